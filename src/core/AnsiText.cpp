@@ -1,0 +1,50 @@
+#include "AnsiText.h"
+
+#include <QStringList>
+
+namespace {
+// Unicode of the bytes 0x80..0x9F; 0 where Windows-1252 assigns nothing.
+constexpr char16_t kHigh[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+char ToAnsiChar(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] != 0 && kHigh[i] == c) return static_cast<char>(0x80 + i);
+    return '?';
+}
+}  // namespace
+
+QByteArray ToAnsi(QStringView aText)
+{
+    QByteArray r(aText.size(), Qt::Uninitialized);
+    char* out = r.data();
+    for (qsizetype i = 0; i < aText.size(); ++i) out[i] = ToAnsiChar(aText[i].unicode());
+    return r;
+}
+
+QString FromAnsi(const char* aData, qsizetype aSize)
+{
+    QString r(aSize, Qt::Uninitialized);
+    QChar* out = r.data();
+    for (qsizetype i = 0; i < aSize; ++i) {
+        unsigned char b = static_cast<unsigned char>(aData[i]);
+        char16_t u = b;
+        if (b >= 0x80 && b < 0xA0) u = kHigh[b - 0x80] ? kHigh[b - 0x80] : b;
+        out[i] = QChar(u);
+    }
+    return r;
+}
+
+QByteArray AnsiLinesCRLF(const QStringList& aLines)
+{
+    QByteArray r;
+    for (const QString& line : aLines) {
+        r += ToAnsi(line);
+        r += "\r\n";
+    }
+    return r;
+}

@@ -1,0 +1,56 @@
+#include "FileUtils.h"
+
+#include "AnsiText.h"
+#include "DelphiFormat.h"
+#include "Exceptions.h"
+#include "TFileReader.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+std::function<void()>& Hook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+TDateTime gLastYield = 0;
+}  // namespace
+
+void FileAppend(const QString& aSourcePath, const QString& aTargetPath, bool aMustExist)
+{
+    if (!QFile::exists(aSourcePath)) {
+        if (aMustExist) throw EInOutError(Format("%s.%s : File \"%s\" does not exist", {"FileUtils", "FileAppend", aSourcePath}));
+        return;
+    }
+    const QStringList lines = TFileReader::ReadFileAsArray(aSourcePath, true);
+    QFile target(aTargetPath);
+    const QByteArray bytes = AnsiLinesCRLF(lines);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Append) || target.write(bytes) != bytes.size()) {
+        throw EInOutError(Format("Cannot access file \"%s\" from %s.%s.\r\r(SystemText=\"%s\", ErrorCode=%d)",
+                                 {aTargetPath, "FileUtils", "FileAppend", target.errorString(), static_cast<int>(target.error())}));
+    }
+}
+
+void WriteFileAtomically(const QString& aPath, const QByteArray& aBytes)
+{
+    QSaveFile file(aPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(aBytes) != aBytes.size() || !file.commit())
+        throw EInOutError(Format("Cannot write file \"%s\" (SystemText=\"%s\")", {aPath, file.errorString()}));
+}
+
+void Yield()
+{
+    gLastYield = Now();
+    if (Hook()) Hook()();
+}
+
+void SetYieldHook(std::function<void()> aHook)
+{
+    Hook() = std::move(aHook);
+}
+
+TDateTime LastYieldTime()
+{
+    return gLastYield;
+}

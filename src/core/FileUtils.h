@@ -1,0 +1,19 @@
+#pragma once
+
+#include "DateTimeUtils.h"
+
+#include <QString>
+#include <functional>
+
+// Appends every line of the text file aSourcePath to aTargetPath (created when absent).
+void FileAppend(const QString& aSourcePath, const QString& aTargetPath, bool aMustExist);
+
+// Writes aBytes to a temporary name beside aPath and renames it into place, so
+// that a reader never sees a half-written file. Raises EInOutError on failure.
+void WriteFileAtomically(const QString& aPath, const QByteArray& aBytes);
+
+// Lets the window message loop process pending events; long loops call it.
+// The GUI installs the hook; without one Yield only records the time.
+void Yield();
+void SetYieldHook(std::function<void()> aHook);
+TDateTime LastYieldTime();

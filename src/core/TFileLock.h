@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Singleton.h"
+#include "TFileWriter.h"
+
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+// Protects paths against other processes by holding "<path>.lck" open and
+// locked for as long as the path is protected. A lock file left behind by a
+// process that died does not block: nobody holds it any more.
+class TFileLock : public TSingleton<TFileLock> {
+    friend class TSingleton<TFileLock>;
+
+public:
+    static constexpr const char* SingletonClassName = "TFileLock";
+
+    // Raises aMsg (or a default text) when the path is already protected by
+    // this process, or the composed message when another process holds it.
+    void TryLock(const QString& aProtectedPath, const QString& aMsg = QString());
+    bool LockedByThisApplication(const QString& aProtectedPath) const;
+    void ReleaseLock(const QString& aProtectedPath);
+
+    static QString LockFileName(const QString& aProtectedPath);
+
+private:
+    TFileLock() = default;
+    ~TFileLock() override;
+    int IndexOf(const QString& aProtectedPath) const;
+    static void RemoveLockFile(std::unique_ptr<TFileWriter>& aWriter);
+    static void CheckPath(const QString& aProtectedPath, const char* aMethod);
+
+    QStringList FProtectedPathsUC;
+    QStringList FProtectedPaths;
+    std::vector<std::unique_ptr<TFileWriter>> FLockFiles;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+using TStringTable = QVector<QStringList>;
+
+// Whole-file readers of 8-bit (Windows-1252) text files.
+// Lines end at CR; LF characters are ignored.
+class TFileReader {
+public:
+    // The file as text; with aEnsureLineBreak a non-empty text gets a final CR LF.
+    static QString ReadFileAsString(const QString& aFileName, bool aMustExist, bool aEnsureLineBreak);
+    static QStringList ReadFileAsArray(const QString& aFileName, bool aMustExist);
+    // The lines after the first aSkipCount, each split into at most aColCount
+    // trimmed values at runs of aSeparator; every row has aColCount entries.
+    static void ReadFileAsTable(const QString& aFileName, int aSkipCount, int aColCount, TStringTable& aTable,
+                                bool aMustExist, const QString& aSeparator);
+
+    // Splits text into lines: each CR ends a line, LF is ignored.
+    static QStringList SplitLines(const QString& aText);
+};

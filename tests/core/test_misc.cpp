@@ -1,0 +1,82 @@
+#include "Exceptions.h"
+#include "FileUtils.h"
+#include "SpecialEnvUtils.h"
+#include "SpecialStrUtils.h"
+#include "TempDir.h"
+
+TEST(Env, SetGetClearAndScopedRestore)
+{
+    const QString name = QStringLiteral("KAVELO_TEST_VARIABLE");
+    ClearEnvVariable(name);
+    {
+        TScopedEnvVariable scoped(name, QStringLiteral("inner"));
+        EXPECT_EQ(GetEnvVariable(name).toStdString(), "inner");
+    }
+    EXPECT_FALSE(EnvVariableExists(name));
+    SetEnvVariable(name, QStringLiteral("outer"));
+    try {
+        TScopedEnvVariable scoped(name, QStringLiteral("inner"));
+        throw Exception(QStringLiteral("fails while set"));
+    } catch (const Exception&) {
+    }
+    EXPECT_EQ(GetEnvVariable(name).toStdString(), "outer");
+    ClearEnvVariable(name);
+    EXPECT_EQ(GetEnvVariable(name).toStdString(), "");
+    EXPECT_EQ(MessageOf([] { GetEnvVariable(QString()); }), "SpecialEnvUtils.GetEnvVariable : Environment variable empty.");
+    EXPECT_EQ(MessageOf([] { SetEnvVariable(QString(), "x"); }), "SpecialEnvUtils.SetEnvVariable : Environment variable empty.");
+}
+
+TEST(StrUtils, CopyCompareJoinDequote)
+{
+    EXPECT_EQ(CopyFromTo("abcdef", 2, 4).toStdString(), "bcd");
+    EXPECT_EQ(CopyFromTo("abcdef", 6, 6).toStdString(), "f");
+    EXPECT_THROW(CopyFromTo("", 1, 1), EAssertionFailed);
+    EXPECT_THROW(CopyFromTo("abc", 0, 2), EAssertionFailed);
+    EXPECT_THROW(CopyFromTo("abc", 2, 4), EAssertionFailed);
+    EXPECT_THROW(CopyFromTo("abc", 3, 2), EAssertionFailed);
+    EXPECT_TRUE(SameTextAsOneOf("yes", {"NO", "YES"}));
+    EXPECT_FALSE(SameTextAsOneOf("yes", {"NO", "Y"}));
+    EXPECT_TRUE(ContainsAll("Water and mass balances", {"Water", "mass"}));
+    EXPECT_FALSE(ContainsAll("Water and mass balances", {"Water", "Sediment"}));
+    EXPECT_EQ(JoinStrings({"a", "b", "c"}, "; ").toStdString(), "a; b; c");
+    EXPECT_EQ(DeQuotedStr("\"say \"\"hi\"\"\"").toStdString(), "say \"hi\"");
+    EXPECT_EQ(DeQuotedStr("plain").toStdString(), "plain");
+    EXPECT_EQ(MessageOf([] { DeQuotedStr(QString()); }), "SpecialStrUtils.DeQuotedStr: Empty string");
+    EXPECT_TRUE(IsEmptyStr(" \t "));
+    EXPECT_TRUE(IsNotEmptyStr(" x "));
+}
+
+class FileAppendTest : public TempDirTest {};
+
+TEST_F(FileAppendTest, AppendsLinesAndCreatesTheTarget)
+{
+    const QString src = WriteBytes("src.txt", "one\r\ntwo");
+    FileAppend(src, Path("target.txt"), true);
+    FileAppend(src, Path("target.txt"), true);
+    EXPECT_EQ(ReadBytes("target.txt"), QByteArray("one\r\ntwo\r\none\r\ntwo\r\n"));
+    FileAppend(Path("none.txt"), Path("target.txt"), false);
+    EXPECT_EQ(MessageOf([&] { FileAppend(Path("none.txt"), Path("target.txt"), true); }),
+              "FileUtils.FileAppend : File \"" + Path("none.txt").toStdString() + "\" does not exist");
+    const std::string err = MessageOf([&] { FileAppend(src, Path("no/such/dir/t.txt"), true); });
+    EXPECT_EQ(err.rfind("Cannot access file \"" + Path("no/such/dir/t.txt").toStdString() + "\" from FileUtils.FileAppend.\r\r(SystemText=\"", 0), 0u) << err;
+}
+
+TEST_F(FileAppendTest, AtomicWriteReplacesWholeFiles)
+{
+    WriteFileAtomically(Path("page.htm"), "first");
+    WriteFileAtomically(Path("page.htm"), "second");
+    EXPECT_EQ(ReadBytes("page.htm"), QByteArray("second"));
+    EXPECT_THROW(WriteFileAtomically(Path("no/dir/page.htm"), "x"), EInOutError);
+}
+
+TEST(Yield, CallsTheInstalledHookAndRecordsTheTime)
+{
+    int calls = 0;
+    SetYieldHook([&] { ++calls; });
+    Yield();
+    Yield();
+    SetYieldHook(nullptr);
+    Yield();
+    EXPECT_EQ(calls, 2);
+    EXPECT_GT(LastYieldTime(), 40000.0);
+}

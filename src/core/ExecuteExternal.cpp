@@ -1,0 +1,217 @@
+#include "ExecuteExternal.h"
+
+#include "AnsiText.h"
+#include "DelphiFormat.h"
+#include "Exceptions.h"
+#include "FileUtils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QThread>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
+#endif
+
+namespace {
+constexpr auto kYieldInterval = std::chrono::milliseconds(20);
+
+int ExitCodeOf(int aStatus)
+{
+#ifdef Q_OS_UNIX
+    if (WIFEXITED(aStatus)) return WEXITSTATUS(aStatus);
+    return kExitCodeNegative;  // ended by a signal
+#else
+    return aStatus < 0 ? kExitCodeNegative : aStatus;
+#endif
+}
+}  // namespace
+
+bool IsGuiThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+QString ExternalCommandLine(const QString& aProgramPath, const QString& aParameters)
+{
+    return QStringLiteral("\"%1\" %2").arg(aProgramPath, aParameters);
+}
+
+TExternalProcess::~TExternalProcess()
+{
+    // never leave a zombie or an orphan behind
+    if (Running()) {
+        Terminate();
+        Wait(false);
+    }
+}
+
+bool TExternalProcess::TerminateRequested() const
+{
+    std::lock_guard<std::mutex> lock(FMutex);
+    return FTerminated;
+}
+
+bool TExternalProcess::Running() const
+{
+    std::lock_guard<std::mutex> lock(FMutex);
+    return FPid > 0 && !FReaped;
+}
+
+#ifdef Q_OS_UNIX
+
+bool TExternalProcess::Start(const QString& aProgramPath, const QString& aParameters, const QString& aWorkingDir,
+                             TWindowMode aWindowMode)
+{
+    if (TerminateRequested()) return false;
+    std::vector<QByteArray> args{QFile::encodeName(aProgramPath)};
+    for (const QString& p : QProcess::splitCommand(aParameters)) args.push_back(p.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (aWindowMode == TWindowMode::wmHIDE) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    const QByteArray dir = QFile::encodeName(aWorkingDir);
+    if (!aWorkingDir.trimmed().isEmpty()) posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return false;
+    std::lock_guard<std::mutex> lock(FMutex);
+    FPid = pid;
+    FReaped = false;
+    if (FTerminated) ::kill(pid, SIGKILL);  // asked to end while it was being started
+    return true;
+}
+
+int TExternalProcess::Wait(bool aYieldWhileWaiting)
+{
+    pid_t pid;
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        if (FPid <= 0 || FReaped) return kExitCodeNotStarted;
+        pid = static_cast<pid_t>(FPid);
+    }
+    // wait without reaping, so that Terminate never signals a recycled pid
+    siginfo_t info{};
+    if (aYieldWhileWaiting) {
+        for (;;) {
+            info.si_pid = 0;
+            if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
+            if (errno == ECHILD) break;
+            Yield();
+            std::this_thread::sleep_for(kYieldInterval);
+        }
+    } else {
+        while (waitid(P_PID, pid, &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+        }
+    }
+    std::lock_guard<std::mutex> lock(FMutex);
+    int status = 0;
+    const pid_t r = waitpid(pid, &status, 0);
+    FReaped = true;
+    return r == pid ? ExitCodeOf(status) : kExitCodeNegative;
+}
+
+void TExternalProcess::Terminate()
+{
+    std::lock_guard<std::mutex> lock(FMutex);
+    FTerminated = true;
+    if (FPid > 0 && !FReaped) ::kill(static_cast<pid_t>(FPid), SIGKILL);
+}
+
+int MachineCoreCount()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    return QThread::idealThreadCount();
+}
+
+#else
+
+// Elsewhere the waiting thread owns a QProcess and ends it when asked.
+namespace {
+thread_local std::unique_ptr<QProcess> tlProcess;
+}  // namespace
+
+bool TExternalProcess::Start(const QString& aProgramPath, const QString& aParameters, const QString& aWorkingDir,
+                             TWindowMode aWindowMode)
+{
+    if (TerminateRequested()) return false;
+    tlProcess = std::make_unique<QProcess>();
+    if (!aWorkingDir.trimmed().isEmpty()) tlProcess->setWorkingDirectory(aWorkingDir);
+    if (aWindowMode == TWindowMode::wmHIDE) tlProcess->setStandardOutputFile(QProcess::nullDevice());
+    tlProcess->start(aProgramPath, QProcess::splitCommand(aParameters));
+    if (!tlProcess->waitForStarted(-1)) return false;
+    std::lock_guard<std::mutex> lock(FMutex);
+    FPid = tlProcess->processId();
+    FReaped = false;
+    return true;
+}
+
+int TExternalProcess::Wait(bool aYieldWhileWaiting)
+{
+    if (!tlProcess) return kExitCodeNotStarted;
+    while (!tlProcess->waitForFinished(100)) {
+        bool terminate;
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            terminate = FTerminated;
+        }
+        if (terminate) tlProcess->kill();
+        if (aYieldWhileWaiting) Yield();
+    }
+    std::lock_guard<std::mutex> lock(FMutex);
+    FReaped = true;
+    const int code = tlProcess->exitStatus() == QProcess::NormalExit ? tlProcess->exitCode() : -1;
+    tlProcess.reset();
+    return ExitCodeOf(code);
+}
+
+void TExternalProcess::Terminate()
+{
+    std::lock_guard<std::mutex> lock(FMutex);
+    FTerminated = true;
+}
+
+int MachineCoreCount()
+{
+    return QThread::idealThreadCount();
+}
+
+#endif
+
+int ExecuteExternal(const QString& aProgramPath, const QString& aParameters, const QString& aWorkingDir,
+                    const QString& aCommandFileName, bool aWait, TWindowMode aWindowMode)
+{
+    KAVELO_ASSERT(!aProgramPath.trimmed().isEmpty(), QStringLiteral("ExecuteExternal: empty program path"));
+    const QString commandLine = ExternalCommandLine(aProgramPath, aParameters);
+    if (!aCommandFileName.isEmpty())
+        WriteFileAtomically(aCommandFileName, AnsiLinesCRLF({commandLine, QStringLiteral("pause")}));
+    const QString workingDir = aWorkingDir.trimmed().isEmpty() ? QDir::currentPath() : aWorkingDir;
+    if (!aWait) {
+        // a program that nobody waits for must not stay behind as a zombie
+        return QProcess::startDetached(aProgramPath, QProcess::splitCommand(aParameters), workingDir) ? 0 : kExitCodeNotStarted;
+    }
+    TExternalProcess process;
+    if (!process.Start(aProgramPath, aParameters, workingDir, aWindowMode)) return kExitCodeNotStarted;
+    return process.Wait(IsGuiThread());
+}

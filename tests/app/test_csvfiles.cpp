@@ -75,6 +75,19 @@ TEST_F(CSVFilesTest, ReadsEveryFieldOfAConcentrationRow)
               (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
+TEST_F(CSVFilesTest, ColumnNotesAboveTheHeaderAreSkipped)
+{
+    // the model explains each column on its own comment line before the header
+    Write("Hydrology.csv", "* model run 12\r\n* Hydrology of the downstream segment\r\n* TIME   days since start\r\n"
+                           "* DATE   dd-Mon-yyyy-HHhMM\r\n* WATER_DEPTH in m, DISCHARGE in m3/h\r\n"
+                           "TIME,DATE,WATER_DEPTH,DISCHARGE\r\n0.041667,01-Jan-1980-01h00,3.000000E-01,1.250000E+00\r\n");
+    FReader.EnsureReadFilesHydrology(Dir(), "12");
+    ASSERT_EQ(FReader.GetHydrology().size(), 1u);
+    EXPECT_EQ(FReader.GetHydrology()[0].Time, 0.041667);
+    EXPECT_EQ(FReader.GetHydrology()[0].Water_depth, 0.3);
+    EXPECT_EQ(FReader.GetHydrology()[0].Discharge, 1.25);
+}
+
 TEST_F(CSVFilesTest, WithoutTheSecondLayerItsFieldsStayNull)
 {
     Write("ConcentrationsTgt_p.csv", kConcTitle + kConcHeader2 + kConcRows2);

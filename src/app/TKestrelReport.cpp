@@ -104,7 +104,7 @@ QString TKestrelReport::HTMLEscape(const QString& aText)
         case '\'': r += QLatin1String("&#39;"); break;
         default:
             // the page is 8-bit: a character without a byte there becomes a reference
-            if (c.unicode() > 0xFF && ToAnsi(QStringView(&c, 1)) == "?") {
+            if (c.unicode() >= 0x80 && ToAnsi(QStringView(&c, 1)) == "?") {
                 char32_t code = c.unicode();
                 if (c.isHighSurrogate() && i + 1 < aText.size() && aText[i + 1].isLowSurrogate())
                     code = QChar::surrogateToUcs4(c, aText[++i]);

@@ -76,7 +76,9 @@ void ReadTable(const QString& aPath, const QStringList& aHeaderWords, int aColCo
     const QByteArray bytes = TFileReader::ReadFileAsBytes(aPath, true);
     const int header = TVelderwerkFileReader::LocateByLineWithWords(bytes, aHeaderWords, true);
     const size_t oldSize = aTable.size();
-    aTable.reserve(oldSize + static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\r')) + 1);
+    // one row per line at most; several substances share the table, so it grows geometrically
+    const size_t needed = oldSize + static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\r')) + 1;
+    if (needed > aTable.capacity()) aTable.reserve(std::max(needed, 2 * aTable.capacity()));
     TTimeStampDecoder timeStamps;
     try {
         TFileReader::ScanTable(bytes, header + 1, aColCount, QStringLiteral(","), [&](int, const std::string_view* aValues) {

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 // One row of each kind of the model's comma-separated output files. Substance 0

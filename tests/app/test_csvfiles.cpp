@@ -115,6 +115,16 @@ TEST_F(CSVFilesTest, SubstancesShareOneTableAndAreReadOnce)
     EXPECT_EQ(FReader.GetConcentrationsTgt().size(), 3u);
 }
 
+TEST_F(CSVFilesTest, AFailedLoadKeepsTheRowsOfEarlierSubstances)
+{
+    Write("ConcentrationsTgt_p.csv", kConcTitle + kConcHeader2 + kConcRows2);
+    Write("ConcentrationsTgt_m1.csv", kConcTitle + kConcHeader2 + "1,02-Jan-1980,9,9,9,9,9,9,9,9\r\n1,x,9,9,9,9,9,9,9,9\r\n");
+    FReader.EnsureReadFilesConcentrationsTgt(Dir(), "12", 0, true);
+    EXPECT_THROW(FReader.EnsureReadFilesConcentrationsTgt(Dir(), "12", 1, true), EConvertError);
+    ASSERT_EQ(FReader.GetConcentrationsTgt().size(), 2u);
+    EXPECT_EQ(FReader.GetConcentrationsTgt()[1].SubstanceNo, 0);
+}
+
 struct BadRowCase {
     const char* name;
     QByteArray rows;

@@ -5,6 +5,8 @@
 #include "Exceptions.h"
 
 #include <QFile>
+#include <cstring>
+#include <vector>
 
 namespace {
 const char* const kClass = "TFileReader";
@@ -61,16 +63,92 @@ QStringList TFileReader::ReadFileAsArray(const QString& aFileName, bool aMustExi
     return SplitLines(EnsureLineBreak(FromAnsi(bytes)));
 }
 
+namespace {
+void CheckTableArguments(int aSkipCount, int aColCount, const QString& aSeparator, const char* aMethod)
+{
+    if (aSkipCount < 0) throw Exception(Format("%s.%s : SkipCount must be >= 0 (%d).", {kClass, aMethod, aSkipCount}));
+    if (aColCount < 1) throw Exception(Format("%s.%s : ColCount must be >= 1 (%d).", {kClass, aMethod, aColCount}));
+    if (aSeparator.size() != 1)
+        throw Exception(Format("%s.%s : Separator (%s) must be exactly 1 character.", {kClass, aMethod, aSeparator}));
+}
+
+// The bytes that FromAnsi turns into the characters QString::trimmed removes.
+bool IsAnsiSpace(unsigned char c)
+{
+    return c == ' ' || (c >= 9 && c <= 13) || c == 0xA0;
+}
+}  // namespace
+
+QByteArray TFileReader::ReadFileAsBytes(const QString& aFileName, bool aMustExist)
+{
+    QByteArray bytes;
+    ReadBytes(aFileName, aMustExist, "ReadFileAsBytes", bytes);
+    return bytes;
+}
+
+void TFileReader::ScanTable(const QByteArray& aBytes, int aSkipCount, int aColCount, const QString& aSeparator,
+                            const TTableRowVisitor& aVisitor)
+{
+    const char* const method = "ReadFileAsTable";
+    CheckTableArguments(aSkipCount, aColCount, aSeparator, method);
+    // a separator without a Windows-1252 byte never matches
+    const QByteArray sepBytes = ToAnsi(aSeparator);
+    const int sep = FromAnsi(sepBytes) == aSeparator ? static_cast<unsigned char>(sepBytes[0]) : -1;
+
+    const char* p = aBytes.constData();
+    const char* const end = p + aBytes.size();
+    // the last line counts also without its CR LF, as in ReadFileAsTable
+    const bool addLineBreak = !aBytes.isEmpty() && !aBytes.endsWith("\r\n");
+    std::vector<std::string_view> values(aColCount);
+    std::string withoutLF;
+    int lineIndex = 0;
+    int row = 0;
+    while (p < end || addLineBreak) {
+        const char* lineEnd = p < end ? static_cast<const char*>(std::memchr(p, '\r', end - p)) : nullptr;
+        if (!lineEnd) {
+            if (!addLineBreak) break;
+            lineEnd = end;  // the CR that the missing line break adds
+        }
+        if (lineIndex++ >= aSkipCount) {
+            std::string_view line(p, lineEnd - p);
+            if (!line.empty() && line.front() == '\n') line.remove_prefix(1);
+            if (line.find('\n') != std::string_view::npos) {
+                withoutLF.clear();
+                for (char c : line)
+                    if (c != '\n') withoutLF += c;
+                line = withoutLF;
+            }
+            std::fill(values.begin(), values.end(), std::string_view());
+            int count = 0;
+            size_t v = 0;
+            const size_t n = line.size();
+            while (v < n) {
+                while (v < n && static_cast<unsigned char>(line[v]) == sep) ++v;
+                if (v == n) break;
+                size_t vEnd = v;
+                while (vEnd < n && static_cast<unsigned char>(line[vEnd]) != sep) ++vEnd;
+                if (count >= aColCount)
+                    throw Exception(Format("%s.%s : More than %d values on line %d", {kClass, method, aColCount, row}));
+                size_t b = v, e = vEnd;
+                while (b < e && IsAnsiSpace(static_cast<unsigned char>(line[b]))) ++b;
+                while (e > b && IsAnsiSpace(static_cast<unsigned char>(line[e - 1]))) --e;
+                values[count++] = line.substr(b, e - b);
+                v = vEnd;
+            }
+            aVisitor(row++, values.data());
+        }
+        if (lineEnd == end) break;
+        p = lineEnd + 1;
+    }
+}
+
 void TFileReader::ReadFileAsTable(const QString& aFileName, int aSkipCount, int aColCount, TStringTable& aTable,
                                   bool aMustExist, const QString& aSeparator)
 {
     const char* const method = "ReadFileAsTable";
     aTable.clear();
     if (aFileName.isEmpty()) throw EInOutError(Format("%s.%s : empty file name.", {kClass, method}));
-    if (aSkipCount < 0) throw Exception(Format("%s.%s : SkipCount must be >= 0 (%d).", {kClass, method, aSkipCount}));
-    if (aColCount < 1) throw Exception(Format("%s.%s : ColCount must be >= 1 (%d).", {kClass, method, aColCount}));
-    if (aSeparator.size() != 1)
-        throw Exception(Format("%s.%s : Separator (%s) must be exactly 1 character.", {kClass, method, aSeparator}));
+    CheckTableArguments(aSkipCount, aColCount, aSeparator, method);
     QByteArray bytes;
     if (!ReadBytes(aFileName, aMustExist, method, bytes)) return;
     const QString text = EnsureLineBreak(FromAnsi(bytes));

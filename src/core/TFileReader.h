@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
+#include <string_view>
 
 using TStringTable = QVector<QStringList>;
 
@@ -20,4 +22,15 @@ public:
 
     // Splits text into lines: each CR ends a line, LF is ignored.
     static QStringList SplitLines(const QString& aText);
+
+    // The file's bytes as they are on disk; missing file as in ReadFileAsString.
+    static QByteArray ReadFileAsBytes(const QString& aFileName, bool aMustExist);
+
+    // ReadFileAsTable over 8-bit text already in memory, with the same rules,
+    // checks and messages, but without building a text per value: aVisitor gets
+    // each row's 0-based index and its aColCount trimmed values (empty where
+    // missing), valid during the call only. For large numeric files.
+    using TTableRowVisitor = std::function<void(int aRow, const std::string_view* aValues)>;
+    static void ScanTable(const QByteArray& aBytes, int aSkipCount, int aColCount, const QString& aSeparator,
+                          const TTableRowVisitor& aVisitor);
 };

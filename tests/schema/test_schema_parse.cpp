@@ -1,8 +1,11 @@
+#include "TDdlWriter.h"
 #include "TSchema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -230,6 +233,52 @@ TEST(SchemaGenerator, ReportsErrorsAndWritesNothing)
     EXPECT_TRUE(sql.contains(QStringLiteral("ALTER TABLE CHILD ADD CONSTRAINT CHILD_FK1 FOREIGN KEY (MASTERID) "
                                             "REFERENCES MASTER (MASTERID) ON DELETE CASCADE;")))
         << sql.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// Two keyed tables whose names agree in their first 28 characters, each with a detail.
+TEST(SchemaDdl, ConstraintNamesStayShortAndUnique)
+{
+    const std::string longA = "ABCDEFGHIJKLMNOPQRSTUVWXYZ12A";
+    const std::string longB = "ABCDEFGHIJKLMNOPQRSTUVWXYZ12B";
+    auto master = [](const std::string& aName) {
+        return "table " + aName + "\nkey generated ID\ncolumn ID genkey\ndetail " + aName + "X " + aName + "X ID\n";
+    };
+    auto detail = [](const std::string& aName) {
+        return "table " + aName + "X\nkey generated XID\ncolumn XID genkey\ncolumn ID integer null default\n";
+    };
+    QTemporaryDir dir;
+    const QString folder = WriteFolder(dir, {{longA + ".table", master(longA)},
+                                             {longB + ".table", master(longB)},
+                                             {longA + "X.table", detail(longA)},
+                                             {longB + "X.table", detail(longB)}});
+    const QString sql = TDdlWriter(TSchema::ReadFolder(folder)).Script();
+    static const QRegularExpression constraint(QStringLiteral("CONSTRAINT (\\w+)"));
+    QStringList names;
+    for (auto it = constraint.globalMatch(sql); it.hasNext();) names << it.next().captured(1);
+    ASSERT_EQ(names.size(), 6) << sql.toStdString();  // four primary keys, two foreign keys
+    for (const QString& n : names) EXPECT_LE(n.size(), 31) << n.toStdString();
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << names.join(QLatin1Char(' ')).toStdString();
+}
+
+// Integer keys that refer to each other leave no type to take: a clear error, not endless recursion.
+TEST(SchemaDdl, KeysReferringInACircleAreRefused)
+{
+    QTemporaryDir dir;
+    const QString folder = WriteFolder(
+        dir, {{"AA.table", "table AA\nkey integer AID\ncolumn AID integer null default\ndetail BB BB BID\n"},
+              {"BB.table", "table BB\nkey integer BID\ncolumn BID integer null default\ndetail AA AA AID\n"}});
+    const TSchema schema = TSchema::ReadFolder(folder);
+    try {
+        TDdlWriter(schema).Script();
+        FAIL() << "no error";
+    } catch (const ESchemaError& e) {
+        EXPECT_GT(e.Line(), 0);
+        EXPECT_TRUE(e.Problem().contains(QStringLiteral("refer to each other in a circle"))) << e.what();
+    }
 }
 
 }  // namespace

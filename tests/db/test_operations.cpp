@@ -1,6 +1,9 @@
 #include "DbTest.h"
 
 #include <QSet>
+#include <QThread>
+
+#include <thread>
 
 using ::testing::HasSubstr;
 
@@ -222,4 +225,36 @@ TEST_F(OperationsTest, TwoProcessesNeverGetTheSameIdentifier)
     }
     EXPECT_EQ(all.size(), 2 * perProcess);
     EXPECT_EQ(FDB->GetNewID("RUNS", "RUNID"), 2 * perProcess);
+}
+
+TEST_F(OperationsTest, RequestThatMeetsAConcurrentUpdateWaitsAndRetries)
+{
+    EXPECT_EQ(FDB->GetNewID("RUNS", "RUNID"), 0);
+    auto other = Other();
+    auto monitor = Other();
+    other->StartTransaction();
+    other->ExecuteDirect("UPDATE SYSTABLES SET HIGHESTID=HIGHESTID+10 WHERE TABLENAME='RUNS'");
+    qint64 result = -1;
+    std::string error;
+    std::thread requester([&] {
+        try {
+            result = FDB->GetNewID("RUNS", "RUNID");
+        } catch (const Exception& e) {
+            error = e.Message().toStdString();
+        }
+    });
+    // wait until the request is blocked on the row the other transaction holds
+    for (;;) {
+        monitor->StartTransaction();
+        QVariant waiting;
+        monitor->SingleValueFetch("COUNT(*)", "MON$STATEMENTS",
+                                  waiting, "MON$STATE = 1 AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SQL_TEXT STARTING 'UPDATE SYSTABLES'");
+        monitor->Rollback();
+        if (waiting.toInt() > 0) break;
+        QThread::yieldCurrentThread();
+    }
+    other->Commit();
+    requester.join();
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(result, 11);
 }

@@ -95,6 +95,7 @@ public:
     XSQLDA* Get() { return FData; }
     int Count() const { return FData->sqld; }
     XSQLVAR& Var(int i) { return FData->sqlvar[i]; }
+    const XSQLVAR& Var(int i) const { return FData->sqlvar[i]; }
 
 private:
     XSQLDA* FData = nullptr;
@@ -179,7 +180,7 @@ private:
     void BindParams(isc_tr_handle& aTrans);
     int RowsAffected();
     void SetupOutput();
-    QVariant Convert(int aIndex, XSQLVAR& aVar) const;
+    QVariant Convert(int aIndex, const XSQLVAR& aVar) const;
     QByteArray ReadBlob(ISC_QUAD aId) const;
     ISC_QUAD WriteBlob(isc_tr_handle& aTrans, const QByteArray& aBytes);
     void CheckPrepared() const
@@ -708,7 +709,7 @@ QByteArray TFbQuery::ReadBlob(ISC_QUAD aId) const
     return result;
 }
 
-QVariant TFbQuery::Convert(int aIndex, XSQLVAR& aVar) const
+QVariant TFbQuery::Convert(int aIndex, const XSQLVAR& aVar) const
 {
     if ((aVar.sqltype & 1) && *aVar.sqlind < 0) return QVariant();
     const char* d = aVar.sqldata;
@@ -786,7 +787,7 @@ QVariant TFbQuery::Value(int aIndex) const
     CheckIndex(aIndex, ColumnCount(), "Column");
     if (!FHasRow) throw EDatabaseError(QStringLiteral("No current row"));
     if (!FSingleRow.empty()) return FSingleRow[static_cast<size_t>(aIndex)];
-    return Convert(aIndex, const_cast<XSQLVAR&>(const_cast<TXSQLDA&>(FOut).Var(aIndex)));
+    return Convert(aIndex, FOut.Var(aIndex));
 }
 
 void SaveEnv(const char* aName, QString& aValue, bool& aExisted)

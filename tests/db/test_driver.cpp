@@ -2,6 +2,7 @@
 #include "TDACFirebird.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 using ::testing::HasSubstr;
@@ -202,4 +203,61 @@ TEST(SplitSQLScript, SplitsAtSemicolonsOutsideQuotesAndComments)
     EXPECT_TRUE(parts[2].startsWith("SELECT \"odd;name\" FROM A"));
     EXPECT_TRUE(SplitSQLScript("-- only a comment\n").isEmpty());
     EXPECT_THROW(SplitSQLScript("SELECT 'open"), Exception);
+}
+
+// The Qt SQL layer serves the other server kinds; QIBASE is the driver of it
+// that is installed here, so it stands in for them.
+TEST_F(DriverTest, QtSqlLayerRunsStatementsParametersAndTransactions)
+{
+    if (!QSqlDatabase::isDriverAvailable("QIBASE")) GTEST_SKIP() << "QIBASE not installed";
+    auto qt = CreateQtSqlConnection("QIBASE", "QtSqlLayerTest");
+    {
+        TFirebirdClientScope scope(TestClientDir());
+        qt->Open({QString(), FFile->Path(), DACDefaultUserName, DACDefaultPassword, QString()});
+    }
+    ASSERT_TRUE(qt->IsOpen());
+    EXPECT_EQ(qt->ExecuteDirect("INSERT INTO V (ID, S) VALUES (1, 'one')"), 1);
+    qt->StartTransaction();
+    qt->ExecuteDirect("INSERT INTO V (ID, S) VALUES (2, 'two')");
+    qt->Rollback();
+    auto q = qt->CreateQuery();
+    q->Prepare("SELECT ID, S FROM V WHERE ID >= ? ORDER BY ID");
+    q->SetParam(0, 0);
+    q->Open();
+    ASSERT_TRUE(q->Next());
+    EXPECT_EQ(q->Value(0).toInt(), 1);
+    EXPECT_EQ(q->Value(q->ColumnIndex("s")).toString(), "one");
+    EXPECT_FALSE(q->Next());
+    EXPECT_THAT(ErrorOf([&] { qt->ExecuteDirect("INSERT INTO NOWHERE VALUES (1)"); }), HasSubstr("NOWHERE"));
+    qt->Close();
+    EXPECT_FALSE(qt->IsOpen());
+    EXPECT_THROW(q->Open(), EDatabaseError);
+}
+
+TEST(CreateDatabaseTool, BuildsADatabaseFromScripts)
+{
+    QTemporaryDir dir;
+    const QString script = dir.filePath("schema.sql");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("CREATE TABLE SYSDBINFO (DBVERSION INTEGER, APPVERSION VARCHAR(20));\n"
+                "-- the version row\nINSERT INTO SYSDBINFO VALUES (24, '6.6.4');\n");
+    }
+    const QString file = dir.filePath("made.fdb");
+    QProcess tool;
+    tool.start(KAVELO_CREATEDB, {"--client-dir", TestClientDir(), "--no-forced-writes", file, script});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    TFileLock::CreateSingleton();
+    const auto guard = qScopeGuard([] { TFileLock::DestroySingleton(); });
+    TDACDatabase db;
+    ConnectTestDatabase(db, file);
+    EXPECT_EQ(db.DBVersion(), 24);
+    db.Disconnect();
+    // a second run refuses to overwrite the file
+    tool.start(KAVELO_CREATEDB, {"--client-dir", TestClientDir(), file});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_THAT(tool.readAllStandardError().toStdString(), HasSubstr("already exists"));
 }

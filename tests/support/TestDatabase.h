@@ -1,0 +1,27 @@
+#pragma once
+
+#include "TDACDatabase.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// The build's Firebird root folder, the client folder every test connects with.
+QString TestClientDir();
+
+// A fresh WIN1252 database file in a temporary folder of its own, built from
+// aStatements; the folder and the file go away with the object.
+class TTestDatabase {
+public:
+    explicit TTestDatabase(const QStringList& aStatements = {}, const QString& aFileName = QStringLiteral("test.fdb"));
+    const QString& Path() const { return FPath; }
+    QString Folder() const { return FDir.path(); }
+    QString FilePath(const QString& aName) const { return FDir.filePath(aName); }
+
+private:
+    QTemporaryDir FDir;
+    QString FPath;
+};
+
+// Connects aDatabase to aFile with the default login and the test client folder.
+void ConnectTestDatabase(TDACDatabase& aDatabase, const QString& aFile, TDACServerDBType aDBType = dtDBXFirebirdEmbedded);

@@ -3,8 +3,8 @@
 #include <QDateTime>
 
 TDACRecordSet::TDACRecordSet(TDACDatabase* aServerDatabase, bool aBiDirectional, const QStringList& aFieldList,
-                             TDACRecordSetDefs& (*aFieldDefs)(TDACServerDBType))
-    : FDACDatabase(aServerDatabase)
+                             TDACRecordSetDefs& (*aFieldDefs)(TDACServerDBType), const QString& aClassName)
+    : FClassName(aClassName), FDACDatabase(aServerDatabase)
 {
     KAVELO_ASSERT(FDACDatabase != nullptr, Format("%s.%s: Database object not assigned", {ClassName(), "Create"}));
     KAVELO_ASSERT(FDACDatabase->Connected(), Format("%s.%s: Database not connected", {ClassName(), "Create"}));

@@ -17,12 +17,13 @@
 class TDACRecordSet {
 public:
     TDACRecordSet(TDACDatabase* aServerDatabase, bool aBiDirectional, const QStringList& aFieldList,
-                  TDACRecordSetDefs& (*aFieldDefs)(TDACServerDBType));
+                  TDACRecordSetDefs& (*aFieldDefs)(TDACServerDBType), const QString& aClassName = QStringLiteral("TDACRecordSet"));
     virtual ~TDACRecordSet();
     TDACRecordSet(const TDACRecordSet&) = delete;
     TDACRecordSet& operator=(const TDACRecordSet&) = delete;
 
-    virtual QString ClassName() const { return QStringLiteral("TDACRecordSet"); }
+    // The table's class name, which starts the messages (known already while constructing).
+    const QString& ClassName() const { return FClassName; }
     const TDACRecordSetDefs& FieldDefs() const { return *FFieldDefs; }
 
     void AddFilter(const QString& aFormat, std::initializer_list<TFormatArg> aValues) { FSQLGenerator.FilterAdd(aFormat, aValues); }
@@ -63,6 +64,7 @@ private:
     void CheckOpen(const char* aMethod) const;
     void FetchRow();
 
+    QString FClassName;
     TDACDatabase* FDACDatabase;
     TDACRecordSetDefs* FFieldDefs;
     QStringList FUserFieldList;

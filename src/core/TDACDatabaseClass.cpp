@@ -190,32 +190,46 @@ bool TDACDatabaseClassItem::Validate(bool aMustBeAble)
     return Able(aMustBeAble, [this] { _Validate(); });
 }
 
-bool TDACDatabaseClassItem::Save()
+bool TDACDatabaseClassItem::WriteChanges(TDACSaver& aSaver)
 {
-    TDACSaver saver(FdcOwner->DBNotOwned());
     switch (FItemState) {
     case isEdited:
-    case isInserted: {
-        const bool inserting = FItemState == isInserted;
+    case isInserted:
         _Validate();
-        _AddSaveValues(&saver);
-        if (!inserting)
-            saver.Update(FTableName, FItemIDFieldName, PrepareItemIDForDB());
+        _AddSaveValues(&aSaver);
+        if (FItemState == isEdited)
+            aSaver.Update(FTableName, FItemIDFieldName, PrepareItemIDForDB());
         else if (FItemIDSaveable)
-            saver.InsertWithID(FTableName, FItemIDFieldName, PrepareItemIDForDB());
+            aSaver.InsertWithID(FTableName, FItemIDFieldName, PrepareItemIDForDB());
         else
-            saver.InsertWithoutID(FTableName);
-        _CopyValues(false);
-        ChangeItemState(isBrowse);
-        if (inserting) EnsureDetailDefaults();
+            aSaver.InsertWithoutID(FTableName);
         return true;
-    }
-    case isDeleted:
-        saver.Delete(FTableName, FItemIDFieldName, PrepareItemIDForDB());
-        return true;
+    case isDeleted: WriteDelete(aSaver); return true;
     case isBrowse: return false;
     default: CheckItemStateForSave(); return false;
     }
+}
+
+void TDACDatabaseClassItem::WriteDelete(TDACSaver& aSaver)
+{
+    aSaver.Delete(FTableName, FItemIDFieldName, PrepareItemIDForDB());
+}
+
+void TDACDatabaseClassItem::ChangesWritten(TDACItemState aFormerState)
+{
+    if (aFormerState != isEdited && aFormerState != isInserted) return;
+    _CopyValues(false);
+    ChangeItemState(isBrowse);
+    if (aFormerState == isInserted) EnsureDetailDefaults();
+}
+
+bool TDACDatabaseClassItem::Save()
+{
+    TDACSaver saver(FdcOwner->DBNotOwned());
+    const TDACItemState former = FItemState;
+    if (!WriteChanges(saver)) return false;
+    ChangesWritten(former);
+    return true;
 }
 
 void TDACDatabaseClassItem::EnsureDetailDefaults()
@@ -556,33 +570,53 @@ bool TDACDatabaseClass::IsModified() const
 bool TDACDatabaseClass::SaveAll()
 {
     CheckAssigned("SaveAll");
-    bool written = false;
-    // rows leave the pending lists as soon as they are written, so a failure
-    // half-way leaves exactly the unwritten ones pending
-    if (FDeletedObjectList) {
-        while (!FDeletedObjectList->empty()) {
-            TDACDatabaseClassItem* item = FDeletedObjectList->front().get();
-            if (item->ItemState() != isDeleted) item->ChangeItemState(isDeleted);
-            written = item->Save() || written;
-            FDeletedObjectList->erase(FDeletedObjectList->begin());
+    // All rows are written in one transaction and the row objects change only
+    // after it committed: a failure leaves the database and every pending
+    // change as they were, so the user can correct and save again.
+    struct TWritten {
+        TDACDatabaseClassItem* Item;
+        TDACItemState Former;
+        int Index;
+    };
+    std::vector<TWritten> written;
+    TDACSaver saver(FDBNotOwned);
+    FDBNotOwned->StartTransaction();
+    try {
+        if (FDeletedObjectList)
+            for (auto& item : *FDeletedObjectList) item->WriteDelete(saver);
+        for (int i = 0; i < Count(); ++i) {
+            TDACDatabaseClassItem* item = (*FObjectList)[static_cast<size_t>(i)].get();
+            if (item && item->ItemState() == isDeleted && item->WriteChanges(saver)) written.push_back({item, isDeleted, i});
         }
-        FDeletedObjectList.reset();
-    }
-    for (int i = 0; i < Count();) {
-        TDACDatabaseClassItem* item = (*FObjectList)[static_cast<size_t>(i)].get();
-        if (item && item->ItemState() == isDeleted) {
-            written = item->Save() || written;
-            FObjectList->erase(FObjectList->begin() + i);
-            FDictUnItemIDValidity = false;
-        } else {
-            ++i;
+        for (int i = 0; i < Count(); ++i) {
+            TDACDatabaseClassItem* item = (*FObjectList)[static_cast<size_t>(i)].get();
+            if (!item || (item->ItemState() != isEdited && item->ItemState() != isInserted)) continue;
+            const TDACItemState former = item->ItemState();
+            if (item->WriteChanges(saver)) written.push_back({item, former, i});
         }
+        FDBNotOwned->Commit();
+    } catch (...) {
+        try {
+            FDBNotOwned->Rollback();
+        } catch (const Exception&) {
+            // the write error is the one to report
+        }
+        throw;
     }
-    for (int i = 0; i < Count(); ++i) {
-        TDACDatabaseClassItem* item = (*FObjectList)[static_cast<size_t>(i)].get();
-        if (item && (item->ItemState() == isEdited || item->ItemState() == isInserted)) written = Save(i) || written;
+    const bool any = !written.empty() || (FDeletedObjectList && !FDeletedObjectList->empty());
+    FDeletedObjectList.reset();
+    for (const TWritten& w : written) {
+        if (w.Former == isDeleted) continue;
+        w.Item->ChangesWritten(w.Former);
+        NonStandardLocatesUpdate(w.Index, w.Former);
     }
-    return written;
+    const auto removed = std::remove_if(FObjectList->begin(), FObjectList->end(),
+                                        [](const auto& item) { return item && item->ItemState() == isDeleted; });
+    if (removed != FObjectList->end()) {
+        FObjectList->erase(removed, FObjectList->end());
+        FDictUnItemIDValidity = false;
+    }
+    return any;
 }
 
 void TDACDatabaseClass::CancelChanges()

@@ -46,6 +46,11 @@ public:
     virtual bool Validate(bool aMustBeAble);
     virtual bool Save();
     virtual void EnsureDetailDefaults();
+    // Save in two steps, so a collection can write many rows in one
+    // transaction and update the rows only after it committed.
+    bool WriteChanges(TDACSaver& aSaver);
+    void WriteDelete(TDACSaver& aSaver);
+    void ChangesWritten(TDACItemState aFormerState);
 
     void ItemIDOverride(const QString& aItemID);
     void ChangeItemState(TDACItemState aNewState);

@@ -358,3 +358,29 @@ TEST_F(CollectionTest, TextKeysAndPrimaryKeyTest)
     saver.AddValueAsString("CAPTION", 40, "A", "A");
     EXPECT_EQ(ErrorOf([&] { saver.PrimaryKeyOK("CODES", isDeleted, true); }), "TDACSaver.PrimaryKeyOK : internal error");
 }
+
+TEST_F(CollectionTest, SaveAllWritesEverythingOrNothing)
+{
+    FList->Row(0)->Set([](auto& v) { v.NAME = "first"; });
+    FList->Row(2)->Set([](auto& v) { v.NAME = "third"; });
+    FList->Delete(1, false);
+    const int i = FList->Insert();
+    FList->Row(i)->Set([](auto& v) { v.NAME = "new"; });
+    // the third row vanished elsewhere: its UPDATE finds no row
+    FDB->ExecuteDirect("DELETE FROM ITEMS WHERE ITEMID = 3");
+    EXPECT_THAT(ErrorOf([&] { FList->SaveAll(); }), HasSubstr("expected 1 affected record, but found 0."));
+    EXPECT_EQ(Stored(1, "NAME"), "item 1");
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(FList->Row(0)->ItemState(), isEdited);
+    EXPECT_EQ(FList->Row(2)->ItemState(), isInserted);
+    EXPECT_TRUE(FList->IsModified());
+    // corrected, the same changes go through
+    FList->Row(1)->CancelChanges();
+    EXPECT_TRUE(FList->SaveAll());
+    EXPECT_EQ(Stored(1, "NAME"), "first");
+    EXPECT_EQ(Stored(4, "NAME"), "new");
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_FALSE(FList->IsModified());
+    EXPECT_EQ(FList->Row(2)->EnsureDetailDefaultsCalls, 1);
+    FList->Close();
+}

@@ -54,7 +54,12 @@ void TDACRecordSet::Open()
     if (Active()) Close();
     FDACDatabase->OpenQuery(FSQLGenerator.SQLStrings(), FUniDirDataSet);
     FColumnIndex.clear();
-    for (int i = 0; i < FUniDirDataSet->ColumnCount(); ++i) FColumnIndex.insert(FUniDirDataSet->Column(i).Name.toUpper(), i);
+    FColumnNames.clear();
+    for (int i = 0; i < FUniDirDataSet->ColumnCount(); ++i) {
+        FColumnNames.push_back(FUniDirDataSet->Column(i).Name.toUpper());
+        FColumnIndex.insert(FColumnNames.back(), i);
+    }
+    FNextColumn = 0;
     FRowNumber = -1;
     FetchRow();
     FrsStatus = FEof ? rssActiveEmpty : rssActiveNotEmpty;
@@ -121,9 +126,17 @@ void TDACRecordSet::Prior()
 int TDACRecordSet::Column(const QString& aFieldName, const char* aMethod) const
 {
     if (FrsStatus == rssInActive) throw Exception(Format("%s.%s: Recordset not open", {ClassName(), aMethod}));
+    // rows are usually read column after column: try the next one before hashing
+    const int count = static_cast<int>(FColumnNames.size());
+    const int guess = FNextColumn < count ? FNextColumn : 0;
+    if (guess < count && FColumnNames[static_cast<size_t>(guess)] == aFieldName) {
+        FNextColumn = guess + 1;
+        return guess;
+    }
     auto it = FColumnIndex.constFind(aFieldName);
     if (it == FColumnIndex.constEnd()) it = FColumnIndex.constFind(aFieldName.trimmed().toUpper());
     const int i = it == FColumnIndex.constEnd() ? -1 : *it;
+    FNextColumn = i + 1;
     if (i < 0) throw Exception(Format("%s.%s: Field \"%s\" not found", {ClassName(), aMethod, aFieldName}));
     return i;
 }

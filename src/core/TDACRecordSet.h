@@ -72,6 +72,8 @@ private:
     TDACSQLGenerator FSQLGenerator;
     std::unique_ptr<IDACQuery> FUniDirDataSet;
     QHash<QString, int> FColumnIndex;
+    std::vector<QString> FColumnNames;
+    mutable int FNextColumn = 0;
     TrsStatus FrsStatus = rssInActive;
     bool FEof = true;
     int FRowNumber = -1;

@@ -129,12 +129,14 @@ void TDACDatabaseClassItem::_CanDelete()
 
 void TDACDatabaseClassItem::_CanEdit()
 {
+    // the skip applies to one check only, whatever its outcome
+    const bool skip = FSkipIsLockedCheck;
+    FSkipIsLockedCheck = false;
     CheckItemStateForUpdate();
-    if (!FSkipIsLockedCheck) {
+    if (!skip) {
         if (FdcOwner->ObjectListLocked()) throw EDACStateValueError(QStringLiteral("This list of items is locked for editing"));
         if (IsLocked()) throw EDACStateValueError(QStringLiteral("This record is locked for editing"));
     }
-    FSkipIsLockedCheck = false;
 }
 
 void TDACDatabaseClassItem::_Validate()

@@ -445,14 +445,14 @@ qint64 TDACDatabase::GetNewID(const QString& aTableName, const QString& aIDField
             ExecuteDirect(Format("ALTER TABLE %s ADD CONSTRAINT %s_PK PRIMARY KEY (%s)", {"SYSTABLES", "SYSTABLES", "TABLENAME"}));
         FSysTablesThere = true;
     }
+    const QString insertRow = Format("INSERT INTO %s (%s, %s, %s) VALUES(%s, %d, %s)", {"SYSTABLES", "TABLENAME", "HIGHESTID", "TABLEID",
+                                                                                       quotedName, -1, QuotedStr(aIDFieldName.trimmed().toUpper())});
     if (!FNewIDTables.contains(name)) {
         QVariant count;
         SingleValueFetch(QStringLiteral("COUNT(*)"), QStringLiteral("SYSTABLES"), count, where);
         if (count.toLongLong() == 0) {
             try {
-                ExecuteDirect(Format("INSERT INTO %s (%s, %s, %s) VALUES(%s, %d, %s)",
-                                     {"SYSTABLES", "TABLENAME", "HIGHESTID", "TABLEID", quotedName, -1,
-                                      QuotedStr(aIDFieldName.trimmed().toUpper())}));
+                ExecuteDirect(insertRow);
             } catch (const EDatabaseError&) {
                 // another connection may have inserted the row in the meantime
                 SingleValueFetch(QStringLiteral("COUNT(*)"), QStringLiteral("SYSTABLES"), count, where);
@@ -471,11 +471,17 @@ qint64 TDACDatabase::GetNewID(const QString& aTableName, const QString& aIDField
             if (aResetFirst) ResetHighestID(name);
             CheckConnectStatus(true);
             IDACQuery& statement = Prepared(update);
+            int rows = 0;
             try {
-                statement.Execute();
+                rows = statement.Execute();
             } catch (EDatabaseError& e) {
                 e.ReplaceMessage(MessageWithSQL(e.Message(), update));
                 throw;
+            }
+            if (rows == 0) {
+                // the counter row went away with a rolled-back transaction: make it again
+                ExecuteDirect(insertRow);
+                ExecuteDirect(update);
             }
             QVariant highest;
             SingleValueFetch(QStringLiteral("HIGHESTID"), QStringLiteral("SYSTABLES"), highest, where);

@@ -206,6 +206,7 @@ private:
     bool FCursorOpen = false;
     bool FHasRow = false;
     bool FSinglePending = false;
+    bool FAtEnd = false;
     isc_tr_handle FOwnTrans = 0;
     isc_tr_handle FTransUsed = 0;
 };
@@ -593,6 +594,7 @@ void TFbQuery::Open()
         Check(status);
         FCursorOpen = true;
         FActive = true;
+        FAtEnd = false;
         return;
     }
     if (FStmtType == isc_info_sql_stmt_select_for_upd) {
@@ -609,6 +611,7 @@ void TFbQuery::Open()
         }
         FCursorOpen = true;
         FActive = true;
+        FAtEnd = false;
         return;
     }
     // A statement with one result row (EXECUTE PROCEDURE, INSERT ... RETURNING):
@@ -642,10 +645,12 @@ bool TFbQuery::Next()
         return FHasRow;
     }
     FSingleRow.clear();
+    if (FAtEnd) return false;
     ISC_STATUS_ARRAY status;
     const ISC_STATUS rc = isc_dsql_fetch(status, &FStmt, kDialect, FOut.Get());
     if (rc == 100) {
         FHasRow = false;
+        FAtEnd = true;
         return false;
     }
     Check(status);

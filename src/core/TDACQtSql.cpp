@@ -41,6 +41,24 @@ TDACFieldType TypeOf(const QSqlField& aField)
     }
 }
 
+// "?" outside quoted text and comments.
+int PlaceholderCount(const QString& aSQL)
+{
+    int count = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < aSQL.size(); ++i) {
+        const QChar c = aSQL[i];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 class TQtQuery;
 
 class TQtConnection : public IDACConnection {
@@ -87,7 +105,7 @@ public:
         FSQL = aSQL;
         FQuery.setForwardOnly(true);
         if (!FQuery.prepare(aSQL)) throw ErrorOf(FQuery.lastError());
-        FParamCount = static_cast<int>(aSQL.count(QLatin1Char('?')));
+        FParamCount = PlaceholderCount(aSQL);
         FParams.assign(static_cast<size_t>(FParamCount), QVariant());
     }
     QString SQL() const override { return FSQL; }

@@ -221,7 +221,8 @@ TEST_F(DriverTest, QtSqlLayerRunsStatementsParametersAndTransactions)
     qt->ExecuteDirect("INSERT INTO V (ID, S) VALUES (2, 'two')");
     qt->Rollback();
     auto q = qt->CreateQuery();
-    q->Prepare("SELECT ID, S FROM V WHERE ID >= ? ORDER BY ID");
+    q->Prepare("SELECT ID, S FROM V WHERE S <> 'why?' AND ID >= ? ORDER BY ID");
+    ASSERT_EQ(q->ParamCount(), 1);
     q->SetParam(0, 0);
     q->Open();
     ASSERT_TRUE(q->Next());
@@ -260,4 +261,18 @@ TEST(CreateDatabaseTool, BuildsADatabaseFromScripts)
     ASSERT_TRUE(tool.waitForFinished(60000));
     EXPECT_EQ(tool.exitCode(), 1);
     EXPECT_THAT(tool.readAllStandardError().toStdString(), HasSubstr("already exists"));
+}
+
+TEST_F(DriverTest, ReadingPastTheEndStaysAtTheEnd)
+{
+    FConn->ExecuteDirect("INSERT INTO V (ID, S) VALUES (1, 'what? yes')");
+    auto q = FConn->CreateQuery();
+    q->Prepare("SELECT ID FROM V WHERE S = 'what? yes' AND ID = ?");
+    ASSERT_EQ(q->ParamCount(), 1);
+    q->SetParam(0, 1);
+    q->Open();
+    EXPECT_TRUE(q->Next());
+    EXPECT_FALSE(q->Next());
+    EXPECT_FALSE(q->Next());
+    EXPECT_THROW(q->Value(0), EDatabaseError);
 }

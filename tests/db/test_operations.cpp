@@ -140,6 +140,16 @@ TEST_F(OperationsTest, InnerRollbackLeavesTheDecisionToTheOutermost)
     EXPECT_EQ(Fetch("COUNT(*)", "RUNS").toInt(), 0);
 }
 
+TEST_F(OperationsTest, CounterRowLostWithARolledBackTransactionIsMadeAgain)
+{
+    EXPECT_EQ(FDB->GetNewID("EMPTYT", "EMPTYID"), 0);
+    FDB->StartTransaction();
+    EXPECT_EQ(FDB->GetNewID("RUNS", "RUNID"), 0);
+    FDB->Rollback();
+    EXPECT_EQ(FDB->GetNewID("RUNS", "RUNID"), 0);
+    EXPECT_EQ(FDB->GetNewID("RUNS", "RUNID"), 1);
+}
+
 TEST_F(OperationsTest, GetNewIDInsideACallersTransactionIsPartOfIt)
 {
     EXPECT_EQ(FDB->GetNewID("RUNS", "RUNID"), 0);

@@ -5,7 +5,8 @@
 #include <cmath>
 
 namespace {
-const QDate kEpoch(1899, 12, 30);
+// A constant expression, so that other files' static constants may use the conversions.
+constexpr QDate kEpoch = QDate::fromJulianDay(2415019);  // 1899-12-30
 
 // The time part counts forward from midnight also for dates before the epoch.
 void Split(TDateTime aValue, qint64& aDays, qint64& aMSecOfDay)

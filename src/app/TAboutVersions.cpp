@@ -24,6 +24,8 @@ TAboutVersions TAboutVersions::Read(const QString& aAppDir)
     // Lines may end with CR LF or with LF alone.
     QStringList lines = TFileReader::ReadFileAsString(fileName, true, false).split(QLatin1Char('\n'));
     for (QString& line : lines) line.remove(QLatin1Char('\r'));
+    // The line end of the last line starts no line of its own.
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return {ValueOfLine(lines, 1), ValueOfLine(lines, 2), ValueOfLine(lines, 3)};
 }
 

@@ -44,6 +44,15 @@ void CheckNotEmpty(const QString& aValue, const char* aMethod, const char* aWhat
     if (aValue.trimmed().isEmpty()) throw Exception(Format("%s.%s : Error, empty %s", {kClass, aMethod, aWhat}));
 }
 
+template <class T>
+bool FromCache(const QHash<QString, T>& aCache, const QString& aKey, T& aResult)
+{
+    const auto it = aCache.constFind(aKey);
+    if (it == aCache.constEnd()) return false;
+    aResult = *it;
+    return true;
+}
+
 // Restores the current folder when the library's Create has run.
 class TCurrentDirGuard {
 public:
@@ -156,6 +165,7 @@ TKORAInterface::TKORAInterface(const QString& aDecimalSeparator)
         CallCreate(aDecimalSeparator);
     } catch (...) {
         registry.HKCUDelVar(varName);
+        if (FCreateCalled) FDestroy();
         FDLLHandle->unload();
         throw;
     }
@@ -251,6 +261,7 @@ void TKORAInterface::CallCreate(const QString& aDecimalSeparator)
         TCurrentDirGuard guard(QFileInfo(FDLLPath).absolutePath());
         FKORADBConnected = FCreate(Ansi(aDecimalSeparator).constData());
         FCreateCalled = true;
+        DoTestForException();
     } catch (const Exception& e) {
         Dialogs().ShowError(e.Message());
         throw;
@@ -286,6 +297,18 @@ QString TKORAInterface::CallWithBuffer(const char* aExport, int aSize, const std
     return FromAnsi(buffer.constData(), qstrnlen(buffer.constData(), size_t(buffer.size())));
 }
 
+QString TKORAInterface::AskText(const char* aExport, int aSize, const std::function<bool(char*, int*)>& aCall)
+{
+    const QString text = CallWithBuffer(aExport, aSize, aCall);
+    DoTestForException();
+    return text;
+}
+
+QString TKORAInterface::AskText(const char* aExport, int aSize, TKORABufferFunction aFunction)
+{
+    return AskText(aExport, aSize, [aFunction](char* b, int* s) { return aFunction(b, s); });
+}
+
 void TKORAInterface::DoTestForException()
 {
     const QString text = CallWithBuffer("GetLastError", DefaultBufferSize,
@@ -301,9 +324,7 @@ void TKORAInterface::TestForException()
 
 QString TKORAInterface::DoVersion()
 {
-    const QString text = CallWithBuffer("Version", DefaultBufferSize, [this](char* b, int* s) { return FVersion(b, s); });
-    DoTestForException();
-    return text;
+    return AskText("Version", DefaultBufferSize, FVersion);
 }
 
 QString TKORAInterface::Version(bool aSkipSingletonCheck)
@@ -316,36 +337,28 @@ int TKORAInterface::GUIVersion()
 {
     TKORAInterface& self = Self("GUIVersion");
     if (self.FGUIVersionNotSupported) return self.FGUIVersionValue;
-    const int result = self.FGUIVersion();
-    self.DoTestForException();
-    return result;
+    return self.Checked(self.FGUIVersion());
 }
 
 int TKORAInterface::DBVersion()
 {
     TKORAInterface& self = Self("DBVersion");
     if (self.FDBVersionNotSupported) return self.FDBVersionValue;
-    const int result = self.FDBVersion();
-    self.DoTestForException();
-    return result;
+    return self.Checked(self.FDBVersion());
 }
 
 bool TKORAInterface::IsRCVersion()
 {
     TKORAInterface& self = Self("IsRCVersion");
     if (self.FIsRCVersionNotSupported) return self.FIsRCVersionValue;
-    const bool result = self.FIsRCVersion();
-    self.DoTestForException();
-    return result;
+    return self.Checked(self.FIsRCVersion());
 }
 
 QString TKORAInterface::DBPath()
 {
     TKORAInterface& self = Self("DBPath");
     if (self.FDBPathNotSupported) return self.FDBPathValue;
-    const QString result = self.CallWithBuffer("DBPath", DBPathBufferSize, [&](char* b, int* s) { return self.FDBPath(b, s); });
-    self.DoTestForException();
-    return result;
+    return self.AskText("DBPath", DBPathBufferSize, self.FDBPath);
 }
 
 QString TKORAInterface::GetAttributeInfo(const QString& aAttributeName)
@@ -353,23 +366,16 @@ QString TKORAInterface::GetAttributeInfo(const QString& aAttributeName)
     TKORAInterface& self = Self("GetAttributeInfo");
     if (self.FGetAttributeInfoNotSupported) return QString();
     const QByteArray name = Ansi(aAttributeName);
-    const QString result = self.CallWithBuffer("GetAttributeInfo", DefaultBufferSize,
-                                               [&](char* b, int* s) { return self.FGetAttributeInfo(name.constData(), b, s); });
-    self.DoTestForException();
-    return result;
+    return self.AskText("GetAttributeInfo", DefaultBufferSize,
+                        [&](char* b, int* s) { return self.FGetAttributeInfo(name.constData(), b, s); });
 }
 
 void TKORAInterface::GetSubstancesGUIDList(bool aWithObjects, bool aOnlyRequiredAttribs, TKORAEntryList& aList)
 {
     TKORAInterface& self = Self("GetSubstancesGUIDList");
     const QString key = Format("%s,%s", {YesNo(aWithObjects), YesNo(aOnlyRequiredAttribs)});
-    if (auto it = self.FGetSubstancesGUIDListCache.constFind(key); it != self.FGetSubstancesGUIDListCache.constEnd()) {
-        aList = *it;
-        return;
-    }
-    const QString text = self.CallWithBuffer("GetSubstancesGUIDList", GUIDListBufferSize,
-                                             [&](char* b, int* s) { return self.FGetSubstancesGUIDList(b, s); });
-    self.DoTestForException();
+    if (FromCache(self.FGetSubstancesGUIDListCache, key, aList)) return;
+    const QString text = self.AskText("GetSubstancesGUIDList", GUIDListBufferSize, self.FGetSubstancesGUIDList);
     TKORAEntryList result;
     for (const QString& guid : SplitList(text)) {
         TKORAEntry entry{guid, {}};
@@ -385,15 +391,11 @@ void TKORAInterface::GetSubstanceInfoListByGUID(const QString& aSubstanceGUID, b
     TKORAInterface& self = Self("GetSubstanceInfoListByGUID");
     CheckNotEmpty(aSubstanceGUID, "GetSubstanceInfoListByGUID", "substance guid");
     const QString key = Format("%s,%s", {aSubstanceGUID, YesNo(aOnlyRequiredAttribs)});
-    if (auto it = self.FGetSubstanceInfoListByGUIDCache.constFind(key); it != self.FGetSubstanceInfoListByGUIDCache.constEnd()) {
-        aList = *it;
-        return;
-    }
+    if (FromCache(self.FGetSubstanceInfoListByGUIDCache, key, aList)) return;
     const QByteArray guid = Ansi(aSubstanceGUID);
-    const QString text = self.CallWithBuffer("GetSubstanceInfoListByGUID", InfoListBufferSize, [&](char* b, int* s) {
+    const QString text = self.AskText("GetSubstanceInfoListByGUID", InfoListBufferSize, [&](char* b, int* s) {
         return self.FGetSubstanceInfoListByGUID(guid.constData(), aOnlyRequiredAttribs, b, s);
     });
-    self.DoTestForException();
     aList = SplitList(text);
     self.FGetSubstanceInfoListByGUIDCache.insert(key, aList);
 }
@@ -404,15 +406,11 @@ void TKORAInterface::GetMetaboliteGUIDList(const QString& aSubstanceGUID, int aC
     TKORAInterface& self = Self("GetMetaboliteGUIDList");
     CheckNotEmpty(aSubstanceGUID, "GetMetaboliteGUIDList", "substance guid");
     const QString key = Format("%s,%d,%s,%s", {aSubstanceGUID, aCompartmentID, YesNo(aWithObjects), YesNo(aOnlyRequiredAttribs)});
-    if (auto it = self.FGetMetaboliteGUIDListCache.constFind(key); it != self.FGetMetaboliteGUIDListCache.constEnd()) {
-        aList = *it;
-        return;
-    }
+    if (FromCache(self.FGetMetaboliteGUIDListCache, key, aList)) return;
     const QByteArray guid = Ansi(aSubstanceGUID);
-    const QString text = self.CallWithBuffer("GetMetabolitesGUIDList", GUIDListBufferSize, [&](char* b, int* s) {
+    const QString text = self.AskText("GetMetabolitesGUIDList", GUIDListBufferSize, [&](char* b, int* s) {
         return self.FGetMetabolitesGUIDList(guid.constData(), aCompartmentID, b, s);
     });
-    self.DoTestForException();
     TKORAEntryList result;
     for (const QString& metabolite : SplitList(text)) {
         TKORAEntry entry{metabolite, {}};
@@ -430,16 +428,12 @@ void TKORAInterface::GetMetaboliteInfoListByGUID(const QString& aParentGUID, con
     CheckNotEmpty(aParentGUID, "GetMetaboliteInfoListByGUID", "parent guid");
     CheckNotEmpty(aMetaboliteGUID, "GetMetaboliteInfoListByGUID", "metabolite guid");
     const QString key = Format("%s,%s,%d,%s", {aParentGUID, aMetaboliteGUID, aCompartmentID, YesNo(aOnlyRequiredAttribs)});
-    if (auto it = self.FGetMetaboliteInfoListByGUIDCache.constFind(key); it != self.FGetMetaboliteInfoListByGUIDCache.constEnd()) {
-        aList = *it;
-        return;
-    }
+    if (FromCache(self.FGetMetaboliteInfoListByGUIDCache, key, aList)) return;
     const QByteArray parent = Ansi(aParentGUID);
     const QByteArray metabolite = Ansi(aMetaboliteGUID);
-    const QString text = self.CallWithBuffer("GetMetaboliteInfoListByGUID", InfoListBufferSize, [&](char* b, int* s) {
+    const QString text = self.AskText("GetMetaboliteInfoListByGUID", InfoListBufferSize, [&](char* b, int* s) {
         return self.FGetMetaboliteInfoListByGUID(parent.constData(), metabolite.constData(), aCompartmentID, aOnlyRequiredAttribs, b, s);
     });
-    self.DoTestForException();
     aList = SplitList(text);
     self.FGetMetaboliteInfoListByGUIDCache.insert(key, aList);
 }
@@ -449,15 +443,11 @@ void TKORAInterface::GetMetabolitesList(const QString& aParentGUID, int aCompart
     TKORAInterface& self = Self("GetMetabolitesList");
     CheckNotEmpty(aParentGUID, "GetMetabolitesList", "parent guid");
     const QString key = Format("%s,%d", {aParentGUID, aCompartmentID});
-    if (auto it = self.FGetMetabolitesListCache.constFind(key); it != self.FGetMetabolitesListCache.constEnd()) {
-        aList = *it;
-        return;
-    }
+    if (FromCache(self.FGetMetabolitesListCache, key, aList)) return;
     const QByteArray parent = Ansi(aParentGUID);
-    const QString text = self.CallWithBuffer("GetMetabolitesList", MetabolitesListBufferSize, [&](char* b, int* s) {
+    const QString text = self.AskText("GetMetabolitesList", MetabolitesListBufferSize, [&](char* b, int* s) {
         return self.FGetMetabolitesList(parent.constData(), aCompartmentID, b, s);
     });
-    self.DoTestForException();
     aList = SplitList(text);
     self.FGetMetabolitesListCache.insert(key, aList);
 }
@@ -466,12 +456,10 @@ QString TKORAInterface::GetSubstanceCodeByGUID(const QString& aSubstanceGUID)
 {
     TKORAInterface& self = Self("GetSubstanceCodeByGUID");
     CheckNotEmpty(aSubstanceGUID, "GetSubstanceCodeByGUID", "substance guid");
-    if (auto it = self.FGetSubstanceCodeByGUIDCache.constFind(aSubstanceGUID); it != self.FGetSubstanceCodeByGUIDCache.constEnd())
-        return *it;
+    if (QString cached; FromCache(self.FGetSubstanceCodeByGUIDCache, aSubstanceGUID, cached)) return cached;
     const QByteArray guid = Ansi(aSubstanceGUID);
-    const QString result = self.CallWithBuffer("GetSubstanceCodeByGUID", DefaultBufferSize,
-                                               [&](char* b, int* s) { return self.FGetSubstanceCodeByGUID(guid.constData(), b, s); });
-    self.DoTestForException();
+    const QString result = self.AskText("GetSubstanceCodeByGUID", DefaultBufferSize,
+                                        [&](char* b, int* s) { return self.FGetSubstanceCodeByGUID(guid.constData(), b, s); });
     self.FGetSubstanceCodeByGUIDCache.insert(aSubstanceGUID, result);
     return result;
 }
@@ -480,13 +468,11 @@ QString TKORAInterface::GetSubstanceChecksumByGUID(const QString& aSubstanceGUID
 {
     TKORAInterface& self = Self("GetSubstanceChecksumByGUID");
     CheckNotEmpty(aSubstanceGUID, "GetSubstanceChecksumByGUID", "substance guid");
-    if (auto it = self.FGetSubstanceChecksumByGUIDCache.constFind(aSubstanceGUID); it != self.FGetSubstanceChecksumByGUIDCache.constEnd())
-        return *it;
+    if (QString cached; FromCache(self.FGetSubstanceChecksumByGUIDCache, aSubstanceGUID, cached)) return cached;
     const QByteArray guid = Ansi(aSubstanceGUID);
-    const QString result = self.CallWithBuffer("GetSubstanceChecksumByGUID", DefaultBufferSize, [&](char* b, int* s) {
+    const QString result = self.AskText("GetSubstanceChecksumByGUID", DefaultBufferSize, [&](char* b, int* s) {
         return self.FGetSubstanceChecksumByGUID(guid.constData(), b, s);
     });
-    self.DoTestForException();
     self.FGetSubstanceChecksumByGUIDCache.insert(aSubstanceGUID, result);
     return result;
 }
@@ -496,19 +482,17 @@ QString TKORAInterface::GetGUIDBySubstanceCode(const QString& aSubstanceCode, bo
     TKORAInterface& self = Self("GetGUIDBySubstanceCode");
     CheckNotEmpty(aSubstanceCode, "GetGUIDBySubstanceCode", "substance code");
     const QString key = Format("%s,%s", {aSubstanceCode, YesNo(aMustFind)});
-    if (auto it = self.FGetGUIDBySubstanceCodeCache.constFind(key); it != self.FGetGUIDBySubstanceCodeCache.constEnd()) return *it;
+    if (QString cached; FromCache(self.FGetGUIDBySubstanceCodeCache, key, cached)) return cached;
     const QByteArray code = Ansi(aSubstanceCode);
     QString result;
     if (self.FGetGUIDBySubstanceCodeID == 3) {
-        result = self.CallWithBuffer("GetGUIDBySubstanceCode", DefaultBufferSize,
-                                     [&](char* b, int* s) { return self.FGetGUIDBySubstanceCode33(code.constData(), b, s); });
-        self.DoTestForException();
+        result = self.AskText("GetGUIDBySubstanceCode", DefaultBufferSize,
+                              [&](char* b, int* s) { return self.FGetGUIDBySubstanceCode33(code.constData(), b, s); });
         if (result.isEmpty() && aMustFind)
             throw Exception(Format("%s.%s : Could not find substance with code=%s", {kClass, "GetGUIDBySubstanceCode", aSubstanceCode}));
     } else {
-        result = self.CallWithBuffer("GetGUIDBySubstanceCode", DefaultBufferSize,
-                                     [&](char* b, int* s) { return self.FGetGUIDBySubstanceCode(code.constData(), aMustFind, b, s); });
-        self.DoTestForException();
+        result = self.AskText("GetGUIDBySubstanceCode", DefaultBufferSize,
+                              [&](char* b, int* s) { return self.FGetGUIDBySubstanceCode(code.constData(), aMustFind, b, s); });
     }
     self.FGetGUIDBySubstanceCodeCache.insert(key, result);
     return result;
@@ -519,10 +503,8 @@ QString TKORAInterface::EnsureUniqueSubstCode(const QString& aSubstanceCode)
     TKORAInterface& self = Self("EnsureUniqueSubstCode");
     CheckNotEmpty(aSubstanceCode, "EnsureUniqueSubstCode", "substance code");
     const QByteArray code = Ansi(aSubstanceCode);
-    const QString result = self.CallWithBuffer("EnsureUniqueSubstCode", DefaultBufferSize,
-                                               [&](char* b, int* s) { return self.FEnsureUniqueSubstCode(code.constData(), b, s); });
-    self.DoTestForException();
-    return result;
+    return self.AskText("EnsureUniqueSubstCode", DefaultBufferSize,
+                        [&](char* b, int* s) { return self.FEnsureUniqueSubstCode(code.constData(), b, s); });
 }
 
 bool TKORAInterface::OpenUI(const QString& aSubstanceGUID, bool aCloseConfirmation)
@@ -547,18 +529,14 @@ bool TKORAInterface::SetModelVersions(const QString& aModelVersions)
 bool TKORAInterface::SetCompartments(const QString& aCompartments)
 {
     TKORAInterface& self = Self("SetCompartments");
-    const bool result = self.FSetCompartments(Ansi(aCompartments).constData());
-    self.DoTestForException();
-    return result;
+    return self.Checked(self.FSetCompartments(Ansi(aCompartments).constData()));
 }
 
 bool TKORAInterface::ShowSubstanceErrorMessages(const QString& aSubstanceGUID)
 {
     TKORAInterface& self = Self("ShowSubstanceErrorMessages");
     CheckNotEmpty(aSubstanceGUID, "ShowSubstanceErrorMessages", "substance guid");
-    const bool result = self.FShowSubstanceErrorMessages(Ansi(aSubstanceGUID).constData());
-    self.DoTestForException();
-    return result;
+    return self.Checked(self.FShowSubstanceErrorMessages(Ansi(aSubstanceGUID).constData()));
 }
 
 bool TKORAInterface::ImportSubstances(const QString& aFilePath, const QString& aFieldSeparator, const QString& aDecimalSeparator,
@@ -568,11 +546,9 @@ bool TKORAInterface::ImportSubstances(const QString& aFilePath, const QString& a
     self.ClearCaches();
     if (!QFileInfo::exists(aFilePath))
         throw Exception(Format("%s.%s : File \"%s\" does not exist.", {kClass, "ImportSubstances", aFilePath}));
-    const bool result = self.FImportSubstances(Ansi(aFilePath).constData(), Ansi(aFieldSeparator).constData(),
+    return self.Checked(self.FImportSubstances(Ansi(aFilePath).constData(), Ansi(aFieldSeparator).constData(),
                                                Ansi(aDecimalSeparator).constData(), Ansi(aTextQualifier).constData(), aLock,
-                                               aEnsureUnique);
-    self.DoTestForException();
-    return result;
+                                               aEnsureUnique));
 }
 
 bool TKORAInterface::ImportMetabolites(const QString& aFilePath, const QString& aFieldSeparator, const QString& aDecimalSeparator,
@@ -582,80 +558,58 @@ bool TKORAInterface::ImportMetabolites(const QString& aFilePath, const QString& 
     self.ClearCaches();
     if (!QFileInfo::exists(aFilePath))
         throw Exception(Format("%s.%s : File \"%s\" does not exist.", {kClass, "ImportMetabolites", aFilePath}));
-    const bool result = self.FImportMetabolites(Ansi(aFilePath).constData(), Ansi(aFieldSeparator).constData(),
+    return self.Checked(self.FImportMetabolites(Ansi(aFilePath).constData(), Ansi(aFieldSeparator).constData(),
                                                 Ansi(aDecimalSeparator).constData(), Ansi(aTextQualifier).constData(),
-                                                aEnsureUnique);
-    self.DoTestForException();
-    return result;
+                                                aEnsureUnique));
 }
 
 double TKORAInterface::VanTHoffTempConversion(double aRefValue, double aRefTemperature, double aTemperature, double aMolarEnthalpy)
 {
     TKORAInterface& self = Self("VanTHoffTempConversion");
-    const double result = self.FVanTHoffTempConversion(aRefValue, aRefTemperature, aTemperature, aMolarEnthalpy);
-    self.DoTestForException();
-    return result;
+    return self.Checked(self.FVanTHoffTempConversion(aRefValue, aRefTemperature, aTemperature, aMolarEnthalpy));
 }
 
 QString TKORAInterface::IncompleteAttributeName()
 {
     TKORAInterface& self = Self("IncompleteAttributeName");
-    const QString result = self.CallWithBuffer("IncompleteAttributeName", DefaultBufferSize,
-                                               [&](char* b, int* s) { return self.FIncompleteAttributeName(b, s); });
-    self.DoTestForException();
-    return result;
+    return self.AskText("IncompleteAttributeName", DefaultBufferSize, self.FIncompleteAttributeName);
 }
 
 QString TKORAInterface::IncompleteMetabsAttributeName()
 {
     TKORAInterface& self = Self("IncompleteMetabsAttributeName");
-    const QString result = self.CallWithBuffer("IncompleteMetabsAttributeName", DefaultBufferSize,
-                                               [&](char* b, int* s) { return self.FIncompleteMetabsAttributeName(b, s); });
-    self.DoTestForException();
-    return result;
+    return self.AskText("IncompleteMetabsAttributeName", DefaultBufferSize, self.FIncompleteMetabsAttributeName);
 }
 
 QString TKORAInterface::ChecksumName()
 {
     TKORAInterface& self = Self("ChecksumName");
-    const QString result =
-        self.CallWithBuffer("ChecksumName", DefaultBufferSize, [&](char* b, int* s) { return self.FChecksumName(b, s); });
-    self.DoTestForException();
-    return result;
+    return self.AskText("ChecksumName", DefaultBufferSize, self.FChecksumName);
 }
 
 QString TKORAInterface::BooleanTrue()
 {
     TKORAInterface& self = Self("BooleanTrue");
-    const QString result = self.CallWithBuffer("BoolTrue", BooleanTextBufferSize, [&](char* b, int* s) { return self.FBoolTrue(b, s); });
-    self.DoTestForException();
-    return result;
+    return self.AskText("BoolTrue", BooleanTextBufferSize, self.FBoolTrue);
 }
 
 QString TKORAInterface::BooleanFalse()
 {
     TKORAInterface& self = Self("BooleanFalse");
-    const QString result =
-        self.CallWithBuffer("BoolFalse", BooleanTextBufferSize, [&](char* b, int* s) { return self.FBoolFalse(b, s); });
-    self.DoTestForException();
-    return result;
+    return self.AskText("BoolFalse", BooleanTextBufferSize, self.FBoolFalse);
 }
 
 QString TKORAInterface::BooleanToStr(bool aValue)
 {
     TKORAInterface& self = Self("BooleanToStr");
-    const QString result = self.CallWithBuffer("BooleanToStr", BooleanTextBufferSize,
-                                               [&](char* b, int* s) { return self.FBooleanToStr(aValue, b, s); });
-    self.DoTestForException();
-    return result;
+    return self.AskText("BooleanToStr", BooleanTextBufferSize,
+                        [&](char* b, int* s) { return self.FBooleanToStr(aValue, b, s); });
 }
 
 bool TKORAInterface::StrToBoolean(const QString& aStrBool)
 {
     TKORAInterface& self = Self("StrToBoolean");
-    const bool result = self.FStrToBoolean(Ansi(aStrBool).constData());
-    self.DoTestForException();
-    return result;
+    return self.Checked(self.FStrToBoolean(Ansi(aStrBool).constData()));
 }
 
 void TKORAInterface::ClearCaches()

@@ -101,6 +101,16 @@ private:
     QString DoVersion();
     QString CallWithBuffer(const char* aExport, int aSize, const std::function<bool(char*, int*)>& aCall,
                            bool aReportErrors = true);
+    // aResult of a library call, after the check for the library's error.
+    template <class T>
+    T Checked(T aResult)
+    {
+        DoTestForException();
+        return aResult;
+    }
+    // CallWithBuffer followed by the check for the library's error.
+    QString AskText(const char* aExport, int aSize, const std::function<bool(char*, int*)>& aCall);
+    QString AskText(const char* aExport, int aSize, TKORABufferFunction aFunction);
     template <class F>
     F Resolve(const char* aExport);
 

@@ -10,15 +10,7 @@
 #include <functional>
 #include <string>
 
-inline std::string MessageOf(const std::function<void()>& aAction)
-{
-    try {
-        aAction();
-    } catch (const Exception& e) {
-        return e.Message().toStdString();
-    }
-    return "no error";
-}
+#include "TempDir.h"  // MessageOf
 
 inline void WriteText(const QString& aPath, const QByteArray& aText)
 {

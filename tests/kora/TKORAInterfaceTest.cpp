@@ -16,6 +16,8 @@
 
 #include <functional>
 
+#include "TempDir.h"  // MessageOf
+
 namespace {
 const QString kParent = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2C01}";
 const QString kMetWater = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2C02}";
@@ -25,15 +27,6 @@ const QString kIncomplete = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2C07}";
 const QString kHighKoc = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2C08}";
 const QString kKoraKey = "SOFTWARE\\Velderwerk\\KORA";
 
-std::string MessageOf(const std::function<void()>& aAction)
-{
-    try {
-        aAction();
-    } catch (const Exception& e) {
-        return e.Message().toStdString();
-    }
-    return "no error";
-}
 
 QStringList GUIDs(const TKORAEntryList& aList)
 {
@@ -251,6 +244,8 @@ TEST_F(KoraTest, AnUnreadableStoreStopsTheCreationWithTheLibrarysError)
     EXPECT_EQ(message.rfind("EKORAException: The substance store \"" + store.fileName().toStdString() + "\" cannot be read", 0), 0u)
         << message;
     EXPECT_FALSE(TKORAInterface::Created());
+    EXPECT_EQ(FDialogs.Log, QStringList{"error: " + QString::fromStdString(message)});
+    EXPECT_FALSE(UserHasPath());
 }
 
 TEST_F(KoraTest, MethodsNeedTheObjectAndNonEmptyArguments)

@@ -4,17 +4,7 @@
 
 #include <functional>
 
-namespace {
-std::string MessageOf(const std::function<void()>& aAction)
-{
-    try {
-        aAction();
-    } catch (const Exception& e) {
-        return e.Message().toStdString();
-    }
-    return "no error";
-}
-}  // namespace
+#include "TempDir.h"  // MessageOf
 
 class KoraRegistryTest : public ::testing::Test {
 protected:

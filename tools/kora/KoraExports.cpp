@@ -89,13 +89,30 @@ bool IsGUIApplication()
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-QChar OneChar(const char* aText, const char* aWhat, bool& aOk)
-{
-    const QString t = Text(aText);
-    aOk = t.size() <= 1;
-    if (!aOk) SetError(QStringLiteral("%1 must be one character, not \"%2\"").arg(aWhat, t));
-    return t.isEmpty() ? QChar() : t[0];
-}
+// The separators of an import file, each one character (an empty text: none).
+struct TSeparators {
+    QChar Field;
+    QChar Decimal = QLatin1Char('.');
+    QChar Qualifier;
+
+    bool Read(const char* aField, const char* aDecimal, const char* aQualifier)
+    {
+        return One(aField, "The field separator", Field) && One(aDecimal, "The decimal separator", Decimal) &&
+               One(aQualifier, "The text qualifier", Qualifier);
+    }
+
+private:
+    static bool One(const char* aText, const char* aWhat, QChar& aChar)
+    {
+        const QString t = Text(aText);
+        if (t.size() > 1) {
+            SetError(QStringLiteral("%1 must be one character, not \"%2\"").arg(aWhat, t));
+            return false;
+        }
+        if (!t.isEmpty()) aChar = t[0];
+        return true;
+    }
+};
 }  // namespace
 
 KORA_EXPORT bool GetLastError(char* aBuffer, int* aSize)
@@ -354,13 +371,9 @@ KORA_EXPORT bool ImportSubstances(const char* aFilePath, const char* aFieldSepar
 {
     Count("ImportSubstances");
     TKoraStore* store = Store("ImportSubstances");
-    bool ok1 = false, ok2 = false, ok3 = false;
-    const QChar field = OneChar(aFieldSeparator, "The field separator", ok1);
-    const QChar decimal = OneChar(aDecimalSeparator, "The decimal separator", ok2);
-    const QChar qualifier = OneChar(aTextQualifier, "The text qualifier", ok3);
-    if (!store || !ok1 || !ok2 || !ok3) return false;
-    if (store->ImportSubstances(Text(aFilePath), field, decimal.isNull() ? QChar('.') : decimal, qualifier, aLock, aEnsureUnique))
-        return true;
+    TSeparators sep;
+    if (!store || !sep.Read(aFieldSeparator, aDecimalSeparator, aTextQualifier)) return false;
+    if (store->ImportSubstances(Text(aFilePath), sep.Field, sep.Decimal, sep.Qualifier, aLock, aEnsureUnique)) return true;
     SetError(store->Error());
     return false;
 }
@@ -370,13 +383,9 @@ KORA_EXPORT bool ImportMetabolites(const char* aFilePath, const char* aFieldSepa
 {
     Count("ImportMetabolites");
     TKoraStore* store = Store("ImportMetabolites");
-    bool ok1 = false, ok2 = false, ok3 = false;
-    const QChar field = OneChar(aFieldSeparator, "The field separator", ok1);
-    const QChar decimal = OneChar(aDecimalSeparator, "The decimal separator", ok2);
-    const QChar qualifier = OneChar(aTextQualifier, "The text qualifier", ok3);
-    if (!store || !ok1 || !ok2 || !ok3) return false;
-    if (store->ImportMetabolites(Text(aFilePath), field, decimal.isNull() ? QChar('.') : decimal, qualifier, aEnsureUnique))
-        return true;
+    TSeparators sep;
+    if (!store || !sep.Read(aFieldSeparator, aDecimalSeparator, aTextQualifier)) return false;
+    if (store->ImportMetabolites(Text(aFilePath), sep.Field, sep.Decimal, sep.Qualifier, aEnsureUnique)) return true;
     SetError(store->Error());
     return false;
 }

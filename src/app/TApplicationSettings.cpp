@@ -93,7 +93,7 @@ void TApplicationSettings::SaveDatabaseFileName(const QString& aDatabaseFileName
     const QFileInfo file(aDatabaseFileName);
     if (file.fileName().isEmpty()) throw Exception(Format("\"%s\" names no database file", {aDatabaseFileName}));
     TIniFile ini(FIniFileName);
-    const QString path = IncludeTrailingPathDelimiter(file.path());
+    const QString path = IncludeTrailingPathDelimiter(file.absolutePath());
     ini.WriteString(kDatabaseSection, QStringLiteral("Path"), path);
     ini.WriteString(kDatabaseSection, QStringLiteral("DatabaseName"), file.fileName());
     FDatabasePath = path;

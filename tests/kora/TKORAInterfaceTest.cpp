@@ -248,6 +248,34 @@ TEST_F(KoraTest, AnUnreadableStoreStopsTheCreationWithTheLibrarysError)
     EXPECT_FALSE(UserHasPath());
 }
 
+TEST_F(KoraTest, AStoreThatContradictsItselfIsRefusedWithItsReason)
+{
+    const char* substance = R"({"GUID": "{A}", "Code": "A", "Properties": {}})";
+    const std::pair<QString, std::string> cases[] = {
+        {QString(R"({"Substances": [%1, %1]})").arg(substance), "GUID {A} is used twice"},
+        {QString(R"({"Substances": [%1, {"GUID": "{B}", "Code": "a"}]})").arg(substance), "substance code a is used twice"},
+        {QString(R"({"Substances": [%1], "Metabolites": [{"Parent": "{A}", "Metabolite": "{C}", "Compartment": 2, "FraPrtDau": "0.1"}]})")
+             .arg(substance),
+         "metabolite link 1 names the unknown metabolite {C}"},
+        {QString(R"({"Substances": [%1, {"GUID": "{B}", "Code": "B"}], "Metabolites": [{"Parent": "{A}", "Metabolite": "{B}", "Compartment": 4, "FraPrtDau": "0.1"}]})")
+             .arg(substance),
+         "metabolite link 1 has compartment 4, not 1, 2 or 3"},
+        {R"({"Substances": [{"GUID": "{A}", "Code": "A", "Properties": {"KomSedd": "1"}}]})",
+         "substance A has the unknown attribute \"KomSedd\""},
+    };
+    FLibrary = Install(KORA_STANDIN);
+    SetPath(TRegistryRoot::CurrentUser, FLibrary);
+    for (const auto& [store, reason] : cases) {
+        QFile file(QFileInfo(FLibrary).absolutePath() + "/kora_store.json");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(store.toUtf8());
+        file.close();
+        SetPath(TRegistryRoot::CurrentUser, FLibrary);
+        const std::string message = MessageOf([] { TKORAInterface::CreateSingleton("."); });
+        EXPECT_NE(message.find(": " + reason), std::string::npos) << message;
+    }
+}
+
 TEST_F(KoraTest, MethodsNeedTheObjectAndNonEmptyArguments)
 {
     EXPECT_EQ(MessageOf([] { TKORAInterface::GetSubstanceCodeByGUID(kParent); }),

@@ -67,22 +67,29 @@ private:
 };
 }  // namespace
 
-QString KORAInfoValue(const QStringList& aInfo, const QString& aName)
+namespace {
+// The entry named aName and the position of its "=", or nullptr.
+const QString* FindInfo(const QStringList& aInfo, const QString& aName, qsizetype& aEqualsAt)
 {
     for (const QString& entry : aInfo) {
-        const qsizetype eq = entry.indexOf(QLatin1Char('='));
-        if (eq >= 0 && QStringView(entry).left(eq).compare(aName, Qt::CaseInsensitive) == 0) return entry.mid(eq + 1);
+        aEqualsAt = entry.indexOf(QLatin1Char('='));
+        if (aEqualsAt >= 0 && QStringView(entry).left(aEqualsAt).compare(aName, Qt::CaseInsensitive) == 0) return &entry;
     }
-    return QString();
+    return nullptr;
+}
+}  // namespace
+
+QString KORAInfoValue(const QStringList& aInfo, const QString& aName)
+{
+    qsizetype eq = -1;
+    const QString* entry = FindInfo(aInfo, aName, eq);
+    return entry ? entry->mid(eq + 1) : QString();
 }
 
 bool KORAInfoHasName(const QStringList& aInfo, const QString& aName)
 {
-    for (const QString& entry : aInfo) {
-        const qsizetype eq = entry.indexOf(QLatin1Char('='));
-        if (eq >= 0 && QStringView(entry).left(eq).compare(aName, Qt::CaseInsensitive) == 0) return true;
-    }
-    return false;
+    qsizetype eq = -1;
+    return FindInfo(aInfo, aName, eq) != nullptr;
 }
 
 // ---- creation ----

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLibrary>
 #include <QTableWidget>
 #include <QTimer>
@@ -388,6 +389,28 @@ TEST_F(KoraTest, TheExampleStoreHoldsTheSubstancesTheCalculationsNeed)
     TKORAInterface::GetMetaboliteGUIDList(kHighKoc, CompartmentWater, true, true, highKoc);
     ASSERT_EQ(highKoc.size(), 1);
     EXPECT_GE(KORAInfoValue(highKoc[0].Info, "KomSed").toDouble(), 30000 / 1.724);
+}
+
+TEST_F(KoraTest, TheLibraryTellsWhatIsMissingAndConvertsTemperatures)
+{
+    CreateStandard();
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) shown = label->text();
+        box->close();
+    });
+    EXPECT_TRUE(TKORAInterface::ShowSubstanceErrorMessages(kIncomplete));
+    EXPECT_EQ(shown, "Incomplete-B lacks: KomSus, DT50SedRef");
+    EXPECT_FALSE(TKORAInterface::ShowSubstanceErrorMessages(kParent));
+    EXPECT_EQ(MessageOf([] { TKORAInterface::ShowSubstanceErrorMessages("{00000000-0000-0000-0000-000000000000}"); }),
+              "EKORAException: ShowSubstanceErrorMessages: unknown substance {00000000-0000-0000-0000-000000000000}");
+    EXPECT_DOUBLE_EQ(TKORAInterface::VanTHoffTempConversion(5.0, 20.0, 20.0, 95.0), 5.0);
+    // A positive enthalpy raises the value with the temperature.
+    EXPECT_GT(TKORAInterface::VanTHoffTempConversion(5.0, 20.0, 30.0, 95.0), 5.0);
+    EXPECT_EQ(TKORAInterface::EnsureUniqueSubstCode("Parent-A"), "Parent-A_1");
+    EXPECT_EQ(TKORAInterface::EnsureUniqueSubstCode("Fresh"), "Fresh");
 }
 
 TEST_F(KoraTest, LongListsArriveWholeThroughTheSecondBufferCall)

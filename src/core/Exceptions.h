@@ -34,6 +34,8 @@ KAVELO_DECLARE_EXCEPTION(EDACStateValueError, Exception)
 KAVELO_DECLARE_EXCEPTION(EConvertError, Exception)
 // Input/output failures of files (create, open, write).
 KAVELO_DECLARE_EXCEPTION(EInOutError, Exception)
+// An error reported by the substance plug-in library.
+KAVELO_DECLARE_EXCEPTION(EKORAException, Exception)
 
 // A file that could not be created or opened; keeps the operating system's text.
 class EFCreateError : public EInOutError {

@@ -1,0 +1,174 @@
+#include "TApplicationSettings.h"
+
+#include "DelphiFormat.h"
+#include "Exceptions.h"
+#include "IDialogs.h"
+#include "SpecialEnvUtils.h"
+#include "TIniFile.h"
+#include "TRegistryKey.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+const QString kDatabaseSection = QStringLiteral("Database");
+const QString kProjectDatapath = QStringLiteral("ProjectDatapath");
+
+QString ExecutableFilePath()
+{
+    if (QCoreApplication::instance()) return QCoreApplication::applicationFilePath();
+    // Before the application object exists (tools, tests) the process still knows its program.
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+QString ProjectsStartFolder()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("C:\\Pelkaprojects");
+#else
+    return QDir::homePath() + QStringLiteral("/Pelkaprojects");
+#endif
+}
+
+struct TDefault {
+    const char* Name;
+    bool IsBool;
+    int Value;
+};
+// The run options and the value each gets when it is missing.
+constexpr TDefault kRunOptionDefaults[] = {
+    {"DoExecute", true, 1},         {"StopOnError", true, 1}, {"WindowStyelOption", false, 2},
+    {"OutputOption", false, 1},     {"NrOfCoresOption", false, 1},
+};
+}  // namespace
+
+QString IncludeTrailingPathDelimiter(const QString& aPath)
+{
+#ifdef Q_OS_WIN
+    if (aPath.endsWith(QLatin1Char('\\'))) return aPath;
+#endif
+    return aPath.endsWith(QLatin1Char('/')) ? aPath : aPath + QLatin1Char('/');
+}
+
+TApplicationSettings::TApplicationSettings(const QString& aExecutablePath)
+{
+    const QFileInfo exe(aExecutablePath.isEmpty() ? ExecutableFilePath() : aExecutablePath);
+    FIniFileName = exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(".ini");
+    if (!QFileInfo::exists(FIniFileName)) throw EInOutError(Format("File \"%s\" not found", {FIniFileName}));
+    const TIniFile ini(FIniFileName);
+    for (const char* key : {"DatabaseName", "Path"})
+        KAVELO_ASSERT(ini.ValueExists(kDatabaseSection, key),
+                      Format("Ini file variable %s in section %s not found", {key, kDatabaseSection}));
+    FDatabaseName = ini.ReadString(kDatabaseSection, QStringLiteral("DatabaseName"), QStringLiteral("ERROR"));
+    FDatabasePath = ini.ReadString(kDatabaseSection, QStringLiteral("Path"), QStringLiteral("ERROR"));
+    FAppDir = IncludeTrailingPathDelimiter(exe.absolutePath());
+    FKaveloDataDir = FAppDir + QStringLiteral("data");
+    const QString root = ini.ReadString(QStringLiteral("Paths"), QStringLiteral("DriveRoot"), QString());
+    FDriveRoot = IncludeTrailingPathDelimiter(root.isEmpty() ? QDir::cleanPath(FAppDir + QStringLiteral("..")) : root);
+    FProjectDataPath.clear();
+}
+
+void TApplicationSettings::CheckAndCreateHKCURegistry()
+{
+    TRegistryKey key(TRegistryRoot::CurrentUser, KaveloKey);
+    for (const TDefault& d : kRunOptionDefaults) {
+        const QString name = QString::fromLatin1(d.Name);
+        if (key.ValueExists(name)) continue;
+        if (d.IsBool)
+            key.WriteBool(name, d.Value != 0);
+        else
+            key.WriteInteger(name, d.Value);
+    }
+}
+
+QString TApplicationSettings::DatabaseNamePath()
+{
+    FDatabaseNamePath = IncludeTrailingPathDelimiter(FDatabasePath) + FDatabaseName;
+    return FDatabaseNamePath;
+}
+
+void TApplicationSettings::SaveDatabaseFileName(const QString& aDatabaseFileName)
+{
+    const QFileInfo file(aDatabaseFileName);
+    if (file.fileName().isEmpty()) throw Exception(Format("\"%s\" names no database file", {aDatabaseFileName}));
+    TIniFile ini(FIniFileName);
+    const QString path = IncludeTrailingPathDelimiter(file.absolutePath());
+    ini.WriteString(kDatabaseSection, QStringLiteral("Path"), path);
+    ini.WriteString(kDatabaseSection, QStringLiteral("DatabaseName"), file.fileName());
+    FDatabasePath = path;
+    FDatabaseName = file.fileName();
+}
+
+QString TApplicationSettings::ProjectDataPath()
+{
+    if (FProjectDataPathKnown) return FProjectDataPath;
+    TRegistryKey pelka(TRegistryRoot::CurrentUser, PelkaKey);
+    if (pelka.ValueExists(kProjectDatapath)) {
+        FProjectDataPath = pelka.ReadString(kProjectDatapath);
+    } else {
+        Dialogs().ShowInformation(QStringLiteral("Please select a KAVELO projects directory in the next dialog."));
+        QString folder;
+        if (!Dialogs().SelectDirectory(QStringLiteral("Select a KAVELO projects directory"), ProjectsStartFolder(), true, folder) ||
+            folder.trimmed().isEmpty())
+            throw Exception(QStringLiteral("No KAVELO projects directory was chosen"));
+        if (!QDir().mkpath(folder)) throw EInOutError(Format("Could not create directory \"%s\"", {folder}));
+        pelka.WriteString(kProjectDatapath, folder);
+        FProjectDataPath = folder;
+    }
+    FProjectDataPathKnown = true;
+    return FProjectDataPath;
+}
+
+bool TApplicationSettings::HKCUVarExists(const QString& aName, const QString& aKey, bool aMustExist) const
+{
+    return TRegistryKey(TRegistryRoot::CurrentUser, aKey).ValueExists(aName, aMustExist);
+}
+
+QString TApplicationSettings::HKCUGetStr(const QString& aName, const QString& aKey) const
+{
+    return TRegistryKey(TRegistryRoot::CurrentUser, aKey).ReadString(aName);
+}
+
+void TApplicationSettings::HKCUSetStr(const QString& aName, const QString& aValue, const QString& aKey)
+{
+    TRegistryKey(TRegistryRoot::CurrentUser, aKey).WriteString(aName, aValue);
+}
+
+bool TApplicationSettings::HKCUGetBool(const QString& aName) const
+{
+    return TRegistryKey(TRegistryRoot::CurrentUser, KaveloKey).ReadBool(aName);
+}
+
+void TApplicationSettings::HKCUSetBool(const QString& aName, bool aValue)
+{
+    TRegistryKey(TRegistryRoot::CurrentUser, KaveloKey).WriteBool(aName, aValue);
+}
+
+int TApplicationSettings::HKCUGetInt(const QString& aName) const
+{
+    return TRegistryKey(TRegistryRoot::CurrentUser, KaveloKey).ReadInteger(aName);
+}
+
+void TApplicationSettings::HKCUSetInt(const QString& aName, int aValue)
+{
+    TRegistryKey(TRegistryRoot::CurrentUser, KaveloKey).WriteInteger(aName, aValue);
+}
+
+QString TApplicationSettings::ModelProgram() const
+{
+#ifdef Q_OS_WIN
+    return FAppDir + QStringLiteral("kavelo_focus_3.exe");
+#else
+    return FAppDir + QStringLiteral("kavelo_focus_3");
+#endif
+}
+
+QString TApplicationSettings::TempDir() const
+{
+    for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
+        const QString value = GetEnvVariable(QString::fromLatin1(name));
+        if (!value.isEmpty()) return IncludeTrailingPathDelimiter(value);
+    }
+    return FAppDir;
+}

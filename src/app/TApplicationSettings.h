@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Singleton.h"
+
+#include <QString>
+
+// Where things are: the database file (ini file beside the executable), the
+// projects folder and the run options (user registry), the program folders.
+// Ini values are read once at creation; registry values at every use; the
+// projects folder is remembered after its first use.
+class TApplicationSettings : public TSingleton<TApplicationSettings> {
+    friend class TSingleton<TApplicationSettings>;
+
+public:
+    static constexpr const char* SingletonClassName = "TApplicationSettings";
+    static inline const QString KaveloKey = QStringLiteral("SOFTWARE\\Velderwerk\\KAVELO64");
+    static inline const QString PelkaKey = QStringLiteral("SOFTWARE\\Velderwerk\\PELKA64");
+
+    const QString& IniFileName() const { return FIniFileName; }
+    const QString& DatabaseName() const { return FDatabaseName; }
+    const QString& DatabasePath() const { return FDatabasePath; }
+    // Folder of the executable, with a trailing delimiter.
+    const QString& AppDir() const { return FAppDir; }
+    // AppDir + "data", without a trailing delimiter.
+    const QString& KaveloDataDir() const { return FKaveloDataDir; }
+    // The folder that stands for the drive of the executable (standard meteo
+    // files lie under it), with a trailing delimiter: section "Paths", key
+    // "DriveRoot" of the ini file, else the folder above the program's folder.
+    const QString& DriveRoot() const { return FDriveRoot; }
+
+    // Writes the default of every run option that does not exist yet.
+    void CheckAndCreateHKCURegistry();
+    // Database folder with a trailing delimiter followed by the database file name.
+    QString DatabaseNamePath();
+    void SaveDatabaseFileName(const QString& aDatabaseFileName);
+    // The projects folder; on first use without a registry value the user chooses it.
+    QString ProjectDataPath();
+
+    bool HKCUVarExists(const QString& aName, const QString& aKey, bool aMustExist) const;
+    QString HKCUGetStr(const QString& aName, const QString& aKey) const;
+    void HKCUSetStr(const QString& aName, const QString& aValue, const QString& aKey);
+    // The Boolean and integer values live under KaveloKey.
+    bool HKCUGetBool(const QString& aName) const;
+    void HKCUSetBool(const QString& aName, bool aValue);
+    int HKCUGetInt(const QString& aName) const;
+    void HKCUSetInt(const QString& aName, int aValue);
+
+    // The model program beside the executable.
+    QString ModelProgram() const;
+    // %TMP%, else %TEMP%, else %TMPDIR%, else the executable's folder; with a trailing delimiter.
+    QString TempDir() const;
+
+private:
+    // aExecutablePath: the program file whose folder and ini file count; empty: this process's.
+    explicit TApplicationSettings(const QString& aExecutablePath = QString());
+    ~TApplicationSettings() override = default;
+
+    QString FIniFileName;
+    QString FDatabaseName;
+    QString FDatabasePath;
+    QString FDatabaseNamePath;
+    QString FAppDir;
+    QString FKaveloDataDir;
+    QString FDriveRoot;
+    QString FProjectDataPath;
+    bool FProjectDataPathKnown = false;
+};
+
+// aPath with a path delimiter at its end (nothing is added to one that has it).
+QString IncludeTrailingPathDelimiter(const QString& aPath);

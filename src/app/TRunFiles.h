@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Which project folder a run belongs to: the PATH of the project named by the
+// run's PROJECTID. The runs and projects tables implement it.
+class IRunProjectSource {
+public:
+    virtual ~IRunProjectSource() = default;
+    // False when no run has the identifier.
+    virtual bool FindProjectPath(qint64 aRunID, QString& aProjectPath) const = 0;
+};
+
+// The folders and files of a run. Every file of a run lies in the run folder,
+// the subfolder "KAVELO" of its project's folder, and is named after the run
+// identifier. The functions over a run identifier ask the installed source.
+class TRunFiles {
+public:
+    // Installs the source (not owned; nullptr removes it) and answers the previous one.
+    static const IRunProjectSource* SetProjectSource(const IRunProjectSource* aSource);
+
+    // The project's PATH with a trailing delimiter; an unknown run is an assertion failure.
+    static QString ProjectDir(qint64 aRunID);
+    static QString RunDir(qint64 aRunID);
+    static QString InputFile(qint64 aRunID);
+    static QString OutputFile(qint64 aRunID);
+    static QString ErrorFile(qint64 aRunID);
+    static QString WarningFile(qint64 aRunID);
+    static QString LogFile(qint64 aRunID);
+    static QString SummaryFile(qint64 aRunID);
+    // Deletes every file of the run folder named after the run identifier, a point and any extension.
+    static void DeleteRunFiles(qint64 aRunID);
+    // Folder of the drainage files: project folder + "MACRO/" + crop directory name + "/".
+    static QString DrainageDir(qint64 aRunID, const QString& aCropDirName);
+    // Folder of the run-off files: project folder + "PRZM/" + X + "/", where X is the crop
+    // directory name, followed by "_" and the crop number for the two vegetable crops.
+    static QString RunoffDir(qint64 aRunID, const QString& aCropDirName, const QString& aCropNr);
+
+    // The same from a known project folder.
+    static QString ProjectDirOf(const QString& aProjectPath);
+    static QString RunDirOf(const QString& aProjectPath);
+    static QString RunFileIn(const QString& aRunDir, qint64 aRunID, const QString& aExtension);
+    static void DeleteRunFilesIn(const QString& aRunDir, qint64 aRunID);
+    static QString DrainageDirOf(const QString& aProjectPath, const QString& aCropDirName);
+    static QString RunoffDirOf(const QString& aProjectPath, const QString& aCropDirName, const QString& aCropNr);
+};

@@ -145,12 +145,16 @@ bool TSeedData::ParseValue(const TSeedTable& aTable, int aLine, const TSchemaCol
     };
     aValue = TSeedValue();
     aValue.Text = aField;
-    if (aField.isEmpty() && !aQuoted) return true;  // NULL
+    if (aField.isEmpty() && !aQuoted) {
+        // A flag column holds the true or false word; NULL would read as false unnoticed.
+        if (aColumn.Kind == TColumnKind::Flag) return fail(QStringLiteral("a flag needs YES or NO; it cannot be NULL"));
+        return true;  // NULL
+    }
     aValue.IsNull = false;
 
     const QString kind = ColumnKindName(aColumn.Kind);
     if (aQuoted && aField.isEmpty() && !aColumn.IsText())
-        return fail(QStringLiteral("\"\" is an empty text, which a %1 column cannot hold; leave the field empty for NULL").arg(kind));
+        return fail(QStringLiteral("\"\" is an empty text, but a %1 column takes no text; leave the field empty for NULL").arg(kind));
 
     bool ok = false;
     switch (aColumn.Kind) {

@@ -7,7 +7,7 @@
 // The shipped schema and reference data, read once per test program.
 inline const TSchema& ShippedSchema()
 {
-    static const TSchema schema = TSchema::ReadFolder(QStringLiteral(KAVELO_SCHEMA_TABLES));
+    static const TSchema schema = TSchema::ReadFolder(QStringLiteral(KAVELO_SCHEMA_DIR));
     return schema;
 }
 

@@ -1,38 +1,24 @@
+#include "FirebirdTestDatabase.h"
 #include "ShippedData.h"
-
-#include <QFile>
-#include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTemporaryDir>
-#include <QUuid>
-#include <QVariant>
 
 namespace {
 
-QByteArray ReadAll(const QString& aPath)
-{
-    QFile f(aPath);
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + aPath.toStdString());
-    return f.readAll();
-}
-
-// A fresh database file built the way the template is built: the DDL, then the reference rows.
-class SeedDatabase : public ::testing::Test {
+// The template as it is built: a fresh database from the DDL (the schema tests' fixture), then the
+// reference rows loaded by isql-fb connected as UTF8.
+class SeedDatabase : public FirebirdTestDatabase {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FDir.isValid());
-        FFile = FDir.filePath(QStringLiteral("template.fdb"));
-        const QString script = FDir.filePath(QStringLiteral("build.sql"));
+        FirebirdTestDatabase::SetUp();
+        if (HasFatalFailure()) return;
+        // The embedded engine lets one process at a time hold the file, so the test's connection
+        // steps aside while isql-fb loads the rows.
+        Db().close();
+        const QString script = FDir.filePath(QStringLiteral("seed.sql"));
         {
             QFile f(script);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("CREATE DATABASE '" + FFile.toUtf8() + "' DEFAULT CHARACTER SET WIN1252;\n");
-            f.write(ReadAll(QStringLiteral(KAVELO_DDL_SQL)));
-            f.write(ReadAll(QStringLiteral(KAVELO_SEED_SQL)));
+            f.write("CONNECT '" + FPath.toUtf8() + "';\nINPUT '" + QByteArray(KAVELO_SEED_SQL) + "';\n");
         }
         QProcess isql;
         isql.start(QStringLiteral(KAVELO_ISQL), {QStringLiteral("-b"), QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
@@ -41,46 +27,16 @@ protected:
         const QByteArray errors = isql.readAllStandardError();
         ASSERT_EQ(isql.exitCode(), 0) << errors.constData();
         ASSERT_TRUE(errors.trimmed().isEmpty()) << errors.constData();
-
-        FConnection = QUuid::createUuid().toString();
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), FConnection);
-        db.setDatabaseName(FFile);
-        db.setUserName(QStringLiteral("SYSDBA"));
+        QSqlDatabase db = Db();
         ASSERT_TRUE(db.open()) << qPrintable(db.lastError().text());
     }
 
-    void TearDown() override
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(FConnection, false);
-            if (db.isValid()) db.close();
-        }
-        if (!FConnection.isEmpty()) QSqlDatabase::removeDatabase(FConnection);
-    }
-
-    QList<QVariantList> Rows(const QString& aSql)
-    {
-        QSqlQuery q(QSqlDatabase::database(FConnection));
-        if (!q.exec(aSql)) throw std::runtime_error((q.lastError().text() + QStringLiteral(", SQL=") + aSql).toStdString());
-        QList<QVariantList> rows;
-        while (q.next()) {
-            QVariantList row;
-            for (int i = 0; i < q.record().count(); ++i) row << q.value(i);
-            rows << row;
-        }
-        return rows;
-    }
-
-    qint64 Single(const QString& aSql)
+    qint64 Single(const QString& aSql) const
     {
         const QList<QVariantList> rows = Rows(aSql);
-        if (rows.size() != 1) throw std::runtime_error("expected one row from " + aSql.toStdString());
-        return rows[0][0].toLongLong();
+        EXPECT_EQ(rows.size(), 1) << qPrintable(aSql);
+        return rows.isEmpty() ? -1 : rows[0][0].toLongLong();
     }
-
-    QTemporaryDir FDir;
-    QString FFile;
-    QString FConnection;
 };
 
 TEST_F(SeedDatabase, EveryReferenceTableHoldsItsRows)

@@ -1,5 +1,6 @@
 #include "SeedFixture.h"
 
+#include <QProcess>
 #include <QStringList>
 
 namespace {
@@ -115,6 +116,64 @@ TEST(SeedCheck, ReadsQuotedFieldsNullsAndCrLf)
     EXPECT_TRUE(t->Value(second, QStringLiteral("CAPTION")).Text.isEmpty());
     EXPECT_TRUE(t->Value(second, QStringLiteral("WEIGHT")).IsNull);
     EXPECT_TRUE(t->Value(second, QStringLiteral("SINCE")).IsNull);
+}
+
+}  // namespace
+
+namespace {
+
+struct TToolResult {
+    int ExitCode = -1;
+    QString Errors;
+};
+
+TToolResult RunSeedgen(const QString& aTables, const QString& aData, const QString& aOutput)
+{
+    QProcess p;
+    p.start(QStringLiteral(KAVELO_SEEDGEN), {aTables, aData, aOutput});
+    if (!p.waitForFinished(60000)) return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+}
+
+TEST(SeedTool, WritesNothingAndListsEveryProblemOnBadData)
+{
+    SeedFolder tables;
+    tables.Write(QStringLiteral("SHADE.table"), "table SHADE\nkey generated SHADEID\ncolumn SHADEID genkey\ncolumn HUE integer null\n");
+    SeedFolder data;
+    data.Write(QStringLiteral("SHADE.csv"), "SHADEID,HUE\n1,x\n2,3,4\n");
+    const QString output = data.Path() + QStringLiteral("/seed.sql");
+    const TToolResult r = RunSeedgen(tables.Path(), data.Path(), output);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_TRUE(r.Errors.contains(QStringLiteral("SHADE.csv:2: column HUE: \"x\" is not a whole number"))) << qPrintable(r.Errors);
+    EXPECT_TRUE(r.Errors.contains(QStringLiteral("SHADE.csv:3: 3 fields where the header has 2"))) << qPrintable(r.Errors);
+    EXPECT_TRUE(r.Errors.contains(QStringLiteral("2 problem(s) in the data files; no script written"))) << qPrintable(r.Errors);
+    EXPECT_FALSE(QFile::exists(output));
+}
+
+TEST(SeedTool, WritesTheScriptForGoodData)
+{
+    SeedFolder tables;
+    tables.Write(QStringLiteral("SHADE.table"), "table SHADE\nkey generated SHADEID\ncolumn SHADEID genkey\ncolumn HUE integer null\n");
+    SeedFolder data;
+    data.Write(QStringLiteral("SHADE.csv"), "SHADEID,HUE\n5,2\n");
+    const QString output = data.Path() + QStringLiteral("/seed.sql");
+    const TToolResult r = RunSeedgen(tables.Path(), data.Path(), output);
+    EXPECT_EQ(r.ExitCode, 0) << qPrintable(r.Errors);
+    QFile f(output);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString sql = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(sql.contains(QStringLiteral("INSERT INTO SHADE (SHADEID, HUE) VALUES (5, 2);")));
+    EXPECT_TRUE(sql.contains(QStringLiteral("VALUES ('SHADE', 5, 'SHADEID');")));
+}
+
+TEST(SeedTool, RefusesABrokenTableDescription)
+{
+    SeedFolder tables;
+    tables.Write(QStringLiteral("SHADE.table"), "table SHADE\ncolumn SHADEID genkey\n");
+    SeedFolder data;
+    const TToolResult r = RunSeedgen(tables.Path(), data.Path(), data.Path() + QStringLiteral("/seed.sql"));
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_TRUE(r.Errors.contains(QStringLiteral("SHADE.table"))) << qPrintable(r.Errors);
 }
 
 }  // namespace

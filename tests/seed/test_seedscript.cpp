@@ -21,7 +21,8 @@ TEST(SeedScript, WritesEveryKindAsTheServerReadsIt)
                  "SHADEID,CAPTION,WEIGHT,HUE,SINCE,LOCKED\n"
                  "1,O'Brien,0.00001,-3,2022-08-01 13:45:00,YES\n"
                  "2,,2.193,,2022-08-01,NO\n"
-                 "3,\"\",1E20,7,,NO\n");
+                 "3,\"\",1E20,7,,NO\n"
+                 "4,gap,,,2022-03-27 02:30:00.250,NO\n");
     const TSeedData data = ReadSmall(folder, schema);
     const QString sql = TSeedScript(data).Script();
     EXPECT_TRUE(sql.contains(QStringLiteral(
@@ -29,6 +30,8 @@ TEST(SeedScript, WritesEveryKindAsTheServerReadsIt)
         << qPrintable(sql);
     EXPECT_TRUE(sql.contains(QStringLiteral("VALUES (2, NULL, 2.193, NULL, '2022/08/01 00:00:00.000', 'NO');"))) << qPrintable(sql);
     EXPECT_TRUE(sql.contains(QStringLiteral("VALUES (3, '', 1e+20, 7, NULL, 'NO');"))) << qPrintable(sql);
+    // A moment that a daylight-saving change skips in many time zones is still a moment here.
+    EXPECT_TRUE(sql.contains(QStringLiteral("VALUES (4, 'gap', NULL, NULL, '2022/03/27 02:30:00.250', 'NO');"))) << qPrintable(sql);
 }
 
 TEST(SeedScript, RealsReadBackExactly)

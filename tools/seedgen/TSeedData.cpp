@@ -186,14 +186,18 @@ bool TSeedData::ParseValue(const TSeedTable& aTable, int aLine, const TSchemaCol
         return true;
     }
     case TColumnKind::DateTime: {
-        const QStringList forms = {QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")};
-        for (const QString& form : forms) {
-            QDateTime d = QDateTime::fromString(aField, form);
-            if (d.isValid()) {
-                d.setTimeSpec(Qt::UTC);
-                aValue.DateTime = d;
-                return true;
-            }
+        // Date and time are read apart and joined in UTC: a local moment in a daylight-saving gap would be invalid.
+        const QString datePart = aField.section(QLatin1Char(' '), 0, 0);
+        const QString timePart = aField.section(QLatin1Char(' '), 1);
+        const QDate date = QDate::fromString(datePart, QStringLiteral("yyyy-MM-dd"));
+        QTime time(0, 0);
+        if (!timePart.isEmpty()) {
+            time = QTime::fromString(timePart, QStringLiteral("HH:mm:ss.zzz"));
+            if (!time.isValid()) time = QTime::fromString(timePart, QStringLiteral("HH:mm:ss"));
+        }
+        if (date.isValid() && time.isValid()) {
+            aValue.DateTime = QDateTime(date, time, Qt::UTC);
+            return true;
         }
         return fail(QStringLiteral("\"%1\" is not a date yyyy-mm-dd or a moment yyyy-mm-dd hh:mm:ss").arg(aField));
     }

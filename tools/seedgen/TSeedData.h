@@ -30,7 +30,7 @@ struct TSeedValue {
     qint64 Integer = 0; // genkey, integer, bigint
     double Real = 0.0;
     bool Flag = false;
-    QDateTime DateTime; // UTC spec, so no local-time gaps
+    QDateTime DateTime; // in UTC, so no local-time gap can make a moment invalid
 };
 
 struct TSeedRow {

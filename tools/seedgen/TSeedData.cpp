@@ -139,11 +139,12 @@ void TSeedData::ReadFile(const QString& aPath)
 bool TSeedData::ParseValue(const TSeedTable& aTable, int aLine, const TSchemaColumn& aColumn, const QString& aField,
                            bool aQuoted, TSeedValue& aValue)
 {
+    aValue = TSeedValue();
     auto fail = [&](const QString& aProblem) {
         Error(aTable.File, aLine, aColumn.Name, aProblem);
+        aValue.Invalid = true;
         return false;
     };
-    aValue = TSeedValue();
     aValue.Text = aField;
     if (aField.isEmpty() && !aQuoted) {
         // A flag column holds the true or false word; NULL would read as false unnoticed.
@@ -296,12 +297,12 @@ void TSeedData::AddFile(const QString& aPath, const QByteArray& aBytes)
         TSeedRow row;
         row.Line = lineNo;
         row.Values.resize(schemaTable->Columns.size());
-        bool rowOk = true;
+        // A row with a bad field is kept, so that its key still counts for duplicates and references.
         for (int f = 0; f < fields.size(); ++f) {
             const TSchemaColumn& column = schemaTable->Columns[columnOfField[f]];
-            rowOk = ParseValue(table, lineNo, column, fields[f].Text, fields[f].Quoted, row.Values[columnOfField[f]]) && rowOk;
+            ParseValue(table, lineNo, column, fields[f].Text, fields[f].Quoted, row.Values[columnOfField[f]]);
         }
-        if (rowOk) table.Rows << row;
+        table.Rows << row;
     }
     if (!haveHeader) {
         Error(aPath, 0, QString(), QStringLiteral("no header line of column names"));
@@ -335,6 +336,10 @@ void TSeedData::CheckKeys(const TSeedTable& aTable)
         bool complete = true;
         for (const QString& c : columns) {
             const TSeedValue& v = aTable.Value(row, c);
+            if (v.Invalid) {
+                complete = false;
+                continue;
+            }
             if (v.IsNull) {
                 Error(aTable.File, row.Line, c,
                       s.KeyKind != TKeyKind::None ? QStringLiteral("the key cannot be NULL")
@@ -377,13 +382,16 @@ void TSeedData::CheckUnique(const TSeedTable& aTable)
     for (const TSeedRow& row : aTable.Rows) {
         QStringList parts;
         QString key;
+        bool valid = true;
         for (const QString& c : s.UniqueColumns) {
             const TSeedValue& v = aTable.Value(row, c);
+            valid = valid && !v.Invalid;
             // The program compares texts without letter case.
             const QString text = v.IsNull ? QStringLiteral("NULL") : s.Column(c)->IsText() ? v.Text.toUpper() : v.Text;
             parts << QStringLiteral("%1=\"%2\"").arg(c, v.IsNull ? QStringLiteral("NULL") : v.Text);
             key += text + QChar(0);
         }
+        if (!valid) continue;
         if (firstLine.contains(key)) {
             Error(aTable.File, row.Line, s.UniqueColumns.join(QStringLiteral(", ")),
                   QStringLiteral("duplicate unique key %1 (texts compared without letter case); first at line %2")
@@ -416,7 +424,7 @@ void TSeedData::CheckReferences(const TSeedTable& aTable)
             for (const TSeedRow& r : masterData->Rows) keys.insert(masterData->Value(r, master->KeyColumn).Text);
         for (const TSeedRow& row : aTable.Rows) {
             const TSeedValue& v = aTable.Value(row, target.Column);
-            if (v.IsNull || keys.contains(v.Text)) continue;
+            if (v.IsNull || v.Invalid || keys.contains(v.Text)) continue;
             Error(aTable.File, row.Line, target.Column,
                   QStringLiteral("%1 has no row with %2=%3%4")
                       .arg(target.Master, master->KeyColumn, v.Text,

@@ -26,6 +26,7 @@ struct TSeedError {
 // One field as read and parsed for its column's kind.
 struct TSeedValue {
     bool IsNull = true;
+    bool Invalid = false; // the field did not parse; its error is reported, the other checks pass it by
     QString Text;       // texts: the value; other kinds: the field as written
     qint64 Integer = 0; // genkey, integer, bigint
     double Real = 0.0;

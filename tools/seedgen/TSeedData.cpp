@@ -28,11 +28,6 @@ const TSeedValue& TSeedTable::Value(const TSeedRow& aRow, const QString& aColumn
     return aRow.Values[i];
 }
 
-QString SeedKeyText(const TSeedValue& aValue)
-{
-    return aValue.IsNull ? QStringLiteral("NULL") : aValue.Text;
-}
-
 namespace {
 
 const QString SystemTablesName = QStringLiteral("SYSTABLES");

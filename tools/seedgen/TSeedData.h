@@ -81,6 +81,3 @@ private:
     QList<TSeedTable> FTables;
     QList<TSeedError> FErrors;
 };
-
-// The key values of a table as text (whole numbers in decimal), for reference checks.
-QString SeedKeyText(const TSeedValue& aValue);

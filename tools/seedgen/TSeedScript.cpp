@@ -22,11 +22,9 @@ QString TSeedScript::Literal(const TSchemaColumn& aColumn, const TSeedValue& aVa
     case TColumnKind::GeneratedKey:
     case TColumnKind::Integer:
     case TColumnKind::BigInteger: return QString::number(aValue.Integer);
-    case TColumnKind::Real: {
+    case TColumnKind::Real:
         // The shortest text that reads back as the same double; never a locale's comma.
-        QString t = QString::number(aValue.Real, 'g', QLocale::FloatingPointShortest);
-        return t;
-    }
+        return QString::number(aValue.Real, 'g', QLocale::FloatingPointShortest);
     case TColumnKind::DateTime: return Quoted(aValue.DateTime.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz")));
     case TColumnKind::Text:
     case TColumnKind::Memo: return Quoted(aValue.Text);

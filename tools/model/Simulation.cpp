@@ -169,10 +169,12 @@ void Simulation::Setup()
         u.C.assign(cells, 0.0);
         u.Cap.assign(cells, 0.0);
         u.MRef.assign(cells, 0.0);
-        u.SegDirty.assign(FNumSeg, 1);
-        u.Cp.assign(cells, 0.0);
-        u.Inv.assign(cells, 0.0);
+        u.SegDirty.assign(FNumSeg, FCells);
+        u.E.assign(cells, 0.0);
+        u.F.assign(cells, 0.0);
         u.Low.assign(cells, 0.0);
+        u.Up.assign(cells, 0.0);
+        u.Bottom.assign(FNumSeg, 0.0);
         u.TrW.assign(cells, 0.0);
         u.KOut.assign(FNumSeg, 0.0);
         u.KVolSeg.assign(FNumSeg, 0.0);
@@ -227,9 +229,10 @@ void Simulation::Setup()
                 if (f.Parent == i) indeg[f.Daughter]--;
             break;
         }
-    FRhs.assign(FCells, 0.0);
-    FX.assign(FCells, 0.0);
+    FRhs.assign(cells, 0.0);
     FFlux.assign(FCells, 0.0);
+    FPivot.assign(FCells, 0.0);
+    FSkip.assign(FNumSeg, 0);
 }
 
 double Simulation::AirWater(int s, double aTemC) const
@@ -275,7 +278,7 @@ void Simulation::UpdateConcentrations(Sub& u, int seg)
         u.Cap[base + k] = h.Capacity(u.C[base + k]);
         u.MRef[base + k] = u.M[base + k];
     }
-    u.SegDirty[seg] = 1;
+    u.SegDirty[seg] = FCells;
 }
 
 double Simulation::Conc(const Sub& u, size_t aIndex) const
@@ -286,7 +289,7 @@ double Simulation::Conc(const Sub& u, size_t aIndex) const
     return h.Concentration(u.M[aIndex], u.C[aIndex]);
 }
 
-void Simulation::Factor(Sub& u, int seg, double dt)
+void Simulation::Factor(Sub& u, int seg, double dt, int aTop)
 {
     const int n = FCells, nl = n - 1;
     const size_t base = static_cast<size_t>(seg) * n;
@@ -309,25 +312,39 @@ void Simulation::Factor(Sub& u, int seg, double dt)
     u.KStarW[seg] = kstar;
     u.KStarS = FittedRate(u.KTrS, dt);
 
-    double* cp = &u.Cp[base];
-    double* inv = &u.Inv[base];
+    // A capacity change in cells 0..aTop touches rows 0..aTop+1 only.
+    const int last = std::min(nl, aTop + 1);
+    double* e = &u.E[base];
+    double* f = &u.F[base];
     double* low = &u.Low[base];
-    for (int i = 0; i < n; ++i) {
-        double diag, up = 0;
+    double* up = &u.Up[base];
+    double* diag = FPivot.data();
+    double* inv = FFlux.data();
+    for (int i = 0; i <= std::min(nl, last + 1); ++i) inv[i] = 1.0 / cap[i];
+    for (int i = 0; i <= last; ++i) {
         if (i == 0) {
-            diag = 1.0 + dt * ((nl > 0 ? u.G[0] + qp : 0.0) / cap[0] + kstar);
-            if (nl > 0) up = -dt * (u.G[0] + qm) / cap[1];
+            diag[0] = 1.0 + dt * ((nl > 0 ? u.G[0] + qp : 0.0) * inv[0] + kstar);
             low[0] = 0;
         } else {
             const double below = i < nl ? u.G[i] + qp : qp;
-            diag = 1.0 + dt * ((u.G[i - 1] + qm) / cap[i] + below / cap[i] + u.KStarS);
-            low[i] = -dt * (u.G[i - 1] + qp) / cap[i - 1];
-            if (i < nl) up = -dt * (u.G[i] + qm) / cap[i + 1];
+            diag[i] = 1.0 + dt * ((u.G[i - 1] + qm + below) * inv[i] + u.KStarS);
+            low[i] = -dt * (u.G[i - 1] + qp) * inv[i - 1];
         }
-        const double denom = i == 0 ? diag : diag - low[i] * cp[i - 1];
-        inv[i] = 1.0 / denom;
-        cp[i] = up * inv[i];
+        up[i] = i < nl ? -dt * (u.G[i] + qm) * inv[i + 1] : 0.0;
     }
+    if (last < nl) low[last + 1] = -dt * (u.G[last] + qp) * inv[last];
+    // Eliminating from the bottom leaves the water cell last, so the layers of a segment do not
+    // wait for the segment upstream.
+    for (int i = last; i >= 0; --i) {
+        if (i == nl) {
+            e[nl] = 1.0 / diag[nl];
+            f[nl] = 0;
+            continue;
+        }
+        f[i] = up[i] * e[i + 1];
+        e[i] = 1.0 / (diag[i] - f[i] * low[i + 1]);
+    }
+    if (last == nl) u.Bottom[seg] = nl > 0 ? dt * qp * inv[nl] : 0.0;
 }
 
 void Simulation::StepSubstance(int s, double dt)
@@ -335,71 +352,73 @@ void Simulation::StepSubstance(int s, double dt)
     Sub& u = FSubs[s];
     const int n = FCells, nl = n - 1;
     if (u.Dirty) {
-        for (int seg = 0; seg < FNumSeg; ++seg) Factor(u, seg, dt);
+        for (int seg = 0; seg < FNumSeg; ++seg) Factor(u, seg, dt, FCells - 1);
         u.Dirty = false;
         std::fill(u.SegDirty.begin(), u.SegDirty.end(), 0);
     } else if (!u.Linear) {
-        for (int seg = 0; seg < FNumSeg; ++seg)
-            if (u.SegDirty[seg]) {
-                Factor(u, seg, dt);
-                u.SegDirty[seg] = 0;
-            }
+        for (int seg = 0; seg < FNumSeg; ++seg) {
+            if (u.SegDirty[seg] > 0) Factor(u, seg, dt, u.SegDirty[seg] - 1);
+            u.SegDirty[seg] = 0;
+        }
     }
-    const double qp = std::max(In.FlwWatSpg, 0.0) * FSedArea, qm = std::max(-In.FlwWatSpg, 0.0) * FSedArea;
+    const double qm = std::max(-In.FlwWatSpg, 0.0) * FSedArea;
     const double bottomIn = dt * qm * In.ConWatSpg;
-    double* rhs = FRhs.data();
-    double* x = FX.data();
-    double* flux = FFlux.data();  // flux[k]: amount from cell k to cell k+1 (k = nl: out at the bottom)
-    double inflow = 0;
+
+    // 1. Right-hand sides, eliminated from the bottom layer up (segments independent).
     for (int seg = 0; seg < FNumSeg; ++seg) {
         const size_t base = static_cast<size_t>(seg) * n;
-        double* m = &u.M[base];
-        double* tr = &u.TrW[base];
-        for (int i = 0; i < n; ++i) rhs[i] = m[i];
-        rhs[0] += inflow + dt * u.VolSource;
-        for (const Source& f : u.From) {
-            const double* ptr = &FSubs[f.Parent].TrW[base];
-            if (f.InWater) {
-                const double add = f.Coef * ptr[0];
-                rhs[0] += add;
+        const double* m = &u.M[base];
+        double* r = &FRhs[base];
+        for (int i = 0; i < n; ++i) r[i] = m[i];
+        r[0] += dt * u.VolSource;
+        for (const Source& src : u.From) {
+            const double* ptr = &FSubs[src.Parent].TrW[base];
+            if (src.InWater) {
+                const double add = src.Coef * ptr[0];
+                r[0] += add;
                 u.StepW[wFormed] += add;
             } else {
                 for (int i = 1; i < n; ++i) {
-                    const double add = f.Coef * ptr[i];
-                    rhs[i] += add;
+                    const double add = src.Coef * ptr[i];
+                    r[i] += add;
                     u.StepS[sFormed] += add;
                 }
             }
         }
-        rhs[nl] += bottomIn;
-        if (!u.Active[seg]) {
-            bool any = false;
-            for (int i = 0; i < n && !any; ++i) any = rhs[i] != 0;
-            if (!any) {
-                std::fill(tr, tr + n, 0.0);
-                inflow = 0;
-                continue;
-            }
-            u.Active[seg] = 1;
+        r[nl] += bottomIn;
+        bool any = u.Active[seg] != 0;
+        for (int i = 0; i < n && !any; ++i) any = r[i] != 0;
+        FSkip[seg] = !any;
+        const double* f = &u.F[base];
+        for (int i = nl - 1; i >= 1; --i) r[i] -= f[i] * r[i + 1];
+    }
+
+    // 2. The water cells, from upstream down: each gets the outflow of the one above.
+    double inflow = 0;
+    for (int seg = 0; seg < FNumSeg; ++seg) {
+        const size_t base = static_cast<size_t>(seg) * n;
+        double* tr = &u.TrW[base];
+        if (FSkip[seg] && inflow == 0) {
+            std::fill(tr, tr + n, 0.0);
+            continue;
         }
-        const double* cp = &u.Cp[base];
-        const double* inv = &u.Inv[base];
-        const double* low = &u.Low[base];
-        const double* cap = &u.Cap[base];
-        x[0] = rhs[0] * inv[0];
-        for (int i = 1; i < n; ++i) x[i] = (rhs[i] - low[i] * x[i - 1]) * inv[i];
-        for (int i = n - 2; i >= 0; --i) x[i] -= cp[i] * x[i + 1];
-        for (int i = 0; i < n; ++i) x[i] = std::max(x[i], 0.0);
-
-        for (int k = 0; k < nl; ++k)
-            flux[k] = dt * ((u.G[k] + qp) * x[k] / cap[k] - (u.G[k] + qm) * x[k + 1] / cap[k + 1]);
-        flux[nl] = nl > 0 ? dt * qp * x[nl] / cap[nl] - bottomIn : 0.0;
-
-        // Local sinks: for a fast sink take the amount from the balance, so that a mass that
-        // vanishes within the step is still booked.
+        FSkip[seg] = 0;
+        u.Active[seg] = 1;
+        double* r = &FRhs[base];
+        r[0] += inflow;
+        const double rhs0 = r[0];
+        const double x0 = std::max((r[0] - (nl > 0 ? u.F[base] * r[1] : 0.0)) * u.E[base], 0.0);
+        r[0] = x0;  // from here on FRhs holds the solution of the segment's water cell
         const double ksumW = u.KSumW[seg];
-        double removed = ksumW * dt < 30 ? u.KStarW[seg] * dt * x[0] : rhs[0] - x[0] - (nl > 0 ? flux[0] : 0.0);
-        removed = std::max(removed, 0.0);
+        double removed;
+        if (ksumW * dt < 30) {
+            removed = u.KStarW[seg] * dt * x0;
+        } else {
+            // A mass that vanishes within the step is booked from the balance of the cell.
+            const double x1 = nl > 0 ? (r[1] - u.Low[base + 1] * x0) * u.E[base + 1] : 0.0;
+            const double j0 = nl > 0 ? -u.Low[base + 1] * x0 + u.Up[base] * x1 : 0.0;
+            removed = std::max(rhs0 - x0 - j0, 0.0);
+        }
         double out = 0;
         if (ksumW > 0) {
             tr[0] = removed * u.KTrW / ksumW;
@@ -410,17 +429,29 @@ void Simulation::StepSubstance(int s, double dt)
             u.StepW[wVolatilized] -= dt * u.VolSource;
         }
         u.StepW[wTransformed] += tr[0];
-        double trSed = 0;
-        const bool fastSed = u.KTrS * dt >= 30;
+        inflow = out;
+    }
+    u.StepW[wDownstream] += inflow;
+
+    // 3. Back into the layers (segments independent), then the fluxes of the step.
+    const bool fastSed = u.KTrS * dt >= 30;
+    const double kSed = u.KStarS * dt;
+    for (int seg = 0; seg < FNumSeg; ++seg) {
+        if (FSkip[seg]) continue;
+        const size_t base = static_cast<size_t>(seg) * n;
+        double* x = &FRhs[base];  // eliminated right-hand sides become the solution in place
+        const double* e = &u.E[base];
+        const double* low = &u.Low[base];
+        const double* up = &u.Up[base];
+        double* tr = &u.TrW[base];
+        double* m = &u.M[base];
+        double sum = 0;
         for (int i = 1; i < n; ++i) {
-            double r = fastSed ? rhs[i] + flux[i - 1] - flux[i] - x[i] : u.KStarS * dt * x[i];
-            r = std::max(r, 0.0);
-            tr[i] = r;
-            trSed += r;
+            x[i] = std::max((x[i] - low[i] * x[i - 1]) * e[i], 0.0);
+            sum += x[i];
         }
-        u.StepS[sTransformed] += trSed;
         if (nl > 0) {
-            const double j0 = flux[0];
+            const double j0 = -low[1] * x[0] + up[0] * x[1];
             if (j0 >= 0) {
                 u.StepW[wToSed] += j0;
                 u.StepS[sFromWater] += j0;
@@ -428,10 +459,28 @@ void Simulation::StepSubstance(int s, double dt)
                 u.StepW[wFromSed] -= j0;
                 u.StepS[sToWater] -= j0;
             }
-            u.StepS[sDownward] += flux[nl];
+            u.StepS[sDownward] += u.Bottom[seg] * x[nl] - bottomIn;
+        }
+        if (!fastSed) {
+            for (int i = 1; i < n; ++i) tr[i] = kSed * x[i];
+            u.StepS[sTransformed] += kSed * sum;
+        } else {
+            // Rebuild each layer's own balance: old mass + sources + fluxes in - fluxes out.
+            double* flux = FFlux.data();
+            for (int k = 0; k < nl; ++k) flux[k] = -low[k + 1] * x[k] + up[k] * x[k + 1];
+            flux[nl] = u.Bottom[seg] * x[nl] - bottomIn;
+            double trSed = 0;
+            for (int i = 1; i < n; ++i) {
+                double rhs = m[i];
+                for (const Source& src : u.From)
+                    if (!src.InWater) rhs += src.Coef * FSubs[src.Parent].TrW[base + i];
+                if (i == nl) rhs += bottomIn;
+                tr[i] = std::max(rhs + flux[i - 1] - flux[i] - x[i], 0.0);
+                trSed += tr[i];
+            }
+            u.StepS[sTransformed] += trSed;
         }
         for (int i = 0; i < n; ++i) m[i] = x[i];
-        inflow = out;
         if (!u.Linear) {
             // The next steps lag the capacity: it follows the concentration this step assumed once
             // the mass has changed by 1 % (the capacity then changes by about (1 - n) %).
@@ -443,11 +492,10 @@ void Simulation::StepSubstance(int s, double dt)
                 c[i] = x[i] / capw[i];
                 capw[i] = (i == 0 ? u.Water : u.Sed[i - 1]).Capacity(c[i]);
                 ref[i] = x[i];
-                u.SegDirty[seg] = 1;
+                u.SegDirty[seg] = std::max(u.SegDirty[seg], i + 1);
             }
         }
     }
-    u.StepW[wDownstream] += inflow;
 }
 
 void Simulation::Accumulate(Sub& u)
@@ -494,7 +542,7 @@ void Simulation::ApplyLoads(const Load& aLoad)
             p.C[base] = p.Water.Concentration(p.M[base]);
             p.Cap[base] = p.Water.Capacity(p.C[base]);
             p.MRef[base] = p.M[base];
-            p.SegDirty[seg] = 1;
+            p.SegDirty[seg] = std::max(p.SegDirty[seg], 1);
         }
     }
 }

@@ -93,8 +93,11 @@ private:
         double KStarS = 0;
         std::vector<double> M, C, Cap;     // per segment * cells
         std::vector<double> MRef;          // mass when Cap was last evaluated (nonlinear sorption)
-        std::vector<char> SegDirty;        // per segment: Cap changed, factor again
-        std::vector<double> Cp, Inv, Low;  // Thomas factors per segment * cells
+        std::vector<int> SegDirty;         // per segment: 1 + the deepest cell whose Cap changed, 0 none
+        // Elimination from the bottom layer up to the water, per segment * cells: E = 1 / pivot,
+        // F = up / next pivot, Low and Up the off-diagonal coefficients.
+        std::vector<double> E, F, Low, Up;
+        std::vector<double> Bottom;        // per segment: dt q+ / cap of the lowest layer
         std::vector<double> KOut, KVolSeg, KStarW, KSumW;  // per segment
         std::vector<double> TrW;           // transformed this step, per segment * cells (for daughters)
         std::vector<char> Active;          // per segment: has held mass
@@ -110,7 +113,8 @@ private:
     void ApplyLoads(const Load& aLoad);
     void Step(double aDt);
     void StepSubstance(int s, double aDt);
-    void Factor(Sub& u, int seg, double aDt);
+    // Coefficients and elimination of a segment after the capacities of cells 0..aTop changed.
+    void Factor(Sub& u, int seg, double aDt, int aTop);
     void UpdateConcentrations(Sub& u, int seg);
     void Accumulate(Sub& u);
     // The concentration of a cell (dissolved in water, pore water in sediment), g/m3.
@@ -138,7 +142,8 @@ private:
     std::vector<SubstanceRow> FInitialRows, FFinalRows;
     std::vector<double> FMaxResidual;
     long long FSteps = 0;
-    std::vector<double> FRhs, FX, FFlux;
+    std::vector<double> FRhs, FFlux, FPivot;
+    std::vector<char> FSkip;
     int FStartYear = 0;
     int FYearIndex = 0;     // of the current day
     bool FInWindow = false; // the current day lies in the target period

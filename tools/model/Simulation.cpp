@@ -178,6 +178,7 @@ void Simulation::Setup()
         u.TrW.assign(cells, 0.0);
         u.KOut.assign(FNumSeg, 0.0);
         u.KVolSeg.assign(FNumSeg, 0.0);
+        u.VolSrcSeg.assign(FNumSeg, 0.0);
         u.KStarW.assign(FNumSeg, 0.0);
         u.KSumW.assign(FNumSeg, 0.0);
         u.Active.assign(FNumSeg, 0);
@@ -304,12 +305,16 @@ void Simulation::Factor(Sub& u, int seg, double dt, int aTop)
     }
     const double kout = FQOut[seg] * (1.0 + ssFactor / FVolume) / cap[0];
     const double kvol = u.KVol / cap[0];
-    const double ksum = u.KTrW + kout + kvol;
-    const double kstar = FittedRate(ksum, dt);
-    u.KOut[seg] = kout;
-    u.KVolSeg[seg] = kvol;
-    u.KSumW[seg] = ksum;
-    u.KStarW[seg] = kstar;
+    // Each sink is fitted on its own: alone it decays exactly, and a parent's transformation
+    // leaves its other sinks as they are for a daughter (parent + stable daughter = tracer).
+    u.KTrFitW = FittedRate(u.KTrW, dt);
+    u.KOut[seg] = FittedRate(kout, dt);
+    u.KVolSeg[seg] = FittedRate(kvol, dt);
+    // Uptake from the air scaled like the loss, so that the step reaches c_air / Kaw exactly.
+    u.VolSrcSeg[seg] = kvol > 0 ? u.VolSource * u.KVolSeg[seg] / kvol : 0.0;
+    u.KSumW[seg] = u.KTrW + kout + kvol;
+    u.KStarW[seg] = u.KTrFitW + u.KOut[seg] + u.KVolSeg[seg];
+    const double kstar = u.KStarW[seg];
     u.KStarS = FittedRate(u.KTrS, dt);
 
     // A capacity change in cells 0..aTop touches rows 0..aTop+1 only.
@@ -370,7 +375,7 @@ void Simulation::StepSubstance(int s, double dt)
         const double* m = &u.M[base];
         double* r = &FRhs[base];
         for (int i = 0; i < n; ++i) r[i] = m[i];
-        r[0] += dt * u.VolSource;
+        r[0] += dt * u.VolSrcSeg[seg];
         for (const Source& src : u.From) {
             const double* ptr = &FSubs[src.Parent].TrW[base];
             if (src.InWater) {
@@ -420,13 +425,14 @@ void Simulation::StepSubstance(int s, double dt)
             removed = std::max(rhs0 - x0 - j0, 0.0);
         }
         double out = 0;
-        if (ksumW > 0) {
-            tr[0] = removed * u.KTrW / ksumW;
-            out = removed * u.KOut[seg] / ksumW;
-            u.StepW[wVolatilized] += removed * u.KVolSeg[seg] / ksumW - dt * u.VolSource;
+        const double kstarW = u.KStarW[seg];
+        if (kstarW > 0) {
+            tr[0] = removed * u.KTrFitW / kstarW;
+            out = removed * u.KOut[seg] / kstarW;
+            u.StepW[wVolatilized] += removed * u.KVolSeg[seg] / kstarW - dt * u.VolSrcSeg[seg];
         } else {
             tr[0] = 0;
-            u.StepW[wVolatilized] -= dt * u.VolSource;
+            u.StepW[wVolatilized] -= dt * u.VolSrcSeg[seg];
         }
         u.StepW[wTransformed] += tr[0];
         inflow = out;

@@ -90,7 +90,9 @@ private:
         std::vector<Source> From;       // formation from parents
         bool Linear = true;
         double KTrW = 0, KTrS = 0, KVol = 0, VolSource = 0;  // day values
-        double KStarS = 0;
+        double KStarS = 0, KTrFitW = 0;  // fitted transformation rates
+        // Per segment: KOut, KVolSeg fitted outflow and volatilisation rates (1/d), KSumW the
+        // plain sum of the water's rates, KStarW the sum of the fitted ones.
         std::vector<double> M, C, Cap;     // per segment * cells
         std::vector<double> MRef;          // mass when Cap was last evaluated (nonlinear sorption)
         std::vector<int> SegDirty;         // per segment: 1 + the deepest cell whose Cap changed, 0 none
@@ -98,7 +100,7 @@ private:
         // F = up / next pivot, Low and Up the off-diagonal coefficients.
         std::vector<double> E, F, Low, Up;
         std::vector<double> Bottom;        // per segment: dt q+ / cap of the lowest layer
-        std::vector<double> KOut, KVolSeg, KStarW, KSumW;  // per segment
+        std::vector<double> KOut, KVolSeg, KStarW, KSumW, VolSrcSeg;  // per segment
         std::vector<double> TrW;           // transformed this step, per segment * cells (for daughters)
         std::vector<char> Active;          // per segment: has held mass
         bool Dirty = true;

@@ -82,24 +82,27 @@ double Holding::Total(double c) const
 {
     if (c <= 0) return 0;
     if (Linear()) return (Alpha + Beta) * c;
-    return Alpha * c + Beta * Cr * std::pow(c / Cr, N);
+    return (Alpha + Beta * Ratio(c)) * c;
 }
+
+double Holding::Ratio(double c) const { return std::pow(std::max(c, 1e-9 * Cr) / Cr, N - 1.0); }
 
 double Holding::Capacity(double c) const
 {
     if (Linear()) return Alpha + Beta;
-    const double cc = std::max(c, 1e-9 * Cr);
-    return Alpha + Beta * std::pow(cc / Cr, N - 1.0);
+    return Alpha + Beta * Ratio(c);
 }
 
-double Holding::Refine(double aTotal, double c) const
+double Holding::Refine(double aTotal, double c, double aCapacity) const
 {
     if (aTotal <= 0) return 0;
     if (Linear()) return aTotal / (Alpha + Beta);
     const double hi = aTotal / Alpha;
+    const bool known = aCapacity > 0 && c > 0 && c < hi;
     if (!(c > 0 && c < hi)) c = std::min(hi, aTotal / Capacity(Cr));
-    const double p = std::pow(c / Cr, N - 1.0);
-    const double next = c - (Alpha * c + Beta * c * p - aTotal) / (Alpha + Beta * N * p);
+    const double p = known ? (aCapacity - Alpha) / Beta : Ratio(c);
+    const double slope = c > 1e-9 * Cr ? Alpha + Beta * N * p : Alpha + Beta * p;
+    const double next = c - ((Alpha + Beta * p) * c - aTotal) / slope;
     return next > 0 && next <= hi ? next : c;
 }
 
@@ -107,16 +110,17 @@ double Holding::Concentration(double aTotal, double aGuess) const
 {
     if (aTotal <= 0) return 0;
     if (Linear()) return aTotal / (Alpha + Beta);
-    // total(c) = Alpha c + Beta c (c/cr)^(n-1) increases with c: Newton inside the bracket
-    // [lo, hi], bisection when a Newton step leaves it.
+    // total(c) = (Alpha + Beta p(c)) c increases with c: Newton inside the bracket [lo, hi],
+    // bisection when a Newton step leaves it.
     double lo = 0, hi = aTotal / Alpha;
     double c = aGuess > 0 && aGuess < hi ? aGuess : std::min(hi, aTotal / Capacity(Cr));
     for (int i = 0; i < 200; ++i) {
-        const double p = std::pow(c / Cr, N - 1.0);
-        const double f = Alpha * c + Beta * c * p - aTotal;
+        const double p = Ratio(c);
+        const double f = (Alpha + Beta * p) * c - aTotal;
         if (std::fabs(f) <= 1e-14 * aTotal) return c;
         if (f > 0) hi = c; else lo = c;
-        double next = c - f / (Alpha + Beta * N * p);
+        const double slope = c > 1e-9 * Cr ? Alpha + Beta * N * p : Alpha + Beta * p;
+        double next = c - f / slope;
         if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
         if (hi - lo <= 1e-15 * hi) return next;
         c = next;

@@ -31,7 +31,8 @@ double BoudreauLambda(double aTheta);
 // exp(k dt) - 1 over dt: the rate that makes one implicit Euler step decay exactly.
 double FittedRate(double k, double dt);
 
-// Freundlich solute holding: total = Alpha c + Beta cr (c/cr)^n per unit of the compartment.
+// Freundlich solute holding: total = Alpha c + Beta cr (c/cr)^n per unit of the compartment,
+// continued linearly below c = 1e-9 cr so that the capacity stays finite for n < 1.
 struct Holding {
     double Alpha = 1;  // linear part (water volume, linear sorbents)
     double Beta = 0;   // Freundlich part
@@ -39,12 +40,15 @@ struct Holding {
     double N = 1;      // exponent
     bool Linear() const { return N == 1.0 || Beta == 0.0; }
     double Total(double c) const;
-    // Secant capacity total(c)/c, with c floored at 1e-9 cr so that n < 1 stays finite.
+    // Secant capacity total(c)/c.
     double Capacity(double c) const;
+    // (max(c, 1e-9 cr) / cr)^(n - 1)
+    double Ratio(double c) const;
     // The concentration that holds aTotal (>= 0); aGuess (> 0) speeds up the nonlinear case.
     double Concentration(double aTotal, double aGuess = 0) const;
     // One Newton step from c towards Concentration(aTotal): from 1e-3 off to about 1e-6.
-    double Refine(double aTotal, double c) const;
+    // aCapacity, when given, must be Capacity(c); it saves the pow.
+    double Refine(double aTotal, double c, double aCapacity = 0) const;
 };
 
 }  // namespace kavelo_model

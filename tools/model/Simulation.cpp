@@ -307,7 +307,6 @@ void Simulation::Factor(Sub& u, int seg, double dt, int aTop)
     const double kvol = u.KVol / cap[0];
     // Each sink is fitted on its own: alone it decays exactly, and a parent's transformation
     // leaves its other sinks as they are for a daughter (parent + stable daughter = tracer).
-    u.KTrFitW = FittedRate(u.KTrW, dt);
     u.KOut[seg] = FittedRate(kout, dt);
     u.KVolSeg[seg] = FittedRate(kvol, dt);
     // Uptake from the air scaled like the loss, so that the step reaches c_air / Kaw exactly.
@@ -315,7 +314,6 @@ void Simulation::Factor(Sub& u, int seg, double dt, int aTop)
     u.KSumW[seg] = u.KTrW + kout + kvol;
     u.KStarW[seg] = u.KTrFitW + u.KOut[seg] + u.KVolSeg[seg];
     const double kstar = u.KStarW[seg];
-    u.KStarS = FittedRate(u.KTrS, dt);
 
     // A capacity change in cells 0..aTop touches rows 0..aTop+1 only.
     const int last = std::min(nl, aTop + 1);
@@ -357,6 +355,8 @@ void Simulation::StepSubstance(int s, double dt)
     Sub& u = FSubs[s];
     const int n = FCells, nl = n - 1;
     if (u.Dirty) {
+        u.KTrFitW = FittedRate(u.KTrW, dt);
+        u.KStarS = FittedRate(u.KTrS, dt);
         for (int seg = 0; seg < FNumSeg; ++seg) Factor(u, seg, dt, FCells - 1);
         u.Dirty = false;
         std::fill(u.SegDirty.begin(), u.SegDirty.end(), 0);
@@ -489,12 +489,14 @@ void Simulation::StepSubstance(int s, double dt)
         for (int i = 0; i < n; ++i) m[i] = x[i];
         if (!u.Linear) {
             // The next steps lag the capacity: it follows the concentration this step assumed once
-            // the mass has changed by 1 % (the capacity then changes by about (1 - n) %).
+            // the mass has changed by 1 % (the capacity then changes by about (1 - n) %). Layers
+            // holding less than 1e-8 of the segment's mass wait longer: their fluxes are as small.
             double* c = &u.C[base];
             double* capw = &u.Cap[base];
             double* ref = &u.MRef[base];
+            const double negligible = 1e-8 * (sum + x[0]);
             for (int i = 0; i < n; ++i) {
-                if (std::fabs(x[i] - ref[i]) <= 0.01 * ref[i]) continue;
+                if (std::fabs(x[i] - ref[i]) <= 0.01 * ref[i] + negligible) continue;
                 c[i] = x[i] / capw[i];
                 capw[i] = (i == 0 ? u.Water : u.Sed[i - 1]).Capacity(c[i]);
                 ref[i] = x[i];
@@ -566,8 +568,12 @@ void Simulation::Target(const Sub& u, int seg, double aThick, double& aCnt, doub
         dry += l.Rho * FSedArea * part;
         om += l.Om * l.Rho * FSedArea * part;
         if (aPore) {
+            // Two Newton steps from the step's concentration: the first without a pow.
+            const size_t i = base + 1 + k;
+            const Holding& hd = u.Sed[k];
+            const double cp = u.Linear ? u.M[i] / u.Cap[i] : hd.Refine(u.M[i], hd.Refine(u.M[i], u.C[i], u.Cap[i]));
             pv += l.Theta * FSedArea * part;
-            pc += l.Theta * FSedArea * part * Conc(u, base + 1 + k);
+            pc += l.Theta * FSedArea * part * cp;
         }
     }
     aCnt = dry > 0 ? 1e6 * mass / dry : 0.0;
@@ -588,7 +594,7 @@ SubstanceRow Simulation::Row(int s) const
     for (int seg = 0; seg < FNumSeg; ++seg) {
         const size_t base = static_cast<size_t>(seg) * FCells;
         const double mw = u.M[base];
-        const double c = u.Linear ? mw / u.Cap[base] : u.Water.Refine(mw, u.C[base]);
+        const double c = u.Linear ? mw / u.Cap[base] : u.Water.Refine(mw, u.C[base], u.Cap[base]);
         const double free = FVolume * c, mph = (u.Water.Alpha - FVolume) * c;
         w += mw;
         d[0] += free;
@@ -597,7 +603,7 @@ SubstanceRow Simulation::Row(int s) const
         for (int k = 1; k < FCells; ++k) {
             const Holding& hd = u.Sed[k - 1];
             const double ms = u.M[base + k];
-            const double cp = u.Linear ? ms / u.Cap[base + k] : hd.Refine(ms, u.C[base + k]);
+            const double cp = u.Linear ? ms / u.Cap[base + k] : hd.Refine(ms, u.C[base + k], u.Cap[base + k]);
             sed += ms;
             const double pore = std::min(hd.Alpha * cp, ms);
             d[3] += pore;
@@ -625,7 +631,8 @@ void Simulation::TrackMaxima()
     for (size_t s = 0; s < FSubs.size(); ++s) {
         AnnualMaximum& a = FAnnual[s][FYearIndex];
         const Sub& u = FSubs[s];
-        a.Water = std::max(a.Water, 1e3 * Conc(u, base));
+        const double c = u.Linear ? u.M[base] / u.Cap[base] : u.Water.Refine(u.M[base], u.C[base], u.Cap[base]);
+        a.Water = std::max(a.Water, 1e3 * c);
         double cnt = 0, om = 0;
         Target(u, last, In.ThiLayTgt1, cnt, om, nullptr);
         a.Sed1 = std::max(a.Sed1, cnt);

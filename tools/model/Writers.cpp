@@ -65,6 +65,12 @@ void BufferedFile::Text(std::string_view s)
 void BufferedFile::Scientific(double v)
 {
     if (FUsed + 32 > FBuf.size()) Flush();
+    if (v == 0) {  // many columns stay 0 (lateral entries, metabolites before they form)
+        static constexpr std::string_view kZero = "0.00000000e+00";
+        std::copy(kZero.begin(), kZero.end(), FBuf.begin() + static_cast<std::ptrdiff_t>(FUsed));
+        FUsed += kZero.size();
+        return;
+    }
     auto r = std::to_chars(FBuf.data() + FUsed, FBuf.data() + FBuf.size(), v + 0.0, std::chars_format::scientific, 8);
     FUsed = static_cast<size_t>(r.ptr - FBuf.data());
 }

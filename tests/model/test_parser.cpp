@@ -153,6 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "31-Apr-1981-09h00", "not an existing date"},
         BadInput{"UnknownKeyword", "0.          AmaMphWatLay", "0.          AmaMphWatLay\r\n3.          FooBar (m) ! x",
                  false, "FooBar", "FooBar", "unknown keyword"},
+        BadInput{"OutsideTheDocumentedRange", "10.         DT50WatRef_PAR", "2E5         DT50WatRef_PAR", false,
+                 "DT50WatRef_PAR", "2E5         DT50WatRef_PAR", "outside the documented range [0.1|100000]"},
         BadInput{"UnitMismatch", "ConSus (g.m-3)", "ConSus (mg.L-1)", false, "ConSus", "ConSus (mg.L-1)",
                  "differs from the expected (g.m-3)"},
         BadInput{"LoadOutsideTheRun", "01-May-1982-09h00", "01-May-1990-09h00", false, "table Loadings",

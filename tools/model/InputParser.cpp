@@ -219,6 +219,31 @@ const Def kPerCompound[] = {
     {"TemRefTraSoil_", "(C)", Kind::Number},      {"FraMetForUps_", "(-)", Kind::Number},
 };
 
+// The ranges the input file documents in its comments; a value outside is used, with a warning.
+struct Documented {
+    const char* Name;
+    double Lo, Hi;
+};
+const Documented kDocumented[] = {
+    {"TimStpHyd", 0.001, 3600}, {"TimStpWat", 0.001, 3600}, {"TimStpSed", 0.001, 3600},
+    {"MaxTimStpWat", 0.001, 3600}, {"MaxTimStpSed", 0.001, 3600}, {"ConSus", 0, 1e5},
+    {"AmaMphWatLay", 0, 1000}, {"CofDisPhsInp", 0, 1e6}, {"DepWat", 0.001, 10},
+    {"VelWatFlwBas", -1e5, 1e5}, {"AreaSurPndInp", 0, 100}, {"QBasPndInp", 0, 50},
+    {"HgtCrePnd", 0.1, 5}, {"WidCrePnd", 0.01, 10}, {"AreaErsSurPndInp", 0, 100},
+    {"AreaUpsWatCrsInp", 0, 1e4}, {"QBasWatCrsInp", 0, 1e4}, {"SloBotRepCha", 0, 0.01},
+    {"HgtCreRepCha", 0.01, 5}, {"WidCreRepCha", 0.01, 10}, {"LenRepCha", 10, 2000},
+    {"WidBotRepCha", 0.1, 10}, {"CofRghRef", 1, 100}, {"CofVelHea", 1.1, 1.5},
+    {"FlwWatSpg", -0.01, 0.01}, {"WidFldRnf", 0, 1000}, {"WidFldErs", 0, 1000},
+    {"ThiLayErs", 1e-5, 1}, {"ThiLayTgt1", 1e-5, 1}, {"ThiLayTgt2", 1e-5, 1},
+    {"MolMas_", 10, 10000}, {"PreVapRef_", 0, 2e5}, {"TemRefVap_", 0, 40}, {"MolEntVap_", -200, 200},
+    {"SlbWatRef_", 0.001, 1e6}, {"TemRefSlb_", 0, 40}, {"MolEntSlb_", -200, 200},
+    {"CofDifWatRef_", 0, 2e-3}, {"KomSed_", 0, 1e7}, {"ConLiqRefSed_", 0.001, 100},
+    {"KomSusSol_", 0, 1e7}, {"ConLiqRefSusSol_", 0.001, 100}, {"CofSorMph_", 0, 1e7},
+    {"DT50WatRef_", 0.1, 1e5}, {"TemRefTraWat_", 5, 30}, {"MolEntTraWat_", 0, 200},
+    {"DT50SedRef_", 0.1, 1e5}, {"TemRefTraSed_", 5, 30}, {"MolEntTraSed_", 0, 200},
+    {"DT50SoilRef_", 0.1, 1e5}, {"TemRefTraSoil_", 5, 30},
+};
+
 struct Recognised {
     const Def* D = nullptr;
     std::string Code;  // for substance keywords
@@ -557,6 +582,12 @@ public:
             D.Error(e->Line, e->Keyword, "value " + e->Value + " is out of range " + range);
             return false;
         }
+        if (const auto rec = Recognise(e->Keyword))
+            for (const Documented& d : kDocumented)
+                if (std::string_view(d.Name) == rec->D->Name && (v < d.Lo || v > d.Hi))
+                    D.Warning(e->Line, e->Keyword,
+                              "value " + e->Value + " is outside the documented range [" + Num(d.Lo) + "|" +
+                                  Num(d.Hi) + "]");
         aOut = v;
         return true;
     }

@@ -1,6 +1,7 @@
 // The simulation against answers known in closed form.
 #include "ModelFixtures.h"
 #include "Physics.h"
+#include "DateTimeUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -307,6 +308,50 @@ TEST(ModelPercentile, RankRule)
     EXPECT_EQ(PercentileYear(years({7}), 90, false, false), 1980);
     EXPECT_EQ(PercentileYear(years({9, -100, 2}), 100, false, false), 1980);  // 1981 does not count
     EXPECT_EQ(PercentileYear(years({-1, -2}), 0, false, false), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ModelOutputTimes, MonthlyRowsFallOnTheFirstOfEachMonthAndTheEnd)
+{
+    ModelInput in = QuietInput();
+    in.StartDay = 29236;  // 16-Jan-1980
+    in.EndDay = 29236 + 365;
+    in.Print = PrintStep::Month;
+    const RunResult r = Simulate(in);
+    ASSERT_EQ(r.Rows.Prints.size(), 14u);  // start, 1 Feb 1980 ... 1 Jan 1981, the end
+    EXPECT_EQ(r.Rows.Prints.front().Minute, 0);
+    for (size_t i = 1; i + 1 < r.Rows.Prints.size(); ++i) {
+        int y, m, d;
+        DecodeDate(static_cast<double>(in.StartDay + r.Rows.Prints[i].Minute / 1440), y, m, d);
+        EXPECT_EQ(d, 1);
+        EXPECT_EQ(r.Rows.Prints[i].Minute % 1440, 0);
+    }
+    EXPECT_EQ(r.Rows.Prints.back().Minute, 366LL * 1440);
+}
+
+TEST(ModelOutputTimes, IntervalSumsAddUpToTheCumulativeBalance)
+{
+    ModelInput in = QuietInput();
+    in.VelWatFlwBas = 10;
+    in.Compounds[0].DT50Wat = 5;
+    in.Compounds[0].CofDifWatRef = 4.3e-5;
+    in.Loads = {{600, 3, 1, 0}, {1440 * 20, 3, 0, 0}};
+    in.Print = PrintStep::Week;
+    const RunResult cumulative = Simulate(in);
+    in.PrintCumulatives = false;
+    const RunResult interval = Simulate(in);
+    ASSERT_EQ(cumulative.Rows.Prints.size(), interval.Rows.Prints.size());
+    for (int k = 1; k < 12; ++k) {
+        double sum = 0;
+        for (const auto& p : interval.Rows.Prints) sum += p.Rows[0].Water[k];
+        const double total = cumulative.Rows.Prints.back().Rows[0].Water[k];
+        EXPECT_NEAR(sum, total, 1e-12 * std::fabs(total) + 1e-300) << "water column " << k;
+    }
+    EXPECT_EQ(interval.Rows.Prints.back().Rows[0].Water[wRemaining],
+              cumulative.Rows.Prints.back().Rows[0].Water[wRemaining]);
 }
 
 }  // namespace

@@ -297,12 +297,9 @@ void Simulation::Factor(Sub& u, int seg, double dt, int aTop)
     const double* cap = &u.Cap[base];
     const double qp = std::max(In.FlwWatSpg, 0.0) * FSedArea, qm = std::max(-In.FlwWatSpg, 0.0) * FSedArea;
 
-    // Suspended solids leave with the water; macrophytes stay.
-    double ssFactor = u.Water.Beta;
-    if (!u.Water.Linear()) {
-        const double cc = std::max(u.C[base], 1e-9 * u.Water.Cr);
-        ssFactor *= std::pow(cc / u.Water.Cr, u.Water.N - 1.0);
-    }
+    // Suspended solids leave with the water; macrophytes stay. Their share of the capacity is
+    // Cap - Alpha, the Freundlich part.
+    const double ssFactor = u.Water.Linear() ? u.Water.Beta : cap[0] - u.Water.Alpha;
     const double kout = FQOut[seg] * (1.0 + ssFactor / FVolume) / cap[0];
     const double kvol = u.KVol / cap[0];
     // Each sink is fitted on its own: alone it decays exactly, and a parent's transformation

@@ -125,6 +125,7 @@ void Simulation::Setup()
             z += dz;
         }
     }
+    if (FLayers.empty()) FDiag.Error(0, "table SedimentProfile", "the sediment has no layers");
     FCells = 1 + static_cast<int>(FLayers.size());
     const int nl = static_cast<int>(FLayers.size());
     const size_t cells = static_cast<size_t>(FNumSeg) * FCells;
@@ -183,6 +184,8 @@ void Simulation::Setup()
         u.KSumW.assign(FNumSeg, 0.0);
         u.Active.assign(FNumSeg, 0);
     }
+    for (const Formation& f : In.Formations)
+        if (!f.InWater && f.Parent < n) FSubs[f.Parent].FeedsSediment = true;
 
     // Initial state of the parent; metabolites start at zero.
     if (n > 0) {
@@ -371,27 +374,48 @@ void Simulation::StepSubstance(int s, double dt)
         const size_t base = static_cast<size_t>(seg) * n;
         const double* m = &u.M[base];
         double* r = &FRhs[base];
-        for (int i = 0; i < n; ++i) r[i] = m[i];
-        r[0] += dt * u.VolSrcSeg[seg];
+        const double* f = &u.F[base];
+        double add0 = dt * u.VolSrcSeg[seg];
+        bool sedSources = false;
         for (const Source& src : u.From) {
-            const double* ptr = &FSubs[src.Parent].TrW[base];
             if (src.InWater) {
-                const double add = src.Coef * ptr[0];
-                r[0] += add;
+                const double add = src.Coef * FSubs[src.Parent].TrW[base];
+                add0 += add;
                 u.StepW[wFormed] += add;
             } else {
-                for (int i = 1; i < n; ++i) {
-                    const double add = src.Coef * ptr[i];
-                    r[i] += add;
-                    u.StepS[sFormed] += add;
-                }
+                sedSources = true;
+            }
+        }
+        if (!u.Active[seg]) {
+            // A segment that never held mass has none: only sources can start it.
+            bool any = add0 != 0 || bottomIn != 0;
+            for (const Source& src : u.From)
+                if (!src.InWater)
+                    for (int i = 1; i < n && !any; ++i) any = FSubs[src.Parent].TrW[base + i] != 0;
+            if (!any) {
+                std::fill(r, r + n, 0.0);
+                FSkip[seg] = 1;
+                continue;
+            }
+        }
+        FSkip[seg] = 0;
+        r[0] = m[0] + add0;
+        if (!sedSources) {
+            r[nl] = m[nl] + bottomIn;
+            for (int i = nl - 1; i >= 1; --i) r[i] = m[i] - f[i] * r[i + 1];
+            continue;
+        }
+        for (int i = 1; i < n; ++i) r[i] = m[i];
+        for (const Source& src : u.From) {
+            if (src.InWater) continue;
+            const double* ptr = &FSubs[src.Parent].TrW[base];
+            for (int i = 1; i < n; ++i) {
+                const double add = src.Coef * ptr[i];
+                r[i] += add;
+                u.StepS[sFormed] += add;
             }
         }
         r[nl] += bottomIn;
-        bool any = u.Active[seg] != 0;
-        for (int i = 0; i < n && !any; ++i) any = r[i] != 0;
-        FSkip[seg] = !any;
-        const double* f = &u.F[base];
         for (int i = nl - 1; i >= 1; --i) r[i] -= f[i] * r[i + 1];
     }
 
@@ -449,25 +473,23 @@ void Simulation::StepSubstance(int s, double dt)
         double* tr = &u.TrW[base];
         double* m = &u.M[base];
         double sum = 0;
-        for (int i = 1; i < n; ++i) {
-            x[i] = std::max((x[i] - low[i] * x[i - 1]) * e[i], 0.0);
-            sum += x[i];
-        }
-        if (nl > 0) {
-            const double j0 = -low[1] * x[0] + up[0] * x[1];
-            if (j0 >= 0) {
-                u.StepW[wToSed] += j0;
-                u.StepS[sFromWater] += j0;
-            } else {
-                u.StepW[wFromSed] -= j0;
-                u.StepS[sToWater] -= j0;
-            }
-            u.StepS[sDownward] += u.Bottom[seg] * x[nl] - bottomIn;
-        }
+        double prev = x[0];
         if (!fastSed) {
-            for (int i = 1; i < n; ++i) tr[i] = kSed * x[i];
+            m[0] = prev;
+            for (int i = 1; i < n; ++i) {
+                prev = std::max((x[i] - low[i] * prev) * e[i], 0.0);
+                x[i] = prev;
+                m[i] = prev;
+                sum += prev;
+            }
+            if (u.FeedsSediment)
+                for (int i = 1; i < n; ++i) tr[i] = kSed * x[i];
             u.StepS[sTransformed] += kSed * sum;
         } else {
+            for (int i = 1; i < n; ++i) {
+                prev = std::max((x[i] - low[i] * prev) * e[i], 0.0);
+                x[i] = prev;
+            }
             // Rebuild each layer's own balance: old mass + sources + fluxes in - fluxes out.
             double* flux = FFlux.data();
             for (int k = 0; k < nl; ++k) flux[k] = -low[k + 1] * x[k] + up[k] * x[k + 1];
@@ -482,8 +504,18 @@ void Simulation::StepSubstance(int s, double dt)
                 trSed += tr[i];
             }
             u.StepS[sTransformed] += trSed;
+            for (int i = 0; i < n; ++i) m[i] = x[i];
+            for (int i = 1; i < n; ++i) sum += x[i];
         }
-        for (int i = 0; i < n; ++i) m[i] = x[i];
+        const double j0 = -low[1] * x[0] + up[0] * x[1];
+        if (j0 >= 0) {
+            u.StepW[wToSed] += j0;
+            u.StepS[sFromWater] += j0;
+        } else {
+            u.StepW[wFromSed] -= j0;
+            u.StepS[sToWater] -= j0;
+        }
+        u.StepS[sDownward] += u.Bottom[seg] * x[nl] - bottomIn;
         if (!u.Linear) {
             // The next steps lag the capacity: it follows the concentration this step assumed once
             // the mass has changed by 1 % (the capacity then changes by about (1 - n) %). Layers

@@ -89,6 +89,7 @@ private:
         std::vector<double> G;          // diffusive conductance below cell i (m3/d), i = 0..NL-1
         std::vector<Source> From;       // formation from parents
         bool Linear = true;
+        bool FeedsSediment = false;     // a daughter forms from it in the sediment
         double KTrW = 0, KTrS = 0, KVol = 0, VolSource = 0;  // day values
         double KStarS = 0, KTrFitW = 0;  // fitted transformation rates
         // Per segment: KOut, KVolSeg fitted outflow and volatilisation rates (1/d), KSumW the

@@ -98,8 +98,9 @@ double Holding::Refine(double aTotal, double c, double aCapacity) const
     if (aTotal <= 0) return 0;
     if (Linear()) return aTotal / (Alpha + Beta);
     const double hi = aTotal / Alpha;
-    const bool known = aCapacity > 0 && c > 0 && c < hi;
-    if (!(c > 0 && c < hi)) c = std::min(hi, aTotal / Capacity(Cr));
+    const bool known = aCapacity > 0;
+    // Without a usable start, the lagged capacity gives one (a cell whose mass grew from 0).
+    if (!(c > 0 && c < hi)) c = known ? std::min(hi, aTotal / aCapacity) : std::min(hi, aTotal / Capacity(Cr));
     const double p = known ? (aCapacity - Alpha) / Beta : Ratio(c);
     const double slope = c > 1e-9 * Cr ? Alpha + Beta * N * p : Alpha + Beta * p;
     const double next = c - ((Alpha + Beta * p) * c - aTotal) / slope;

@@ -304,7 +304,6 @@ public:
     std::map<std::string, std::map<std::string, Entry>> PerCompound;  // lower prefix -> upper code
     std::map<std::string, Table> Tables;                        // lower-case name
     std::vector<std::string> Codes;                             // compounds, in order
-    int LineCount = 0;
 
     void Read(std::string_view aText)
     {
@@ -344,7 +343,6 @@ public:
                 if (isTable || LooksLikeKeywordLine(toks)) {
                     FDiag.Error(at, "table " + name, "table " + name + " has no end_table before line " +
                                                          std::to_string(lineNo));
-                    LineCount = lineNo;
                     return;
                 }
                 if (skipping) continue;
@@ -391,7 +389,6 @@ public:
             }
             KeywordLine(line, toks, lineNo);
         }
-        LineCount = lineNo;
         if (open || skipping) {
             const std::string name = open ? open->Name : skipName;
             FDiag.Error(open ? open->Line : skipLine, "table " + name,

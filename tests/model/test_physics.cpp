@@ -7,10 +7,6 @@
 
 #include <cmath>
 #include <functional>
-#include <charconv>
-#include <random>
-
-#include "Writers.h"
 
 using namespace model_test;
 
@@ -356,33 +352,6 @@ TEST(ModelOutputTimes, IntervalSumsAddUpToTheCumulativeBalance)
     }
     EXPECT_EQ(interval.Rows.Prints.back().Rows[0].Water[wRemaining],
               cumulative.Rows.Prints.back().Rows[0].Water[wRemaining]);
-}
-
-}  // namespace
-
-namespace {
-
-TEST(ModelWriters, ScientificNumbersMatchTheStandardFormatting)
-{
-    std::mt19937_64 rng(42);
-    std::uniform_real_distribution<double> mant(-10, 10);
-    std::uniform_int_distribution<int> expo(-320, 307);
-    std::vector<double> values = {0.0, -0.0, 1.0, 9.999999995, 9.9999999949, 1e-300, 1e300, 123456789.5, 1e-5,
-                                  5e-324, 1.7976931348623157e308, -2.5e-7, 0.1, 1e22, 1e23};
-    for (int i = 0; i < 200000; ++i) values.push_back(mant(rng) * std::pow(10.0, expo(rng)));
-    int lastDigitOff = 0;
-    for (double v : values) {
-        char a[40], b[40];
-        const std::string mine(a, FormatScientific9(a, v));
-        const std::string ref(b, std::to_chars(b, b + sizeof b, v == 0 ? 0.0 : v, std::chars_format::scientific, 8).ptr);
-        if (mine == ref) continue;
-        // Only the ninth digit may differ, by one (which may carry into the exponent).
-        const double x = std::stod(mine), y = std::stod(ref);
-        EXPECT_LE(std::fabs(x - y), 1.01e-8 * std::fabs(y)) << mine << " " << ref;
-        EXPECT_EQ(mine.size(), ref.size()) << mine << " " << ref;
-        ++lastDigitOff;
-    }
-    EXPECT_LT(lastDigitOff, 200) << "of " << values.size();
 }
 
 }  // namespace

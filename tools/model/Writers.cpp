@@ -3,7 +3,6 @@
 #include "DateTimeUtils.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <cmath>
 #include <stdexcept>
 
@@ -63,64 +62,17 @@ void BufferedFile::Text(std::string_view s)
     FUsed += s.size();
 }
 
-namespace {
-struct Powers {
-    double P[616];  // 10^(i - 308)
-    Powers()
-    {
-        for (int i = 0; i < 616; ++i) P[i] = std::strtod(("1e" + std::to_string(i - 308)).c_str(), nullptr);
-    }
-};
-const Powers kPowers;
-const char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-}  // namespace
-
-char* FormatScientific9(char* p, double v)
-{
-    const double a = std::fabs(v);
-    if (!(a >= 1e-300 && a < 1e300)) {
-        if (v == 0) v = 0.0;  // no "-0"
-        return std::to_chars(p, p + 32, v, std::chars_format::scientific, 8).ptr;
-    }
-    int b = 0;
-    std::frexp(a, &b);
-    int e = static_cast<int>(std::floor((b - 1) * 0.30102999566398120));
-    if (a >= kPowers.P[e + 1 + 308]) ++e;
-    if (a < kPowers.P[e + 308]) --e;
-    long long digits = std::llround(a / kPowers.P[e + 308] * 1e8);
-    if (digits >= 1000000000LL) {
-        digits /= 10;
-        ++e;
-    }
-    if (v < 0) *p++ = '-';
-    char buf[9];
-    for (int i = 8; i > 0; i -= 2) {
-        const int pair = static_cast<int>(digits % 100);
-        digits /= 100;
-        buf[i] = kDigitPairs[2 * pair + 1];
-        buf[i - 1] = kDigitPairs[2 * pair];
-    }
-    buf[0] = static_cast<char>('0' + digits);
-    *p++ = buf[0];
-    *p++ = '.';
-    std::copy(buf + 1, buf + 9, p);
-    p += 8;
-    *p++ = 'e';
-    *p++ = e < 0 ? '-' : '+';
-    const int ae = e < 0 ? -e : e;
-    if (ae >= 100) *p++ = static_cast<char>('0' + ae / 100);
-    *p++ = kDigitPairs[2 * (ae % 100)];
-    *p++ = kDigitPairs[2 * (ae % 100) + 1];
-    return p;
-}
-
 void BufferedFile::Scientific(double v)
 {
     if (FUsed + 32 > FBuf.size()) Flush();
-    FUsed = static_cast<size_t>(FormatScientific9(FBuf.data() + FUsed, v) - FBuf.data());
+    if (v == 0) {  // many columns stay 0 (lateral entries, metabolites before they form)
+        static constexpr std::string_view kZero = "0.00000000e+00";
+        std::copy(kZero.begin(), kZero.end(), FBuf.begin() + static_cast<std::ptrdiff_t>(FUsed));
+        FUsed += kZero.size();
+        return;
+    }
+    auto r = std::to_chars(FBuf.data() + FUsed, FBuf.data() + FBuf.size(), v + 0.0, std::chars_format::scientific, 8);
+    FUsed = static_cast<size_t>(r.ptr - FBuf.data());
 }
 
 void BufferedFile::Fixed(double v, int aDecimals)

@@ -41,10 +41,6 @@ private:
     size_t FUsed = 0;
 };
 
-// v with 9 significant digits, as to_chars(scientific, 8) writes it ("1.23456789e-05"), at p;
-// returns the end. The last digit may differ by one from the correctly rounded one.
-char* FormatScientific9(char* p, double v);
-
 // "05-Mar-1985"
 std::string DateText(int aDay);
 // Writes text lines with CR LF; throws std::runtime_error on failure.

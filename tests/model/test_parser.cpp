@@ -155,6 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                  false, "FooBar", "FooBar", "unknown keyword"},
         BadInput{"OutsideTheDocumentedRange", "10.         DT50WatRef_PAR", "2E5         DT50WatRef_PAR", false,
                  "DT50WatRef_PAR", "2E5         DT50WatRef_PAR", "outside the documented range [0.1|100000]"},
+        BadInput{"CoarseTopLayer", "0.01      2         \r\n0.02", "0.05      2         \r\n0.02", false, "ThiHor",
+                 "0.05      2         \r\n0.02", "top sediment layer is 0.025 m thick"},
         BadInput{"UnitMismatch", "ConSus (g.m-3)", "ConSus (mg.L-1)", false, "ConSus", "ConSus (mg.L-1)",
                  "differs from the expected (g.m-3)"},
         BadInput{"LoadOutsideTheRun", "01-May-1982-09h00", "01-May-1990-09h00", false, "table Loadings",

@@ -860,6 +860,10 @@ void Builder::Sediment()
         M.Horizons.push_back(h);
     }
     if (M.Horizons.empty()) D.Error(prof->Line, "table SedimentProfile", "the table has no horizons");
+    else if (M.Horizons[0].Thickness / M.Horizons[0].NumSeg > 0.01)
+        D.Warning(DataRows(*prof, "ThiHor")[0]->Line, "ThiHor",
+                  "the top sediment layer is " + Num(M.Horizons[0].Thickness / M.Horizons[0].NumSeg) +
+                      " m thick: exchange with the water is resolved coarsely (0.01 m or less is advised)");
     auto rows = DataRows(*props, "Nr");
     if (rows.size() != M.Horizons.size()) {
         D.Error(props->Line, "table SedimentProperties",

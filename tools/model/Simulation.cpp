@@ -116,6 +116,9 @@ void Simulation::Setup()
     }
     if (dry)
         FDiag.Warning(0, "FlwWatSpg", "seepage exceeds the inflow: the outflow is set to 0 where it would be negative");
+    else if (FQOut.back() <= 0)
+        FDiag.Warning(0, "OptFloWat", "the water body has no outflow: substances leave only by transformation, "
+                                      "volatilisation and the sediment");
 
     double z = 0;
     for (const Horizon& hz : In.Horizons) {

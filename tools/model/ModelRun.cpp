@@ -4,6 +4,7 @@
 #include "Simulation.h"
 #include "Writers.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>

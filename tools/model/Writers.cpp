@@ -2,6 +2,7 @@
 
 #include "DateTimeUtils.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>

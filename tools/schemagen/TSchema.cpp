@@ -102,6 +102,7 @@ private:
     void ReadColumn();
     void ReadNewValue(TSchemaColumn& aColumn, const QString& aWord) const;
     void ReadDetail();
+    void ReadRules();
     void ReadSort();
     void ReadUnique();
     void ReadMessage(const QString& aRest);
@@ -167,9 +168,10 @@ void TTableReader::Read(const QString& aText)
         else if (statement == QLatin1String("detail")) ReadDetail();
         else if (statement == QLatin1String("sort")) ReadSort();
         else if (statement == QLatin1String("unique")) ReadUnique();
+        else if (statement == QLatin1String("rules")) ReadRules();
         else
             Fail(QStringLiteral("unknown statement \"%1\" (expected table, class, key, reference, column, detail, sort, "
-                                "unique or message)")
+                                "unique, message or rules)")
                      .arg(statement));
     }
     FLine = 0;
@@ -374,6 +376,19 @@ void TTableReader::ReadDetail()
     for (const TSchemaDetail& other : FTable.Details)
         if (other.Accessor == d.Accessor) Fail(QStringLiteral("detail accessor %1 is described twice").arg(d.Accessor));
     FTable.Details << d;
+}
+
+void TTableReader::ReadRules()
+{
+    static const QStringList known = {QStringLiteral("validate"), QStringLiteral("copy"), QStringLiteral("copydetails")};
+    if (!FTable.Rules.isEmpty()) Fail(QStringLiteral("a second rules statement"));
+    if (FWords.size() < 2) Fail(QStringLiteral("rules expects the form: rules <validate|copy|copydetails> ..."));
+    for (int i = 1; i < FWords.size(); ++i) {
+        if (!known.contains(FWords[i]))
+            Fail(QStringLiteral("unknown rule \"%1\" (expected validate, copy or copydetails)").arg(FWords[i]));
+        if (FTable.Rules.contains(FWords[i])) Fail(QStringLiteral("rule %1 named twice").arg(FWords[i]));
+        FTable.Rules << FWords[i];
+    }
 }
 
 void TTableReader::ReadSort()

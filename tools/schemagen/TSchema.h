@@ -92,6 +92,9 @@ struct TSchemaTable {
     QStringList SortColumns;
     QStringList UniqueColumns;
     QString UniqueMessage;  // with carriage returns, ready to format
+    // Behaviour written by hand beside the generated classes: validate, copy, copydetails.
+    QStringList Rules;
+    bool HasRule(const QString& aRule) const { return Rules.contains(aRule); }
 
     int IndexOf(const QString& aColumn) const;
     const TSchemaColumn* Column(const QString& aColumn) const;

@@ -1,0 +1,73 @@
+#include "TTableSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <limits>
+
+namespace {
+QString& DriveRootValue()
+{
+    static QString root;
+    return root;
+}
+
+QString WithDelimiter(const QString& aFolder)
+{
+    return aFolder.endsWith(QLatin1Char('/')) ? aFolder : aFolder + QLatin1Char('/');
+}
+}  // namespace
+
+QString TTableEnvironment::DriveRoot()
+{
+    if (DriveRootValue().isEmpty()) {
+        QDir dir(QCoreApplication::applicationDirPath());
+        dir.cdUp();
+        return WithDelimiter(dir.absolutePath());
+    }
+    return DriveRootValue();
+}
+
+void TTableEnvironment::SetDriveRoot(const QString& aFolder)
+{
+    if (aFolder.trimmed().isEmpty()) throw Exception(QStringLiteral("TTableEnvironment.SetDriveRoot : The folder is empty"));
+    DriveRootValue() = WithDelimiter(QDir::fromNativeSeparators(aFolder));
+}
+
+QString TTableEnvironment::DefaultProjectsPath()
+{
+    return DriveRoot() + QStringLiteral("PelkaProjects");
+}
+
+QString ServerConcatOperator(TDACServerDBType aDBType)
+{
+    return aDBType == dtDBXOpenODBCMSAccess ? QStringLiteral("&") : QStringLiteral("||");
+}
+
+int ToIntegerKey(qint64 aKey)
+{
+    if (aKey == NullInt64) return NullInteger;
+    if (aKey < std::numeric_limits<int>::min() || aKey > std::numeric_limits<int>::max())
+        throw Exception(Format("Key %d does not fit an integer column", {aKey}));
+    return static_cast<int>(aKey);
+}
+
+void CheckTextWidth(const char* aColumn, const QString& aValue, int aWidth)
+{
+    if (aWidth >= 0 && aValue.size() > aWidth)
+        throw Exception(Format("%s cannot exceed %d characters", {QString::fromLatin1(aColumn), aWidth}));
+}
+
+void CheckRange(double aValue, double aLow, double aHigh, const char* aMessage)
+{
+    if (!(aValue >= aLow && aValue <= aHigh)) throw EDACStateValueError(QString::fromUtf8(aMessage));
+}
+
+void CheckRange(int aValue, int aLow, int aHigh, const char* aMessage)
+{
+    if (aValue < aLow || aValue > aHigh) throw EDACStateValueError(QString::fromUtf8(aMessage));
+}
+
+void Refuse(bool aFailed, const char* aMessage)
+{
+    if (aFailed) throw EDACStateValueError(QString::fromUtf8(aMessage));
+}

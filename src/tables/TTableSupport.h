@@ -1,0 +1,92 @@
+#pragma once
+
+// What the generated table classes share: the framework, the few values the
+// program supplies to new rows, and the copy of a detail list.
+#include "DateTimeUtils.h"
+#include "DelphiFormat.h"
+#include "Exceptions.h"
+#include "NullValues.h"
+#include "TDACDatabaseClass.h"
+#include "TDACRecordSet.h"
+#include "TDACRecordSetDefs.h"
+#include "TDACSaver.h"
+
+#include <QScopeGuard>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+// Qt's old string-based METHOD() macro would swallow the accessor of the
+// column METHOD; nothing here connects signals by name.
+#undef METHOD
+
+// Values of the program's installation that rows depend on, fixed at start-up.
+class TTableEnvironment {
+public:
+    // The folder that stands for the drive of the program, with a trailing
+    // delimiter; by default the folder above the program's folder.
+    static QString DriveRoot();
+    static void SetDriveRoot(const QString& aFolder);
+    // PATH of a new project: the drive root followed by PelkaProjects.
+    static QString DefaultProjectsPath();
+};
+
+// The server's text concatenation operator, for identifying expressions.
+QString ServerConcatOperator(TDACServerDBType aDBType);
+
+// A 64-bit key stored in a 32-bit foreign-key column; raises when it does not fit.
+int ToIntegerKey(qint64 aKey);
+
+// Raises "<COLUMN> cannot exceed %d characters" when aValue is longer than aWidth.
+void CheckTextWidth(const char* aColumn, const QString& aValue, int aWidth);
+
+// Range rules: a value outside [aLow .. aHigh] (bounds included), or not a
+// number, is refused with aMessage as an EDACStateValueError.
+void CheckRange(double aValue, double aLow, double aHigh, const char* aMessage);
+void CheckRange(int aValue, int aLow, int aHigh, const char* aMessage);
+// Refuses with aMessage when aFailed.
+void Refuse(bool aFailed, const char* aMessage);
+
+// Copies every row of aSource into aTarget, after deleting aTarget's rows: each
+// copy is prepared (foreign key and the like), saved, and then takes along its
+// own details. A copy that fails is removed again before the error passes on;
+// copies saved before it stay.
+template <class TDc, class TDci>
+void CopyDetailList(TDc* aSource, TDc* aTarget, const std::function<void(TDci& aSource, TDci& aCopy)>& aPrepare)
+{
+    const bool sourceLocked = aSource->ObjectListLocked();
+    const bool sourceWasOpen = aSource->IsOpen();
+    aSource->SetObjectListLocked(false);
+    auto restore = qScopeGuard([&] {
+        aSource->SetObjectListLocked(sourceLocked);
+        if (!sourceWasOpen) aSource->Close();
+    });
+    if (!sourceWasOpen) aSource->Open(omReplace);
+    aTarget->Open(omReplace);
+    auto closeTarget = qScopeGuard([&] {
+        if (aTarget->IsModified()) aTarget->CancelChanges();
+        aTarget->Close();
+    });
+    while (aTarget->Count() > 0) aTarget->Delete(aTarget->First(), true);
+    KAVELO_ASSERT(aTarget->Count() == 0, Format("%s.%s : Target list not empty", {aTarget->ClassName(), "CopyDetails"}));
+    for (int i = 0; i < aSource->Count(); ++i) {
+        TDci* source = aSource->Item(i);
+        int index = InvalidIndex;
+        try {
+            TDci* copy = source->CopyItem(aTarget, index);
+            aPrepare(*source, *copy);
+            copy->Save();
+            source->CopyDetails(copy);
+        } catch (...) {
+            if (!IsInvalidIndex(index) && aTarget->IsValidIndex(index, false)) {
+                try {
+                    aTarget->Delete(index, true);
+                } catch (const Exception&) {
+                    // the copy's own error is the one to report
+                }
+            }
+            throw;
+        }
+    }
+}

@@ -5,21 +5,14 @@
 #include "TDACDatabase.h"
 #include "TDACFirebird.h"
 #include "TDatabaseCompletion.h"
+#include "TMakeDb.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
 constexpr int kRuns = 10000;
-
-QStringList Script(const char* aPath)
-{
-    QFile f(QString::fromUtf8(aPath));
-    if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("cannot read ") + QString::fromUtf8(aPath));
-    return SplitSQLScript(QString::fromUtf8(f.readAll()));
-}
 
 // A project with kRuns runs at the standard locations, written as another program would.
 QStringList RunStatements()
@@ -47,8 +40,7 @@ public:
         options.UserName = DACDefaultUserName;
         options.Password = DACDefaultPassword;
         options.ForcedWrites = false;
-        CreateFirebirdDatabase(FPath, QStringLiteral(KAVELO_FIREBIRD_ROOT), options,
-                               Script(KAVELO_SCHEMA_DDL) + Script(KAVELO_SEED_SQL) + RunStatements());
+        CreateFirebirdDatabase(FPath, QStringLiteral(KAVELO_FIREBIRD_ROOT), options, TemplateStatements({}, {}) + RunStatements());
         FDB.Connect(dtDBXFirebirdEmbedded, QString(), FPath, DACDefaultUserName, DACDefaultPassword, false,
                     QStringLiteral(KAVELO_FIREBIRD_ROOT));
     }

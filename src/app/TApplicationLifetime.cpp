@@ -11,6 +11,9 @@
 #include "TInstanceMarker.h"
 #include "TKORAInterface.h"
 #include "TProcessFormats.h"
+#include "TRunFiles.h"
+#include "TRunProjectSource.h"
+#include "TTableSupport.h"
 #include "TVersionInfo.h"
 
 #include <QDir>
@@ -66,6 +69,8 @@ void TApplicationLifetime::StartUp()
     try {
         TApplicationSettings& settings = TApplicationSettings::CreateSingleton(FOptions.ExecutablePath);
         settings.CheckAndCreateHKCURegistry();
+        // new projects are made under the drive root of this installation
+        TTableEnvironment::SetDriveRoot(settings.DriveRoot());
         TDBVersion::CreateSingleton();
         TVersionInfo::CreateSingleton();
         TFileLock::CreateSingleton();
@@ -76,6 +81,8 @@ void TApplicationLifetime::StartUp()
         const QString clientDir = FOptions.ClientDir.isEmpty() ? settings.AppDir() : FOptions.ClientDir;
         db.Connect(dtDBXFirebirdEmbeddedLckFile, QString(), settings.DatabaseNamePath(), settings.DatabaseUserName(),
                    settings.DatabasePassword(), false, clientDir);
+        FRunProjectSource = std::make_unique<TRunProjectSource>(&db);
+        TRunFiles::SetProjectSource(FRunProjectSource.get());
     } catch (const EAssertionFailed& e) {
         throw EStartupError(e.FullMessage());
     } catch (const Exception& e) {
@@ -108,6 +115,12 @@ QStringList TApplicationLifetime::ShutDown()
         FOptions.DestroyFindDialog = nullptr;
     }
     step(TKORAInterface::Created(), [] { TKORAInterface::DestroySingleton(); });
+    if (FRunProjectSource) {
+        // another source installed since stays
+        const IRunProjectSource* current = TRunFiles::SetProjectSource(nullptr);
+        if (current != FRunProjectSource.get()) TRunFiles::SetProjectSource(current);
+        FRunProjectSource.reset();
+    }
     step(TDACDatabaseConnection::Created(), [] { TDACDatabaseConnection::DestroySingleton(); });
     step(TFileLock::Created(), [] { TFileLock::DestroySingleton(); });
     step(TVersionInfo::Created(), [] { TVersionInfo::DestroySingleton(); });

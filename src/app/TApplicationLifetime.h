@@ -6,7 +6,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class IRunProjectSource;
 class TInstanceMarker;
 
 // A start-up that could not connect the database: the message the user sees
@@ -72,4 +74,6 @@ public:
 
 private:
     TStartupOptions FOptions;
+    // The run files find their project folders in the connected database.
+    std::unique_ptr<IRunProjectSource> FRunProjectSource;
 };

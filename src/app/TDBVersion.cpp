@@ -1,10 +1,6 @@
 #include "TDBVersion.h"
 
-#include "DelphiFormat.h"
-#include "Exceptions.h"
-#include "TDACDatabase.h"
-
-#include <memory>
+#include "SYSDBINFO.gen.h"
 
 int TDBVersion::DBVersion() const
 {
@@ -13,14 +9,9 @@ int TDBVersion::DBVersion() const
 
 int TDBVersion::DBVersionOf(TDACDatabase& aDatabase)
 {
-    std::unique_ptr<IDACQuery> query;
-    aDatabase.OpenQuery(QStringLiteral("SELECT DBVERSION, APPVERSION FROM SYSDBINFO"), query);
-    const bool found = query->Next();
-    const QVariant value = found ? query->Value(0) : QVariant();
-    query->Close();
-    if (!found) throw Exception(QStringLiteral("TDBVersion.DBVersion: table SYSDBINFO has no rows"));
-    bool ok = false;
-    const int version = value.toInt(&ok);
-    if (value.isNull() || !ok) throw Exception(QStringLiteral("TDBVersion.DBVersion: DBVERSION of SYSDBINFO is empty"));
-    return version;
+    TrsSYSDBINFO rs(&aDatabase);
+    rs.Open();
+    auto close = qScopeGuard([&rs] { rs.Close(); });
+    if (rs.Eof()) throw Exception(QStringLiteral("TDBVersion.DBVersion: table SYSDBINFO has no rows"));
+    return rs.ValDBVERSION();
 }

@@ -9,5 +9,7 @@ class TDACDatabase;
 class TDatabaseCompletion {
 public:
     static void Complete(TDACDatabase& aDatabase);
+    // Every run gets the detail rows that must exist for it.
+    static void CompleteRuns(TDACDatabase& aDatabase);
     static void ResetAllHighestIDs(TDACDatabase& aDatabase);
 };

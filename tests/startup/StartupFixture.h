@@ -3,6 +3,7 @@
 #include "ScriptedDialogs.h"
 #include "TApplicationLifetime.h"
 #include "TDACFirebird.h"
+#include "TMakeDb.h"
 #include "TRegistryKey.h"
 #include "TestDatabase.h"
 
@@ -21,13 +22,6 @@ inline void WriteText(const QString& aPath, const QByteArray& aText)
     QFile file(aPath);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(aText);
-}
-
-inline QStringList ScriptStatements(const QString& aPath)
-{
-    QFile f(aPath);
-    if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("cannot read ") + aPath);
-    return SplitSQLScript(QString::fromUtf8(f.readAll()));
 }
 
 // A program folder "KAVELO" in a temporary folder, with its ini file naming a
@@ -49,11 +43,13 @@ public:
     QString IniFile() const { return ProgramDir() + QStringLiteral("/kavelo.ini"); }
     QString MarkerDir() const { return FDir.filePath(QStringLiteral("markers")); }
 
-    // The reference data plus aExtra statements; with aData the example data instead of the reference data.
-    void MakeDatabase(const QStringList& aExtra = {}, const char* aData = KAVELO_SEED_SQL)
+    // The template database plus aExtra statements; with aExample also the example project.
+    void MakeDatabase(const QStringList& aExtra = {}, bool aExample = false)
     {
-        QStringList statements = ScriptStatements(QStringLiteral(KAVELO_SCHEMA_DDL));
-        statements += ScriptStatements(QString::fromUtf8(aData));
+        QStringList statements =
+            aExample ? TemplateStatements({}, {}, {QStringLiteral(KAVELO_EXAMPLE_DIR)},
+                                          {{QStringLiteral("PROJECTSDIR"), FDir.filePath(QStringLiteral("PelkaProjects"))}})
+                     : TemplateStatements({}, {});
         statements += aExtra;
         FDatabase = std::make_unique<TTestDatabase>(statements);
         WriteIni(FDatabase->Path());

@@ -175,7 +175,7 @@ TEST_F(StartupTest, SubstanceLibraryContextFollowsItsVersion)
 
 TEST_F(StartupTest, ExampleDatabaseStartsUp)
 {
-    MakeDatabase({}, KAVELO_EXAMPLE_SQL);
+    MakeDatabase({}, true);
     TApplicationLifetime lifetime(Options());
     TApplicationLifetime::CreateSubstanceInterface();
     lifetime.StartUp();
@@ -195,6 +195,11 @@ TEST_F(StartupTest, ExampleDatabaseStartsUp)
         EXPECT_FALSE(TKORAInterface::GetSubstanceCodeByGUID(guid).isEmpty()) << guid.toStdString();
     }
     EXPECT_EQ(substances, 4);
+    // the run written without its output variables got them, and every run its status
+    for (const char* table : {"RUNPRINTVARIABLES", "RUNSTATUS"}) {
+        db.SingleValueFetch(QStringLiteral("COUNT(*)"), QString::fromLatin1(table), count);
+        EXPECT_EQ(count.toInt(), 6) << table;
+    }
     EXPECT_TRUE(lifetime.ShutDown().isEmpty());
 }
 
@@ -213,4 +218,43 @@ TEST_F(StartupTest, FailedCompletionShowsItsMessageAndEndsTheProgram)
     EXPECT_FALSE(AnySingletonCreated());
     EXPECT_FALSE(QFileInfo::exists(TFileLock::LockFileName(DatabasePath())));
     EXPECT_FALSE(TProcessFormats::IsFixed());
+}
+
+TEST_F(StartupTest, CompletionGivesEveryRunItsMissingDetailRowsOnly)
+{
+    // Runs as another program writes them: 1 complete (with its own choice of outputs), 2 bare, 3 without status.
+    QStringList extra = {
+        "INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH) VALUES (3, 'Other', '/tmp/other')",
+        "INSERT INTO APPLICATIONSCHEMES (APPLICATIONSCHEMEID, CAPTION, LOCKED, FOCUS) VALUES (1, 'S', 'NO', 'NO')",
+    };
+    for (int id = 1; id <= 3; ++id)
+        extra << QStringLiteral("INSERT INTO RUNS (RUNID, CAPTION, PROJECTID, LOCATIONID, APPLICATIONSCHEMEID, LOCKED, SELECTED) "
+                                "VALUES (%1, 'Run %1', 3, 1, 1, 'NO', 'NO')").arg(id);
+    extra << "INSERT INTO RUNPRINTVARIABLES (RUNID, QBOU, DEPWAT) VALUES (1, 'NO', 'NO')"
+          << "INSERT INTO RUNSTATUS (RUNID, INCOMPLETE, CHANGED, AMBIGUOUS, EXPORT) VALUES (1, 'YES', 'NO', 'NO', 'NO')"
+          << "INSERT INTO RUNPRINTVARIABLES (RUNID, QBOU, DEPWAT) VALUES (3, 'NO', 'YES')";
+    MakeDatabase(extra);
+    TApplicationLifetime lifetime(Options());
+    TApplicationLifetime::CreateSubstanceInterface();
+    lifetime.StartUp();
+
+    TDACDatabase& db = TDACDatabaseConnection::GetSingleton().GetDACDatabase();
+    const auto rows = [&db](const QString& aSQL) {
+        QStringList result;
+        std::unique_ptr<IDACQuery> query;
+        db.OpenQuery(aSQL, query);
+        while (query->Next()) {
+            QStringList fields;
+            for (int i = 0; i < query->ColumnCount(); ++i) fields << query->Value(i).toString();
+            result << fields.join(',');
+        }
+        return result;
+    };
+    // run 2 gets the dictionary's print defaults; the rows the others had stay as they were
+    EXPECT_EQ(rows("SELECT RUNID, QBOU, DEPWAT, CONLIQWATLAY, AMASED FROM RUNPRINTVARIABLES ORDER BY RUNID"),
+              (QStringList{"1,NO,NO,,", "2,YES,YES,YES,YES", "3,NO,YES,,"}));
+    EXPECT_EQ(rows("SELECT RUNID, INCOMPLETE FROM RUNSTATUS ORDER BY RUNID"), (QStringList{"1,YES", "2,NO", "3,NO"}));
+    // the counters were re-aligned after the runs were completed
+    EXPECT_EQ(HighestID(QStringLiteral("RUNS")), 3);
+    EXPECT_EQ(HighestID(QStringLiteral("RUNSTATUS")), 3);
 }

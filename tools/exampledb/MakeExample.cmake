@@ -1,11 +1,12 @@
-# cmake -DCREATEDB=... -DDDL=... -DDATA=... -DDATABASE=... -DINI=... -DROOT=... -P MakeExample.cmake
+# cmake -DMAKEDB=... -DEXAMPLE=... -DDATABASE=... -DINI=... -DROOT=... -P MakeExample.cmake
 # Makes what is missing of the example set-up; never replaces an existing database or ini file.
 file(MAKE_DIRECTORY "${ROOT}/PelkaProjects/Example/KAVELO")
 
 if(NOT EXISTS "${DATABASE}")
   set(partial "${DATABASE}.partial")
   file(REMOVE "${partial}")
-  execute_process(COMMAND "${CREATEDB}" "${partial}" "${DDL}" "${DATA}" RESULT_VARIABLE rc)
+  execute_process(COMMAND "${MAKEDB}" --data-extra "${EXAMPLE}" --define "PROJECTSDIR=${ROOT}/PelkaProjects" "${partial}"
+                  RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     file(REMOVE "${partial}")
     message(FATAL_ERROR "Could not create the example database ${DATABASE}")

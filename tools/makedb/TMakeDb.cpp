@@ -23,11 +23,12 @@ QStringList WithoutCommits(const QStringList& aStatements)
 }
 }  // namespace
 
-QStringList TemplateStatements(const QString& aSchemaDir, const QString& aDataDir)
+QStringList TemplateStatements(const QString& aSchemaDir, const QString& aDataDir, const QStringList& aExtraDataDirs,
+                               const QHash<QString, QString>& aDefines)
 {
     const TSchema schema = TSchema::ReadFolder(Or(aSchemaDir, QStringLiteral(KAVELO_SCHEMA_DIR)));
     TSeedData data(schema);
-    data.ReadFolder(Or(aDataDir, QStringLiteral(KAVELO_SEED_DIR)));
+    data.ReadFolders(QStringList{Or(aDataDir, QStringLiteral(KAVELO_SEED_DIR))} + aExtraDataDirs, aDefines);
     if (data.HasErrors()) {
         QStringList problems;
         for (const TSeedError& e : data.Errors()) problems << e.Text();
@@ -38,7 +39,7 @@ QStringList TemplateStatements(const QString& aSchemaDir, const QString& aDataDi
 
 void MakeTemplateDatabase(const QString& aPath, const TMakeDbOptions& aOptions)
 {
-    const QStringList statements = TemplateStatements(aOptions.SchemaDir, aOptions.DataDir);
+    const QStringList statements = TemplateStatements(aOptions.SchemaDir, aOptions.DataDir, aOptions.ExtraDataDirs, aOptions.Defines);
     TFirebirdCreateOptions create;
     create.UserName = Or(aOptions.UserName, DACDefaultUserName);
     create.Password = Or(aOptions.Password, DACDefaultPassword);

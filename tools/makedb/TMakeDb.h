@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -15,11 +16,16 @@ struct TMakeDbOptions {
     QString Password;
     // Off only for throw-away databases (tests): much faster, not crash-safe.
     bool ForcedWrites = true;
+    // Rows beyond the reference data (the example project), checked with them.
+    QStringList ExtraDataDirs;
+    // Values of "${NAME}" in the data files (paths known only when the file is made).
+    QHash<QString, QString> Defines;
 };
 
 // The statements that fill an empty database; raises with every problem of
 // the table or data files.
-QStringList TemplateStatements(const QString& aSchemaDir, const QString& aDataDir);
+QStringList TemplateStatements(const QString& aSchemaDir, const QString& aDataDir, const QStringList& aExtraDataDirs = {},
+                               const QHash<QString, QString>& aDefines = {});
 
 // Creates aPath (which must not exist) as a template database.
 void MakeTemplateDatabase(const QString& aPath, const TMakeDbOptions& aOptions = {});

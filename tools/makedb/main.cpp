@@ -22,7 +22,12 @@ int main(int argc, char** argv)
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder of the reference *.csv files."), QStringLiteral("folder"));
     const QCommandLineOption clientDir(QStringLiteral("client-dir"), QStringLiteral("Embedded engine root folder."), QStringLiteral("folder"));
     const QCommandLineOption noSync(QStringLiteral("no-forced-writes"), QStringLiteral("Skip disk syncs (throw-away databases only)."));
-    parser.addOptions({schema, data, clientDir, noSync});
+    const QCommandLineOption extra(QStringLiteral("data-extra"),
+                                   QStringLiteral("A further folder of *.csv files, such as the example project (repeatable)."),
+                                   QStringLiteral("folder"));
+    const QCommandLineOption define(QStringList{QStringLiteral("D"), QStringLiteral("define")},
+                                    QStringLiteral("Value of ${NAME} in the data files (repeatable)."), QStringLiteral("NAME=VALUE"));
+    parser.addOptions({schema, data, extra, define, clientDir, noSync});
     parser.addPositionalArgument(QStringLiteral("database"), QStringLiteral("The database file to create; it must not exist."));
     parser.process(app);
     QTextStream err(stderr);
@@ -39,6 +44,12 @@ int main(int argc, char** argv)
         options.DataDir = parser.value(data);
         options.ClientDir = parser.value(clientDir);
         options.ForcedWrites = !parser.isSet(noSync);
+        options.ExtraDataDirs = parser.values(extra);
+        for (const QString& d : parser.values(define)) {
+            const qsizetype eq = d.indexOf(QLatin1Char('='));
+            if (eq <= 0) throw Exception(QStringLiteral("--define needs NAME=VALUE, not \"%1\"").arg(d));
+            options.Defines.insert(d.left(eq), d.mid(eq + 1));
+        }
         MakeTemplateDatabase(args[0], options);
         QTextStream(stdout) << "Created " << QFileInfo(args[0]).absoluteFilePath() << " in " << timer.elapsed() << " ms" << Qt::endl;
     } catch (const Exception& e) {

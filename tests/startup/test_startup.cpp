@@ -10,6 +10,7 @@
 #include "TVersionInfo.h"
 
 #include <QLocale>
+#include <QProcess>
 
 namespace {
 bool AnySingletonCreated()
@@ -257,4 +258,31 @@ TEST_F(StartupTest, CompletionGivesEveryRunItsMissingDetailRowsOnly)
     // the counters were re-aligned after the runs were completed
     EXPECT_EQ(HighestID(QStringLiteral("RUNS")), 3);
     EXPECT_EQ(HighestID(QStringLiteral("RUNSTATUS")), 3);
+}
+
+TEST_F(StartupTest, MakedbBuildsTheExampleDatabaseWithItsProjectFolder)
+{
+    const QString file = FDir.filePath("made.fdb");
+    QProcess makedb;
+    makedb.start(QStringLiteral(KAVELO_MAKEDB), {"--no-forced-writes", "--client-dir", TestClientDir(), "--data-extra",
+                                                 KAVELO_EXAMPLE_DIR, "--define", "PROJECTSDIR=/data/Pelka projects", file});
+    ASSERT_TRUE(makedb.waitForFinished(120000));
+    ASSERT_EQ(makedb.exitCode(), 0) << makedb.readAllStandardError().toStdString();
+    WriteIni(file);
+    FDatabase.reset();
+    TApplicationLifetime lifetime(Options());
+    TApplicationLifetime::CreateSubstanceInterface();
+    lifetime.StartUp();
+    QVariant path;
+    TDACDatabaseConnection::GetSingleton().GetDACDatabase().SingleValueFetch(QStringLiteral("PATH"), QStringLiteral("PROJECTS"), path);
+    EXPECT_EQ(path.toString(), "/data/Pelka projects/Example");
+    lifetime.ShutDown();
+
+    // without the project folder nothing is made, and the file and line are named
+    const QString other = FDir.filePath("other.fdb");
+    makedb.start(QStringLiteral(KAVELO_MAKEDB), {"--client-dir", TestClientDir(), "--data-extra", KAVELO_EXAMPLE_DIR, other});
+    ASSERT_TRUE(makedb.waitForFinished(120000));
+    EXPECT_NE(makedb.exitCode(), 0);
+    EXPECT_TRUE(makedb.readAllStandardError().contains("PROJECTS.csv:3: no value for ${PROJECTSDIR}"));
+    EXPECT_FALSE(QFileInfo::exists(other));
 }

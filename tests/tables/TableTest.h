@@ -63,6 +63,19 @@ protected:
         aRun.SetAPPLICATIONSCHEMEID(static_cast<int>(aScheme));
     }
 
+    // A stored run without project, on a scheme of its own.
+    qint64 NewRun(const QString& aCaption)
+    {
+        const qint64 scheme = NewScheme("Scheme of " + aCaption);
+        TdcRUNS runs(FDB.get());
+        runs.Open(omEmpty);
+        TdciRUNS* run = runs.Item(runs.Insert());
+        MakeValid(*run, scheme);
+        run->SetCAPTION(aCaption);
+        run->Save();
+        return run->RUNID();
+    }
+
     std::unique_ptr<TTemplateTestDatabase> FFile;
     std::unique_ptr<TDACDatabase> FDB;
 };

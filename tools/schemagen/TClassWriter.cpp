@@ -140,6 +140,13 @@ QList<const TSchemaColumn*> ValueColumns(const TSchemaTable& aTable)
     return list;
 }
 
+// The column under which a no-key row's identifying text is read. Not NameID:
+// joined column names outgrow the server's 31-character identifiers.
+QString IdentifyingField()
+{
+    return QStringLiteral("IDENTIFYINGTEXT");
+}
+
 bool HasFlags(const TSchemaTable& aTable)
 {
     for (const TSchemaColumn& c : aTable.Columns)
@@ -204,7 +211,7 @@ QString TClassWriter::Header(const TSchemaTable& t) const
                         "        : TDACRecordSet(aDB, false, aFields, &%2::Defs, QStringLiteral(\"%1\"))\n    {\n    }\n")
              .arg(trs, trsd);
     if (t.IdentifyingExpression)
-        h += QStringLiteral("    QString ValNameID() const { return ValString(QStringLiteral(\"%1\")); }\n").arg(t.NameID());
+        h += QStringLiteral("    QString ValNameID() const { return ValString(QStringLiteral(\"%1\")); }\n").arg(IdentifyingField());
     for (const TSchemaColumn& c : t.Columns) {
         h += QStringLiteral("    %1 Val%2() const { return %3(QStringLiteral(\"%4\")); }\n").arg(CppType(c.Kind), c.PropertyName(), Reader(c.Kind), c.Name);
         if (c.Kind == TColumnKind::Text)
@@ -316,7 +323,7 @@ QString TClassWriter::Source(const TSchemaTable& t) const
     s += QStringLiteral("\n%1::%1(TDACServerDBType aDBType) : TDACRecordSetDefsOf<%1>(aDBType)\n{\n").arg(trsd);
     if (t.IdentifyingExpression)
         s += QStringLiteral("    AddExpressionField(QStringLiteral(\"%1\"), ftString, QStringList{%2}.join(ServerConcatOperator(aDBType)));\n")
-                 .arg(t.NameID(), [&] {
+                 .arg(IdentifyingField(), [&] {
                      QStringList q;
                      for (const QString& c : t.IdentifyingColumns) q << QStringLiteral("QStringLiteral(\"%1\")").arg(c);
                      return q.join(QStringLiteral(", "));

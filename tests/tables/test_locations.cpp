@@ -169,3 +169,19 @@ TEST_F(Locations, DetailAccessorFiltersAndFillsTheForeignKey)
     }
     EXPECT_EQ(location->RUNS()->LOCATIONID(), 1);
 }
+
+TEST_F(Locations, ReReadRefillsTheRowFromTheDatabase)
+{
+    TdcLOCATIONS locations(FDB.get());
+    locations.Open(omReplace);
+    const int index = locations.LocateByItemID(0, qint64{3}, true);
+    FDB->ExecuteDirect("UPDATE LOCATIONS SET COUNTRY='Elsewhere' WHERE LOCATIONID=3");
+    locations.ReRead(index);
+    ASSERT_NE(locations.Item(index), nullptr);
+    EXPECT_EQ(locations.Item(index)->COUNTRY(), "Elsewhere");
+    EXPECT_EQ(locations.Item(index)->ItemState(), isBrowse);
+    FDB->ExecuteDirect("DELETE FROM FOCUSSCENARIOS WHERE LOCATIONID=3");
+    FDB->ExecuteDirect("DELETE FROM LOCATIONS WHERE LOCATIONID=3");
+    EXPECT_EQ(ErrorOf([&] { locations.ReRead(index); }), "TdcLOCATIONS.ReRead : Record with ID=3 is no longer in the database");
+    EXPECT_NE(locations.Item(index), nullptr);
+}

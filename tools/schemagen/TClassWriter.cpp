@@ -278,6 +278,9 @@ QString TClassWriter::Header(const TSchemaTable& t) const
     h += QStringLiteral("    explicit %1(TDACDatabase* aDBNotOwned);\n").arg(tdc);
     h += QStringLiteral("    QString ClassName() const override { return QStringLiteral(\"%1\"); }\n").arg(tdc);
     h += QStringLiteral("    void Open(TOpenMode aOpenMode) override;\n    void Close() override;\n    int Insert() override;\n");
+    if (t.KeyKind != TKeyKind::None)
+        h += QStringLiteral("    // Reads the row again from the database; raises, leaving the list as it was, when the row is gone.\n"
+                            "    void ReRead(int aObjectListIndex) override;\n");
     h += QStringLiteral("    %1* Item(int aObjectListItemNo) const { return static_cast<%1*>(TDACDatabaseClass::Item(aObjectListItemNo)); }\n").arg(tdci);
     for (const TSchemaColumn& c : t.Columns) {
         if (!c.HasCollectionDefault) continue;
@@ -546,6 +549,14 @@ QString TClassWriter::Source(const TSchemaTable& t) const
         if (c.Kind == TColumnKind::Text) s += QStringLiteral("    F%1Size = -1;\n").arg(c.PropertyName());
     s += QStringLiteral("}\n");
     s += QStringLiteral("\nint %1::Insert()\n{\n    TDACDatabaseClass::Insert();\n    return Append(std::make_unique<%2>(this, nullptr));\n}\n").arg(tdc, tdci);
+    if (t.KeyKind != TKeyKind::None) {
+        s += QStringLiteral("\nvoid %1::ReRead(int aObjectListIndex)\n{\n    const %2* row = Item(aObjectListIndex);\n").arg(tdc, tdci);
+        s += QStringLiteral("    const QString id = row ? row->PrepareItemIDForDB() : QString();\n");
+        s += QStringLiteral("    %1 rs(DBNotOwned());\n    rs.AddFilter(%2::Name%3(false) + QStringLiteral(\"=%s\"), {id});\n    rs.Open();\n")
+                 .arg(trs, trsd, key->PropertyName());
+        s += QStringLiteral("    if (!row || rs.Eof())\n        throw Exception(Format(\"%s.%s : Record with ID=%s is no longer in the database\", {ClassName(), \"ReRead\", id}));\n");
+        s += QStringLiteral("    TDACDatabaseClass::ReRead(aObjectListIndex);\n    Replace(aObjectListIndex, std::make_unique<%1>(this, &rs));\n    rs.Close();\n}\n").arg(tdci);
+    }
     for (const TSchemaColumn& c : t.Columns) {
         if (!c.HasCollectionDefault) continue;
         const QString p = c.PropertyName();

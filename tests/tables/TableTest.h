@@ -3,6 +3,7 @@
 #include "KaveloTables.gen.h"
 #include "TDACDatabase.h"
 #include "TFileLock.h"
+#include "ErrorOf.h"
 #include "TestDatabase.h"
 
 #include <QFile>
@@ -80,13 +81,3 @@ protected:
     std::unique_ptr<TDACDatabase> FDB;
 };
 
-// The message of the error aAction raises, or "no error".
-inline std::string ErrorOf(const std::function<void()>& aAction)
-{
-    try {
-        aAction();
-    } catch (const Exception& e) {
-        return e.Message().toStdString();
-    }
-    return "no error";
-}

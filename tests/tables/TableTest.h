@@ -3,6 +3,7 @@
 #include "KaveloTables.gen.h"
 #include "TDACDatabase.h"
 #include "TFileLock.h"
+#include "ErrorOf.h"
 #include "TestDatabase.h"
 
 #include <QFile>
@@ -63,17 +64,20 @@ protected:
         aRun.SetAPPLICATIONSCHEMEID(static_cast<int>(aScheme));
     }
 
+    // A stored run without project, on a scheme of its own.
+    qint64 NewRun(const QString& aCaption)
+    {
+        const qint64 scheme = NewScheme("Scheme of " + aCaption);
+        TdcRUNS runs(FDB.get());
+        runs.Open(omEmpty);
+        TdciRUNS* run = runs.Item(runs.Insert());
+        MakeValid(*run, scheme);
+        run->SetCAPTION(aCaption);
+        run->Save();
+        return run->RUNID();
+    }
+
     std::unique_ptr<TTemplateTestDatabase> FFile;
     std::unique_ptr<TDACDatabase> FDB;
 };
 
-// The message of the error aAction raises, or "no error".
-inline std::string ErrorOf(const std::function<void()>& aAction)
-{
-    try {
-        aAction();
-    } catch (const Exception& e) {
-        return e.Message().toStdString();
-    }
-    return "no error";
-}

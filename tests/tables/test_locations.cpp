@@ -169,3 +169,72 @@ TEST_F(Locations, DetailAccessorFiltersAndFillsTheForeignKey)
     }
     EXPECT_EQ(location->RUNS()->LOCATIONID(), 1);
 }
+
+TEST_F(Locations, ReReadRefillsTheRowFromTheDatabase)
+{
+    TdcLOCATIONS locations(FDB.get());
+    locations.Open(omReplace);
+    const int index = locations.LocateByItemID(0, qint64{3}, true);
+    FDB->ExecuteDirect("UPDATE LOCATIONS SET COUNTRY='Elsewhere' WHERE LOCATIONID=3");
+    locations.ReRead(index);
+    ASSERT_NE(locations.Item(index), nullptr);
+    EXPECT_EQ(locations.Item(index)->COUNTRY(), "Elsewhere");
+    EXPECT_EQ(locations.Item(index)->ItemState(), isBrowse);
+    FDB->ExecuteDirect("DELETE FROM FOCUSSCENARIOS WHERE LOCATIONID=3");
+    FDB->ExecuteDirect("DELETE FROM LOCATIONS WHERE LOCATIONID=3");
+    EXPECT_EQ(ErrorOf([&] { locations.ReRead(index); }), "TdcLOCATIONS.ReRead : Record with ID=3 is no longer in the database");
+    EXPECT_NE(locations.Item(index), nullptr);
+}
+
+TEST_F(Locations, AFailingDetailCopyIsRemovedAndItsErrorPassesOn)
+{
+    TdcLOCATIONS locations(FDB.get());
+    locations.Open(omEmpty);
+    TdciLOCATIONS* source = locations.Item(locations.Insert());
+    source->SetCAPTION("Source");
+    source->SetMETEOFILENAME(MeteoFile());
+    source->Save();
+    TdcRUNS* runs = source->RUNS();
+    runs->Open(omReplace);
+    TdciRUNS* run = runs->Item(runs->Insert());
+    MakeValid(*run, NewScheme("S"));
+    run->SetLOCATIONID(static_cast<int>(source->LOCATIONID()));
+    run->SetCAPTION("Same name");
+    TdcPROJECTS projects(FDB.get());
+    projects.Open(omEmpty);
+    TdciPROJECTS* project = projects.Item(projects.Insert());
+    project->SetCAPTION("P");
+    project->Save();
+    run->SetPROJECTID(static_cast<int>(project->PROJECTID()));
+    run->Save();
+    runs->Close();
+
+    int index = InvalidIndex;
+    TdciLOCATIONS* copy = source->CopyItem(&locations, index);
+    copy->SetCAPTION("Target");
+    copy->Save();
+    // the copied run keeps its name and project: the run key refuses it
+    EXPECT_NE(ErrorOf([&] { locations.Item(0)->CopyDetails(copy); }).find("The Run with CAPTION=\"Same name\""), std::string::npos);
+    EXPECT_EQ(Count("RUNS", QString("LOCATIONID=%1").arg(copy->LOCATIONID())), 0);
+    EXPECT_EQ(Count("RUNS", QString("LOCATIONID=%1").arg(source->LOCATIONID())), 1);
+    EXPECT_FALSE(copy->RUNS()->IsOpen());
+}
+
+TEST_F(Locations, SystemTableTextsHaveTheirWidths)
+{
+    TdcSYSTABLES counters(FDB.get());
+    counters.Open(omEmpty);
+    TdciSYSTABLES* row = counters.Item(counters.Insert());
+    EXPECT_EQ(row->HIGHESTID(), NullInt64);
+    row->SetTABLENAME(QString(32, 'T'));
+    EXPECT_EQ(row->ItemID(), QString(32, 'T'));
+    EXPECT_EQ(ErrorOf([&] { row->Validate(true); }), "TABLENAME cannot exceed 31 characters");
+    row->SetTABLENAME("NEWTABLE");
+    row->SetTABLEID(QString(32, 'I'));
+    EXPECT_EQ(ErrorOf([&] { row->Validate(true); }), "TABLEID cannot exceed 31 characters");
+    row->SetTABLEID("NEWID");
+    row->SetHIGHESTID(5);
+    EXPECT_TRUE(row->Save());
+    EXPECT_EQ(Fetch("HIGHESTID", "SYSTABLES", "TABLENAME='NEWTABLE'").toLongLong(), 5);
+    EXPECT_THROW(row->SetTABLENAME("RENAMED"), Exception);
+}

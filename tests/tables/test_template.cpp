@@ -5,7 +5,7 @@
 #include "TMakeDb.h"
 #include "TSchema.h"
 
-#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -115,4 +115,26 @@ TEST(MakeDb, BadReferenceDataNameTheirProblem)
         EXPECT_TRUE(e.Message().contains("TIMSTP.csv:2")) << e.Message().toStdString();
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("bad.fdb")));
+}
+
+TEST(MakeDb, ShippedTemplateSyncsItsWritesAndThrowAwayOnesDoNot)
+{
+    TFileLock::CreateSingleton();
+    auto unregister = qScopeGuard([] { TFileLock::DestroySingleton(); });
+    QTemporaryDir dir;
+    for (bool synced : {true, false}) {
+        const QString path = dir.filePath(synced ? "synced.fdb" : "fast.fdb");
+        TMakeDbOptions options;
+        options.ClientDir = TestClientDir();
+        options.ForcedWrites = synced;
+        MakeTemplateDatabase(path, options);
+        TDACDatabase db;
+        ConnectTestDatabase(db, path);
+        QVariant forced;
+        db.SingleValueFetch("MON$FORCED_WRITES", "MON$DATABASE", forced);
+        EXPECT_EQ(forced.toInt(), synced ? 1 : 0);
+        QVariant version;
+        db.SingleValueFetch("DBVERSION", "SYSDBINFO", version);
+        EXPECT_EQ(version.toInt(), 1);
+    }
 }

@@ -47,9 +47,11 @@ private:
             ADD_FAILURE() << "unscripted dialog: " << Log.last().toStdString();
             return std::nullopt;
         }
-        std::optional<QString> answer = Answers.front();
+        // a cancel is kept as a flag beside the text: gcc 12 misreads an optional<QString> copy
+        const bool given = Answers.front().has_value();
+        const QString text = given ? *Answers.front() : QString();
         Answers.pop_front();
-        return answer;
+        return given ? std::optional<QString>(text) : std::nullopt;
     }
 };
 

@@ -1,0 +1,79 @@
+#include "AppTestSupport.h"
+#include "TApplicationSettings.h"
+#include "TExecuteOptions.h"
+#include "TRegistryKey.h"
+
+class ExecuteOptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WriteText(FDir.filePath("bin/kavelo.ini"), "[Database]\nDatabaseName=kavelo.fdb\nPath=/data/db\n");
+        FSettings = &TApplicationSettings::CreateSingleton(FDir.filePath("bin/kavelo"));
+        FSettings->CheckAndCreateHKCURegistry();
+    }
+    void TearDown() override { TApplicationSettings::DestroySingleton(); }
+
+    TSettingsSandbox FSandbox;
+    TScriptedDialogs FDialogs;
+    TScopedDialogs FScoped{FDialogs};
+    QTemporaryDir FDir;
+    TApplicationSettings* FSettings = nullptr;
+};
+
+TEST_F(ExecuteOptionsTest, DefaultsAreExecuteSelectedOutputNormalWindowOneCore)
+{
+    const TExecuteOptions o = TExecuteOptions::Load(*FSettings, 7);
+    EXPECT_TRUE(o.DoExecute);
+    EXPECT_EQ(o.OutputOption, TOutputOption::SelectedPerRun);
+    EXPECT_EQ(o.WindowStyle, TWindowMode::wmNORMAL);
+    EXPECT_EQ(o.NrOfCores, 1);
+}
+
+TEST_F(ExecuteOptionsTest, StoredValuesMapOntoTheChoices)
+{
+    struct Case {
+        int output, window, cores;
+        TOutputOption expectedOutput;
+        TWindowMode expectedWindow;
+        int expectedCores;
+    };
+    const Case cases[] = {
+        {2, 1, 7, TOutputOption::AllGraphs, TWindowMode::wmSHOWMINIMIZED, 7},
+        {3, 0, 3, TOutputOption::NoOutput, TWindowMode::wmHIDE, 3},
+        {9, 5, 8, TOutputOption::SelectedPerRun, TWindowMode::wmHIDE, 0},  // unknown values; too many cores
+        {0, -1, 0, TOutputOption::SelectedPerRun, TWindowMode::wmHIDE, 0},
+    };
+    for (const Case& c : cases) {
+        FSettings->HKCUSetInt("OutputOption", c.output);
+        FSettings->HKCUSetInt("WindowStyelOption", c.window);
+        FSettings->HKCUSetInt("NrOfCoresOption", c.cores);
+        const TExecuteOptions o = TExecuteOptions::Load(*FSettings, 7);
+        EXPECT_EQ(o.OutputOption, c.expectedOutput) << c.output;
+        EXPECT_EQ(o.WindowStyle, c.expectedWindow) << c.window;
+        EXPECT_EQ(o.NrOfCores, c.expectedCores) << c.cores;
+    }
+}
+
+TEST_F(ExecuteOptionsTest, SaveWritesTheFourValuesBack)
+{
+    TExecuteOptions o;
+    o.DoExecute = false;
+    o.OutputOption = TOutputOption::NoOutput;
+    o.WindowStyle = TWindowMode::wmHIDE;
+    o.NrOfCores = 3;
+    o.Save(*FSettings);
+    EXPECT_FALSE(FSettings->HKCUGetBool("DoExecute"));
+    EXPECT_EQ(FSettings->HKCUGetInt("OutputOption"), 3);
+    EXPECT_EQ(FSettings->HKCUGetInt("WindowStyelOption"), 0);
+    EXPECT_EQ(FSettings->HKCUGetInt("NrOfCoresOption"), 3);
+    const TExecuteOptions back = TExecuteOptions::Load(*FSettings, 7);
+    EXPECT_EQ(back.DoExecute, o.DoExecute);
+    EXPECT_EQ(back.NrOfCores, 3);
+}
+
+TEST(ExecuteOptions, CoreChoicesLeaveOneCoreFree)
+{
+    EXPECT_EQ(TExecuteOptions::CoreChoices(8), (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
+    EXPECT_EQ(TExecuteOptions::CoreChoices(2), (QStringList{"1"}));
+    EXPECT_EQ(TExecuteOptions::CoreChoices(1), (QStringList{"1"}));
+}

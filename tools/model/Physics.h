@@ -1,0 +1,54 @@
+#pragma once
+
+namespace kavelo_model {
+
+inline constexpr double GasConstant = 8.314;  // J/(mol K)
+inline constexpr double KelvinOffset = 273.15;
+
+// Trapezoid of bottom width b and side slope s (horizontal/vertical) at depth h.
+double CrossSection(double b, double s, double h);
+double WettedPerimeter(double b, double s, double h);
+double SurfaceWidth(double b, double s, double h);
+
+// Depth over a sharp-crested weir of width aWidth discharging aQ m3/d: Q = 1.84 L H^1.5 (m3/s).
+double WeirHead(double aQ, double aWidth);
+// Uniform-flow depth (Gauckler-Manning-Strickler, aStrickler in m^(1/3)/s) for aQ m3/d.
+double NormalDepth(double aQ, double b, double s, double aSlope, double aStrickler);
+
+// Rate (1/d) of first-order transformation at aTemC.
+double TransformationRate(double aDT50, double aMolEnt_kJ, double aTemRefC, double aTemC);
+// Van 't Hoff / Clausius-Clapeyron correction of a reference value.
+double VantHoff(double aValueRef, double aMolEnt_kJ, double aTemRefC, double aTemC);
+// Dimensionless air-water partition coefficient from vapour pressure (Pa), solubility (g/m3), molar mass.
+double AirWaterPartition(double aPreVap, double aSolubility, double aMolMas, double aTemC);
+// Overall liquid-phase volatilisation coefficient (m/d), two-film model.
+double VolatilisationCoefficient(double aKaw, double aMolMas, double aWind, double aTemC);
+// Daily water temperature (C) of the design year, day of year 1..366.
+double WaterTemperature(double aMean, double aAmplitude, int aDayOfYear);
+// Relative diffusion coefficient from porosity (Boudreau): 1 / (1 - 2 ln theta).
+double BoudreauLambda(double aTheta);
+
+// exp(k dt) - 1 over dt: the rate that makes one implicit Euler step decay exactly.
+double FittedRate(double k, double dt);
+
+// Freundlich solute holding: total = Alpha c + Beta cr (c/cr)^n per unit of the compartment,
+// continued linearly below c = 1e-9 cr so that the capacity stays finite for n < 1.
+struct Holding {
+    double Alpha = 1;  // linear part (water volume, linear sorbents)
+    double Beta = 0;   // Freundlich part
+    double Cr = 1;     // reference concentration
+    double N = 1;      // exponent
+    bool Linear() const { return N == 1.0 || Beta == 0.0; }
+    double Total(double c) const;
+    // Secant capacity total(c)/c.
+    double Capacity(double c) const;
+    // (max(c, 1e-9 cr) / cr)^(n - 1)
+    double Ratio(double c) const;
+    // The concentration that holds aTotal (>= 0); aGuess (> 0) speeds up the nonlinear case.
+    double Concentration(double aTotal, double aGuess = 0) const;
+    // One Newton step from c towards Concentration(aTotal): from 1e-3 off to about 1e-6.
+    // aCapacity, when given, must be Capacity(c); it saves the pow.
+    double Refine(double aTotal, double c, double aCapacity = 0) const;
+};
+
+}  // namespace kavelo_model

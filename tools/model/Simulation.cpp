@@ -1,0 +1,816 @@
+#include "Simulation.h"
+
+#include "DateTimeUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#define KAVELO_HAVE_MXCSR 1
+#endif
+
+namespace kavelo_model {
+
+namespace {
+
+void Date(int aDay, int& y, int& m, int& d) { DecodeDate(static_cast<double>(aDay), y, m, d); }
+
+int DayNumber(int y, int m, int d)
+{
+    TDateTime t = 0;
+    TryEncodeDate(y, m, d, t);
+    return static_cast<int>(t);
+}
+
+// Denormal masses (a substance decaying for decades) would slow every step down; they are far
+// below anything printed.
+class FlushDenormals {
+public:
+    FlushDenormals()
+    {
+#ifdef KAVELO_HAVE_MXCSR
+        FSaved = _mm_getcsr();
+        _mm_setcsr(FSaved | 0x8040);
+#endif
+    }
+    ~FlushDenormals()
+    {
+#ifdef KAVELO_HAVE_MXCSR
+        _mm_setcsr(FSaved);
+#endif
+    }
+    FlushDenormals(const FlushDenormals&) = delete;
+    FlushDenormals& operator=(const FlushDenormals&) = delete;
+
+private:
+    unsigned FSaved = 0;
+};
+
+std::string Fmt(double v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+}  // namespace
+
+int PercentileYear(const std::vector<AnnualMaximum>& aYears, double aPercentile, bool aSediment, bool aLayer2)
+{
+    std::vector<std::pair<double, int>> v;
+    for (const AnnualMaximum& a : aYears)
+        if (a.Counts) v.emplace_back(aSediment ? (aLayer2 ? a.Sed2 : a.Sed1) : a.Water, a.Year);
+    if (v.empty()) return 0;
+    std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const long long n = static_cast<long long>(v.size());
+    long long rank = aPercentile <= 0 ? n : static_cast<long long>(std::ceil(aPercentile * n / 100.0 - 1e-9));
+    rank = std::clamp(rank, 1LL, n);
+    return v[rank - 1].second;
+}
+
+Simulation::Simulation(const ModelInput& aInput, Diagnostics& aDiag) : In(aInput), FDiag(aDiag) { Setup(); }
+
+void Simulation::Setup()
+{
+    const double b = In.WidWatSys, s = In.SloSidWatSys;
+    double q = 0, h = 0;
+    switch (In.Flow) {
+    case FlowOption::Constant:
+        h = In.DepWat;
+        q = In.VelWatFlwBas * CrossSection(b, s, h);
+        break;
+    case FlowOption::Pond:
+        q = In.QBasPnd;
+        h = In.HgtCrePnd + WeirHead(q, In.WidCrePnd);
+        break;
+    case FlowOption::WaterCourse:
+        q = In.QBasWatCrs;
+        h = std::max(NormalDepth(q, In.WidBotRepCha, s, In.SloBotRepCha, In.CofRghRef),
+                     In.HgtCreRepCha + WeirHead(q, In.WidCreRepCha));
+        break;
+    }
+    if (!(h > 0)) FDiag.Error(0, "OptFloWat", "the water body is dry: the computed water depth is 0");
+    FDepth = h;
+    FInflow = q;
+    FNumSeg = In.NumSeg;
+    if (In.Flow == FlowOption::Pond && FNumSeg > 1) {
+        FDiag.Warning(0, "NumSeg", "a pond is one well-mixed segment; NumSeg " + std::to_string(FNumSeg) + " ignored");
+        FNumSeg = 1;
+    }
+    FSegLen = In.Len / FNumSeg;
+    FVolume = CrossSection(b, s, h) * FSegLen;
+    FSurface = SurfaceWidth(b, s, h) * FSegLen;
+    FSedArea = WettedPerimeter(b, s, std::min(h, In.DepWatDefPer)) * FSegLen;
+    FMss = 1e-3 * In.ConSus;
+    FQOut.assign(FNumSeg, 0.0);
+    bool dry = false;
+    for (int i = 0; i < FNumSeg; ++i) {
+        FQOut[i] = q - In.FlwWatSpg * FSedArea * (i + 1);
+        if (FQOut[i] <= 0) {
+            dry = dry || FQOut[i] < 0 || q > 0;
+            FQOut[i] = 0;
+        }
+    }
+    if (dry)
+        FDiag.Warning(0, "FlwWatSpg", "seepage exceeds the inflow: the outflow is set to 0 where it would be negative");
+    else if (FQOut.back() <= 0)
+        FDiag.Warning(0, "OptFloWat", "the water body has no outflow: substances leave only by transformation, "
+                                      "volatilisation and the sediment");
+
+    double z = 0;
+    for (const Horizon& hz : In.Horizons) {
+        const double dz = hz.Thickness / hz.NumSeg;
+        for (int k = 0; k < hz.NumSeg; ++k) {
+            FLayers.push_back({dz, z, hz.Theta, hz.Rho, hz.CntOm, hz.Lambda});
+            z += dz;
+        }
+    }
+    if (FLayers.empty()) FDiag.Error(0, "table SedimentProfile", "the sediment has no layers");
+    FCells = 1 + static_cast<int>(FLayers.size());
+    const int nl = static_cast<int>(FLayers.size());
+    const size_t cells = static_cast<size_t>(FNumSeg) * FCells;
+
+    const int n = In.HydrologyOnly ? 0 : static_cast<int>(In.Compounds.size());
+    FSubs.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const Compound& c = In.Compounds[i];
+        Sub& u = FSubs[i];
+        u.Water.Alpha = FVolume + FSedArea * 1e-3 * In.AmaMphWatLay * 1e-3 * c.CofSorMph;
+        u.Water.Beta = FVolume * FMss * 1e-3 * c.KomSus * In.CntOmSusSol;
+        u.Water.Cr = c.ConLiqRefSus;
+        u.Water.N = c.ExpFreSus;
+        u.Linear = u.Water.Linear();
+        for (const Layer& l : FLayers) {
+            Holding hd;
+            hd.Alpha = FSedArea * l.Dz * l.Theta;
+            hd.Beta = FSedArea * l.Dz * l.Rho * 1e-3 * c.KomSed * l.Om;
+            hd.Cr = c.ConLiqRefSed;
+            hd.N = c.ExpFreSed;
+            u.Linear = u.Linear && hd.Linear();
+            u.Sed.push_back(hd);
+        }
+        const double dw = c.CofDifWatRef;
+        u.G.assign(nl, 0.0);
+        for (int k = 0; k < nl; ++k) {
+            const Layer& lo = FLayers[k];
+            if (dw <= 0) break;
+            if (k == 0) {
+                u.G[0] = FSedArea * lo.Theta * lo.Lambda * dw / (0.5 * lo.Dz);
+            } else {
+                const Layer& up = FLayers[k - 1];
+                const double r = 0.5 * up.Dz / (up.Theta * up.Lambda * dw) + 0.5 * lo.Dz / (lo.Theta * lo.Lambda * dw);
+                u.G[k] = FSedArea / r;
+            }
+        }
+        // u.G[k] couples cell k and cell k+1 (cell 0 is the water layer).
+        for (const Formation& f : In.Formations)
+            if (f.Daughter == i)
+                u.From.push_back({f.Parent, f.Fraction * c.MolMas / In.Compounds[f.Parent].MolMas, f.InWater});
+        u.M.assign(cells, 0.0);
+        u.C.assign(cells, 0.0);
+        u.Cap.assign(cells, 0.0);
+        u.MRef.assign(cells, 0.0);
+        u.SegDirty.assign(FNumSeg, FCells);
+        u.E.assign(cells, 0.0);
+        u.F.assign(cells, 0.0);
+        u.Low.assign(cells, 0.0);
+        u.Up.assign(cells, 0.0);
+        u.Bottom.assign(FNumSeg, 0.0);
+        u.TrW.assign(cells, 0.0);
+        u.KOut.assign(FNumSeg, 0.0);
+        u.KVolSeg.assign(FNumSeg, 0.0);
+        u.VolSrcSeg.assign(FNumSeg, 0.0);
+        u.KStarW.assign(FNumSeg, 0.0);
+        u.KSumW.assign(FNumSeg, 0.0);
+        u.Active.assign(FNumSeg, 0);
+    }
+    for (const Formation& f : In.Formations)
+        if (!f.InWater && f.Parent < n) FSubs[f.Parent].FeedsSediment = true;
+
+    // Initial state of the parent; metabolites start at zero.
+    if (n > 0) {
+        Sub& p = FSubs[0];
+        auto content = [&](double zMid) {
+            const auto& t = In.CntSysSedIni;
+            if (t.empty()) return 0.0;
+            if (zMid <= t.front().first) return t.front().second;
+            if (zMid >= t.back().first) return t.back().second;
+            for (size_t k = 1; k < t.size(); ++k)
+                if (zMid <= t[k].first) {
+                    const double w = (zMid - t[k - 1].first) / (t[k].first - t[k - 1].first);
+                    return t[k - 1].second + w * (t[k].second - t[k - 1].second);
+                }
+            return t.back().second;
+        };
+        for (int seg = 0; seg < FNumSeg; ++seg) {
+            const size_t base = static_cast<size_t>(seg) * FCells;
+            p.M[base] = In.ConSysWatIni * FVolume;
+            for (int k = 0; k < nl; ++k) {
+                const Layer& l = FLayers[k];
+                p.M[base + 1 + k] = 1e-3 * content(l.ZTop + 0.5 * l.Dz) * l.Rho * FSedArea * l.Dz;
+            }
+        }
+    }
+    for (Sub& u : FSubs) {
+        for (int seg = 0; seg < FNumSeg; ++seg) {
+            bool any = false;
+            for (int k = 0; k < FCells; ++k) any = any || u.M[seg * FCells + k] > 0;
+            u.Active[seg] = any;
+            UpdateConcentrations(u, seg);
+        }
+    }
+
+    // Substances in an order where every parent comes before its daughters.
+    std::vector<int> indeg(n, 0);
+    for (const Formation& f : In.Formations) indeg[f.Daughter]++;
+    std::vector<char> done(n, 0);
+    for (int pass = 0; pass < n; ++pass)
+        for (int i = 0; i < n; ++i) {
+            if (done[i] || indeg[i] != 0) continue;
+            done[i] = 1;
+            FOrder.push_back(i);
+            for (const Formation& f : In.Formations)
+                if (f.Parent == i) indeg[f.Daughter]--;
+            break;
+        }
+    FRhs.assign(cells, 0.0);
+    FFlux.assign(FCells, 0.0);
+    FPivot.assign(FCells, 0.0);
+    FSkip.assign(FNumSeg, 0);
+}
+
+double Simulation::AirWater(int s, double aTemC) const
+{
+    const Compound& c = In.Compounds[s];
+    const double p = VantHoff(c.PreVapRef, c.MolEntVap, c.TemRefVap, aTemC);
+    const double sl = VantHoff(c.SlbWatRef, c.MolEntSlb, c.TemRefSlb, aTemC);
+    return AirWaterPartition(p, sl, c.MolMas, aTemC);
+}
+
+double Simulation::VolatilisationRate(int s, double aTemC) const
+{
+    return VolatilisationCoefficient(AirWater(s, aTemC), In.Compounds[s].MolMas, In.WindSpeed, aTemC);
+}
+
+void Simulation::DayRates(int aDayOfYear)
+{
+    FTemC = WaterTemperature(In.TemMean, In.TemAmplitude, aDayOfYear);
+    for (size_t i = 0; i < FSubs.size(); ++i) {
+        const Compound& c = In.Compounds[i];
+        Sub& u = FSubs[i];
+        u.KTrW = TransformationRate(c.DT50Wat, c.MolEntTraWat, c.TemRefTraWat, FTemC);
+        u.KTrS = TransformationRate(c.DT50Sed, c.MolEntTraSed, c.TemRefTraSed, FTemC);
+        const double kaw = AirWater(static_cast<int>(i), FTemC);
+        const double kol = VolatilisationCoefficient(kaw, c.MolMas, In.WindSpeed, FTemC);
+        u.KVol = kol * FSurface;
+        u.VolSource = kaw > 0 ? u.KVol * In.ConAir / kaw : 0.0;
+        u.Dirty = true;
+    }
+}
+
+void Simulation::UpdateConcentrations(Sub& u, int seg)
+{
+    const size_t base = static_cast<size_t>(seg) * FCells;
+    if (u.Linear) {
+        u.Cap[base] = u.Water.Capacity(0);
+        for (int k = 1; k < FCells; ++k) u.Cap[base + k] = u.Sed[k - 1].Capacity(0);
+        return;
+    }
+    for (int k = 0; k < FCells; ++k) {
+        const Holding& h = k == 0 ? u.Water : u.Sed[k - 1];
+        u.C[base + k] = h.Concentration(u.M[base + k]);
+        u.Cap[base + k] = h.Capacity(u.C[base + k]);
+        u.MRef[base + k] = u.M[base + k];
+    }
+    u.SegDirty[seg] = FCells;
+}
+
+double Simulation::Conc(const Sub& u, size_t aIndex) const
+{
+    if (u.Linear) return u.M[aIndex] / u.Cap[aIndex];
+    const size_t cell = aIndex % static_cast<size_t>(FCells);
+    const Holding& h = cell == 0 ? u.Water : u.Sed[cell - 1];
+    return h.Concentration(u.M[aIndex], u.C[aIndex]);
+}
+
+void Simulation::Factor(Sub& u, int seg, double dt, int aTop)
+{
+    const int n = FCells, nl = n - 1;
+    const size_t base = static_cast<size_t>(seg) * n;
+    const double* cap = &u.Cap[base];
+    const double qp = std::max(In.FlwWatSpg, 0.0) * FSedArea, qm = std::max(-In.FlwWatSpg, 0.0) * FSedArea;
+
+    // Suspended solids leave with the water; macrophytes stay. Their share of the capacity is
+    // Cap - Alpha, the Freundlich part.
+    const double ssFactor = u.Water.Linear() ? u.Water.Beta : cap[0] - u.Water.Alpha;
+    const double kout = FQOut[seg] * (1.0 + ssFactor / FVolume) / cap[0];
+    const double kvol = u.KVol / cap[0];
+    // Each sink is fitted on its own: alone it decays exactly, and a parent's transformation
+    // leaves its other sinks as they are for a daughter (parent + stable daughter = tracer).
+    u.KOut[seg] = FittedRate(kout, dt);
+    u.KVolSeg[seg] = FittedRate(kvol, dt);
+    // Uptake from the air scaled like the loss, so that the step reaches c_air / Kaw exactly.
+    u.VolSrcSeg[seg] = kvol > 0 ? u.VolSource * u.KVolSeg[seg] / kvol : 0.0;
+    u.KSumW[seg] = u.KTrW + kout + kvol;
+    u.KStarW[seg] = u.KTrFitW + u.KOut[seg] + u.KVolSeg[seg];
+    const double kstar = u.KStarW[seg];
+
+    // A capacity change in cells 0..aTop touches rows 0..aTop+1 only.
+    const int last = std::min(nl, aTop + 1);
+    double* e = &u.E[base];
+    double* f = &u.F[base];
+    double* low = &u.Low[base];
+    double* up = &u.Up[base];
+    double* diag = FPivot.data();
+    double* inv = FFlux.data();
+    for (int i = 0; i <= std::min(nl, last + 1); ++i) inv[i] = 1.0 / cap[i];
+    for (int i = 0; i <= last; ++i) {
+        if (i == 0) {
+            diag[0] = 1.0 + dt * ((nl > 0 ? u.G[0] + qp : 0.0) * inv[0] + kstar);
+            low[0] = 0;
+        } else {
+            const double below = i < nl ? u.G[i] + qp : qp;
+            diag[i] = 1.0 + dt * ((u.G[i - 1] + qm + below) * inv[i] + u.KStarS);
+            low[i] = -dt * (u.G[i - 1] + qp) * inv[i - 1];
+        }
+        up[i] = i < nl ? -dt * (u.G[i] + qm) * inv[i + 1] : 0.0;
+    }
+    if (last < nl) low[last + 1] = -dt * (u.G[last] + qp) * inv[last];
+    // Eliminating from the bottom leaves the water cell last, so the layers of a segment do not
+    // wait for the segment upstream.
+    for (int i = last; i >= 0; --i) {
+        if (i == nl) {
+            e[nl] = 1.0 / diag[nl];
+            f[nl] = 0;
+            continue;
+        }
+        f[i] = up[i] * e[i + 1];
+        e[i] = 1.0 / (diag[i] - f[i] * low[i + 1]);
+    }
+    if (last == nl) u.Bottom[seg] = nl > 0 ? dt * qp * inv[nl] : 0.0;
+}
+
+void Simulation::StepSubstance(int s, double dt)
+{
+    Sub& u = FSubs[s];
+    const int n = FCells, nl = n - 1;
+    if (u.Dirty) {
+        u.KTrFitW = FittedRate(u.KTrW, dt);
+        u.KStarS = FittedRate(u.KTrS, dt);
+        for (int seg = 0; seg < FNumSeg; ++seg) Factor(u, seg, dt, FCells - 1);
+        u.Dirty = false;
+        std::fill(u.SegDirty.begin(), u.SegDirty.end(), 0);
+    } else if (!u.Linear) {
+        for (int seg = 0; seg < FNumSeg; ++seg) {
+            if (u.SegDirty[seg] > 0) Factor(u, seg, dt, u.SegDirty[seg] - 1);
+            u.SegDirty[seg] = 0;
+        }
+    }
+    const double qm = std::max(-In.FlwWatSpg, 0.0) * FSedArea;
+    const double bottomIn = dt * qm * In.ConWatSpg;
+
+    // 1. Right-hand sides, eliminated from the bottom layer up (segments independent).
+    for (int seg = 0; seg < FNumSeg; ++seg) {
+        const size_t base = static_cast<size_t>(seg) * n;
+        const double* m = &u.M[base];
+        double* r = &FRhs[base];
+        const double* f = &u.F[base];
+        double add0 = dt * u.VolSrcSeg[seg];
+        bool sedSources = false;
+        for (const Source& src : u.From) {
+            if (src.InWater) {
+                const double add = src.Coef * FSubs[src.Parent].TrW[base];
+                add0 += add;
+                u.StepW[wFormed] += add;
+            } else {
+                sedSources = true;
+            }
+        }
+        if (!u.Active[seg]) {
+            // A segment that never held mass has none: only sources can start it.
+            bool any = add0 != 0 || bottomIn != 0;
+            for (const Source& src : u.From)
+                if (!src.InWater)
+                    for (int i = 1; i < n && !any; ++i) any = FSubs[src.Parent].TrW[base + i] != 0;
+            if (!any) {
+                std::fill(r, r + n, 0.0);
+                FSkip[seg] = 1;
+                continue;
+            }
+        }
+        FSkip[seg] = 0;
+        r[0] = m[0] + add0;
+        if (!sedSources) {
+            r[nl] = m[nl] + bottomIn;
+            for (int i = nl - 1; i >= 1; --i) r[i] = m[i] - f[i] * r[i + 1];
+            continue;
+        }
+        for (int i = 1; i < n; ++i) r[i] = m[i];
+        for (const Source& src : u.From) {
+            if (src.InWater) continue;
+            const double* ptr = &FSubs[src.Parent].TrW[base];
+            for (int i = 1; i < n; ++i) {
+                const double add = src.Coef * ptr[i];
+                r[i] += add;
+                u.StepS[sFormed] += add;
+            }
+        }
+        r[nl] += bottomIn;
+        for (int i = nl - 1; i >= 1; --i) r[i] -= f[i] * r[i + 1];
+    }
+
+    // 2. The water cells, from upstream down: each gets the outflow of the one above.
+    double inflow = 0;
+    for (int seg = 0; seg < FNumSeg; ++seg) {
+        const size_t base = static_cast<size_t>(seg) * n;
+        double* tr = &u.TrW[base];
+        if (FSkip[seg] && inflow == 0) {
+            std::fill(tr, tr + n, 0.0);
+            continue;
+        }
+        FSkip[seg] = 0;
+        u.Active[seg] = 1;
+        double* r = &FRhs[base];
+        r[0] += inflow;
+        const double rhs0 = r[0];
+        const double x0 = std::max((r[0] - (nl > 0 ? u.F[base] * r[1] : 0.0)) * u.E[base], 0.0);
+        r[0] = x0;  // from here on FRhs holds the solution of the segment's water cell
+        const double ksumW = u.KSumW[seg];
+        double removed;
+        if (ksumW * dt < 30) {
+            removed = u.KStarW[seg] * dt * x0;
+        } else {
+            // A mass that vanishes within the step is booked from the balance of the cell.
+            const double x1 = nl > 0 ? (r[1] - u.Low[base + 1] * x0) * u.E[base + 1] : 0.0;
+            const double j0 = nl > 0 ? -u.Low[base + 1] * x0 + u.Up[base] * x1 : 0.0;
+            removed = std::max(rhs0 - x0 - j0, 0.0);
+        }
+        double out = 0;
+        const double kstarW = u.KStarW[seg];
+        if (kstarW > 0) {
+            tr[0] = removed * u.KTrFitW / kstarW;
+            out = removed * u.KOut[seg] / kstarW;
+            u.StepW[wVolatilized] += removed * u.KVolSeg[seg] / kstarW - dt * u.VolSrcSeg[seg];
+        } else {
+            tr[0] = 0;
+            u.StepW[wVolatilized] -= dt * u.VolSrcSeg[seg];
+        }
+        u.StepW[wTransformed] += tr[0];
+        inflow = out;
+    }
+    u.StepW[wDownstream] += inflow;
+
+    // 3. Back into the layers (segments independent), then the fluxes of the step.
+    const bool fastSed = u.KTrS * dt >= 30;
+    const double kSed = u.KStarS * dt;
+    for (int seg = 0; seg < FNumSeg; ++seg) {
+        if (FSkip[seg]) continue;
+        const size_t base = static_cast<size_t>(seg) * n;
+        double* x = &FRhs[base];  // eliminated right-hand sides become the solution in place
+        const double* e = &u.E[base];
+        const double* low = &u.Low[base];
+        const double* up = &u.Up[base];
+        double* tr = &u.TrW[base];
+        double* m = &u.M[base];
+        double sum = 0;
+        double prev = x[0];
+        if (!fastSed) {
+            m[0] = prev;
+            for (int i = 1; i < n; ++i) {
+                prev = std::max((x[i] - low[i] * prev) * e[i], 0.0);
+                x[i] = prev;
+                m[i] = prev;
+                sum += prev;
+            }
+            if (u.FeedsSediment)
+                for (int i = 1; i < n; ++i) tr[i] = kSed * x[i];
+            u.StepS[sTransformed] += kSed * sum;
+        } else {
+            for (int i = 1; i < n; ++i) {
+                prev = std::max((x[i] - low[i] * prev) * e[i], 0.0);
+                x[i] = prev;
+            }
+            // Rebuild each layer's own balance: old mass + sources + fluxes in - fluxes out.
+            double* flux = FFlux.data();
+            for (int k = 0; k < nl; ++k) flux[k] = -low[k + 1] * x[k] + up[k] * x[k + 1];
+            flux[nl] = u.Bottom[seg] * x[nl] - bottomIn;
+            double trSed = 0;
+            for (int i = 1; i < n; ++i) {
+                double rhs = m[i];
+                for (const Source& src : u.From)
+                    if (!src.InWater) rhs += src.Coef * FSubs[src.Parent].TrW[base + i];
+                if (i == nl) rhs += bottomIn;
+                tr[i] = std::max(rhs + flux[i - 1] - flux[i] - x[i], 0.0);
+                trSed += tr[i];
+            }
+            u.StepS[sTransformed] += trSed;
+            for (int i = 0; i < n; ++i) m[i] = x[i];
+            for (int i = 1; i < n; ++i) sum += x[i];
+        }
+        const double j0 = -low[1] * x[0] + up[0] * x[1];
+        if (j0 >= 0) {
+            u.StepW[wToSed] += j0;
+            u.StepS[sFromWater] += j0;
+        } else {
+            u.StepW[wFromSed] -= j0;
+            u.StepS[sToWater] -= j0;
+        }
+        u.StepS[sDownward] += u.Bottom[seg] * x[nl] - bottomIn;
+        if (!u.Linear) {
+            // The next steps lag the capacity: it follows the concentration this step assumed once
+            // the mass has changed by 1 % (the capacity then changes by about (1 - n) %). Layers
+            // holding less than 1e-8 of the segment's mass wait longer: their fluxes are as small.
+            double* c = &u.C[base];
+            double* capw = &u.Cap[base];
+            double* ref = &u.MRef[base];
+            const double negligible = 1e-8 * (sum + x[0]);
+            for (int i = 0; i < n; ++i) {
+                if (std::fabs(x[i] - ref[i]) <= 0.01 * ref[i] + negligible) continue;
+                c[i] = x[i] / capw[i];
+                capw[i] = (i == 0 ? u.Water : u.Sed[i - 1]).Capacity(c[i]);
+                ref[i] = x[i];
+                u.SegDirty[seg] = std::max(u.SegDirty[seg], i + 1);
+            }
+        }
+    }
+}
+
+void Simulation::Accumulate(Sub& u)
+{
+    for (int k = 0; k < 12; ++k) {
+        const double y = u.StepW[k] - u.CompW[k];
+        const double t = u.CumW[k] + y;
+        u.CompW[k] = (t - u.CumW[k]) - y;
+        u.CumW[k] = t;
+        u.StepW[k] = 0;
+    }
+    for (int k = 0; k < 7; ++k) {
+        const double y = u.StepS[k] - u.CompS[k];
+        const double t = u.CumS[k] + y;
+        u.CompS[k] = (t - u.CumS[k]) - y;
+        u.CumS[k] = t;
+        u.StepS[k] = 0;
+    }
+}
+
+void Simulation::Step(double dt)
+{
+    if (dt != FCachedDt) {
+        for (Sub& u : FSubs) u.Dirty = true;
+        FCachedDt = dt;
+    }
+    for (int s : FOrder) StepSubstance(s, dt);
+    for (Sub& u : FSubs) Accumulate(u);
+    ++FSteps;
+}
+
+void Simulation::ApplyLoads(const Load& aLoad)
+{
+    if (FSubs.empty()) return;
+    Sub& p = FSubs[0];
+    const double drift = 1e-3 * aLoad.Drift * FSurface, dep = 1e-3 * aLoad.Deposition * FSurface;
+    for (int seg = 0; seg < FNumSeg; ++seg) {
+        const size_t base = static_cast<size_t>(seg) * FCells;
+        p.M[base] += drift + dep;
+        p.CumW[wDrift] += drift;
+        p.CumW[wDeposit] += dep;
+        if (drift + dep > 0) p.Active[seg] = 1;
+        if (!p.Linear) {
+            p.C[base] = p.Water.Concentration(p.M[base]);
+            p.Cap[base] = p.Water.Capacity(p.C[base]);
+            p.MRef[base] = p.M[base];
+            p.SegDirty[seg] = std::max(p.SegDirty[seg], 1);
+        }
+    }
+}
+
+void Simulation::Target(const Sub& u, int seg, double aThick, double& aCnt, double& aCntOm, double* aPore) const
+{
+    const size_t base = static_cast<size_t>(seg) * FCells;
+    double mass = 0, dry = 0, om = 0, pv = 0, pc = 0;
+    for (size_t k = 0; k < FLayers.size(); ++k) {
+        const Layer& l = FLayers[k];
+        if (l.ZTop >= aThick) break;
+        const double part = std::min(l.ZTop + l.Dz, aThick) - l.ZTop;
+        const double w = part / l.Dz;
+        mass += u.M[base + 1 + k] * w;
+        dry += l.Rho * FSedArea * part;
+        om += l.Om * l.Rho * FSedArea * part;
+        if (aPore) {
+            // Two Newton steps from the step's concentration: the first without a pow.
+            const size_t i = base + 1 + k;
+            const Holding& hd = u.Sed[k];
+            const double cp = u.Linear ? u.M[i] / u.Cap[i] : hd.Refine(u.M[i], hd.Refine(u.M[i], u.C[i], u.Cap[i]));
+            pv += l.Theta * FSedArea * part;
+            pc += l.Theta * FSedArea * part * cp;
+        }
+    }
+    aCnt = dry > 0 ? 1e6 * mass / dry : 0.0;
+    aCntOm = om > 0 ? 1e6 * mass / om : 0.0;
+    if (aPore) *aPore = pv > 0 ? 1e3 * pc / pv : 0.0;
+}
+
+SubstanceRow Simulation::Row(int s) const
+{
+    const Sub& u = FSubs[s];
+    SubstanceRow r;
+    for (int k = 0; k < 12; ++k) r.Water[k] = u.CumW[k];
+    for (int k = 0; k < 7; ++k) r.Sediment[k] = u.CumS[k];
+    // The split over phases uses the step's concentration refined once (about 1e-6 relative);
+    // the sorbed parts are the rest of the mass, so the parts add up to the state exactly.
+    double w = 0, sed = 0;
+    auto& d = r.Distribution;
+    for (int seg = 0; seg < FNumSeg; ++seg) {
+        const size_t base = static_cast<size_t>(seg) * FCells;
+        const double mw = u.M[base];
+        const double c = u.Linear ? mw / u.Cap[base] : u.Water.Refine(mw, u.C[base], u.Cap[base]);
+        const double free = FVolume * c, mph = (u.Water.Alpha - FVolume) * c;
+        w += mw;
+        d[0] += free;
+        d[2] += mph;
+        d[1] += u.Water.Beta > 0 ? std::max(mw - free - mph, 0.0) : 0.0;
+        for (int k = 1; k < FCells; ++k) {
+            const Holding& hd = u.Sed[k - 1];
+            const double ms = u.M[base + k];
+            const double cp = u.Linear ? ms / u.Cap[base + k] : hd.Refine(ms, u.C[base + k], u.Cap[base + k]);
+            sed += ms;
+            const double pore = std::min(hd.Alpha * cp, ms);
+            d[3] += pore;
+            d[4] += ms - pore;
+        }
+    }
+    r.Water[wRemaining] = w;
+    r.Sediment[sCurrent] = sed;
+    const int last = FNumSeg - 1;
+    const size_t base = static_cast<size_t>(last) * FCells;
+    const double c = Conc(u, base);
+    const double sus = u.Water.Beta > 0 ? u.Water.Total(c) - u.Water.Alpha * c : 0.0;
+    r.Conc[0] = 1e3 * c;
+    r.Conc[1] = 1e3 * (c + sus / FVolume);
+    Target(u, last, In.ThiLayTgt1, r.Conc[2], r.Conc[3], &r.Conc[4]);
+    if (In.Tgt2) Target(u, last, In.ThiLayTgt2, r.Conc[5], r.Conc[6], &r.Conc[7]);
+    return r;
+}
+
+void Simulation::TrackMaxima()
+{
+    if (!FInWindow || FYearIndex < 0) return;
+    const int last = FNumSeg - 1;
+    const size_t base = static_cast<size_t>(last) * FCells;
+    for (size_t s = 0; s < FSubs.size(); ++s) {
+        AnnualMaximum& a = FAnnual[s][FYearIndex];
+        const Sub& u = FSubs[s];
+        const double c = u.Linear ? u.M[base] / u.Cap[base] : u.Water.Refine(u.M[base], u.C[base], u.Cap[base]);
+        a.Water = std::max(a.Water, 1e3 * c);
+        double cnt = 0, om = 0;
+        Target(u, last, In.ThiLayTgt1, cnt, om, nullptr);
+        a.Sed1 = std::max(a.Sed1, cnt);
+        if (In.Tgt2) {
+            Target(u, last, In.ThiLayTgt2, cnt, om, nullptr);
+            a.Sed2 = std::max(a.Sed2, cnt);
+        }
+    }
+}
+
+long long Simulation::NextPrint(long long t) const
+{
+    const long long day = 1440;
+    long long next = FEndMinute;
+    switch (In.Print) {
+    case PrintStep::Hour: next = (t / 60 + 1) * 60; break;
+    case PrintStep::Day: next = (t / day + 1) * day; break;
+    case PrintStep::Week: next = (t / (7 * day) + 1) * 7 * day; break;
+    case PrintStep::Decade: next = (t / (10 * day) + 1) * 10 * day; break;
+    case PrintStep::Other: next = (t / (In.DelTimPrn * day) + 1) * In.DelTimPrn * day; break;
+    case PrintStep::Month:
+    case PrintStep::Year: {
+        int y, m, d;
+        Date(In.StartDay + static_cast<int>(t / day), y, m, d);
+        const int first = In.Print == PrintStep::Month ? (m == 12 ? DayNumber(y + 1, 1, 1) : DayNumber(y, m + 1, 1))
+                                                       : DayNumber(y + 1, 1, 1);
+        next = (static_cast<long long>(first) - In.StartDay) * day;
+        break;
+    }
+    case PrintStep::Automatic: break;
+    }
+    return std::min(next, FEndMinute);
+}
+
+void Simulation::Print(OutputSink* aSink, long long aMinute)
+{
+    std::vector<SubstanceRow> rows(FSubs.size());
+    for (size_t s = 0; s < FSubs.size(); ++s) {
+        rows[s] = Row(static_cast<int>(s));
+        const SubstanceRow& r = rows[s];
+        const auto& w = r.Water;
+        const auto& sd = r.Sediment;
+        const Sub& u = FSubs[s];
+        const double expectW = u.W0 + w[wDrift] + w[wDeposit] + w[wDrainage] + w[wRunoff] + w[wUpstream] +
+                               w[wFromSed] + w[wFormed] - w[wToSed] - w[wDownstream] - w[wTransformed] -
+                               w[wVolatilized];
+        const double expectS = u.S0 + sd[sErosion] + sd[sFromWater] + sd[sFormed] - sd[sToWater] -
+                               sd[sTransformed] - sd[sDownward];
+        double scale = std::fabs(u.W0) + std::fabs(u.S0);
+        for (int k = 1; k < 12; ++k) scale += std::fabs(w[k]);
+        for (int k = 1; k < 7; ++k) scale += std::fabs(sd[k]);
+        if (scale > 0) {
+            const double res =
+                std::max(std::fabs(w[wRemaining] - expectW), std::fabs(sd[sCurrent] - expectS)) / scale;
+            if (res > FMaxResidual[s]) {
+                if (res > 1e-9 && FMaxResidual[s] <= 1e-9)
+                    FDiag.Warning(0, In.Compounds[s].Code,
+                                  "mass balance does not close: relative residual " + Fmt(res) + " at day " +
+                                      Fmt(aMinute / 1440.0));
+                FMaxResidual[s] = res;
+            }
+        }
+    }
+    FFinalRows = rows;
+    if (!aSink) return;
+    if (!In.PrintCumulatives) {
+        // Fluxes summed over the print interval instead of from the start.
+        std::vector<SubstanceRow> period = rows;
+        for (size_t s = 0; s < rows.size(); ++s) {
+            for (int k = 1; k < 12; ++k) period[s].Water[k] -= FLastPrinted[s].Water[k];
+            for (int k = 1; k < 7; ++k) period[s].Sediment[k] -= FLastPrinted[s].Sediment[k];
+        }
+        FLastPrinted = rows;
+        aSink->Print(aMinute, FDepth, FQOut.back() / 24.0, period);
+        return;
+    }
+    aSink->Print(aMinute, FDepth, FQOut.back() / 24.0, rows);
+}
+
+void Simulation::Run(OutputSink* aSink)
+{
+    if (!FDiag.Errors.empty()) return;
+    FlushDenormals flush;
+    FEndMinute = (static_cast<long long>(In.EndDay) - In.StartDay + 1) * 1440;
+    int y0, m0, d0, y1, m1, d1;
+    Date(In.StartDay, y0, m0, d0);
+    Date(In.EndDay, y1, m1, d1);
+    FStartYear = y0;
+    const int tgtStart = In.TgtStartMonth * 100 + In.TgtStartDay, tgtEnd = In.TgtEndMonth * 100 + In.TgtEndDay;
+    std::vector<AnnualMaximum> years;
+    for (int y = y0; y <= y1; ++y) {
+        AnnualMaximum a;
+        a.Year = y;
+        // A 29 February bound in a common year falls back to 28 February.
+        const int first = DayNumber(y, In.TgtStartMonth, std::min(In.TgtStartDay, In.TgtStartMonth == 2 && !IsLeapYear(y) ? 28 : 31));
+        const int lastDay = DayNumber(y, In.TgtEndMonth, std::min(In.TgtEndDay, In.TgtEndMonth == 2 && !IsLeapYear(y) ? 28 : 31));
+        a.Counts = y >= y0 + In.InitYears && first >= In.StartDay && lastDay <= In.EndDay && first > 0 && lastDay > 0;
+        years.push_back(a);
+    }
+    FAnnual.assign(FSubs.size(), years);
+    FMaxResidual.assign(FSubs.size(), 0.0);
+    for (Sub& u : FSubs) {
+        for (int seg = 0; seg < FNumSeg; ++seg) {
+            const size_t base = static_cast<size_t>(seg) * FCells;
+            u.W0 += u.M[base];
+            for (int k = 1; k < FCells; ++k) u.S0 += u.M[base + k];
+        }
+    }
+    for (size_t s = 0; s < FSubs.size(); ++s) FInitialRows.push_back(Row(static_cast<int>(s)));
+    FLastPrinted = FInitialRows;
+
+    long long t = 0;
+    size_t load = 0;
+    int curDay = -1;
+    auto dayInfo = [&](int aDay) {
+        int y, m, d;
+        Date(In.StartDay + aDay, y, m, d);
+        const int doy = In.StartDay + aDay - DayNumber(y, 1, 1) + 1;
+        DayRates(doy);
+        FYearIndex = y - FStartYear;
+        const int md = m * 100 + d;
+        FInWindow = md >= tgtStart && md <= tgtEnd;
+    };
+    dayInfo(0);
+    curDay = 0;
+    Print(aSink, 0);
+    while (load < In.Loads.size() && In.Loads[load].Minute == 0) ApplyLoads(In.Loads[load++]);
+    TrackMaxima();
+    long long nextPrint = NextPrint(0);
+    while (t < FEndMinute) {
+        const int day = static_cast<int>(t / 1440);
+        if (day != curDay) {
+            dayInfo(day);
+            curDay = day;
+        }
+        long long tn = std::min((t / 60 + 1) * 60, FEndMinute);
+        if (load < In.Loads.size()) tn = std::min(tn, In.Loads[load].Minute);
+        Step(static_cast<double>(tn - t) / 1440.0);
+        t = tn;
+        while (load < In.Loads.size() && In.Loads[load].Minute == t) ApplyLoads(In.Loads[load++]);
+        TrackMaxima();
+        if (t == nextPrint) {
+            Print(aSink, t);
+            nextPrint = NextPrint(t);
+        }
+    }
+}
+
+}  // namespace kavelo_model

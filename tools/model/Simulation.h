@@ -1,0 +1,157 @@
+#pragma once
+
+#include "ModelInput.h"
+#include "Physics.h"
+
+#include <array>
+#include <vector>
+
+namespace kavelo_model {
+
+// Values of one substance at one print time, in output units: concentrations ug/L, contents
+// ug/kg, masses g. The mass-balance terms are cumulative from the start.
+struct SubstanceRow {
+    // CON_DISS, CON_TOTAL, CNT_SED1, CNT_OMSED1, CON_SED1, CNT_SED2, CNT_OMSED2, CON_SED2
+    std::array<double, 8> Conc{};
+    // REMAINING, SPRAY_DRIFT, ATM_DEPOSIT, DRAINAGE, RUNOFF, TO_SEDIM, FROM_SEDIM, DOWNSTREAM,
+    // UPSTREAM, TRANSFORMED, FORMED, VOLATILIZED
+    std::array<double, 12> Water{};
+    // CURRENT, EROSION, FROM_WATER, TO_WATER, TRANSFORMED, FORMED, DOWNWARD
+    std::array<double, 7> Sediment{};
+    // WATER_DISS, SUSP_SOLIDS, MACROPHYTES, SED_POREW, SED_SORBED
+    std::array<double, 5> Distribution{};
+};
+
+enum WaterTerm { wRemaining, wDrift, wDeposit, wDrainage, wRunoff, wToSed, wFromSed, wDownstream, wUpstream,
+                 wTransformed, wFormed, wVolatilized };
+enum SedimentTerm { sCurrent, sErosion, sFromWater, sToWater, sTransformed, sFormed, sDownward };
+
+// Receives the print rows as the run goes; aMinute counts from the start of the run.
+class OutputSink {
+public:
+    virtual ~OutputSink() = default;
+    virtual void Print(long long aMinute, double aDepth, double aDischarge, const std::vector<SubstanceRow>& aRows) = 0;
+};
+
+struct AnnualMaximum {
+    int Year = 0;
+    bool Counts = false;  // a whole target period inside the run, after the warming-up years
+    double Water = 0;     // CON_DISS, ug/L
+    double Sed1 = 0;      // CNT_SED1, ug/kg
+    double Sed2 = 0;      // CNT_SED2, ug/kg
+};
+
+// The year of rank ceil(p N / 100) among the annual maxima sorted ascending (ties: earlier year
+// first); p = 0 selects the highest. Returns 0 when no year counts.
+int PercentileYear(const std::vector<AnnualMaximum>& aYears, double aPercentile, bool aSediment, bool aLayer2);
+
+class Simulation {
+public:
+    Simulation(const ModelInput& aInput, Diagnostics& aDiag);
+    // Runs from TimStart 00h00 to the end of TimEnd; aSink may be null.
+    void Run(OutputSink* aSink);
+
+    // Set-up, for the reports.
+    double Depth() const { return FDepth; }
+    double Inflow() const { return FInflow; }         // m3/d into the first segment
+    double Outflow() const { return FQOut.back(); }   // m3/d out of the last segment
+    double SegmentLength() const { return FSegLen; }
+    double SegmentVolume() const { return FVolume; }
+    double SurfaceArea() const { return FSurface * FNumSeg; }
+    double SedimentArea() const { return FSedArea * FNumSeg; }
+    int NumSegments() const { return FNumSeg; }
+    int NumLayers() const { return static_cast<int>(FLayers.size()); }
+    int NumSubstances() const { return static_cast<int>(FSubs.size()); }
+    const std::vector<int>& Order() const { return FOrder; }
+    // Reference-temperature values of a substance at aTemC (for the summary).
+    double AirWater(int aSubstance, double aTemC) const;
+    double VolatilisationRate(int aSubstance, double aTemC) const;  // m/d
+
+    // Results.
+    const std::vector<std::vector<AnnualMaximum>>& Annual() const { return FAnnual; }
+    const std::vector<SubstanceRow>& Initial() const { return FInitialRows; }
+    const std::vector<SubstanceRow>& Final() const { return FFinalRows; }
+    const std::vector<double>& MaxResidual() const { return FMaxResidual; }  // relative, per substance
+    long long Steps() const { return FSteps; }
+
+private:
+    struct Layer {
+        double Dz, ZTop, Theta, Rho, Om, Lambda;
+    };
+    struct Source {
+        int Parent = 0;
+        double Coef = 0;  // fraction * molar-mass ratio
+        bool InWater = true;
+    };
+    struct Sub {
+        Holding Water;
+        std::vector<Holding> Sed;       // per layer
+        std::vector<double> G;          // diffusive conductance below cell i (m3/d), i = 0..NL-1
+        std::vector<Source> From;       // formation from parents
+        bool Linear = true;
+        bool FeedsSediment = false;     // a daughter forms from it in the sediment
+        double KTrW = 0, KTrS = 0, KVol = 0, VolSource = 0;  // day values
+        double KStarS = 0, KTrFitW = 0;  // fitted transformation rates
+        // Per segment: KOut, KVolSeg fitted outflow and volatilisation rates (1/d), KSumW the
+        // plain sum of the water's rates, KStarW the sum of the fitted ones.
+        std::vector<double> M, C, Cap;     // per segment * cells
+        std::vector<double> MRef;          // mass when Cap was last evaluated (nonlinear sorption)
+        std::vector<int> SegDirty;         // per segment: 1 + the deepest cell whose Cap changed, 0 none
+        // Elimination from the bottom layer up to the water, per segment * cells: E = 1 / pivot,
+        // F = up / next pivot, Low and Up the off-diagonal coefficients.
+        std::vector<double> E, F, Low, Up;
+        std::vector<double> Bottom;        // per segment: dt q+ / cap of the lowest layer
+        std::vector<double> KOut, KVolSeg, KStarW, KSumW, VolSrcSeg;  // per segment
+        std::vector<double> TrW;           // transformed this step, per segment * cells (for daughters)
+        std::vector<char> Active;          // per segment: has held mass
+        bool Dirty = true;
+        double CumW[12]{}, CompW[12]{};    // Kahan sums of the water terms
+        double CumS[7]{}, CompS[7]{};
+        double StepW[12]{}, StepS[7]{};
+        double W0 = 0, S0 = 0;
+    };
+
+    void Setup();
+    void DayRates(int aDayOfYear);
+    void ApplyLoads(const Load& aLoad);
+    void Step(double aDt);
+    void StepSubstance(int s, double aDt);
+    // Coefficients and elimination of a segment after the capacities of cells 0..aTop changed.
+    void Factor(Sub& u, int seg, double aDt, int aTop);
+    void UpdateConcentrations(Sub& u, int seg);
+    void Accumulate(Sub& u);
+    // The concentration of a cell (dissolved in water, pore water in sediment), g/m3.
+    double Conc(const Sub& u, size_t aIndex) const;
+    SubstanceRow Row(int s) const;
+    void Print(OutputSink* aSink, long long aMinute);
+    long long NextPrint(long long aMinute) const;
+    void Target(const Sub& u, int seg, double aThick, double& aCnt, double& aCntOm, double* aPore) const;
+    void TrackMaxima();
+
+    const ModelInput& In;
+    Diagnostics& FDiag;
+    int FNumSeg = 1;
+    int FCells = 1;
+    double FDepth = 0, FInflow = 0, FSegLen = 0, FVolume = 0, FSurface = 0, FSedArea = 0;
+    double FMss = 0;  // suspended solids, kg/m3
+    std::vector<double> FQOut;
+    std::vector<Layer> FLayers;
+    std::vector<Sub> FSubs;
+    std::vector<int> FOrder;
+    double FCachedDt = -1;
+    double FTemC = 10;
+
+    std::vector<std::vector<AnnualMaximum>> FAnnual;
+    std::vector<SubstanceRow> FInitialRows, FFinalRows;
+    std::vector<double> FMaxResidual;
+    long long FSteps = 0;
+    std::vector<double> FRhs, FFlux, FPivot;
+    std::vector<char> FSkip;
+    int FStartYear = 0;
+    int FYearIndex = 0;     // of the current day
+    bool FInWindow = false; // the current day lies in the target period
+    long long FEndMinute = 0;
+    std::vector<SubstanceRow> FLastPrinted;
+};
+
+}  // namespace kavelo_model

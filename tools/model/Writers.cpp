@@ -1,0 +1,438 @@
+#include "Writers.h"
+
+#include "DateTimeUtils.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+namespace kavelo_model {
+
+namespace {
+const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+std::string Sci(double v)
+{
+    char buf[40];
+    auto r = std::to_chars(buf, buf + sizeof buf, v + 0.0, std::chars_format::scientific, 8);
+    return std::string(buf, r.ptr);
+}
+
+std::string G(double v)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
+}
+
+std::string Pad(std::string s, size_t w)
+{
+    if (s.size() < w) s.append(w - s.size(), ' ');
+    return s;
+}
+}  // namespace
+
+BufferedFile::BufferedFile(const std::filesystem::path& aPath) : FPath(aPath), FBuf(1 << 20)
+{
+    FFile = std::fopen(aPath.string().c_str(), "wb");
+    if (!FFile) throw std::runtime_error("cannot create " + aPath.string());
+}
+
+BufferedFile::~BufferedFile()
+{
+    if (FFile) std::fclose(FFile);
+}
+
+void BufferedFile::Flush()
+{
+    if (FUsed && std::fwrite(FBuf.data(), 1, FUsed, FFile) != FUsed)
+        throw std::runtime_error("cannot write " + FPath.string());
+    FUsed = 0;
+}
+
+void BufferedFile::Text(std::string_view s)
+{
+    if (FUsed + s.size() > FBuf.size()) Flush();
+    if (s.size() > FBuf.size()) {
+        if (std::fwrite(s.data(), 1, s.size(), FFile) != s.size()) throw std::runtime_error("cannot write " + FPath.string());
+        return;
+    }
+    std::copy(s.begin(), s.end(), FBuf.begin() + static_cast<std::ptrdiff_t>(FUsed));
+    FUsed += s.size();
+}
+
+void BufferedFile::Scientific(double v)
+{
+    if (FUsed + 32 > FBuf.size()) Flush();
+    if (v == 0) {  // many columns stay 0 (lateral entries, metabolites before they form)
+        static constexpr std::string_view kZero = "0.00000000e+00";
+        std::copy(kZero.begin(), kZero.end(), FBuf.begin() + static_cast<std::ptrdiff_t>(FUsed));
+        FUsed += kZero.size();
+        return;
+    }
+    auto r = std::to_chars(FBuf.data() + FUsed, FBuf.data() + FBuf.size(), v + 0.0, std::chars_format::scientific, 8);
+    FUsed = static_cast<size_t>(r.ptr - FBuf.data());
+}
+
+void BufferedFile::Fixed(double v, int aDecimals)
+{
+    if (FUsed + 40 > FBuf.size()) Flush();
+    auto r = std::to_chars(FBuf.data() + FUsed, FBuf.data() + FBuf.size(), v + 0.0, std::chars_format::fixed, aDecimals);
+    FUsed = static_cast<size_t>(r.ptr - FBuf.data());
+}
+
+void BufferedFile::Close()
+{
+    if (!FFile) return;
+    Flush();
+    const bool bad = std::fclose(FFile) != 0;
+    FFile = nullptr;
+    if (bad) throw std::runtime_error("cannot write " + FPath.string());
+}
+
+std::string DateText(int aDay)
+{
+    int y, m, d;
+    DecodeDate(static_cast<double>(aDay), y, m, d);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d-%s-%04d", d, kMonthNames[m - 1], y);
+    return buf;
+}
+
+void WriteLines(const std::filesystem::path& aPath, const std::vector<std::string>& aLines)
+{
+    BufferedFile f(aPath);
+    for (const std::string& l : aLines) f.Line(l);
+    f.Close();
+}
+
+// -------------------------------------------------------------------------------------------------
+
+std::string CsvWriter::SubstanceSuffix(int aSubstance)
+{
+    return aSubstance == 0 ? "_p" : "_m" + std::to_string(aSubstance);
+}
+
+CsvWriter::CsvWriter(const std::filesystem::path& aFolder, const ModelInput& aInput, const Simulation& aSim)
+    : In(aInput)
+{
+    auto path = [&](const std::string& aKind) { return aFolder / (In.RunId + "_" + aKind + ".csv"); };
+    const std::string timeText = In.TimeColumn == TimeFormat::DaysFrom1900 ? "days since 01-Jan-1900"
+                                 : In.TimeColumn == TimeFormat::Years    ? "time in years (decimal)"
+                                                                         : "days since " + DateText(In.StartDay) + " 00h00";
+    const std::string dateText = In.Print == PrintStep::Hour ? "dd-Mon-yyyy-HHhMM" : "dd-Mon-yyyy";
+    const std::string balanceText = In.PrintCumulatives ? "cumulative from the start of the run"
+                                                        : "summed over each output interval";
+    const std::string segText = "downstream segment, " + G(aSim.SegmentLength() * (aSim.NumSegments() - 1)) + " to " +
+                                G(In.Len) + " m";
+    auto lead = [&](const std::string& aTitle, const std::vector<std::string>& aCols) {
+        std::vector<std::string> l = {"* KAVELO model kavelo_focus_3, run " + In.RunId, aTitle,
+                                      "* TIME          " + timeText, "* DATE          " + dateText};
+        for (const std::string& c : aCols) l.push_back("* " + c);
+        return l;
+    };
+    for (int s = 0; s < aSim.NumSubstances(); ++s) {
+        const std::string code = In.Compounds[s].Code, sfx = SubstanceSuffix(s);
+        if (In.OutConcentrations) {
+            std::vector<std::string> cols = {
+                "Target: " + segText + "; sediment target layer 1: top " + G(In.ThiLayTgt1) + " m",
+                "CON_DISS      ug/L   concentration dissolved in water",
+                "CON_TOTAL     ug/L   dissolved plus sorbed to suspended solids",
+                "CNT_SED1      ug/kg  total content in target layer 1 (dry sediment)",
+                "CNT_OMSED1    ug/kg  the same per kg organic matter",
+                "CON_SED1      ug/L   concentration in pore water of target layer 1"};
+            std::string header = "TIME,DATE,CON_DISS,CON_TOTAL,CNT_SED1,CNT_OMSED1,CON_SED1";
+            if (In.Tgt2) {
+                cols.push_back("Sediment target layer 2: top " + G(In.ThiLayTgt2) + " m (CNT_SED2 ug/kg, CNT_OMSED2 ug/kg, CON_SED2 ug/L)");
+                header += ",CNT_SED2,CNT_OMSED2,CON_SED2";
+            }
+            FConc.push_back(&Open(path("ConcentrationsTgt" + sfx),
+                                  lead("* Table of concentrations in water and contents in sediment for substance " + code, cols),
+                                  header));
+        }
+        if (In.OutMassBalWater)
+            FWater.push_back(&Open(path("MassBalanceWaterLayer" + sfx),
+                                   lead("* Mass balance of the water layer (all segments) for substance " + code,
+                                        {"Masses in g; REMAINING is the mass present, the other columns are " + balanceText,
+                                         "Gains: SPRAY_DRIFT ATM_DEPOSIT DRAINAGE RUNOFF FROM_SEDIM UPSTREAM FORMED",
+                                         "Losses: TO_SEDIM DOWNSTREAM TRANSFORMED VOLATILIZED (negative: uptake from air)"}),
+                                   "TIME,DATE,REMAINING,SPRAY_DRIFT,ATM_DEPOSIT,DRAINAGE,RUNOFF,TO_SEDIM,FROM_SEDIM,"
+                                   "DOWNSTREAM,UPSTREAM,TRANSFORMED,FORMED,VOLATILIZED"));
+        if (In.OutMassBalSediment)
+            FSed.push_back(&Open(path("MassBalanceSediment" + sfx),
+                                 lead("* Mass balance of the sediment (all segments) for substance " + code,
+                                      {"Masses in g; CURRENT is the mass present, the other columns are " + balanceText,
+                                       "Gains: EROSION FROM_WATER FORMED; losses: TO_WATER TRANSFORMED DOWNWARD (negative: upward seepage)"}),
+                                 "TIME,DATE,CURRENT,EROSION,FROM_WATER,TO_WATER,TRANSFORMED,FORMED,DOWNWARD"));
+        if (In.OutDistribution)
+            FDist.push_back(&Open(path("Distribution" + sfx),
+                                  lead("* Distribution of the mass in the water body for substance " + code,
+                                       {"Masses in g: dissolved in water, sorbed to suspended solids, sorbed to macrophytes,",
+                                        "in sediment pore water and sorbed in sediment"}),
+                                  "TIME,DATE,WATER_DISS,SUSP_SOLIDS,MACROPHYTES,SED_POREW,SED_SORBED"));
+        if (In.OutLateralFluxes)
+            FLat.push_back(&Open(path("LateralFluxes" + sfx),
+                                 lead("* Lateral entries for substance " + code,
+                                      {"Water flows in m3/m2/h and mass fluxes in g/m2/h per m2 of adjacent field;",
+                                       "lateral entries are not simulated by this model: all values are 0"}),
+                                 "TIME,DATE,DRAIN FLOW,DRAIN FLUX,RUNOFF FLOW,RUNOFF FLUX,EROSION FLUX"));
+    }
+    if (In.OutHydrology)
+        FHyd = &Open(path("Hydrology"),
+                     lead("* Hydrology of the downstream segment",
+                          {"WATER_DEPTH in m, DISCHARGE (outflow) in m3/h"}),
+                     "TIME,DATE,WATER_DEPTH,DISCHARGE");
+}
+
+BufferedFile& CsvWriter::Open(const std::filesystem::path& aPath, const std::vector<std::string>& aLeading,
+                              const std::string& aHeader)
+{
+    FPaths.push_back(aPath);
+    FFiles.push_back(std::make_unique<BufferedFile>(aPath));
+    BufferedFile& f = *FFiles.back();
+    for (const std::string& l : aLeading) f.Line(l);
+    f.Line(aHeader);
+    return f;
+}
+
+void CsvWriter::Print(long long aMinute, double aDepth, double aDischarge, const std::vector<SubstanceRow>& aRows)
+{
+    const int day = In.StartDay + static_cast<int>(aMinute / 1440);
+    if (day != FCachedDay) {
+        FDateText = DateText(day);
+        FCachedDay = day;
+    }
+    // "TIME,DATE," once per print, shared by every file.
+    char buf[64];
+    double t = aMinute / 1440.0;
+    if (In.TimeColumn == TimeFormat::DaysFrom1900) t += In.StartDay - 2;
+    if (In.TimeColumn == TimeFormat::Years) {
+        int y, m, d;
+        DecodeDate(static_cast<double>(day), y, m, d);
+        TDateTime jan1 = 0;
+        TryEncodeDate(y, 1, 1, jan1);
+        t = y + (day - jan1 + (aMinute % 1440) / 1440.0) / (IsLeapYear(y) ? 366.0 : 365.0);
+    }
+    auto r = std::to_chars(buf, buf + sizeof buf, t, std::chars_format::fixed, 6);
+    FStamp.assign(buf, r.ptr);
+    FStamp += ',';
+    FStamp += FDateText;
+    if (In.Print == PrintStep::Hour) {
+        const int mod = static_cast<int>(aMinute % 1440);
+        std::snprintf(buf, sizeof buf, "-%02dh%02d", mod / 60, mod % 60);
+        FStamp += buf;
+    }
+    auto row = [&](BufferedFile* f, const double* v, size_t n) {
+        f->Text(FStamp);
+        for (size_t k = 0; k < n; ++k) {
+            f->Comma();
+            f->Scientific(v[k]);
+        }
+        f->EndLine();
+    };
+    for (size_t s = 0; s < FConc.size(); ++s) row(FConc[s], aRows[s].Conc.data(), In.Tgt2 ? 8 : 5);
+    for (size_t s = 0; s < FWater.size(); ++s) row(FWater[s], aRows[s].Water.data(), 12);
+    for (size_t s = 0; s < FSed.size(); ++s) row(FSed[s], aRows[s].Sediment.data(), 7);
+    for (size_t s = 0; s < FDist.size(); ++s) row(FDist[s], aRows[s].Distribution.data(), 5);
+    static const double zeros[5] = {0, 0, 0, 0, 0};
+    for (BufferedFile* f : FLat) row(f, zeros, 5);
+    if (FHyd) {
+        const double h[2] = {aDepth, aDischarge};
+        row(FHyd, h, 2);
+    }
+}
+
+void CsvWriter::Close()
+{
+    for (auto& f : FFiles) f->Close();
+}
+
+}  // namespace kavelo_model
+
+namespace kavelo_model {
+
+namespace {
+const std::string kRule = "*" + std::string(95, '-');
+
+class Sections {
+public:
+    std::vector<std::string> Lines{kRule};
+    void Begin(const std::string& aTitle)
+    {
+        FTitle = aTitle;
+        Lines.push_back("* KAVELO REPORT: " + aTitle);
+    }
+    void End()
+    {
+        Lines.push_back("* End of KAVELO REPORT: " + FTitle);
+        Lines.push_back(kRule);
+    }
+    void Add(const std::string& s) { Lines.push_back(s); }
+    void Item(const std::string& aName, const std::string& aValue) { Lines.push_back(Pad(aName, 34) + ": " + aValue); }
+
+private:
+    std::string FTitle;
+};
+}  // namespace
+
+std::vector<std::string> SummaryLines(const ModelInput& in, const Simulation& sim, Diagnostics& aDiag)
+{
+    Sections r;
+    const int n = static_cast<int>(sim.Annual().size());
+
+    r.Begin("Run identification");
+    r.Item("Run", in.RunId);
+    for (const auto& [key, value] : in.Info) r.Item(key, value);
+    r.Item("Simulation period", DateText(in.StartDay) + " to " + DateText(in.EndDay) + " (" +
+                                    std::to_string(in.EndDay - in.StartDay + 1) + " days)");
+    r.Item("Model", "kavelo_focus_3, time step 1 h (split at loading times)");
+    r.Item("Temperature of the water", "10 - 7 cos(2 pi (day - 15) / 365.25) C, at least 0 C");
+    r.Item("Wind speed at 10 m", G(in.WindSpeed) + " m/s");
+    r.End();
+
+    r.Begin("Water body and hydrology");
+    const char* type = in.Flow == FlowOption::Pond ? "pond (outflow over a weir)"
+                       : in.Flow == FlowOption::WaterCourse ? "watercourse (uniform flow or weir)"
+                                                            : "constant depth and flow";
+    r.Item("Water body", type);
+    r.Item("Length (m)", G(in.Len));
+    r.Item("Segments", std::to_string(sim.NumSegments()) + " of " + G(sim.SegmentLength()) + " m");
+    r.Item("Bottom width (m)", G(in.WidWatSys));
+    r.Item("Side slope (-)", G(in.SloSidWatSys));
+    r.Item("Water depth (m)", G(sim.Depth()));
+    r.Item("Water volume (m3)", G(sim.SegmentVolume() * sim.NumSegments()));
+    r.Item("Water surface (m2)", G(sim.SurfaceArea()));
+    r.Item("Sediment contact area (m2)", G(sim.SedimentArea()));
+    r.Item("Inflow (m3/d)", G(sim.Inflow()));
+    r.Item("Outflow (m3/d)", G(sim.Outflow()));
+    r.Item("Seepage (m3/m2/d, downward +)", G(in.FlwWatSpg));
+    if (sim.Outflow() > 0)
+        r.Item("Hydraulic residence time (d)", G(sim.SegmentVolume() * sim.NumSegments() / sim.Outflow()));
+    r.Item("Suspended solids (g/m3)", G(in.ConSus));
+    r.Item("Macrophytes (g/m2)", G(in.AmaMphWatLay));
+    r.Item("Lateral entries", "not simulated (drainage, run-off, erosion and upstream entries are 0)");
+    r.End();
+
+    r.Begin("Sediment");
+    r.Add("Horizon  Thickness(m)  Layers  Rho(kg/m3)  OM(kg/kg)  Porosity  RelDiff");
+    for (size_t i = 0; i < in.Horizons.size(); ++i) {
+        const Horizon& h = in.Horizons[i];
+        r.Add(Pad(std::to_string(i + 1), 9) + Pad(G(h.Thickness), 14) + Pad(std::to_string(h.NumSeg), 8) +
+              Pad(G(h.Rho), 12) + Pad(G(h.CntOm), 11) + Pad(G(h.Theta), 10) + G(h.Lambda));
+    }
+    r.Item("Target layer 1 (m)", G(in.ThiLayTgt1));
+    if (in.Tgt2) r.Item("Target layer 2 (m)", G(in.ThiLayTgt2));
+    r.End();
+
+    r.Begin("Substances");
+    for (int s = 0; s < n; ++s) {
+        const Compound& c = in.Compounds[s];
+        r.Add(std::string(s == 0 ? "Parent " : "Metabolite ") + c.Code + " (files " + CsvWriter::SubstanceSuffix(s) + ")");
+        r.Item("  Molar mass (g/mol)", G(c.MolMas));
+        r.Item("  DT50 water / sediment (d)", G(c.DT50Wat) + " / " + G(c.DT50Sed) + " at " + G(c.TemRefTraWat) + " / " +
+                                                   G(c.TemRefTraSed) + " C");
+        r.Item("  Kom sediment / susp. solids (L/kg)", G(c.KomSed) + " / " + G(c.KomSus));
+        r.Item("  Freundlich exponent sed / susp", G(c.ExpFreSed) + " / " + G(c.ExpFreSus));
+        r.Item("  Kaw at 20 C (-)", G(sim.AirWater(s, 20.0)));
+        r.Item("  Volatilisation coefficient (m/d)", G(sim.VolatilisationRate(s, 20.0)) + " at 20 C");
+    }
+    for (const Formation& f : in.Formations)
+        r.Add(G(f.Fraction) + " mol/mol " + in.Compounds[f.Parent].Code + " -> " + in.Compounds[f.Daughter].Code +
+              (f.InWater ? " in water" : " in sediment"));
+    r.End();
+
+    r.Begin("Loadings");
+    r.Add("Date and time        Drift(mg/m2)  Deposition(mg/m2)");
+    for (const Load& l : in.Loads) {
+        const int day = in.StartDay + static_cast<int>(l.Minute / 1440);
+        char hm[16];
+        std::snprintf(hm, sizeof hm, "-%02dh%02d", static_cast<int>(l.Minute % 1440) / 60,
+                      static_cast<int>(l.Minute % 60));
+        r.Add(Pad(DateText(day) + hm, 21) + Pad(G(l.Drift), 14) + G(l.Deposition));
+    }
+    if (in.Loads.empty()) r.Add("none");
+    r.End();
+
+    r.Begin("Water and mass balances");
+    static const char* kWater[] = {"REMAINING", "SPRAY_DRIFT", "ATM_DEPOSIT", "DRAINAGE", "RUNOFF", "TO_SEDIM",
+                                   "FROM_SEDIM", "DOWNSTREAM", "UPSTREAM", "TRANSFORMED", "FORMED", "VOLATILIZED"};
+    static const char* kSed[] = {"CURRENT", "EROSION", "FROM_WATER", "TO_WATER", "TRANSFORMED", "FORMED", "DOWNWARD"};
+    r.Add("Water balance: inflow and outflow " + G(sim.Inflow()) + " and " + G(sim.Outflow()) + " m3/d, constant");
+    for (int s = 0; s < n; ++s) {
+        const SubstanceRow& a = sim.Initial()[s];
+        const SubstanceRow& b = sim.Final()[s];
+        r.Add("");
+        r.Add("Substance " + in.Compounds[s].Code + ", masses in g from " + DateText(in.StartDay) + " to the end of " +
+              DateText(in.EndDay));
+        r.Item("  Water layer, initial REMAINING", Sci(a.Water[0]));
+        for (int k = 1; k < 12; ++k) r.Item(std::string("  ") + kWater[k], Sci(b.Water[k]));
+        r.Item("  Water layer, final REMAINING", Sci(b.Water[0]));
+        r.Item("  Sediment, initial CURRENT", Sci(a.Sediment[0]));
+        for (int k = 1; k < 7; ++k) r.Item(std::string("  ") + kSed[k], Sci(b.Sediment[k]));
+        r.Item("  Sediment, final CURRENT", Sci(b.Sediment[0]));
+        r.Item("  Largest relative residual", Sci(sim.MaxResidual()[s]));
+    }
+    r.End();
+
+    // Percentile years.
+    std::vector<int> waterYear(n), sedYear(n);
+    int firstYear = 0, mm = 0, dd = 0;
+    DecodeDate(static_cast<double>(in.StartDay), firstYear, mm, dd);
+    for (int s = 0; s < n; ++s) {
+        waterYear[s] = PercentileYear(sim.Annual()[s], in.TargetPercentile, false, false);
+        sedYear[s] = PercentileYear(sim.Annual()[s], in.TargetPercentile, true, in.PercentileOnTgt2);
+    }
+    const bool noYear = n > 0 && waterYear[0] == 0;
+    if (noYear)
+        aDiag.Warning(0, "TimEnd", "no whole target year after the warming-up period: the start year " +
+                                       std::to_string(firstYear) + " is reported as percentile year");
+    auto yearOf = [&](int y) { return y == 0 ? firstYear : y; };
+    auto maxOf = [&](int s, int y, int which) {
+        for (const AnnualMaximum& a : sim.Annual()[s])
+            if (a.Year == y) return which == 0 ? a.Water : which == 1 ? a.Sed1 : a.Sed2;
+        return 0.0;
+    };
+
+    r.Begin("Exposure");
+    if (in.TargetPercentile <= 0)
+        r.Add("TargetPercentile 0: the year with the highest annual maximum (worst case) is selected.");
+    else
+        r.Add("TargetPercentile " + G(in.TargetPercentile) +
+              ": the year of rank ceil(p N / 100) among the N annual maxima sorted ascending.");
+    r.Add("Annual maxima in the target period " + std::to_string(in.TgtStartDay) + "/" + std::to_string(in.TgtStartMonth) +
+          " to " + std::to_string(in.TgtEndDay) + "/" + std::to_string(in.TgtEndMonth) + ", warming-up years " +
+          std::to_string(in.InitYears) + "; downstream segment, every time step.");
+    for (int s = 0; s < n; ++s) {
+        r.Add("");
+        r.Add("Substance " + in.Compounds[s].Code);
+        r.Add("Year  Used  CON_DISS(ug/L)   CNT_SED1(ug/kg)" + std::string(in.Tgt2 ? "  CNT_SED2(ug/kg)" : ""));
+        for (const AnnualMaximum& a : sim.Annual()[s])
+            r.Add(std::to_string(a.Year) + "  " + (a.Counts ? "yes " : "no  ") + "  " + Pad(Sci(a.Water), 17) +
+                  Pad(Sci(a.Sed1), 17) + (in.Tgt2 ? Sci(a.Sed2) : ""));
+        r.Item("Selected year for water", std::to_string(yearOf(waterYear[s])));
+        r.Item("Selected year for sediment", std::to_string(yearOf(sedYear[s])) +
+                                                 (in.PercentileOnTgt2 ? " (target layer 2)" : " (target layer 1)"));
+    }
+    r.End();
+
+    if (n > 0) {
+        const int wy = yearOf(waterYear[0]), sy = yearOf(sedYear[0]);
+        r.Add("* Percentile year parent");
+        r.Add("* Water layer year: " + std::to_string(wy));
+        r.Add("* Annual maximum CON_DISS (ug/L): " + Sci(maxOf(0, wy, 0)));
+        r.Add("* Sediment layer year: " + std::to_string(sy));
+        r.Add(std::string("* Annual maximum ") + (in.PercentileOnTgt2 ? "CNT_SED2" : "CNT_SED1") +
+              " (ug/kg): " + Sci(maxOf(0, sy, in.PercentileOnTgt2 ? 2 : 1)));
+        for (int s = 1; s < n; ++s) {
+            r.Add("* Percentile year metabolite " + in.Compounds[s].Code);
+            r.Add("* Water layer year: " + std::to_string(yearOf(waterYear[s])));
+            r.Add("* Sediment layer year: " + std::to_string(yearOf(sedYear[s])));
+        }
+        r.Add("* End of percentile years");
+    }
+    return r.Lines;
+}
+
+}  // namespace kavelo_model

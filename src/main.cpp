@@ -1,11 +1,14 @@
-#include <cstdio>
+#include "IDialogs.h"
+#include "TConsoleDialogs.h"
+#include "THeadlessRun.h"
 
-#define KAVELO_STR2(x) #x
-#define KAVELO_STR(x) KAVELO_STR2(x)
+#include <QCoreApplication>
 
-int main()
+// Until the windows exist the program starts up, reports what it opened and shuts down.
+int main(int argc, char* argv[])
 {
-    std::printf("%s_%s.%s.%s\n", KAVELO_PROGRAM_NAME, KAVELO_STR(KAVELO_VERSION_MAJOR), KAVELO_STR(KAVELO_VERSION_MINOR),
-                KAVELO_STR(KAVELO_VERSION_RELEASE));
-    return 0;
+    QCoreApplication app(argc, argv);
+    TConsoleDialogs dialogs;
+    TScopedDialogs installed(dialogs);
+    return RunHeadless(THeadlessOptions());
 }

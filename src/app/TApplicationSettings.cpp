@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "IDialogs.h"
 #include "SpecialEnvUtils.h"
+#include "TDACDatabase.h"
 #include "TIniFile.h"
 #include "TRegistryKey.h"
 
@@ -62,6 +63,8 @@ TApplicationSettings::TApplicationSettings(const QString& aExecutablePath)
                       Format("Ini file variable %s in section %s not found", {key, kDatabaseSection}));
     FDatabaseName = ini.ReadString(kDatabaseSection, QStringLiteral("DatabaseName"), QStringLiteral("ERROR"));
     FDatabasePath = ini.ReadString(kDatabaseSection, QStringLiteral("Path"), QStringLiteral("ERROR"));
+    FDatabaseUserName = ini.ReadString(kDatabaseSection, QStringLiteral("UserName"), DACDefaultUserName);
+    FDatabasePassword = ini.ReadString(kDatabaseSection, QStringLiteral("Password"), DACDefaultPassword);
     FAppDir = IncludeTrailingPathDelimiter(exe.absolutePath());
     FKaveloDataDir = FAppDir + QStringLiteral("data");
     const QString root = ini.ReadString(QStringLiteral("Paths"), QStringLiteral("DriveRoot"), QString());

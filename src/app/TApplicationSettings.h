@@ -19,6 +19,10 @@ public:
     const QString& IniFileName() const { return FIniFileName; }
     const QString& DatabaseName() const { return FDatabaseName; }
     const QString& DatabasePath() const { return FDatabasePath; }
+    // The database login: keys "UserName" and "Password" of section "Database",
+    // by default the framework's documented login.
+    const QString& DatabaseUserName() const { return FDatabaseUserName; }
+    const QString& DatabasePassword() const { return FDatabasePassword; }
     // Folder of the executable, with a trailing delimiter.
     const QString& AppDir() const { return FAppDir; }
     // AppDir + "data", without a trailing delimiter.
@@ -59,6 +63,8 @@ private:
     QString FDatabaseName;
     QString FDatabasePath;
     QString FDatabaseNamePath;
+    QString FDatabaseUserName;
+    QString FDatabasePassword;
     QString FAppDir;
     QString FKaveloDataDir;
     QString FDriveRoot;

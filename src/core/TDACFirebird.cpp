@@ -894,7 +894,8 @@ void CreateFirebirdDatabase(const QString& aPath, const QString& aClientDir, con
                 RollbackQuietly(trans);
                 throw error;
             }
-            CommitTrans(trans);
+            // a script's own COMMIT has ended the transaction already
+            if (trans) CommitTrans(trans);
         }
     } catch (...) {
         RollbackQuietly(trans);

@@ -112,12 +112,53 @@ const TSeedTable* TSeedData::Table(const QString& aName) const
 
 void TSeedData::ReadFolder(const QString& aFolder)
 {
-    const QDir dir(aFolder);
-    if (!dir.exists()) {
-        Error(aFolder, 0, QString(), QStringLiteral("data folder does not exist"));
-        return;
+    ReadFolders({aFolder});
+}
+
+void TSeedData::ReadFolders(const QStringList& aFolders, const QHash<QString, QString>& aDefines)
+{
+    static const QRegularExpression placeholder(QStringLiteral("\\$\\{([^}]*)\\}"));
+    for (const QString& folder : aFolders) {
+        const QDir dir(folder);
+        if (!dir.exists()) {
+            Error(folder, 0, QString(), QStringLiteral("data folder does not exist"));
+            continue;
+        }
+        for (const QString& name : dir.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name)) {
+            const QString path = dir.filePath(name);
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly)) {
+                Error(path, 0, QString(), QStringLiteral("cannot read: %1").arg(f.errorString()));
+                continue;
+            }
+            QByteArray bytes = f.readAll();
+            // invalid UTF-8 goes to AddFile unchanged, which reports it
+            if (bytes.contains("${") && QString::fromUtf8(bytes).toUtf8() == bytes) {
+                const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+                QStringList out;
+                bool ok = true;
+                for (int i = 0; i < lines.size(); ++i) {
+                    QString line = lines[i];
+                    QRegularExpressionMatch m;
+                    qsizetype from = 0;
+                    while ((m = placeholder.match(line, from)).hasMatch()) {
+                        const QString key = m.captured(1);
+                        if (!aDefines.contains(key)) {
+                            Error(path, i + 1, QString(), QStringLiteral("no value for ${%1} (give one with -D %1=value)").arg(key));
+                            ok = false;
+                            break;
+                        }
+                        line.replace(m.capturedStart(), m.capturedLength(), aDefines.value(key));
+                        from = m.capturedStart() + aDefines.value(key).size();
+                    }
+                    out << line;
+                }
+                if (!ok) continue;
+                bytes = out.join(QLatin1Char('\n')).toUtf8();
+            }
+            AddFile(path, bytes);
+        }
     }
-    for (const QString& name : dir.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name)) ReadFile(dir.filePath(name));
     CheckAll();
 }
 

@@ -3,6 +3,7 @@
 #include "TSchema.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -54,6 +55,10 @@ public:
     // Reads every *.csv file of the folder (in name order) and then checks keys,
     // unique keys and references across all files. Problems are collected, not thrown.
     void ReadFolder(const QString& aFolder);
+    // The same over several folders (template data, then example data); a
+    // table has its file in one folder only. "${NAME}" in a file becomes the
+    // value aDefines gives NAME (paths known only when the database is built).
+    void ReadFolders(const QStringList& aFolders, const QHash<QString, QString>& aDefines = {});
     // Reads one file; the table is the file's base name. Call CheckAll after the last file.
     void ReadFile(const QString& aPath);
     void AddFile(const QString& aPath, const QByteArray& aBytes);

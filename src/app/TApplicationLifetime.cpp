@@ -1,0 +1,118 @@
+#include "TApplicationLifetime.h"
+
+#include "DelphiFormat.h"
+#include "IDialogs.h"
+#include "TApplicationSettings.h"
+#include "TApplicationTexts.h"
+#include "TDACDatabase.h"
+#include "TDBVersion.h"
+#include "TDatabaseCompletion.h"
+#include "TFileLock.h"
+#include "TInstanceMarker.h"
+#include "TKORAInterface.h"
+#include "TProcessFormats.h"
+#include "TVersionInfo.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <ctime>
+
+EStartupError::EStartupError(const QString& aCause)
+    : Exception(QStringLiteral("Kavelo cannot start: \r\n") + aCause), FCause(aCause)
+{
+}
+
+QString TApplicationLifetime::ShellLockFile(const QString& aAppDir)
+{
+    // The program lives in a folder of its own beside the shell's files.
+    return QDir::cleanPath(aAppDir + QStringLiteral("/..")) + QStringLiteral("/Pelka.lck");
+}
+
+QString TApplicationLifetime::ModelContext(const QString& aKORAVersion)
+{
+    return aKORAVersion.contains(QStringLiteral("3.3")) ? QStringLiteral("MODEL=KAVELO/SHELL=FOCUS_KAVELO;1")
+                                                        : QStringLiteral("MODEL=KAVELO/SHELL=FOCUS_KAVELO;2");
+}
+
+TApplicationLifetime::TEntryCheck TApplicationLifetime::CheckEntry(TInstanceMarker& aMarker, const QString& aAppDir,
+                                                                   const QString& aMarkerFolder)
+{
+    if (!aMarker.Acquire()) {
+        TInstanceMarker::RequestBringToFront(aMarker.Title(), aMarkerFolder);
+        return ecAlreadyRunning;
+    }
+    if (TInstanceMarker::HeldElsewhere(ShellWindowTitle(), aMarkerFolder) && !QFileInfo::exists(ShellLockFile(aAppDir)))
+        return ecShellWithoutLockFile;
+    return ecStart;
+}
+
+void TApplicationLifetime::CreateSubstanceInterface()
+{
+    TKORAInterface::CreateSingleton(QStringLiteral("."));
+}
+
+TApplicationLifetime::TApplicationLifetime(TStartupOptions aOptions) : FOptions(std::move(aOptions)) {}
+
+TApplicationLifetime::~TApplicationLifetime()
+{
+    ShutDown();
+}
+
+void TApplicationLifetime::StartUp()
+{
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    try {
+        TApplicationSettings& settings = TApplicationSettings::CreateSingleton(FOptions.ExecutablePath);
+        settings.CheckAndCreateHKCURegistry();
+        TDBVersion::CreateSingleton();
+        TVersionInfo::CreateSingleton();
+        TFileLock::CreateSingleton();
+        TDACDatabaseConnection::CreateSingleton();
+        TDACDatabase& db = TDACDatabaseConnection::GetSingleton().GetDACDatabase();
+        db.SetServerBoolTrue(QStringLiteral("YES"));
+        db.SetServerBoolFalse(QStringLiteral("NO"));
+        const QString clientDir = FOptions.ClientDir.isEmpty() ? settings.AppDir() : FOptions.ClientDir;
+        db.Connect(dtDBXFirebirdEmbeddedLckFile, QString(), settings.DatabaseNamePath(), settings.DatabaseUserName(),
+                   settings.DatabasePassword(), false, clientDir);
+    } catch (const EAssertionFailed& e) {
+        throw EStartupError(e.FullMessage());
+    } catch (const Exception& e) {
+        throw EStartupError(e.Message());
+    }
+
+    const QString context = ModelContext(TKORAInterface::Version());
+    if (!TKORAInterface::SetModelVersions(context))
+        Dialogs().ShowWarning(
+            Format("Failed to initialize KORA with modelversion %s. KORA now has no modelversion context!", {context}));
+
+    if (FOptions.CreateFindDialog) FOptions.CreateFindDialog();
+    TProcessFormats::Fix();
+    TDatabaseCompletion::Complete(TDACDatabaseConnection::GetSingleton().GetDACDatabase());
+}
+
+QStringList TApplicationLifetime::ShutDown()
+{
+    QStringList failures;
+    const auto step = [&failures](bool aCreated, const std::function<void()>& aDestroy) {
+        if (!aCreated) return;
+        try {
+            aDestroy();
+        } catch (const std::exception& e) {
+            failures << QString::fromUtf8(e.what());
+        }
+    };
+    if (FOptions.DestroyFindDialog) {
+        step(true, FOptions.DestroyFindDialog);
+        FOptions.DestroyFindDialog = nullptr;
+    }
+    step(TKORAInterface::Created(), [] { TKORAInterface::DestroySingleton(); });
+    step(TDACDatabaseConnection::Created(), [] { TDACDatabaseConnection::DestroySingleton(); });
+    step(TFileLock::Created(), [] { TFileLock::DestroySingleton(); });
+    step(TVersionInfo::Created(), [] { TVersionInfo::DestroySingleton(); });
+    step(TDBVersion::Created(), [] { TDBVersion::DestroySingleton(); });
+    step(TApplicationSettings::Created(), [] { TApplicationSettings::DestroySingleton(); });
+    TProcessFormats::Restore();
+    return failures;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Exceptions.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TInstanceMarker;
+
+// A start-up that could not connect the database: the message the user sees
+// is "Kavelo cannot start: \r\n" followed by the cause.
+class EStartupError : public Exception {
+public:
+    explicit EStartupError(const QString& aCause);
+    QString ClassName() const override { return QStringLiteral("EStartupError"); }
+    const QString& Cause() const { return FCause; }
+
+private:
+    QString FCause;
+};
+
+// What the start-up takes from its caller.
+struct TStartupOptions {
+    // The program file whose folder and ini file count; empty: this process's.
+    QString ExecutablePath;
+    // The database client folder; empty: the program's folder.
+    QString ClientDir;
+    // The find-in-grid dialog belongs to the windows; they create and destroy it.
+    std::function<void()> CreateFindDialog;
+    std::function<void()> DestroyFindDialog;
+};
+
+// The program's start-up and shutdown, without windows: the main window runs
+// StartUp when it is created and ShutDown when it is destroyed; a headless
+// entry does the same.
+class TApplicationLifetime {
+public:
+    enum TEntryCheck { ecStart, ecAlreadyRunning, ecShellWithoutLockFile };
+
+    static QString ShellWindowTitle() { return QStringLiteral("FOCUS_PELKA_64"); }
+    static QString ShellRunningMessage()
+    {
+        return QStringLiteral("PELKA is already running. First exit PELKA or start KAVELO from PELKA shell.");
+    }
+    // The shell's lock file "Pelka.lck" in the folder above the program's folder.
+    static QString ShellLockFile(const QString& aAppDir);
+    // The model context the substance library gets for its version text.
+    static QString ModelContext(const QString& aKORAVersion);
+
+    // The program entry's checks before anything is created. A second start
+    // asks the running one to come to the front; a start beside the running
+    // shell needs the shell's lock file. On ecStart aMarker is held.
+    static TEntryCheck CheckEntry(TInstanceMarker& aMarker, const QString& aAppDir, const QString& aMarkerFolder = QString());
+    static void CreateSubstanceInterface();
+
+    explicit TApplicationLifetime(TStartupOptions aOptions = {});
+    // Shuts down what is still up.
+    ~TApplicationLifetime();
+    TApplicationLifetime(const TApplicationLifetime&) = delete;
+    TApplicationLifetime& operator=(const TApplicationLifetime&) = delete;
+
+    // Creates the process-wide objects and connects the database (failures
+    // raise EStartupError), gives the substance library its model context,
+    // fixes the process formats and completes the database (failures of the
+    // completion raise as they are). The substance interface must exist.
+    void StartUp();
+    // Releases everything in the reverse order of creation and restores the
+    // separators. Carries on past a failing step; answers the failures' messages.
+    QStringList ShutDown();
+
+private:
+    TStartupOptions FOptions;
+};

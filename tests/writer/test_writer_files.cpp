@@ -1,0 +1,300 @@
+#include "StartupFixture.h"
+
+#include "AnsiText.h"
+#include "TApplicationSettings.h"
+#include "TCollectionGenerator.h"
+#include "TDACDatabase.h"
+#include "TKORAInterface.h"
+#include "TSaveToKaveloMFile.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <gmock/gmock.h>
+
+#include <optional>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+const char* const kParentA = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2C01}";
+const char* const kIncompleteB = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2C07}";
+const char* const kDrainD = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2D01}";
+const char* const kMetSoilD1 = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2D02}";
+
+QByteArray ReadBytes(const QString& aPath)
+{
+    QFile f(aPath);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    return f.readAll();
+}
+
+// INSERT of a copy of one row with some columns changed; the columns come from the table's description.
+QString CopyRow(const QString& aTable, const QString& aKey, int aFrom, int aTo, const QMap<QString, QString>& aChanges)
+{
+    QFile f(QStringLiteral(KAVELO_SCHEMA_TABLES "/") + aTable + QStringLiteral(".table"));
+    if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("no description of ") + aTable);
+    QStringList columns, values;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList words = line.simplified().split(QLatin1Char(' '));
+        if (words.size() < 2 || words[0] != QStringLiteral("column")) continue;
+        columns << words[1];
+        values << (words[1] == aKey ? QString::number(aTo) : aChanges.value(words[1], words[1]));
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4=%5")
+        .arg(aTable, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')), aKey)
+        .arg(aFrom);
+}
+
+// The example database with runs of the other kinds beside its six, and the
+// stand-in plug-in over the example store plus a parent with one soil metabolite.
+class WriterTest : public StartupTest {
+public:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        const QString kora = FDir.filePath(QStringLiteral("kora"));
+        ASSERT_TRUE(QDir().mkpath(kora));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KORA_STANDIN), kora + QStringLiteral("/libkora.so")));
+        WriteText(kora + QStringLiteral("/kora_store.json"), TestStore());
+        TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Velderwerk\\KORA"))
+            .WriteString(QStringLiteral("kora_dll"), kora + QStringLiteral("/libkora.so"));
+
+        const QString macroFile = QStringLiteral("'/data/macro/D3_maize_p.m2t'");
+        MakeDatabase(
+            {
+                QStringLiteral("UPDATE PROJECTS SET PATH='%1'").arg(FDir.filePath(QStringLiteral("Projects/Example"))),
+                CopyRow("WATERLAYER", "WATERLAYERID", 1, 20,
+                        {{"CAPTION", "'Constant one'"}, {"HYDROLOGYTYPEID", "3"}, {"NUMBEROFSEGMENTS", "1"}, {"HTCONSTWATERHEIGHT", "0.3"},
+                         {"HTCONSTFLOWVELOCITY", "250"}}),
+                CopyRow("WATERLAYER", "WATERLAYERID", 1, 21,
+                        {{"CAPTION", "'Constant two'"}, {"HYDROLOGYTYPEID", "3"}, {"NUMBEROFSEGMENTS", "2"}, {"OPTDIS", "1"},
+                         {"COFDISPHSINP", "25"}}),
+                CopyRow("LOCATIONS", "LOCATIONID", 1, 20,
+                        {{"CAPTION", "'C1_Constant'"}, {"WATERLAYERID", "20"}, {"LOCKED", "'NO'"},
+                         {"METEOFILENAME", "'/data/weather/stations/own_station_number_1.met'"}}),
+                CopyRow("LOCATIONS", "LOCATIONID", 1, 21, {{"CAPTION", "'C2_Constant'"}, {"WATERLAYERID", "21"}, {"LOCKED", "'NO'"}}),
+                CopyRow("RUNS", "RUNID", 1, 7, {{"CAPTION", "'constant one segment'"}, {"LOCATIONID", "20"}}),
+                CopyRow("RUNS", "RUNID", 1, 8, {{"CAPTION", "'constant two segments'"}, {"LOCATIONID", "21"}}),
+                CopyRow("RUNS", "RUNID", 4, 9,
+                        {{"CAPTION", "'drainage one soil metabolite'"}, {"SUBSTANCEGUID", QStringLiteral("'%1'").arg(kDrainD)},
+                         {"LATENTRYFILE", macroFile}}),
+                CopyRow("RUNS", "RUNID", 4, 10, {{"CAPTION", "'drainage folder'"}, {"LATENTRYFILE", macroFile}}),
+                CopyRow("RUNS", "RUNID", 4, 11,
+                        {{"CAPTION", "'drainage one, no folder'"}, {"SUBSTANCEGUID", QStringLiteral("'%1'").arg(kDrainD)},
+                         {"LATENTRYFILE", "'x_p.txt'"}}),
+                CopyRow("RUNS", "RUNID", 5, 12, {{"CAPTION", "'run-off folder'"}, {"LATENTRYFILE", "'/data/przm/R1_maize-C1.p2t'"}}),
+            },
+            KAVELO_EXAMPLE_SQL);
+        TApplicationLifetime::CreateSubstanceInterface();
+        FLifetime = std::make_unique<TApplicationLifetime>(Options());
+        FLifetime->StartUp();
+    }
+    void TearDown() override
+    {
+        FLifetime.reset();
+        StartupTest::TearDown();
+    }
+
+    static QByteArray TestStore()
+    {
+        QJsonObject store = QJsonDocument::fromJson(ReadBytes(QStringLiteral(KORA_STANDIN_STORE))).object();
+        QJsonArray substances = store.value(QStringLiteral("Substances")).toArray();
+        QJsonObject parent = substances.at(0).toObject();
+        for (const auto& [guid, code] : {std::pair{kDrainD, "Drain-D"}, std::pair{kMetSoilD1, "MetSoil-D1"}}) {
+            parent.insert(QStringLiteral("GUID"), QString::fromLatin1(guid));
+            parent.insert(QStringLiteral("Code"), QString::fromLatin1(code));
+            substances.append(parent);
+        }
+        store.insert(QStringLiteral("Substances"), substances);
+        QJsonArray links = store.value(QStringLiteral("Metabolites")).toArray();
+        links.append(QJsonObject{{"Parent", kDrainD}, {"Metabolite", kMetSoilD1}, {"Compartment", 1}, {"FraPrtDau", "0.5"}});
+        store.insert(QStringLiteral("Metabolites"), links);
+        return QJsonDocument(store).toJson();
+    }
+
+    TDACDatabase& DB() { return TDACDatabaseConnection::GetSingleton().GetDACDatabase(); }
+    static int LateralEntryType(int aRunID) { return TCollectionGenerator::GenRun(aRunID, false)->Item(0)->LATERALENTRYTYPEID(); }
+    QString RunDir() const { return FDir.filePath(QStringLiteral("Projects/Example/KAVELO")); }
+
+    // Writes the run's file and answers its lines.
+    QStringList Write(int aRunID, bool aSave = true, const QStringList* aHighKoc = nullptr)
+    {
+        TSaveToKaveloMFile writer;
+        writer.SetHighKOCList(aHighKoc);
+        writer.CreateInputFile(aRunID, aSave, LateralEntryType(aRunID));
+        EXPECT_EQ(writer.OutputPath(), RunDir() + QStringLiteral("/%1.txw").arg(aRunID));
+        return writer.getInputList();
+    }
+    std::string ErrorOfWrite(int aRunID)
+    {
+        try {
+            Write(aRunID);
+        } catch (const Exception& e) {
+            return e.Message().toStdString();
+        }
+        return "no error";
+    }
+
+    std::unique_ptr<TApplicationLifetime> FLifetime;
+};
+
+struct TGoldenCase {
+    int RunID;
+    const char* File;
+    bool HighKoc;
+};
+
+class WriterGoldenTest : public WriterTest, public ::testing::WithParamInterface<TGoldenCase> {};
+
+// The whole file, byte for byte, against its reviewed reference (README.md of this folder).
+TEST_P(WriterGoldenTest, FileMatchesTheReviewedReference)
+{
+    const TGoldenCase c = GetParam();
+    const QStringList highKoc{QString::number(c.RunID)};
+    Write(c.RunID, true, c.HighKoc ? &highKoc : nullptr);
+    QByteArray written = ReadBytes(RunDir() + QStringLiteral("/%1.txw").arg(c.RunID));
+    ASSERT_FALSE(written.isEmpty());
+    written.replace(FDir.path().toUtf8(), "<ROOT>");
+    const QString golden = QStringLiteral(KAVELO_GOLDEN_DIR "/") + QString::fromLatin1(c.File);
+    if (qEnvironmentVariableIsSet("KAVELO_UPDATE_GOLDEN")) WriteText(golden, written);
+    const QByteArray expected = ReadBytes(golden);
+    ASSERT_FALSE(expected.isEmpty()) << "no reference file " << golden.toStdString();
+    if (written != expected) {
+        const QStringList a = FromAnsi(written).split(QStringLiteral("\r\n")), b = FromAnsi(expected).split(QStringLiteral("\r\n"));
+        for (int i = 0; i < std::min(a.size(), b.size()); ++i)
+            ASSERT_EQ(a[i].toStdString(), b[i].toStdString()) << "line " << i + 1 << " of " << c.File;
+        FAIL() << c.File << ": " << a.size() << " lines written, " << b.size() << " expected";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ExampleRuns, WriterGoldenTest,
+                         ::testing::Values(TGoldenCase{1, "1_ditch_drift_year_by_year.txw", false},
+                                           TGoldenCase{2, "2_pond_drift_high_koc.txw", true},
+                                           TGoldenCase{3, "3_stream_drift.txw", false},
+                                           TGoldenCase{4, "4_drainage_two_soil_metabolites.txw", false},
+                                           TGoldenCase{5, "5_runoff_two_soil_metabolites_pat.txw", false},
+                                           TGoldenCase{6, "6_ditch_initial_contents.txw", false},
+                                           TGoldenCase{7, "7_constant_one_segment_long_meteo.txw", false},
+                                           TGoldenCase{8, "8_constant_two_segments_optdis_input.txw", false},
+                                           TGoldenCase{9, "9_drainage_one_soil_metabolite_folder.txw", false},
+                                           TGoldenCase{10, "10_drainage_two_soil_metabolites_folder.txw", false},
+                                           TGoldenCase{11, "11_drainage_one_soil_metabolite.txw", false},
+                                           TGoldenCase{12, "12_runoff_folder.txw", false}));
+
+TEST_F(WriterTest, FileIsWindows1252WithCRLFOnEveryLine)
+{
+    const QStringList lines = Write(1);
+    const QByteArray bytes = ReadBytes(RunDir() + QStringLiteral("/1.txw"));
+    EXPECT_TRUE(bytes.endsWith("* End of KAVELO input file\r\n" + ("*" + QByteArray(95, '-')) + "\r\n"));
+    EXPECT_EQ(bytes.count("\r\n"), lines.size());
+    EXPECT_EQ(bytes.count('\n'), lines.size());
+    EXPECT_TRUE(bytes.contains("[01-Jan-1900 \x96 31-Dec-9999]"));  // the en dash as its one byte
+    Write(8);
+    EXPECT_TRUE(ReadBytes(RunDir() + QStringLiteral("/8.txw")).contains("(OptFloWat is \x91" "Constant\x92 and NumSeg > 1)"));
+}
+
+TEST_F(WriterTest, HighKocRunUsesSediment2WhateverItsLocationSays)
+{
+    const QStringList other{QStringLiteral("20"), QStringLiteral("12")};
+    const QStringList listed{QStringLiteral("20"), QStringLiteral("2")};
+    const QStringList normal = Write(2, false, &other), highKoc = Write(2, false, &listed);
+    EXPECT_TRUE(normal.contains(QStringLiteral("FOCUS                     SedimentTypeID    ! Name of sediment type [1|25 characters]")));
+    EXPECT_TRUE(highKoc.contains(QStringLiteral("FOCUS_HighKoc             SedimentTypeID    ! Name of sediment type [1|25 characters]")));
+    EXPECT_NE(normal.indexOf(QStringLiteral("end_table")), -1);
+    // the finer segmentation shows in the horizons table
+    EXPECT_GT(highKoc.size(), normal.size());
+}
+
+TEST_F(WriterTest, OldFilesOfTheRunAreDeletedOnlyWhenSaving)
+{
+    const QStringList mine{"7.err", "7_x.csv", "7.txw"}, others{"70.txw", "7", "7x.txt", "17.err", "x7.err"};
+    ASSERT_TRUE(QDir().mkpath(RunDir()));
+    for (const QString& name : mine + others) WriteText(RunDir() + QLatin1Char('/') + name, "old");
+    Write(7, false);
+    for (const QString& name : mine + others) EXPECT_EQ(ReadBytes(RunDir() + QLatin1Char('/') + name), "old") << name.toStdString();
+
+    Write(7, true);
+    EXPECT_FALSE(QFileInfo::exists(RunDir() + QStringLiteral("/7.err")));
+    EXPECT_FALSE(QFileInfo::exists(RunDir() + QStringLiteral("/7_x.csv")));
+    EXPECT_TRUE(ReadBytes(RunDir() + QStringLiteral("/7.txw")).startsWith("*---"));
+    for (const QString& name : others) EXPECT_EQ(ReadBytes(RunDir() + QLatin1Char('/') + name), "old") << name.toStdString();
+    // nothing but the input file and the untouched files: no temporary file stays behind
+    EXPECT_EQ(QDir(RunDir()).entryList(QDir::Files).size(), others.size() + 1);
+}
+
+TEST_F(WriterTest, PreviewCreatesOnlyAMissingRunFolder)
+{
+    ASSERT_FALSE(QFileInfo::exists(RunDir()));
+    const QStringList lines = Write(3, false);
+    EXPECT_TRUE(QFileInfo(RunDir()).isDir());
+    EXPECT_TRUE(QDir(RunDir()).isEmpty());
+    EXPECT_EQ(lines.first(), QStringLiteral("*") + QString(95, QLatin1Char('-')));
+}
+
+TEST_F(WriterTest, RefusalsNameWhatIsWrongAndSaveNothing)
+{
+    ASSERT_TRUE(QDir().mkpath(RunDir()));
+    WriteText(RunDir() + QStringLiteral("/1.err"), "old");
+    const struct {
+        QString Change;
+        std::string Message;
+    } cases[] = {
+        {"UPDATE RUNS SET SUBSTANCEGUID='{00000000-0000-0000-0000-000000000000}' WHERE RUNID=1",
+         "Unknown substance found with substance GUID: \"{00000000-0000-0000-0000-000000000000}\"\n\rSelect an existing substance first"},
+        {QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='%1' WHERE RUNID=1").arg(kIncompleteB),
+         "Incomplete substance found with substance code: \"Incomplete-B\"\n\rAdd the missing values before a calculation is possible"},
+        {"UPDATE ABSOLUTEAPPLICATIONS SET DATEOFAPPLICATION='1976-02-29' WHERE APPLICATIONSSCHEMEID=1 AND APPLICATIONNR=2",
+         "Application 2 of application scheme 1 is dated 29-Feb, a day the year 1975 of the run does not have"},
+    };
+    for (const auto& c : cases) {
+        DB().ExecuteDirect(c.Change);
+        EXPECT_EQ(ErrorOfWrite(1), c.Message);
+        EXPECT_EQ(ReadBytes(RunDir() + QStringLiteral("/1.err")), "old");
+        EXPECT_FALSE(QFileInfo::exists(RunDir() + QStringLiteral("/1.txw")));
+        DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='%1' WHERE RUNID=1").arg(kParentA));
+    }
+    DB().ExecuteDirect("UPDATE RUNS SET LOCATIONID=999 WHERE RUNID=3");
+    EXPECT_THAT(ErrorOfWrite(3), ::testing::StartsWith("Unable to fill collections "));
+    EXPECT_THAT(ErrorOfWrite(3), HasSubstr("LOCATIONID=999"));
+}
+
+TEST_F(WriterTest, PATDateWithoutItsApplicationStopsTheWriting)
+{
+    const QStringList dates = TCollectionGenerator::GetPATDateList(2);
+    ASSERT_GE(dates.size(), 20);
+    EXPECT_THAT(dates.first().toStdString(), ::testing::MatchesRegex("[0-9]+=[0-9][0-9]-[0-9][0-9]-1969"));
+    const QString key = dates[10].section(QLatin1Char('='), 0, 0), date = dates[10].section(QLatin1Char('='), 1);
+    DB().ExecuteDirect(QStringLiteral("DELETE FROM ABSOLUTEAPPLICATIONS WHERE ABSOLUTEAPPLICATIONID=%1").arg(key));
+    if (TCollectionGenerator::GetPATDateList(2).size() == dates.size())
+        EXPECT_EQ(ErrorOfWrite(4), Format("No application found for date %s (id = %s). Try to run PAT (in PELKA) again for this run.", {date, key})
+                                       .toStdString());
+}
+
+TEST_F(WriterTest, OutputOptionDecidesTheSixCSVFlags)
+{
+    const auto flags = [](const QStringList& aLines) {
+        QString yesNo;
+        for (const char* name : {"ConcentrationsTgt ", "MassBalWaterLayer ", "MassBalSediment ", "Distribution ", "Hydrology ", "LateralFluxes "})
+            for (const QString& line : aLines)
+                if (line.mid(12).startsWith(QLatin1String(name))) yesNo += line.left(3).trimmed() + QLatin1Char(' ');
+        return yesNo.trimmed().toStdString();
+    };
+    // run 1 asks for all but the lateral fluxes
+    const auto write = [this](std::optional<TOutputOption> aOption) {
+        TSaveToKaveloMFile writer;
+        if (aOption) writer.SetOutputOption(*aOption);
+        writer.CreateInputFile(1, false, 3);
+        return writer.getInputList();
+    };
+    EXPECT_EQ(flags(write(TOutputOption::SelectedPerRun)), "Yes Yes Yes Yes Yes No");
+    EXPECT_EQ(flags(write(TOutputOption::AllGraphs)), "Yes Yes Yes Yes Yes Yes");
+    EXPECT_EQ(flags(write(TOutputOption::NoOutput)), "No No No No No No");
+    TApplicationSettings::GetSingleton().HKCUSetInt(QStringLiteral("OutputOption"), 2);
+    EXPECT_EQ(flags(write(std::nullopt)), "Yes Yes Yes Yes Yes Yes");
+}
+
+}  // namespace

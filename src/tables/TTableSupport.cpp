@@ -56,3 +56,18 @@ void CheckTextWidth(const char* aColumn, const QString& aValue, int aWidth)
     if (aWidth >= 0 && aValue.size() > aWidth)
         throw Exception(Format("%s cannot exceed %d characters", {QString::fromLatin1(aColumn), aWidth}));
 }
+
+void CheckRange(double aValue, double aLow, double aHigh, const char* aMessage)
+{
+    if (!(aValue >= aLow && aValue <= aHigh)) throw EDACStateValueError(QString::fromUtf8(aMessage));
+}
+
+void CheckRange(int aValue, int aLow, int aHigh, const char* aMessage)
+{
+    if (aValue < aLow || aValue > aHigh) throw EDACStateValueError(QString::fromUtf8(aMessage));
+}
+
+void Refuse(bool aFailed, const char* aMessage)
+{
+    if (aFailed) throw EDACStateValueError(QString::fromUtf8(aMessage));
+}

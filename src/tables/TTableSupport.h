@@ -41,6 +41,13 @@ int ToIntegerKey(qint64 aKey);
 // Raises "<COLUMN> cannot exceed %d characters" when aValue is longer than aWidth.
 void CheckTextWidth(const char* aColumn, const QString& aValue, int aWidth);
 
+// Range rules: a value outside [aLow .. aHigh] (bounds included), or not a
+// number, is refused with aMessage as an EDACStateValueError.
+void CheckRange(double aValue, double aLow, double aHigh, const char* aMessage);
+void CheckRange(int aValue, int aLow, int aHigh, const char* aMessage);
+// Refuses with aMessage when aFailed.
+void Refuse(bool aFailed, const char* aMessage);
+
 // Copies every row of aSource into aTarget, after deleting aTarget's rows: each
 // copy is prepared (foreign key and the like), saved, and then takes along its
 // own details. A copy that fails is removed again before the error passes on;

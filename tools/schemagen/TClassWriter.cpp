@@ -140,6 +140,13 @@ QList<const TSchemaColumn*> ValueColumns(const TSchemaTable& aTable)
     return list;
 }
 
+bool HasFlags(const TSchemaTable& aTable)
+{
+    for (const TSchemaColumn& c : aTable.Columns)
+        if (c.Kind == TColumnKind::Flag) return true;
+    return false;
+}
+
 }  // namespace
 
 QMap<QString, QString> TClassWriter::Files() const
@@ -217,6 +224,10 @@ QString TClassWriter::Header(const TSchemaTable& t) const
         h += QStringLiteral("    %1 %2() const;\n").arg(CppType(c->Kind), c->PropertyName());
         h += QStringLiteral("    %1 %2Old() const;\n").arg(CppType(c->Kind), c->PropertyName());
         h += QStringLiteral("    void Set%1(%2 aValue);\n").arg(c->PropertyName(), ParamType(c->Kind));
+    }
+    if (HasFlags(t)) {
+        h += QStringLiteral("\n    // The flag columns by name, in column order.\n    static const QStringList& FlagNames();\n");
+        h += QStringLiteral("    bool Flag(const QString& aColumn) const;\n    void SetFlag(const QString& aColumn, bool aValue);\n");
     }
     if (!t.Details.isEmpty()) {
         h += QStringLiteral("\n    // Detail lists: created on first use, not opened.\n");
@@ -368,6 +379,25 @@ QString TClassWriter::Source(const TSchemaTable& t) const
         if (keyColumn)
             s += t.KeyKind == TKeyKind::Integer ? QStringLiteral("    SetItemID(QString::number(aValue));\n") : QStringLiteral("    SetItemID(aValue);\n");
         s += QStringLiteral("    DetermineItemState();\n}\n");
+    }
+
+    // --- row: flags by name ---
+    if (HasFlags(t)) {
+        QStringList names;
+        for (const TSchemaColumn* c : ValueColumns(t))
+            if (c->Kind == TColumnKind::Flag) names << QStringLiteral("QStringLiteral(\"%1\")").arg(c->Name);
+        s += QStringLiteral("\nconst QStringList& %1::FlagNames()\n{\n    static const QStringList names{%2};\n    return names;\n}\n")
+                 .arg(tdci, names.join(QStringLiteral(", ")));
+        s += QStringLiteral("\nbool %1::Flag(const QString& aColumn) const\n{\n").arg(tdci);
+        for (const TSchemaColumn* c : ValueColumns(t))
+            if (c->Kind == TColumnKind::Flag)
+                s += QStringLiteral("    if (aColumn == QLatin1String(\"%1\")) return %2();\n").arg(c->Name, c->PropertyName());
+        s += QStringLiteral("    throw EAssertionFailed(Format(\"%s.%s : No flag column %s\", {ClassName(), \"Flag\", aColumn}), __FILE__, __LINE__);\n}\n");
+        s += QStringLiteral("\nvoid %1::SetFlag(const QString& aColumn, bool aValue)\n{\n").arg(tdci);
+        for (const TSchemaColumn* c : ValueColumns(t))
+            if (c->Kind == TColumnKind::Flag)
+                s += QStringLiteral("    if (aColumn == QLatin1String(\"%1\")) return Set%2(aValue);\n").arg(c->Name, c->PropertyName());
+        s += QStringLiteral("    throw EAssertionFailed(Format(\"%s.%s : No flag column %s\", {ClassName(), \"SetFlag\", aColumn}), __FILE__, __LINE__);\n}\n");
     }
 
     // --- row: detail accessors ---

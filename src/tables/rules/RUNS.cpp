@@ -1,0 +1,119 @@
+// The rules of a run: its validation, its copy, and the detail rows every
+// stored run has (its output variables and its status row).
+#include "RUNS.gen.h"
+#include "RUNPRINTVARIABLES.gen.h"
+#include "RUNPRINTVARIABLESDICTIONARY.gen.h"
+#include "RUNSTATUS.gen.h"
+
+#include <cmath>
+
+void TdciRUNS::ValidateRules()
+{
+    // not a user-correctable refusal: Validate(false) lets it through
+    if (IsNullDouble(FINITIALCONCWLNew)) throw Exception(QStringLiteral("Initial concentration water layer should have a value."));
+    Refuse(FCAPTIONNew.trimmed().isEmpty(), "Run Name cannot be empty");
+    Refuse(FLOCATIONIDNew == NullInteger, "Please select a Location");
+    Refuse(FSUBSTANCEGUIDNew.trimmed().isEmpty(), "Please select a Substance");
+    Refuse(FAPPLICATIONSCHEMEIDNew == NullInteger, "Please select an Application scheme");
+    Refuse(FENDDATENew < FSTARTDATENew, "Begin date simulation after end date simulation");
+    CheckRange(FSTARTDISTANCEENTRIESNew, 0.0, 10000.0, "Start position out of range [0 .. 10000]");
+    CheckRange(FENDDISTANCEENTRIESNew, 0.0, 10000.0, "End position out of range [0 .. 10000]");
+    CheckRange(FRATIOINFILTRATIONNew, 0.0, 1.0, "Ratio infiltration in soil out of range [0 .. 1]");
+    CheckRange(FTHICKNESSSEDEROADDEDNew, 0.00001, 1.0, "Thickness sediment layer out of range [0.00001 .. 1]");
+    CheckRange(FRATIOUPSTREAMBOUNDNew, 0.0, 1.0, "Ratio of upstream catchment out of range [0 .. 1]");
+    CheckRange(FFRAMETFORDRARNFUPSNew, 0.0, 1.0,
+               "Fraction metabolite formed in water from  drainage or runoff mass in upstream catchment out of range [0 .. 1]");
+    CheckRange(FXCRPWATSYSTTOPNew, 0.0, 1000.0, "Distance between crop and top of waterbody out of range [0 .. 1000]");
+    CheckRange(FFRAATMDEPCUM24HNew, 0.0, 1.0, "Cummulative fraction of atmospheric deposition out of range [0 .. 1]");
+    CheckRange(FTIMESTEPHYDROLOGYNew, 0.001, 3600.0, "Hydrology time step out of range [0.001 .. 3600]");
+    CheckRange(FTIMSTPWATNew, 0.001, 3600.0, "Water layer time step out of range [0.001 .. 3600]");
+    CheckRange(FTIMESTEPSEDIMENTNew, 0.001, 3600.0, "Sediment layer timestep out of range [0.001 .. 3600]");
+    Refuse(FTIMESTEPOUTPUTNew <= 0, "Print time step cannot be less than 1");
+    CheckRange(FTHICKNESSSEDIMENTOUTPUT1New, 0.00001, 1.0, "Depth of first layer out of range [0.00001 .. 1]");
+    if (FOPTTHICKNESSSEDIMENTOUTPUT2New)
+        CheckRange(FTHICKNESSSEDIMENTOUTPUT2New, 0.00001, 1.0, "Depth of second layer out of range [0.00001 .. 1]");
+    Refuse(!(FINITIALCONCWLNew >= 0), "Initial concentration water layer cannot be less than 0");
+    Refuse(FINITYEARSNew < 0, "Warm-up period cannot be less than 0");
+}
+
+void TdciRUNS::CopyRules(const TdciRUNS&, TdciRUNS& aCopy) const
+{
+    aCopy.FCREATIONDATENew = Now();
+    aCopy.FMODIFICATIONDATENew = Now();
+}
+
+namespace {
+// The run's first output-variable row: every flag as the dictionary's print default.
+void InsertDefaultPrintVariables(TdcRUNPRINTVARIABLES& aList, TDACDatabase* aDB)
+{
+    TdcRUNPRINTVARIABLESDICTIONARY dictionary(aDB);
+    dictionary.Open(omReplace);
+    TdciRUNPRINTVARIABLES* row = aList.Item(aList.Insert());
+    try {
+        for (const QString& flag : TdciRUNPRINTVARIABLES::FlagNames()) {
+            int match = InvalidIndex;
+            // the last matching dictionary row wins
+            for (int i = 0; i < dictionary.Count(); ++i)
+                if (dictionary.Item(i)->VARIABLENAME().compare(flag, Qt::CaseInsensitive) == 0) match = i;
+            KAVELO_ASSERT(match != InvalidIndex,
+                          Format("%s.%s : No dictionary row for %s", {"TdciRUNS", "RUNPRINTVARIABLES", flag}));
+            row->SetFlag(flag, dictionary.Item(match)->PRINTDEFAULT());
+        }
+        row->Save();
+    } catch (...) {
+        aList.CancelChanges();
+        throw;
+    }
+    dictionary.Close();
+}
+}  // namespace
+
+TdcRUNPRINTVARIABLES* TdciRUNS::RUNPRINTVARIABLES()
+{
+    const bool first = !FRUNPRINTVARIABLES;
+    TdcRUNPRINTVARIABLES* list = RUNPRINTVARIABLESList();
+    if (first) {
+        try {
+            list->Open(omReplace);
+            if (!list->HasItems()) {
+                if (ItemState() == isInserted)
+                    throw Exception(Format("%s.%s : Wrong state for getting details", {ClassName(), "RUNPRINTVARIABLES"}));
+                InsertDefaultPrintVariables(*list, Owner()->DBNotOwned());
+            }
+            list->Close();
+        } catch (...) {
+            // asked again later, the list is made again
+            FRUNPRINTVARIABLES.reset();
+            throw;
+        }
+    }
+    if (Owner()->ObjectListLocked() || IsLocked()) list->SetObjectListLocked(true);
+    return list;
+}
+
+TdcRunStatus* TdciRUNS::RunStatus()
+{
+    const bool first = !FRunStatus;
+    TdcRunStatus* list = RunStatusList();
+    // a stored run gets its status row, keyed by the run, when first asked
+    if (first && ItemState() != isInserted) {
+        try {
+            list->Open(omReplace);
+            if (!list->HasItems()) {
+                const int index = list->Insert();
+                try {
+                    list->Item(index)->Save();
+                } catch (...) {
+                    list->CancelChanges();
+                    throw;
+                }
+            }
+            list->Close();
+        } catch (...) {
+            FRunStatus.reset();
+            throw;
+        }
+    }
+    if (Owner()->ObjectListLocked() || IsLocked()) list->SetObjectListLocked(true);
+    return list;
+}

@@ -67,6 +67,8 @@ public:
         MakeDatabase(
             {
                 QStringLiteral("UPDATE PROJECTS SET PATH='%1'").arg(FDir.filePath(QStringLiteral("Projects/Example"))),
+                // the stream's upstream catchment is treated, so its correction factors are written
+                QStringLiteral("UPDATE RUNS SET RATIOUPSTREAMBOUND=0.5 WHERE RUNID=3"),
                 CopyRow("WATERLAYER", "WATERLAYERID", 1, 20,
                         {{"CAPTION", "'Constant one'"}, {"HYDROLOGYTYPEID", "3"}, {"NUMBEROFSEGMENTS", "1"}, {"HTCONSTWATERHEIGHT", "0.3"},
                          {"HTCONSTFLOWVELOCITY", "250"}}),
@@ -171,10 +173,15 @@ TEST_P(WriterGoldenTest, FileMatchesTheReviewedReference)
     }
 }
 
+std::string GoldenName(const ::testing::TestParamInfo<TGoldenCase>& aInfo)
+{
+    return "run" + std::to_string(aInfo.param.RunID);
+}
+
 INSTANTIATE_TEST_SUITE_P(ExampleRuns, WriterGoldenTest,
                          ::testing::Values(TGoldenCase{1, "1_ditch_drift_year_by_year.txw", false},
                                            TGoldenCase{2, "2_pond_drift_high_koc.txw", true},
-                                           TGoldenCase{3, "3_stream_drift.txw", false},
+                                           TGoldenCase{3, "3_stream_drift_upstream_factors.txw", false},
                                            TGoldenCase{4, "4_drainage_two_soil_metabolites.txw", false},
                                            TGoldenCase{5, "5_runoff_two_soil_metabolites_pat.txw", false},
                                            TGoldenCase{6, "6_ditch_initial_contents.txw", false},
@@ -183,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(ExampleRuns, WriterGoldenTest,
                                            TGoldenCase{9, "9_drainage_one_soil_metabolite_folder.txw", false},
                                            TGoldenCase{10, "10_drainage_two_soil_metabolites_folder.txw", false},
                                            TGoldenCase{11, "11_drainage_one_soil_metabolite.txw", false},
-                                           TGoldenCase{12, "12_runoff_folder.txw", false}));
+                                           TGoldenCase{12, "12_runoff_folder.txw", false}),
+                         GoldenName);
 
 TEST_F(WriterTest, FileIsWindows1252WithCRLFOnEveryLine)
 {
@@ -257,9 +265,13 @@ TEST_F(WriterTest, RefusalsNameWhatIsWrongAndSaveNothing)
         EXPECT_FALSE(QFileInfo::exists(RunDir() + QStringLiteral("/1.txw")));
         DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='%1' WHERE RUNID=1").arg(kParentA));
     }
-    DB().ExecuteDirect("UPDATE RUNS SET LOCATIONID=999 WHERE RUNID=3");
-    EXPECT_THAT(ErrorOfWrite(3), ::testing::StartsWith("Unable to fill collections "));
-    EXPECT_THAT(ErrorOfWrite(3), HasSubstr("LOCATIONID=999"));
+    TSaveToKaveloMFile writer;
+    try {
+        writer.CreateInputFile(999, true, 3);
+        ADD_FAILURE() << "run 999 written";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message().toStdString(), "Unable to fill collections TdcRUNS: no row with RUNID=999");
+    }
 }
 
 TEST_F(WriterTest, PATDateWithoutItsApplicationStopsTheWriting)
@@ -267,11 +279,14 @@ TEST_F(WriterTest, PATDateWithoutItsApplicationStopsTheWriting)
     const QStringList dates = TCollectionGenerator::GetPATDateList(2);
     ASSERT_GE(dates.size(), 20);
     EXPECT_THAT(dates.first().toStdString(), ::testing::MatchesRegex("[0-9]+=[0-9][0-9]-[0-9][0-9]-1969"));
-    const QString key = dates[10].section(QLatin1Char('='), 0, 0), date = dates[10].section(QLatin1Char('='), 1);
+    const QString key = dates.last().section(QLatin1Char('='), 0, 0);
     DB().ExecuteDirect(QStringLiteral("DELETE FROM ABSOLUTEAPPLICATIONS WHERE ABSOLUTEAPPLICATIONID=%1").arg(key));
-    if (TCollectionGenerator::GetPATDateList(2).size() == dates.size())
-        EXPECT_EQ(ErrorOfWrite(4), Format("No application found for date %s (id = %s). Try to run PAT (in PELKA) again for this run.", {date, key})
-                                       .toStdString());
+    ASSERT_EQ(TCollectionGenerator::GetPATDateList(2), dates);  // the timer's dates stay
+    // the first date of the missing application is named, even one before the run's start
+    const QString first = dates.filter(QRegularExpression(QStringLiteral("^%1=").arg(key))).first().section(QLatin1Char('='), 1);
+    EXPECT_EQ(ErrorOfWrite(4),
+              Format("No application found for date %s (id = %s). Try to run PAT (in PELKA) again for this run.", {first, key}).toStdString());
+    EXPECT_FALSE(QFileInfo::exists(RunDir() + QStringLiteral("/4.txw")));
 }
 
 TEST_F(WriterTest, OutputOptionDecidesTheSixCSVFlags)

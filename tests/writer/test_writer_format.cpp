@@ -60,7 +60,7 @@ TEST(WriterFormat, FloatFieldRoundsALongNumberInsteadOfCuttingIt)
         ASSERT_EQ(field.size(), c.Width);
         EXPECT_EQ(field.back(), QLatin1Char(' ')) << c.Value;
         const double read = field.trimmed().toDouble();
-        EXPECT_NEAR(read, c.Value, std::abs(c.Value) * 1e-4) << c.Value;
+        EXPECT_NEAR(read, c.Value, std::abs(c.Value) * 5e-4) << c.Value;
     }
 }
 

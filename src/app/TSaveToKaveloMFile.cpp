@@ -2,7 +2,6 @@
 
 #include "AnsiText.h"
 #include "CommonKORAConstants.h"
-#include "FileUtils.h"
 #include "TApplicationSettings.h"
 #include "TCollectionGenerator.h"
 #include "TRunFiles.h"
@@ -12,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 using namespace TCollectionGenerator;
 using namespace CommonKORAConstants;
@@ -187,7 +187,29 @@ void TSaveToKaveloMFile::CreateInputFile(int aRunID, bool aSaveToFile, int aLatE
     WriteClosingLines();
     if (aSaveToFile) {
         DeleteOldRunFiles();
-        WriteFileAtomically(FOutputPath, AnsiLinesCRLF(FOutputList));
+        SaveLines();
+    }
+}
+
+void TSaveToKaveloMFile::SaveLines() const
+{
+    // A temporary name beside the file, renamed over it: the model never reads
+    // half a file. Not flushed to the disk: the file is made again for every run.
+    const QString temporary = FOutputPath + QStringLiteral(".tmp");
+    const QByteArray bytes = AnsiLinesCRLF(FOutputList);
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.close();
+        QFile::remove(temporary);
+        throw EInOutError(Format("Cannot write file \"%s\" (SystemText=\"%s\")", {FOutputPath, reason}));
+    }
+    file.close();
+    std::error_code error;
+    std::filesystem::rename(temporary.toStdU16String(), FOutputPath.toStdU16String(), error);
+    if (error) {
+        QFile::remove(temporary);
+        throw EInOutError(Format("Cannot write file \"%s\" (SystemText=\"%s\")", {FOutputPath, QString::fromStdString(error.message())}));
     }
 }
 
@@ -246,22 +268,24 @@ void TSaveToKaveloMFile::CheckSubstance()
 
 void TSaveToKaveloMFile::DeleteOldRunFiles()
 {
-    const QDir dir(QFileInfo(FOutputPath).absolutePath());
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    const QString folder = QFileInfo(FOutputPath).absolutePath();
+    const std::string id = std::to_string(FRunID);
     QStringList failed;
-    for (const QFileInfo& entry : entries) {
-        const QString name = entry.fileName();
-        const qsizetype point = name.indexOf(QLatin1Char('.'));
-        if (point < 0) continue;
-        const qsizetype underscore = name.indexOf(QLatin1Char('_'));
-        const qsizetype end = underscore >= 0 && underscore < point ? underscore : point;
-        bool isNumber = false;
-        const qint64 id = name.left(end).toLongLong(&isNumber);
-        if (!isNumber || id != FRunID) continue;
-        if (!QFile::remove(entry.absoluteFilePath())) failed << name;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.toStdU16String(), error)) {
+        const std::string name = entry.path().filename().string();
+        // a cheap look at the name first: the folder holds the files of every run
+        if (name.compare(0, id.size(), id) != 0 || name.size() == id.size() || (name[id.size()] != '.' && name[id.size()] != '_')) continue;
+        const auto point = name.find('.');
+        if (point == std::string::npos) continue;
+        const auto underscore = name.find('_');
+        if ((underscore < point ? underscore : point) != id.size()) continue;
+        std::error_code isFile;
+        if (entry.is_directory(isFile)) continue;
+        if (!QFile::remove(QString::fromStdU16String(entry.path().u16string()))) failed << QString::fromStdString(name);
     }
     if (!failed.isEmpty())
-        throw EInOutError(Format("Could not delete the old files of run %d in \"%s\": %s", {FRunID, dir.path(), failed.join(QStringLiteral(", "))}));
+        throw EInOutError(Format("Could not delete the old files of run %d in \"%s\": %s", {FRunID, folder, failed.join(QStringLiteral(", "))}));
 }
 
 void TSaveToKaveloMFile::WriteHeader()
@@ -536,9 +560,13 @@ void TSaveToKaveloMFile::WriteSection4()
             FixWidth(QStringLiteral("ThetaSat"), 10) + FixWidth(QStringLiteral("CofDifRel"), 10));
     AddLine(QString(10, QLatin1Char(' ')) + FixWidth(QStringLiteral("(kg.m-3)"), 10) + FixWidth(QStringLiteral("(kg.kg-1)"), 10) +
             FixWidth(QStringLiteral("(m3.m-3)"), 10) + FixWidth(QStringLiteral("(-)"), 10));
+    std::vector<std::unique_ptr<TdcBUILDINGBLOCKS>> blocks;
     for (int i = 0; i < horizons->Count(); ++i) {
-        const auto block = GenBuildingBlock(horizons->Item(i)->BUILDINGBLOCKID());
-        const TdciBUILDINGBLOCKS* b = block->Item(0);
+        const int id = horizons->Item(i)->BUILDINGBLOCKID();
+        // horizons mostly share their block: open each one once
+        auto known = std::find_if(blocks.begin(), blocks.end(), [id](const auto& aBlock) { return aBlock->Item(0)->BUILDINGBLOCKID() == id; });
+        if (known == blocks.end()) known = blocks.insert(blocks.end(), GenBuildingBlock(id));
+        const TdciBUILDINGBLOCKS* b = (*known)->Item(0);
         AddLine(IntField(i + 1, 10) + FloatField(b->BULKDENSITY(), 10) + FloatField(b->RATIOORGANICMATTER(), 10) + FloatField(b->POROSITY(), 10) +
                 FloatField(b->TORTUOSITY(), 10));
     }

@@ -50,6 +50,7 @@ private:
     void FillCollections();
     void CheckSubstance();
     void DeleteOldRunFiles();
+    void SaveLines() const;
     bool IsHighKocRun() const;
     TOutputOption OutputOption() const;
 

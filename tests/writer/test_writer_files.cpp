@@ -78,6 +78,20 @@ TEST_F(WriterTest, HighKocRunUsesSediment2WhateverItsLocationSays)
     EXPECT_GT(highKoc.size(), normal.size());
 }
 
+TEST_F(WriterTest, InterceptionIsWrittenForAFOCUSProjectOnly)
+{
+    const auto rows = [this] {
+        const QStringList lines = Write(1, false);
+        const qsizetype table = lines.indexOf(QStringLiteral("table Loadings"));
+        return lines.mid(table + 1, 2);
+    };
+    EXPECT_EQ(rows(), QStringList({"15-Apr-1975-09h00       Not_known      0.5      0      1.3795E+000    0",
+                                   "15-May-1975-09h00       Not_known      0.5      0      1.3795E+000    0"}));
+    DB().ExecuteDirect("UPDATE PROJECTS SET FOCUS='YES'");
+    EXPECT_EQ(rows(), QStringList({"15-Apr-1975-09h00       Not_known      0.5      0.25   1.3795E+000    0",
+                                   "15-May-1975-09h00       Not_known      0.5      0.5    1.3795E+000    0"}));
+}
+
 TEST_F(WriterTest, OldFilesOfTheRunAreDeletedOnlyWhenSaving)
 {
     const QStringList mine{"7.err", "7_x.csv", "7.txw"}, others{"70.txw", "7", "7x.txt", "17.err", "x7.err"};

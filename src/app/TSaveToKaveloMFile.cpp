@@ -152,6 +152,24 @@ void TSaveToKaveloMFile::WriteSectionBanner(const QString& aNumber, const QStrin
     AddDashLine();
 }
 
+void TSaveToKaveloMFile::RaiseNotSet(const char* aColumn) const
+{
+    // a number that is not set would reach the model as a meaningless value
+    throw Exception(Format("The input file of run %d cannot be written: %s is not set", {FRunID, aColumn}));
+}
+
+double TSaveToKaveloMFile::Checked(double aValue, const char* aColumn) const
+{
+    if (IsNullDouble(aValue)) RaiseNotSet(aColumn);
+    return aValue;
+}
+
+int TSaveToKaveloMFile::Checked(int aValue, const char* aColumn) const
+{
+    if (IsNullInteger(aValue)) RaiseNotSet(aColumn);
+    return aValue;
+}
+
 bool TSaveToKaveloMFile::IsHighKocRun() const
 {
     return HighKOCList && HighKOCList->contains(QString::number(FRunID));
@@ -361,7 +379,7 @@ void TSaveToKaveloMFile::WriteSection1()
                  QStringLiteral("OptHyd     ! Option selected for hydrology simulation"));
     AddLine(QStringLiteral("                       ! [Only, OnLine, OffLine, Automatic]"));
     AddLine(QString());
-    AddValueLine(FloatField(Run()->TIMESTEPHYDROLOGY()), QStringLiteral("TimStpHyd (s)    ! Calculation time step for hydrology [0.001|3600]"));
+    AddValueLine(FloatField(Checked(Run()->TIMESTEPHYDROLOGY(), "RUNS.TIMESTEPHYDROLOGY")), QStringLiteral("TimStpHyd (s)    ! Calculation time step for hydrology [0.001|3600]"));
     AddLine(QString());
     for (const char* line : {"* OptTem: options for temperature simulation", "* Only      Simulate only temperature",
                              "* OnLine    Simulate temperature and substance",
@@ -388,13 +406,13 @@ void TSaveToKaveloMFile::WriteSection1()
     AddLine(QString());
     if (timStp->Item(0)->OPTTIMSTP() == 2) {
         AddIndentedLine(4, QStringLiteral("* If OptTimStp is 'Input' then specify"));
-        AddIndentedLine(4, FloatField(Run()->TIMSTPWAT()), QStringLiteral("TimStpWat (s) ! Calculation time step in water layer [0.001|3600]"));
-        AddIndentedLine(4, FloatField(Run()->TIMESTEPSEDIMENT()), QStringLiteral("TimStpSed (s) ! Calculation time step in sediment [0.001|3600]"));
+        AddIndentedLine(4, FloatField(Checked(Run()->TIMSTPWAT(), "RUNS.TIMSTPWAT")), QStringLiteral("TimStpWat (s) ! Calculation time step in water layer [0.001|3600]"));
+        AddIndentedLine(4, FloatField(Checked(Run()->TIMESTEPSEDIMENT(), "RUNS.TIMESTEPSEDIMENT")), QStringLiteral("TimStpSed (s) ! Calculation time step in sediment [0.001|3600]"));
     } else {
         AddIndentedLine(4, QStringLiteral("* If OptTimStp is 'Calc' then specify"));
-        AddIndentedLine(4, FloatField(Run()->TIMSTPWAT()),
+        AddIndentedLine(4, FloatField(Checked(Run()->TIMSTPWAT(), "RUNS.TIMSTPWAT")),
                         QStringLiteral("MaxTimStpWat (s) ! Maximum calculation time step in water layer [0.001|3600]"));
-        AddIndentedLine(4, FloatField(Run()->TIMESTEPSEDIMENT()),
+        AddIndentedLine(4, FloatField(Checked(Run()->TIMESTEPSEDIMENT(), "RUNS.TIMESTEPSEDIMENT")),
                         QStringLiteral("MaxTimStpSed (s) ! Maximum calculation time step in sediment [0.001|3600]"));
     }
     AddLine(QString());
@@ -420,17 +438,17 @@ void TSaveToKaveloMFile::WriteSection2()
     NumSeg = 0;
     for (int i = 0; i < FdcWaterLayer->Count(); ++i) {
         const TdciWATERLAYER* w = FdcWaterLayer->Item(i);
-        AddLine(FloatField(w->TOTALLENGTH(), 10) + IntField(w->NUMBEROFSEGMENTS(), 10) + FloatField(w->BOTTOMWIDTH(), 10) +
-                FloatField(w->SIDESLOPE(), 13) + FloatField(w->HEIGHTEXCHPERIM(), 13));
+        AddLine(FloatField(Checked(w->TOTALLENGTH(), "WATERLAYER.TOTALLENGTH"), 10) + IntField(Checked(w->NUMBEROFSEGMENTS(), "WATERLAYER.NUMBEROFSEGMENTS"), 10) + FloatField(Checked(w->BOTTOMWIDTH(), "WATERLAYER.BOTTOMWIDTH"), 10) +
+                FloatField(Checked(w->SIDESLOPE(), "WATERLAYER.SIDESLOPE"), 13) + FloatField(Checked(w->HEIGHTEXCHPERIM(), "WATERLAYER.HEIGHTEXCHPERIM"), 13));
         NumSeg = w->NUMBEROFSEGMENTS();
     }
     AddLine(QStringLiteral("end_table"));
     AddLine(QString());
     const TdciWATERLAYER* w = FdcWaterLayerIdx;
-    AddValueLine(FloatField(w->CONCSUSPSOLID()), QStringLiteral("ConSus (g.m-3)       ! Concentration of suspended solids [0|100000]"));
-    AddValueLine(FloatField(w->RATIOORGANICMATSUSPSOLID()),
+    AddValueLine(FloatField(Checked(w->CONCSUSPSOLID(), "WATERLAYER.CONCSUSPSOLID")), QStringLiteral("ConSus (g.m-3)       ! Concentration of suspended solids [0|100000]"));
+    AddValueLine(FloatField(Checked(w->RATIOORGANICMATSUSPSOLID(), "WATERLAYER.RATIOORGANICMATSUSPSOLID")),
                  QStringLiteral("CntOmSusSol (g.g-1)  ! Mass ratio of organic matter in suspended solids [0|1]"));
-    AddValueLine(FloatField(w->DRYWEIGHTMACROPHYTES()),
+    AddValueLine(FloatField(Checked(w->DRYWEIGHTMACROPHYTES(), "WATERLAYER.DRYWEIGHTMACROPHYTES")),
                  QStringLiteral("AmaMphWatLay (g.m-2) ! Dry mass of macrophyte biomass per m2 bottom [0|1000]"));
     AddLine(QString());
     AddDashLine();
@@ -446,7 +464,7 @@ void TSaveToKaveloMFile::WriteSection3()
     const auto writeInputDispersion = [&] {
         if (w->OPTDIS() != 1) return;
         AddIndentedLine(8, QStringLiteral("* If OptDis is 'Input' then specify"));
-        AddIndentedLine(8, FloatField(w->COFDISPHSINP()), QStringLiteral("CofDisPhsInp (m2.d-1) ! Dispersion coefficient  [0|1e6]"));
+        AddIndentedLine(8, FloatField(Checked(w->COFDISPHSINP(), "WATERLAYER.COFDISPHSINP")), QStringLiteral("CofDisPhsInp (m2.d-1) ! Dispersion coefficient  [0|1e6]"));
     };
     AddDashLine();
     AddLine(QString());
@@ -482,8 +500,8 @@ void TSaveToKaveloMFile::WriteSection3()
     AddLine(QStringLiteral("* If OptFloWat is 'Constant'"));
     AddDashLine();
     if (typeID == kHydrologyConstant) {
-        AddValueLine(FloatField(w->HTCONSTWATERHEIGHT()), QStringLiteral("DepWat (m)           ! Water depth [0.001|10]"));
-        AddValueLine(FloatField(w->HTCONSTFLOWVELOCITY()), QStringLiteral("VelWatFlwBas (m.d-1) ! Flow velocity [-1e5|1e5]"));
+        AddValueLine(FloatField(Checked(w->HTCONSTWATERHEIGHT(), "WATERLAYER.HTCONSTWATERHEIGHT")), QStringLiteral("DepWat (m)           ! Water depth [0.001|10]"));
+        AddValueLine(FloatField(Checked(w->HTCONSTFLOWVELOCITY(), "WATERLAYER.HTCONSTFLOWVELOCITY")), QStringLiteral("VelWatFlwBas (m.d-1) ! Flow velocity [-1e5|1e5]"));
     }
     AddLine(QString());
     AddDashLine();
@@ -493,16 +511,16 @@ void TSaveToKaveloMFile::WriteSection3()
     AddLine(QStringLiteral("* If OptFloWat is 'Transient' and OptWaterSystemType is 'Pond'"));
     AddDashLine();
     if (typeID == kHydrologyPond) {
-        AddValueLine(FloatField(w->HTPONDAREA()),
+        AddValueLine(FloatField(Checked(w->HTPONDAREA(), "WATERLAYER.HTPONDAREA")),
                      QStringLiteral("AreaSurPndInp (ha)  ! Size of surrounding area discharging excss water into the pond"));
         AddLine(QStringLiteral("                               ! [0|100]"));
-        AddValueLine(FloatField(w->HTPONDBASEFLOW()), QStringLiteral("QBasPndInp (m3.d-1) ! Base flow, i.e. inflow into pond [0|50]"));
-        AddValueLine(FloatField(w->HTPONDWEIRHEIGHT()), QStringLiteral("HgtCrePnd (m)       ! Height of the weir crest at outflow [0.1|5]"));
-        AddValueLine(FloatField(w->HTPONDWEIRWIDTH()), QStringLiteral("WidCrePnd (m)       ! Width of the weir crest at outflow [0.01|10]"));
+        AddValueLine(FloatField(Checked(w->HTPONDBASEFLOW(), "WATERLAYER.HTPONDBASEFLOW")), QStringLiteral("QBasPndInp (m3.d-1) ! Base flow, i.e. inflow into pond [0|50]"));
+        AddValueLine(FloatField(Checked(w->HTPONDWEIRHEIGHT(), "WATERLAYER.HTPONDWEIRHEIGHT")), QStringLiteral("HgtCrePnd (m)       ! Height of the weir crest at outflow [0.1|5]"));
+        AddValueLine(FloatField(Checked(w->HTPONDWEIRWIDTH(), "WATERLAYER.HTPONDWEIRWIDTH")), QStringLiteral("WidCrePnd (m)       ! Width of the weir crest at outflow [0.01|10]"));
         AddLine(QString());
         if (GenLateralEntryModel(Run()->OPTLATENTRYMODEL())->Item(0)->OPTLATERALENTRYMODEL() == kModelPRZM) {
             AddIndentedLine(4, QStringLiteral("* If application option OptLoa is 'PRZM' then specify"));
-            AddIndentedLine(4, FloatField(w->HTPONDAREAEROSION()),
+            AddIndentedLine(4, FloatField(Checked(w->HTPONDAREAEROSION(), "WATERLAYER.HTPONDAREAEROSION")),
                             QStringLiteral("AreaErsSurPndInp (ha)  ! Size of the eroding area around the pond [0|100]"));
         }
     }
@@ -514,17 +532,17 @@ void TSaveToKaveloMFile::WriteSection3()
     AddLine(QStringLiteral("* If OptFloWat is 'Transient' and OptWaterSystemType is 'WaterCourse'"));
     AddDashLine();
     if (typeID == kHydrologyWatercourse) {
-        AddValueLine(FloatField(w->HTWCUPSTREAMAREAWC()), QStringLiteral("AreaUpsWatCrsInp (ha)  ! Area of upstream catchment [0|1e4]"));
-        AddValueLine(FloatField(w->HTWCBASEFLOWWC()), QStringLiteral("QBasWatCrsInp (m3.d-1) ! Base flow from upstream catchment [0|1e4]"));
-        AddValueLine(FloatField(w->HTWCBOTTOMSLOPERC()), QStringLiteral("SloBotRepCha (-)       ! Slope bottom representative channel [0|0.01]"));
-        AddValueLine(FloatField(w->HTWCWEIRHEIGHTRC()), QStringLiteral("HgtCreRepCha (m)       ! Height of the weir crest [0.01|5]"));
-        AddValueLine(FloatField(w->HTWCWEIRWIDTHRC()), QStringLiteral("WidCreRepCha (m)       ! Width of the weir crest [0.01|10]"));
-        AddValueLine(FloatField(w->HTWCLENGTHRC()), QStringLiteral("LenRepCha (m)          ! Length representative channel [10|2000]"));
-        AddValueLine(FloatField(w->HTWCBOTTOMWIDTHRC()), QStringLiteral("WidBotRepCha (m)       ! Width bottom representative channel [0.1 - 10]"));
-        AddValueLine(FloatField(w->HTWCKMANNING()),
+        AddValueLine(FloatField(Checked(w->HTWCUPSTREAMAREAWC(), "WATERLAYER.HTWCUPSTREAMAREAWC")), QStringLiteral("AreaUpsWatCrsInp (ha)  ! Area of upstream catchment [0|1e4]"));
+        AddValueLine(FloatField(Checked(w->HTWCBASEFLOWWC(), "WATERLAYER.HTWCBASEFLOWWC")), QStringLiteral("QBasWatCrsInp (m3.d-1) ! Base flow from upstream catchment [0|1e4]"));
+        AddValueLine(FloatField(Checked(w->HTWCBOTTOMSLOPERC(), "WATERLAYER.HTWCBOTTOMSLOPERC")), QStringLiteral("SloBotRepCha (-)       ! Slope bottom representative channel [0|0.01]"));
+        AddValueLine(FloatField(Checked(w->HTWCWEIRHEIGHTRC(), "WATERLAYER.HTWCWEIRHEIGHTRC")), QStringLiteral("HgtCreRepCha (m)       ! Height of the weir crest [0.01|5]"));
+        AddValueLine(FloatField(Checked(w->HTWCWEIRWIDTHRC(), "WATERLAYER.HTWCWEIRWIDTHRC")), QStringLiteral("WidCreRepCha (m)       ! Width of the weir crest [0.01|10]"));
+        AddValueLine(FloatField(Checked(w->HTWCLENGTHRC(), "WATERLAYER.HTWCLENGTHRC")), QStringLiteral("LenRepCha (m)          ! Length representative channel [10|2000]"));
+        AddValueLine(FloatField(Checked(w->HTWCBOTTOMWIDTHRC(), "WATERLAYER.HTWCBOTTOMWIDTHRC")), QStringLiteral("WidBotRepCha (m)       ! Width bottom representative channel [0.1 - 10]"));
+        AddValueLine(FloatField(Checked(w->HTWCKMANNING(), "WATERLAYER.HTWCKMANNING")),
                      QStringLiteral("CofRghRef (s-1)        ! Value Manning coefficient for bottom roughness at 1 m"));
         AddLine(QStringLiteral("                                   ! water depth in water body [1|100]"));
-        AddValueLine(FloatField(w->HTWCALPHA()),
+        AddValueLine(FloatField(Checked(w->HTWCALPHA(), "WATERLAYER.HTWCALPHA")),
                      QStringLiteral("CofVelHea (m.s-1)      ! Energy coefficient due to non-uniform distribution of "));
         AddLine(QStringLiteral("                                   ! flow velocities in cross section [1.1|1.5]"));
     }
@@ -544,7 +562,7 @@ void TSaveToKaveloMFile::WriteSection4()
     AddLine(FixWidth(QStringLiteral("(m)"), 10));
     TdcSEDIMENTXBUILDINGBLOCK* horizons = FdcSedimentBuildingBlocks.get();
     for (int i = 0; i < horizons->Count(); ++i)
-        AddLine(FloatField(horizons->Item(i)->THICKNESS(), 10) + IntField(horizons->Item(i)->NUMBEROFSEGMENTS(), 10));
+        AddLine(FloatField(Checked(horizons->Item(i)->THICKNESS(), "SEDIMENTXBUILDINGBLOCK.THICKNESS"), 10) + IntField(Checked(horizons->Item(i)->NUMBEROFSEGMENTS(), "SEDIMENTXBUILDINGBLOCK.NUMBEROFSEGMENTS"), 10));
     AddLine(QStringLiteral("end_table"));
     AddLine(QString());
     AddValueLine(FixWidth(GenSedProperties(FdcSedimentIdx->OPTSEDPROPERTIES())->Item(0)->CAPTION(), 12),
@@ -567,12 +585,12 @@ void TSaveToKaveloMFile::WriteSection4()
         auto known = std::find_if(blocks.begin(), blocks.end(), [id](const auto& aBlock) { return aBlock->Item(0)->BUILDINGBLOCKID() == id; });
         if (known == blocks.end()) known = blocks.insert(blocks.end(), GenBuildingBlock(id));
         const TdciBUILDINGBLOCKS* b = (*known)->Item(0);
-        AddLine(IntField(i + 1, 10) + FloatField(b->BULKDENSITY(), 10) + FloatField(b->RATIOORGANICMATTER(), 10) + FloatField(b->POROSITY(), 10) +
-                FloatField(b->TORTUOSITY(), 10));
+        AddLine(IntField(i + 1, 10) + FloatField(Checked(b->BULKDENSITY(), "BUILDINGBLOCKS.BULKDENSITY"), 10) + FloatField(Checked(b->RATIOORGANICMATTER(), "BUILDINGBLOCKS.RATIOORGANICMATTER"), 10) + FloatField(Checked(b->POROSITY(), "BUILDINGBLOCKS.POROSITY"), 10) +
+                FloatField(Checked(b->TORTUOSITY(), "BUILDINGBLOCKS.TORTUOSITY"), 10));
     }
     AddLine(QStringLiteral("end_table"));
     AddLine(QString());
-    AddValueLine(FloatField(FdcLocationIdx->SEEPAGE()), QStringLiteral("FlwWatSpg (m3.m-2.d-1) ! Percolation rate through the sediment [-0.01|0.01]"));
+    AddValueLine(FloatField(Checked(FdcLocationIdx->SEEPAGE(), "LOCATIONS.SEEPAGE")), QStringLiteral("FlwWatSpg (m3.m-2.d-1) ! Percolation rate through the sediment [-0.01|0.01]"));
     AddLine(QString());
     AddLine(QString());
     AddDashLine();
@@ -785,15 +803,15 @@ void TSaveToKaveloMFile::WriteSection8()
     const TdciWATERLAYER* w = FdcWaterLayerIdx;
     if (modelID == kModelMACRO) {
         AddIndentedLine(4, QStringLiteral("* If OptLoa is 'MACRO' then specify details of drainage"));
-        AddIndentedLine(4, FloatField(w->HTWCPLOTWIDTH()), QStringLiteral("WidFldDra (m)      ! Width of field contributing drainage "));
+        AddIndentedLine(4, FloatField(Checked(w->HTWCPLOTWIDTH(), "WATERLAYER.HTWCPLOTWIDTH")), QStringLiteral("WidFldDra (m)      ! Width of field contributing drainage "));
         AddLine(QString());
     } else if (modelID == kModelPRZM) {
         AddIndentedLine(4, QStringLiteral("* If OptLoa is 'PRZM' then specify details of runoff"));
-        AddIndentedLine(4, FloatField(w->HTWCPLOTWIDTH()), QStringLiteral("WidFldRnf (m)       ! Width of field contributing runoff [0|1000]"));
-        AddIndentedLine(4, FloatField(w->HTWCMARGINEROSION()), QStringLiteral("WidFldErs (m)       ! Width of field contributing erosion [0|1000]"));
-        AddIndentedLine(4, FloatField(Run()->RATIOINFILTRATION()),
+        AddIndentedLine(4, FloatField(Checked(w->HTWCPLOTWIDTH(), "WATERLAYER.HTWCPLOTWIDTH")), QStringLiteral("WidFldRnf (m)       ! Width of field contributing runoff [0|1000]"));
+        AddIndentedLine(4, FloatField(Checked(w->HTWCMARGINEROSION(), "WATERLAYER.HTWCMARGINEROSION")), QStringLiteral("WidFldErs (m)       ! Width of field contributing erosion [0|1000]"));
+        AddIndentedLine(4, FloatField(Checked(Run()->RATIOINFILTRATION(), "RUNS.RATIOINFILTRATION")),
                         QStringLiteral("RatInfDir (-)       ! Ratio of infiltraton water added to runoff water [0|1]"));
-        AddIndentedLine(4, FloatField(Run()->THICKNESSSEDEROADDED()),
+        AddIndentedLine(4, FloatField(Checked(Run()->THICKNESSSEDEROADDED(), "RUNS.THICKNESSSEDEROADDED")),
                         QStringLiteral("ThiLayErs (m)       ! Thickness of upper sediment layer to which erosion mass "));
         AddIndentedLine(4, QStringLiteral("                                ! is added [1e-5|1]"));
         AddLine(QString());
@@ -810,10 +828,13 @@ void TSaveToKaveloMFile::WriteApplicationRows()
     const auto applications = GenAbsoluteApplications(static_cast<int>(FdcApplicationSchemeIdx->APPLICATIONSCHEMEID()));
     const auto row = [this, focus](const QString& aDate, const QString& aType, const TdciABSOLUTEAPPLICATIONS& a) {
         // fields that the model reads keep all their digits that fit
-        const QString rate = FitNumber(a.RATE(), 8, false);
-        const QString interception = focus ? FitNumber(a.INTERCEPTION() / 100.0, 6, false) : QStringLiteral("0");
+        const double rateValue = Checked(a.RATE(), "ABSOLUTEAPPLICATIONS.RATE");
+        const QString rate = FitNumber(rateValue, 8, false);
+        const QString interception =
+            focus ? FitNumber(Checked(a.INTERCEPTION(), "ABSOLUTEAPPLICATIONS.INTERCEPTION") / 100.0, 6, false) : QStringLiteral("0");
+        const double drift = rateValue * Checked(a.DRIFTPERC(), "ABSOLUTEAPPLICATIONS.DRIFTPERC");
         AddLine(FixWidth(aDate + QStringLiteral("-09h00"), 24) + FixWidth(aType, 15) + FixWidth(rate, 8) + QLatin1Char(' ') +
-                FixWidth(interception, 6) + QLatin1Char(' ') + FixWidth(DriftText(a.RATE() * a.DRIFTPERC()), 12) + QStringLiteral("   0"));
+                FixWidth(interception, 6) + QLatin1Char(' ') + FixWidth(DriftText(drift), 12) + QStringLiteral("   0"));
     };
     const QStringList patDates = GetPATDateList(static_cast<int>(FdcApplicationSchemeIdx->APPLICATIONSCHEMEID()));
     if (!patDates.isEmpty()) {
@@ -912,7 +933,7 @@ void TSaveToKaveloMFile::WriteUpstreamCatchment()
     const QString yes = QStringLiteral("Yes         OptUpsInp           ! Upstream catchment treated [Yes, No]");
     const QString no = QStringLiteral("No          OptUpsInp           ! Upstream catchment treated [Yes, No]");
     const auto ratio = [this] {
-        AddIndentedLine(4, FloatField(Run()->RATIOUPSTREAMBOUND()), QStringLiteral("RatAreaUpsApp (-)   ! Ratio of upstream catchment treated [0|1]"));
+        AddIndentedLine(4, FloatField(Checked(Run()->RATIOUPSTREAMBOUND(), "RUNS.RATIOUPSTREAMBOUND")), QStringLiteral("RatAreaUpsApp (-)   ! Ratio of upstream catchment treated [0|1]"));
     };
     AddIndentedLine(4, QStringLiteral("* If OptHyd is 'transient' and OptWaterSystemType is 'WaterCourse' then specify details of catchment"));
     const QString caption = FdcLocationIdx->CAPTION();
@@ -933,7 +954,7 @@ void TSaveToKaveloMFile::WriteUpstreamCorrectionFactors()
         QStringList info;
         TKORAInterface::GetSubstanceInfoListByGUID(f->SUBSTANCEGUID(), false, info);
         const QString code = KORAInfoValue(info, QStringLiteral("SubstanceCode"));
-        AddIndentedLine(4, FloatField(f->CORRECTIONFACTOR()),
+        AddIndentedLine(4, FloatField(Checked(f->CORRECTIONFACTOR(), "CFMETABOLITEUPSTREAMCATCHMENT.CORRECTIONFACTOR")),
                         Format("FraMetForUps_%s (-)   ! Fraction metabolite formed in water in upstream ", {code}));
         AddIndentedLine(4, QStringLiteral("! catchment [0|1]"));
     }
@@ -945,7 +966,7 @@ void TSaveToKaveloMFile::WriteSection9()
     AddLine(QString());
     AddLine(QStringLiteral("* Initial conditions"));
     AddLine(QString());
-    AddValueLine(FloatField(Run()->INITIALCONCWL()), QStringLiteral("ConSysWatIni (g.m-3)  ! Initial total concentration in water layer [0|-]"));
+    AddValueLine(FloatField(Checked(Run()->INITIALCONCWL(), "RUNS.INITIALCONCWL")), QStringLiteral("ConSysWatIni (g.m-3)  ! Initial total concentration in water layer [0|-]"));
     AddLine(QString());
     AddLine(QStringLiteral("* CntSysSedIni table: initial total substance content in sediment"));
     AddLine(QStringLiteral("* If metabolites are included then initail contents for these substances are set to zero"));
@@ -953,13 +974,13 @@ void TSaveToKaveloMFile::WriteSection9()
     AddLine(QStringLiteral("* Column 2  Substance content (mg.kg-1) [0|-]"));
     AddLine(QStringLiteral("table interpolate CntSysSedIni (mg.kg-1)"));
     TdcINITIALCONCSEDIMENT* contents = Run()->INITIALCONCSEDIMENT();
-    for (int i = 0; i < contents->Count(); ++i) AddLine(FloatField(contents->Item(i)->DEPTH(), 10) + FloatField(contents->Item(i)->CONCENTRATION(), 10));
+    for (int i = 0; i < contents->Count(); ++i) AddLine(FloatField(Checked(contents->Item(i)->DEPTH(), "INITIALCONCSEDIMENT.DEPTH"), 10) + FloatField(Checked(contents->Item(i)->CONCENTRATION(), "INITIALCONCSEDIMENT.CONCENTRATION"), 10));
     AddLine(QStringLiteral("end_table"));
     AddLine(QString());
     AddLine(QStringLiteral("* Boundary conditions"));
-    AddValueLine(FloatField(Run()->CONAIR()), QStringLiteral("ConAir (g.m-3)        ! Concentration  in air [0|-] "));
+    AddValueLine(FloatField(Checked(Run()->CONAIR(), "RUNS.CONAIR")), QStringLiteral("ConAir (g.m-3)        ! Concentration  in air [0|-] "));
     AddLine(QString());
-    AddValueLine(FloatField(FdcLocationIdx->SEEPAGECONC()), QStringLiteral("ConWatSpg (g.m-3)     ! Concentration in incoming seepage water [0|-]"));
+    AddValueLine(FloatField(Checked(FdcLocationIdx->SEEPAGECONC(), "LOCATIONS.SEEPAGECONC")), QStringLiteral("ConWatSpg (g.m-3)     ! Concentration in incoming seepage water [0|-]"));
     AddLine(QString());
     AddDashLine();
 }
@@ -986,11 +1007,11 @@ void TSaveToKaveloMFile::WriteSection10()
     lines({"                          ! Automatic|Other]", ""});
     if (delTimPrn->Item(0)->OPTDELTIMPRN() == 7) {
         AddIndentedLine(4, QStringLiteral("* If OptDelTimPrn is 'Other' then specify"));
-        AddIndentedLine(4, IntField(Run()->TIMESTEPOUTPUT()), QStringLiteral("DelTimPrn (d)    ! Output time step [1|length simulation period] "));
+        AddIndentedLine(4, IntField(Checked(Run()->TIMESTEPOUTPUT(), "RUNS.TIMESTEPOUTPUT")), QStringLiteral("DelTimPrn (d)    ! Output time step [1|length simulation period] "));
         AddIndentedLine(4, QStringLiteral("                             ! Integer value required"));
         AddLine(QString());
     }
-    AddValueLine(FloatField(Run()->THICKNESSSEDIMENTOUTPUT1()),
+    AddValueLine(FloatField(Checked(Run()->THICKNESSSEDIMENTOUTPUT1(), "RUNS.THICKNESSSEDIMENTOUTPUT1")),
                  QStringLiteral("ThiLayTgt1 (m)   ! Depth defining the thickness of the target sediment layer 1"));
     lines({"                             ! for output of (averaged) content [1e-5|1] ", ""});
     AddValueLine(YesNo(Run()->OPTTHICKNESSSEDIMENTOUTPUT2()),
@@ -998,7 +1019,7 @@ void TSaveToKaveloMFile::WriteSection10()
     AddLine(QString());
     if (Run()->OPTTHICKNESSSEDIMENTOUTPUT2()) {
         AddIndentedLine(4, QStringLiteral("* If OptOutputThiLayTgt2 is 'Yes' then specify"));
-        AddIndentedLine(4, FloatField(Run()->THICKNESSSEDIMENTOUTPUT2()),
+        AddIndentedLine(4, FloatField(Checked(Run()->THICKNESSSEDIMENTOUTPUT2(), "RUNS.THICKNESSSEDIMENTOUTPUT2")),
                         QStringLiteral("ThiLayTgt2 (m)        ! Depth defining the thickness of target sediment layer 2"));
         AddIndentedLine(4, QStringLiteral("                                  ! for output of (averaged) content [1e-5|1]"));
         AddIndentedLine(4, FixWidth(GenTargetLayer(Run()->OPTTARGETLAYER())->Item(0)->CAPTION(), 12),
@@ -1015,7 +1036,7 @@ void TSaveToKaveloMFile::WriteSection10()
            "end_table", ""});
     lines({"* Specify type of summary report", "FOCUS                 OptReport        ! [FOCUS]",
            "Yes                   ExposureReport   ! Exposure report [Yes|No]", "", "* Specify warming-up period"});
-    AddValueLine(IntField(Run()->INITYEARS()), QStringLiteral("InitYears (-)    ! Length of warming-up period in years [0|]"));
+    AddValueLine(IntField(Checked(Run()->INITYEARS(), "RUNS.INITYEARS")), QStringLiteral("InitYears (-)    ! Length of warming-up period in years [0|]"));
     lines({"", "* Target percentile in time, and target period for selection"});
     AddValueLine(IntField(0), QStringLiteral("TargetPercentile (%) ! Target percentile resulting in selected year [0|100]"));
     lines({"01-Jan      StaTimPrdTgt         ! Start date of target period for selection of",

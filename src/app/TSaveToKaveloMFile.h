@@ -52,6 +52,10 @@ private:
     void DeleteOldRunFiles();
     void SaveLines() const;
     bool IsHighKocRun() const;
+    // aValue, or an error naming the column when it is null.
+    double Checked(double aValue, const char* aColumn) const;
+    int Checked(int aValue, const char* aColumn) const;
+    [[noreturn]] void RaiseNotSet(const char* aColumn) const;
     TOutputOption OutputOption() const;
 
     void AddLine(const QString& aText) { FOutputList << aText; }
@@ -89,9 +93,6 @@ private:
 
     int FRunID;
     QStringList FOutputList;
-    QStringList FMetabolitesWaterList;
-    QStringList FMetabolitesSedimentList;
-    QStringList FMetabolitesSoilList;
     QString FOutputPath;
     std::unique_ptr<TdcRUNS> FdcRun;
     TdciRUNS* FdcRunIdx = nullptr;

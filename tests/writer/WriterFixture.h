@@ -75,7 +75,7 @@ public:
                          {"HTCONSTFLOWVELOCITY", "250"}}),
                 CopyRow("WATERLAYER", "WATERLAYERID", 1, 21,
                         {{"CAPTION", "'Constant two'"}, {"HYDROLOGYTYPEID", "3"}, {"NUMBEROFSEGMENTS", "2"}, {"OPTDIS", "1"},
-                         {"COFDISPHSINP", "25"}}),
+                         {"COFDISPHSINP", "25"}, {"HTCONSTWATERHEIGHT", "0.45"}, {"HTCONSTFLOWVELOCITY", "0.0123456789012"}}),
                 CopyRow("LOCATIONS", "LOCATIONID", 1, 20,
                         {{"CAPTION", "'C1_Constant'"}, {"WATERLAYERID", "20"}, {"LOCKED", "'NO'"},
                          {"METEOFILENAME", "'/data/weather/stations/own_station_number_1.met'"}}),

@@ -132,6 +132,8 @@ TEST_F(WriterTest, RefusalsNameWhatIsWrongAndSaveNothing)
          "Incomplete substance found with substance code: \"Incomplete-B\"\n\rAdd the missing values before a calculation is possible"},
         {"UPDATE ABSOLUTEAPPLICATIONS SET DATEOFAPPLICATION='1976-02-29' WHERE APPLICATIONSSCHEMEID=1 AND APPLICATIONNR=2",
          "Application 2 of application scheme 1 is dated 29-Feb, a day the year 1975 of the run does not have"},
+        {"UPDATE WATERLAYER SET HTWCKMANNING=NULL WHERE WATERLAYERID=1",
+         "The input file of run 1 cannot be written: WATERLAYER.HTWCKMANNING is not set"},
     };
     for (const auto& c : cases) {
         DB().ExecuteDirect(c.Change);

@@ -135,7 +135,8 @@ public:
     std::string ErrorOfWrite(int aRunID)
     {
         try {
-            Write(aRunID);
+            TSaveToKaveloMFile writer;
+            writer.CreateInputFile(aRunID, true, LateralEntryType(aRunID));
         } catch (const Exception& e) {
             return e.Message().toStdString();
         }

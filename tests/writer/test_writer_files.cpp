@@ -142,6 +142,10 @@ TEST_F(WriterTest, RefusalsNameWhatIsWrongAndSaveNothing)
         EXPECT_FALSE(QFileInfo::exists(RunDir() + QStringLiteral("/1.txw")));
         DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='%1' WHERE RUNID=1").arg(kParentA));
     }
+    WriteText(FDir.filePath(QStringLiteral("plain")), "a file, not a folder");
+    DB().ExecuteDirect(QStringLiteral("UPDATE PROJECTS SET PATH='%1'").arg(FDir.filePath(QStringLiteral("plain/Example"))));
+    EXPECT_EQ(ErrorOfWrite(2), Format("Could not create directory \"%s\"", {FDir.filePath(QStringLiteral("plain/Example/KAVELO"))}).toStdString());
+
     TSaveToKaveloMFile writer;
     try {
         writer.CreateInputFile(999, true, 3);

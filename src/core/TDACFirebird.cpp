@@ -871,15 +871,20 @@ void CreateFirebirdDatabase(const QString& aPath, const QString& aClientDir, con
         throw EDatabaseError(MessageWithSQL(StatusText(status), create), status[1], static_cast<int>(isc_sqlcode(status)));
     isc_detach_database(status, &db);
     // Reattach with the connection character set so the statements' 8-bit text
-    // arrives as WIN1252, and with forced writes as asked.
-    QByteArray dpb;
-    dpb.append(char(isc_dpb_version1));
+    // arrives as WIN1252. The statements run without disk syncs (a failure
+    // drops the file anyway); forced writes are switched on at the end when asked.
     const QByteArray user = aOptions.UserName.toUtf8(), password = aOptions.Password.toUtf8();
-    dpb.append(char(isc_dpb_user_name)).append(char(user.size())).append(user);
-    dpb.append(char(isc_dpb_password)).append(char(password.size())).append(password);
-    dpb.append(char(isc_dpb_lc_ctype)).append(char(sizeof kConnectionCharSet - 1)).append(kConnectionCharSet);
-    dpb.append(char(isc_dpb_force_write)).append(char(1)).append(char(aOptions.ForcedWrites ? 1 : 0));
+    const auto attachParameters = [&](bool aForcedWrites) {
+        QByteArray dpb;
+        dpb.append(char(isc_dpb_version1));
+        dpb.append(char(isc_dpb_user_name)).append(char(user.size())).append(user);
+        dpb.append(char(isc_dpb_password)).append(char(password.size())).append(password);
+        dpb.append(char(isc_dpb_lc_ctype)).append(char(sizeof kConnectionCharSet - 1)).append(kConnectionCharSet);
+        dpb.append(char(isc_dpb_force_write)).append(char(1)).append(char(aForcedWrites ? 1 : 0));
+        return dpb;
+    };
     const QByteArray name = path.toLocal8Bit();
+    const QByteArray dpb = attachParameters(false);
     isc_attach_database(status, 0, name.constData(), &db, static_cast<short>(dpb.size()), dpb.constData());
     if (status[0] == 1 && status[1]) RaiseStatus(status);
     try {
@@ -905,6 +910,12 @@ void CreateFirebirdDatabase(const QString& aPath, const QString& aClientDir, con
         throw;
     }
     isc_detach_database(status, &db);
+    if (aOptions.ForcedWrites) {
+        const QByteArray synced = attachParameters(true);
+        isc_attach_database(status, 0, name.constData(), &db, static_cast<short>(synced.size()), synced.constData());
+        if (status[0] == 1 && status[1]) RaiseStatus(status);
+        isc_detach_database(status, &db);
+    }
 }
 
 QStringList SplitSQLScript(const QString& aScript)

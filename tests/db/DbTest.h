@@ -3,6 +3,7 @@
 #include "NullValues.h"
 #include "TDACDatabase.h"
 #include "TFileLock.h"
+#include "ErrorOf.h"
 #include "TestDatabase.h"
 
 #include <QProcess>
@@ -46,16 +47,6 @@ protected:
     std::unique_ptr<TDACDatabase> FDB;
 };
 
-// The message of the error aAction raises, or "no error".
-inline std::string ErrorOf(const std::function<void()>& aAction)
-{
-    try {
-        aAction();
-    } catch (const Exception& e) {
-        return e.Message().toStdString();
-    }
-    return "no error";
-}
 
 // Runs the probe program to its end; answers its exit code and output.
 inline int RunProbe(const QStringList& aArgs, QString& aOutput)

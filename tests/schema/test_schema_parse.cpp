@@ -94,7 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SchemaErrorTest,
     ::testing::Values(
         ErrorCase{"misspelt statement", WithChild(ChildPlus("colum X integer null")), "CHILD.table", 7,
-                  "unknown statement \"colum\" (expected table, class, key, reference, column, detail, sort, unique or message)"},
+                  "unknown statement \"colum\" (expected table, class, key, reference, column, detail, sort, unique, message or rules)"},
+        ErrorCase{"unknown rule", WithChild(ChildPlus("rules validate paint")), "CHILD.table", 7,
+                  "unknown rule \"paint\" (expected validate, copy or copydetails)"},
+        ErrorCase{"rule twice", WithChild(ChildPlus("rules copy copy")), "CHILD.table", 7, "rule copy named twice"},
         ErrorCase{"unknown kind", WithChild(ChildPlus("column X number null")), "CHILD.table", 7,
                   "unknown column kind \"number\" (expected genkey, integer, bigint, real, datetime, text, memo or flag)"},
         ErrorCase{"text without width", WithChild(ChildPlus("column NAME text empty")), "CHILD.table", 7,

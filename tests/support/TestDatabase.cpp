@@ -1,6 +1,10 @@
 #include "TestDatabase.h"
 
 #include "TDACFirebird.h"
+#include "TMakeDb.h"
+
+#include <QFile>
+#include <memory>
 
 QString TestClientDir()
 {
@@ -22,4 +26,31 @@ TTestDatabase::TTestDatabase(const QStringList& aStatements, const QString& aFil
 void ConnectTestDatabase(TDACDatabase& aDatabase, const QString& aFile, TDACServerDBType aDBType)
 {
     aDatabase.Connect(aDBType, QString(), aFile, DACDefaultUserName, DACDefaultPassword, false, TestClientDir());
+}
+
+QString TTemplateTestDatabase::TemplatePath()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    static QString path;
+    if (!dir) {
+        auto made = std::make_unique<QTemporaryDir>();
+        if (!made->isValid()) throw Exception(QStringLiteral("TTemplateTestDatabase: cannot create a temporary folder"));
+        const QString file = made->filePath(QStringLiteral("template.fdb"));
+        TMakeDbOptions options;
+        options.ClientDir = TestClientDir();
+        options.ForcedWrites = false;
+        MakeTemplateDatabase(file, options);
+        dir = std::move(made);
+        path = file;
+    }
+    return path;
+}
+
+TTemplateTestDatabase::TTemplateTestDatabase(const QString& aFileName)
+{
+    if (!FDir.isValid()) throw Exception(QStringLiteral("TTemplateTestDatabase: cannot create a temporary folder"));
+    FPath = FDir.filePath(aFileName);
+    if (!QFile::copy(TemplatePath(), FPath))
+        throw Exception(QStringLiteral("TTemplateTestDatabase: cannot copy the template to \"%1\"").arg(FPath));
+    QFile(FPath).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

@@ -23,5 +23,22 @@ private:
     QString FPath;
 };
 
+// A fresh copy of the template database (every table and the reference rows of
+// schema/), in a temporary folder of its own. The template is built once per
+// test process; the folder and the copy go away with the object.
+class TTemplateTestDatabase {
+public:
+    explicit TTemplateTestDatabase(const QString& aFileName = QStringLiteral("test.fdb"));
+    const QString& Path() const { return FPath; }
+    QString Folder() const { return FDir.path(); }
+    QString FilePath(const QString& aName) const { return FDir.filePath(aName); }
+    // The process's template file itself; never write to it.
+    static QString TemplatePath();
+
+private:
+    QTemporaryDir FDir;
+    QString FPath;
+};
+
 // Connects aDatabase to aFile with the default login and the test client folder.
 void ConnectTestDatabase(TDACDatabase& aDatabase, const QString& aFile, TDACServerDBType aDBType = dtDBXFirebirdEmbedded);

@@ -140,6 +140,13 @@ QList<const TSchemaColumn*> ValueColumns(const TSchemaTable& aTable)
     return list;
 }
 
+// The column under which a no-key row's identifying text is read. Not NameID:
+// joined column names outgrow the server's 31-character identifiers.
+QString IdentifyingField()
+{
+    return QStringLiteral("IDENTIFYINGTEXT");
+}
+
 bool HasFlags(const TSchemaTable& aTable)
 {
     for (const TSchemaColumn& c : aTable.Columns)
@@ -204,7 +211,7 @@ QString TClassWriter::Header(const TSchemaTable& t) const
                         "        : TDACRecordSet(aDB, false, aFields, &%2::Defs, QStringLiteral(\"%1\"))\n    {\n    }\n")
              .arg(trs, trsd);
     if (t.IdentifyingExpression)
-        h += QStringLiteral("    QString ValNameID() const { return ValString(QStringLiteral(\"%1\")); }\n").arg(t.NameID());
+        h += QStringLiteral("    QString ValNameID() const { return ValString(QStringLiteral(\"%1\")); }\n").arg(IdentifyingField());
     for (const TSchemaColumn& c : t.Columns) {
         h += QStringLiteral("    %1 Val%2() const { return %3(QStringLiteral(\"%4\")); }\n").arg(CppType(c.Kind), c.PropertyName(), Reader(c.Kind), c.Name);
         if (c.Kind == TColumnKind::Text)
@@ -271,6 +278,9 @@ QString TClassWriter::Header(const TSchemaTable& t) const
     h += QStringLiteral("    explicit %1(TDACDatabase* aDBNotOwned);\n").arg(tdc);
     h += QStringLiteral("    QString ClassName() const override { return QStringLiteral(\"%1\"); }\n").arg(tdc);
     h += QStringLiteral("    void Open(TOpenMode aOpenMode) override;\n    void Close() override;\n    int Insert() override;\n");
+    if (t.KeyKind != TKeyKind::None)
+        h += QStringLiteral("    // Reads the row again from the database; raises, leaving the list as it was, when the row is gone.\n"
+                            "    void ReRead(int aObjectListIndex) override;\n");
     h += QStringLiteral("    %1* Item(int aObjectListItemNo) const { return static_cast<%1*>(TDACDatabaseClass::Item(aObjectListItemNo)); }\n").arg(tdci);
     for (const TSchemaColumn& c : t.Columns) {
         if (!c.HasCollectionDefault) continue;
@@ -316,7 +326,7 @@ QString TClassWriter::Source(const TSchemaTable& t) const
     s += QStringLiteral("\n%1::%1(TDACServerDBType aDBType) : TDACRecordSetDefsOf<%1>(aDBType)\n{\n").arg(trsd);
     if (t.IdentifyingExpression)
         s += QStringLiteral("    AddExpressionField(QStringLiteral(\"%1\"), ftString, QStringList{%2}.join(ServerConcatOperator(aDBType)));\n")
-                 .arg(t.NameID(), [&] {
+                 .arg(IdentifyingField(), [&] {
                      QStringList q;
                      for (const QString& c : t.IdentifyingColumns) q << QStringLiteral("QStringLiteral(\"%1\")").arg(c);
                      return q.join(QStringLiteral(", "));
@@ -539,6 +549,14 @@ QString TClassWriter::Source(const TSchemaTable& t) const
         if (c.Kind == TColumnKind::Text) s += QStringLiteral("    F%1Size = -1;\n").arg(c.PropertyName());
     s += QStringLiteral("}\n");
     s += QStringLiteral("\nint %1::Insert()\n{\n    TDACDatabaseClass::Insert();\n    return Append(std::make_unique<%2>(this, nullptr));\n}\n").arg(tdc, tdci);
+    if (t.KeyKind != TKeyKind::None) {
+        s += QStringLiteral("\nvoid %1::ReRead(int aObjectListIndex)\n{\n    const %2* row = Item(aObjectListIndex);\n").arg(tdc, tdci);
+        s += QStringLiteral("    const QString id = row ? row->PrepareItemIDForDB() : QString();\n");
+        s += QStringLiteral("    %1 rs(DBNotOwned());\n    rs.AddFilter(%2::Name%3(false) + QStringLiteral(\"=%s\"), {id});\n    rs.Open();\n")
+                 .arg(trs, trsd, key->PropertyName());
+        s += QStringLiteral("    if (!row || rs.Eof())\n        throw Exception(Format(\"%s.%s : Record with ID=%s is no longer in the database\", {ClassName(), \"ReRead\", id}));\n");
+        s += QStringLiteral("    TDACDatabaseClass::ReRead(aObjectListIndex);\n    Replace(aObjectListIndex, std::make_unique<%1>(this, &rs));\n    rs.Close();\n}\n").arg(tdci);
+    }
     for (const TSchemaColumn& c : t.Columns) {
         if (!c.HasCollectionDefault) continue;
         const QString p = c.PropertyName();

@@ -49,22 +49,38 @@ void InsertDefaultPrintVariables(TdcRUNPRINTVARIABLES& aList, TDACDatabase* aDB)
     TdcRUNPRINTVARIABLESDICTIONARY dictionary(aDB);
     dictionary.Open(omReplace);
     TdciRUNPRINTVARIABLES* row = aList.Item(aList.Insert());
+    for (const QString& flag : TdciRUNPRINTVARIABLES::FlagNames()) {
+        int match = InvalidIndex;
+        // the last matching dictionary row wins
+        for (int i = 0; i < dictionary.Count(); ++i)
+            if (dictionary.Item(i)->VARIABLENAME().compare(flag, Qt::CaseInsensitive) == 0) match = i;
+        KAVELO_ASSERT(match != InvalidIndex, Format("%s.%s : No dictionary row for %s", {"TdciRUNS", "RUNPRINTVARIABLES", flag}));
+        row->SetFlag(flag, dictionary.Item(match)->PRINTDEFAULT());
+    }
+    row->Save();
+    dictionary.Close();
+}
+
+// Gives a just created detail list the row it must hold, when it has none. On
+// an error the unsaved row and the list are dropped, so the next call tries again.
+template <class TDc>
+void EnsureDetailRow(std::unique_ptr<TDc>& aList, const std::function<void(TDc&)>& aInsert)
+{
     try {
-        for (const QString& flag : TdciRUNPRINTVARIABLES::FlagNames()) {
-            int match = InvalidIndex;
-            // the last matching dictionary row wins
-            for (int i = 0; i < dictionary.Count(); ++i)
-                if (dictionary.Item(i)->VARIABLENAME().compare(flag, Qt::CaseInsensitive) == 0) match = i;
-            KAVELO_ASSERT(match != InvalidIndex,
-                          Format("%s.%s : No dictionary row for %s", {"TdciRUNS", "RUNPRINTVARIABLES", flag}));
-            row->SetFlag(flag, dictionary.Item(match)->PRINTDEFAULT());
+        aList->Open(omReplace);
+        if (!aList->HasItems()) {
+            try {
+                aInsert(*aList);
+            } catch (...) {
+                aList->CancelChanges();
+                throw;
+            }
         }
-        row->Save();
+        aList->Close();
     } catch (...) {
-        aList.CancelChanges();
+        aList.reset();
         throw;
     }
-    dictionary.Close();
 }
 }  // namespace
 
@@ -72,21 +88,12 @@ TdcRUNPRINTVARIABLES* TdciRUNS::RUNPRINTVARIABLES()
 {
     const bool first = !FRUNPRINTVARIABLES;
     TdcRUNPRINTVARIABLES* list = RUNPRINTVARIABLESList();
-    if (first) {
-        try {
-            list->Open(omReplace);
-            if (!list->HasItems()) {
-                if (ItemState() == isInserted)
-                    throw Exception(Format("%s.%s : Wrong state for getting details", {ClassName(), "RUNPRINTVARIABLES"}));
-                InsertDefaultPrintVariables(*list, Owner()->DBNotOwned());
-            }
-            list->Close();
-        } catch (...) {
-            // asked again later, the list is made again
-            FRUNPRINTVARIABLES.reset();
-            throw;
-        }
-    }
+    if (first)
+        EnsureDetailRow<TdcRUNPRINTVARIABLES>(FRUNPRINTVARIABLES, [this](TdcRUNPRINTVARIABLES& aList) {
+            if (ItemState() == isInserted)
+                throw Exception(Format("%s.%s : Wrong state for getting details", {ClassName(), "RUNPRINTVARIABLES"}));
+            InsertDefaultPrintVariables(aList, Owner()->DBNotOwned());
+        });
     if (Owner()->ObjectListLocked() || IsLocked()) list->SetObjectListLocked(true);
     return list;
 }
@@ -96,24 +103,8 @@ TdcRunStatus* TdciRUNS::RunStatus()
     const bool first = !FRunStatus;
     TdcRunStatus* list = RunStatusList();
     // a stored run gets its status row, keyed by the run, when first asked
-    if (first && ItemState() != isInserted) {
-        try {
-            list->Open(omReplace);
-            if (!list->HasItems()) {
-                const int index = list->Insert();
-                try {
-                    list->Item(index)->Save();
-                } catch (...) {
-                    list->CancelChanges();
-                    throw;
-                }
-            }
-            list->Close();
-        } catch (...) {
-            FRunStatus.reset();
-            throw;
-        }
-    }
+    if (first && ItemState() != isInserted)
+        EnsureDetailRow<TdcRunStatus>(FRunStatus, [](TdcRunStatus& aList) { aList.Item(aList.Insert())->Save(); });
     if (Owner()->ObjectListLocked() || IsLocked()) list->SetObjectListLocked(true);
     return list;
 }

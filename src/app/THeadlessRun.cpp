@@ -9,8 +9,10 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 
 #include <memory>
+#include <vector>
 
 namespace {
 void Print(std::FILE* aOut, const QString& aLine)
@@ -32,15 +34,19 @@ void PrintSummary(std::FILE* aOut)
     std::vector<TProject> projects;
     std::unique_ptr<IDACQuery> query;
     db.OpenQuery(QStringLiteral("SELECT PROJECTID, CAPTION FROM PROJECTS ORDER BY CAPTION, PROJECTID"), query);
-    while (query->Next()) projects.push_back({query->Value(0).toLongLong(), query->Value(1).toString(), {}});
+    QHash<qint64, size_t> projectAt;
+    while (query->Next()) {
+        projectAt.insert(query->Value(0).toLongLong(), projects.size());
+        projects.push_back({query->Value(0).toLongLong(), query->Value(1).toString(), {}});
+    }
     query->Close();
     int runCount = 0;
     db.OpenQuery(QStringLiteral("SELECT PROJECTID, RUNID, CAPTION FROM RUNS ORDER BY PROJECTID, RUNID"), query);
     while (query->Next()) {
         ++runCount;
-        const qint64 projectID = query->Value(0).toLongLong();
-        for (TProject& p : projects)
-            if (p.ID == projectID) p.Runs << QStringLiteral("%1 %2").arg(query->Value(1).toLongLong()).arg(query->Value(2).toString());
+        const auto at = projectAt.constFind(query->Value(0).toLongLong());
+        if (at != projectAt.constEnd())
+            projects[*at].Runs << QStringLiteral("%1 %2").arg(query->Value(1).toLongLong()).arg(query->Value(2).toString());
     }
     query->Close();
     Print(aOut, QStringLiteral("Projects: %1, runs: %2").arg(projects.size()).arg(runCount));

@@ -4,6 +4,8 @@
 #include "Exceptions.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -71,7 +73,11 @@ QString TInstanceMarker::SocketPath(const QString& aTitle, const QString& aFolde
 bool TInstanceMarker::Acquire()
 {
     if (Held()) return true;
-    if (!QDir().mkpath(FFolder)) throw EInOutError(Format("Could not create directory \"%s\"", {FFolder}));
+    if (!QFileInfo::exists(FFolder)) {
+        if (!QDir().mkpath(FFolder)) throw EInOutError(Format("Could not create directory \"%s\"", {FFolder}));
+        // the markers are the user's own business
+        QFile::setPermissions(FFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     auto lock = std::make_unique<QLockFile>(LockPath(FTitle, FFolder));
     // Only a living holder counts; a lock file left by a dead process is taken over.
     lock->setStaleLockTime(0);

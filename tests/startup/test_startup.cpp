@@ -4,6 +4,7 @@
 #include "TDACDatabase.h"
 #include "TDBVersion.h"
 #include "TFileLock.h"
+#include "THeadlessRun.h"
 #include "TKORAInterface.h"
 #include "TProcessFormats.h"
 #include "TVersionInfo.h"
@@ -195,4 +196,21 @@ TEST_F(StartupTest, ExampleDatabaseStartsUp)
     }
     EXPECT_EQ(substances, 4);
     EXPECT_TRUE(lifetime.ShutDown().isEmpty());
+}
+
+TEST_F(StartupTest, FailedCompletionShowsItsMessageAndEndsTheProgram)
+{
+    // a counter of a table that is not in the database: its re-alignment fails
+    MakeDatabase({QStringLiteral("INSERT INTO SYSTABLES (TABLENAME, HIGHESTID, TABLEID) VALUES ('GONE', 3, 'GONEID')")});
+    THeadlessOptions options;
+    options.Startup = Options();
+    options.MarkerFolder = MarkerDir();
+    EXPECT_EQ(RunHeadless(options), 1);
+    ASSERT_EQ(FDialogs.Log.size(), 1);
+    EXPECT_TRUE(FDialogs.Log[0].startsWith("error: ")) << FDialogs.Log[0].toStdString();
+    EXPECT_FALSE(FDialogs.Log[0].contains("Kavelo cannot start")) << FDialogs.Log[0].toStdString();
+    EXPECT_TRUE(FDialogs.Log[0].contains("GONE")) << FDialogs.Log[0].toStdString();
+    EXPECT_FALSE(AnySingletonCreated());
+    EXPECT_FALSE(QFileInfo::exists(TFileLock::LockFileName(DatabasePath())));
+    EXPECT_FALSE(TProcessFormats::IsFixed());
 }

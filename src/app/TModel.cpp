@@ -1,0 +1,64 @@
+#include "TModel.h"
+
+#include "TApplicationSettings.h"
+#include "TCollectionGenerator.h"
+#include "TRunFiles.h"
+#include "TSaveToKaveloMFile.h"
+
+namespace {
+
+QString ProjectPathOfRun(int aRunID)
+{
+    const auto runs = TCollectionGenerator::GenRun(aRunID, false);
+    if (runs->Count() == 0) throw Exception(Format("TModel.Create : Run %d does not exist", {aRunID}));
+    return TCollectionGenerator::GenProject(runs->Item(0)->PROJECTID())->Item(0)->PATH();
+}
+
+}  // namespace
+
+TModel::TModel(int aRunID, const QStringList* aHighKocList, int aLateralEntryID)
+    : FRunID(aRunID),
+      FKaveloDir(TRunFiles::RunDirOf(ProjectPathOfRun(aRunID))),
+      FHighKOCRunsList(aHighKocList),
+      FLateralEntryID(aLateralEntryID),
+      FProgram(std::make_unique<TExternalProgramJob>(ModelProgramPath(), QString::number(aRunID), FKaveloDir, FRunWindowMode))
+{
+}
+
+TModel::~TModel() = default;
+
+QString TModel::ModelProgramPath()
+{
+#ifdef Q_OS_WIN
+    const QString name = QStringLiteral("kavelo_focus_3.exe");
+#else
+    const QString name = QStringLiteral("kavelo_focus_3");
+#endif
+    return TApplicationSettings::GetSingleton().AppDir() + name;
+}
+
+void TModel::SetRunWindowMode(TWindowMode aRunWindowMode)
+{
+    FRunWindowMode = aRunWindowMode;
+    FProgram->SetWindowMode(aRunWindowMode);
+}
+
+void TModel::PrepareInput()
+{
+    TSaveToKaveloMFile writer;
+    writer.SetHighKOCList(FHighKOCRunsList);
+    if (FOutputOptionSet) writer.SetOutputOption(FOutputOption);
+    writer.CreateInputFile(FRunID, true, FLateralEntryID);
+    FPrepared = true;
+}
+
+void TModel::Run()
+{
+    KAVELO_ASSERT(FPrepared, Format("TModel.Run : Input of run %d not prepared", {FRunID}));
+    FProgram->Run();
+}
+
+void TModel::RunTerminate()
+{
+    FProgram->RunTerminate();
+}

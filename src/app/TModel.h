@@ -1,0 +1,47 @@
+#pragma once
+
+#include "TExecuteOptions.h"
+#include "TModelList.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// One job of a calculation: writes the run's input file in the calling
+// thread (PrepareInput), then runs the model program on it in a job thread.
+class TModel : public IModelJob {
+public:
+    // The run folder is taken from the run's project; aHighKocList is not owned and may be null.
+    TModel(int aRunID, const QStringList* aHighKocList, int aLateralEntryID);
+    ~TModel() override;
+
+    void SetRunWindowMode(TWindowMode aRunWindowMode);
+    // Which comma-separated outputs the input file asks for; without a call the user's setting.
+    void SetOutputOption(TOutputOption aOption) { FOutputOption = aOption, FOutputOptionSet = true; }
+    // Deletes the run's old files and writes its input file.
+    void PrepareInput();
+    // Starts the model program "kavelo_focus_3" of the program's folder with the
+    // run id in the run folder and waits for it to end.
+    void Run() override;
+    // Ends the model program of this job; a job not yet started will not start it.
+    void RunTerminate() override;
+
+    int RunID() const { return FRunID; }
+    const QString& KaveloDir() const { return FKaveloDir; }
+    bool Prepared() const { return FPrepared; }
+    // The model program of this installation.
+    static QString ModelProgramPath();
+
+private:
+    int FRunID;
+    QString FKaveloDir;
+    QString FKaveloExePath = QStringLiteral("-");
+    const QStringList* FHighKOCRunsList;
+    int FLateralEntryID;
+    TWindowMode FRunWindowMode = TWindowMode::wmNORMAL;
+    bool FPrepared = false;
+    TOutputOption FOutputOption = TOutputOption::SelectedPerRun;
+    bool FOutputOptionSet = false;
+    std::unique_ptr<TExternalProgramJob> FProgram;
+};

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "KaveloTables.gen.h"
+#include "TExecuteOptions.h"
+#include "TKORAInterface.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// Writes the model's keyword input file "<run id>.txw" of one run: builds every
+// line in memory from the run's rows and the substance plug-in, and saves the
+// lines only when all of them could be made.
+class TSaveToKaveloMFile {
+public:
+    TSaveToKaveloMFile();
+    ~TSaveToKaveloMFile();
+    TSaveToKaveloMFile(const TSaveToKaveloMFile&) = delete;
+    TSaveToKaveloMFile& operator=(const TSaveToKaveloMFile&) = delete;
+
+    // aLatEntryType is the run's LATERALENTRYTYPEID.
+    void CreateInputFile(int aRunID, bool aSaveToFile, int aLatEntryType);
+    const QStringList& getInputList() const;
+    const QString& OutputPath() const { return FOutputPath; }
+
+    // Run ids (decimal text) whose substance sorbs so strongly that the run uses sediment 2; not owned, may be null.
+    void SetHighKOCList(const QStringList* aList) { HighKOCList = aList; }
+    // Which comma-separated outputs to ask for; without a call the user's setting, else one per run.
+    void SetOutputOption(TOutputOption aOption) { FOutputOption = aOption, FOutputOptionSet = true; }
+
+    // The text padded to aWidth, or its first aWidth - 1 characters when it is longer.
+    static QString FixWidth(const QString& aText, int aWidth);
+    // General format with ".", a "." appended to whole numbers; a number whose
+    // text does not fit the field keeps as many significant digits as fit.
+    static QString FloatField(double aValue, int aWidth = 12);
+    static QString IntField(int aValue, int aWidth = 12);
+    static QString YesNo(bool aValue) { return aValue ? QStringLiteral("Yes") : QStringLiteral("No"); }
+    // The number in at most aMaxLength characters, rounded to the most significant digits that fit.
+    static QString FitNumber(double aValue, int aMaxLength, bool aAppendPoint);
+    // The drift column: "%10.5e".
+    static QString DriftText(double aValue);
+
+private:
+    struct TSubstance {
+        QString GUID;
+        QStringList Info;
+    };
+
+    void FillCollections();
+    void CheckSubstance();
+    void DeleteOldRunFiles();
+    void SaveLines() const;
+    bool IsHighKocRun() const;
+    // aValue, or an error naming the column when it is null.
+    double Checked(double aValue, const char* aColumn) const;
+    int Checked(int aValue, const char* aColumn) const;
+    [[noreturn]] void RaiseNotSet(const char* aColumn) const;
+    TOutputOption OutputOption() const;
+
+    void AddLine(const QString& aText) { FOutputList << aText; }
+    void AddStarLine() { FOutputList << QStringLiteral("*"); }
+    void AddDashLine();
+    void AddValueLine(const QString& aValue, const QString& aComment);
+    void AddIndentedLine(int aIndent, const QString& aValue, const QString& aComment = QString());
+    void AddIndentedWidthLine(int aIndent, int aWidth, const QString& aValue, const QString& aComment);
+    void WriteSectionBanner(const QString& aNumber, const QString& aTitle);
+
+    void WriteHeader();
+    void WriteSection0();
+    void WriteSection1();
+    void WriteSection2();
+    void WriteSection3();
+    void WriteSection4();
+    void WriteSection5();
+    void WriteSection6();
+    void WriteSection7(int aLatEntryType);
+    void WriteSection8();
+    void WriteSection9();
+    void WriteSection10();
+    void WriteClosingLines();
+
+    void CollectMetabolites(const QString& aGUID, const QString& aCode, int aLevel, int aLatEntryType, QList<TSubstance>& aAll,
+                            QStringList& aWaterPairs, QStringList& aSedimentPairs);
+    void WriteSubstanceProperties(const QString& aCode, const QStringList& aInfo, bool aParent);
+    void WriteApplicationRows();
+    void CollectSoilMetabolites(const QString& aGUID, int aRemaining, QList<TSubstance>& aList);
+    void WriteLateralEntryFiles(int aModel);
+    void WriteUpstreamCatchment();
+    void WriteUpstreamCorrectionFactors();
+
+    TdciRUNS* Run() const { return FdcRunIdx; }
+
+    int FRunID;
+    QStringList FOutputList;
+    QString FOutputPath;
+    std::unique_ptr<TdcRUNS> FdcRun;
+    TdciRUNS* FdcRunIdx = nullptr;
+    std::unique_ptr<TdcPROJECTS> FdcProject;
+    TdciPROJECTS* FdcProjectIdx = nullptr;
+    std::unique_ptr<TdcLOCATIONS> FdcLocation;
+    TdciLOCATIONS* FdcLocationIdx = nullptr;
+    std::unique_ptr<TdcSEDIMENTXBUILDINGBLOCK> FdcSedimentBuildingBlocks;
+    std::unique_ptr<TdcSEDIMENT> FdcSediment;
+    TdciSEDIMENT* FdcSedimentIdx = nullptr;
+    std::unique_ptr<TdcWATERLAYER> FdcWaterLayer;
+    TdciWATERLAYER* FdcWaterLayerIdx = nullptr;
+    std::unique_ptr<TdcFOCUSCROPS> FdcCrop;
+    TdciFOCUSCROPS* FdcCropIdx = nullptr;
+    std::unique_ptr<TdcAPPLICATIONSCHEMES> FdcApplicationScheme;
+    TdciAPPLICATIONSCHEMES* FdcApplicationSchemeIdx = nullptr;
+    std::unique_ptr<TdcLATERALENTRYTYPE> FdcLateralEntryType;
+    int NumSeg = 0;
+    TKORAInterface* iKora;
+    const QStringList* HighKOCList = nullptr;
+    TOutputOption FOutputOption = TOutputOption::SelectedPerRun;
+    bool FOutputOptionSet = false;
+};

@@ -1,0 +1,149 @@
+#pragma once
+
+// Writer and model-job tests share this fixture.
+#include "StartupFixture.h"
+
+#include "AnsiText.h"
+#include "TApplicationSettings.h"
+#include "TCollectionGenerator.h"
+#include "TDACDatabase.h"
+#include "TKORAInterface.h"
+#include "TSaveToKaveloMFile.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <gmock/gmock.h>
+
+#include <optional>
+
+namespace writertest {
+
+inline const char* const kParentA = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2C01}";
+inline const char* const kIncompleteB = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2C07}";
+inline const char* const kDrainD = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2D01}";
+inline const char* const kMetSoilD1 = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2D02}";
+
+inline QByteArray ReadBytes(const QString& aPath)
+{
+    QFile f(aPath);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    return f.readAll();
+}
+
+// INSERT of a copy of one row with some columns changed; the columns come from the table's description.
+inline QString CopyRow(const QString& aTable, const QString& aKey, int aFrom, int aTo, const QMap<QString, QString>& aChanges)
+{
+    QFile f(QStringLiteral(KAVELO_SCHEMA_TABLES "/") + aTable + QStringLiteral(".table"));
+    if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("no description of ") + aTable);
+    QStringList columns, values;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList words = line.simplified().split(QLatin1Char(' '));
+        if (words.size() < 2 || words[0] != QStringLiteral("column")) continue;
+        columns << words[1];
+        values << (words[1] == aKey ? QString::number(aTo) : aChanges.value(words[1], words[1]));
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4=%5")
+        .arg(aTable, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')), aKey)
+        .arg(aFrom);
+}
+
+// The example database with runs of the other kinds beside its six, and the
+// stand-in plug-in over the example store plus a parent with one soil metabolite.
+class WriterTest : public StartupTest {
+public:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        const QString kora = FDir.filePath(QStringLiteral("kora"));
+        ASSERT_TRUE(QDir().mkpath(kora));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KORA_STANDIN), kora + QStringLiteral("/libkora.so")));
+        WriteText(kora + QStringLiteral("/kora_store.json"), TestStore());
+        TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Velderwerk\\KORA"))
+            .WriteString(QStringLiteral("kora_dll"), kora + QStringLiteral("/libkora.so"));
+
+        const QString macroFile = QStringLiteral("'/data/macro/D3_maize_p.m2t'");
+        MakeDatabase(
+            {
+                QStringLiteral("UPDATE PROJECTS SET PATH='%1'").arg(FDir.filePath(QStringLiteral("Projects/Example"))),
+                // the stream's upstream catchment is treated, so its correction factors are written
+                QStringLiteral("UPDATE RUNS SET RATIOUPSTREAMBOUND=0.5 WHERE RUNID=3"),
+                CopyRow("WATERLAYER", "WATERLAYERID", 1, 20,
+                        {{"CAPTION", "'Constant one'"}, {"HYDROLOGYTYPEID", "3"}, {"NUMBEROFSEGMENTS", "1"}, {"HTCONSTWATERHEIGHT", "0.3"},
+                         {"HTCONSTFLOWVELOCITY", "250"}}),
+                CopyRow("WATERLAYER", "WATERLAYERID", 1, 21,
+                        {{"CAPTION", "'Constant two'"}, {"HYDROLOGYTYPEID", "3"}, {"NUMBEROFSEGMENTS", "2"}, {"OPTDIS", "1"},
+                         {"COFDISPHSINP", "25"}, {"HTCONSTWATERHEIGHT", "0.45"}, {"HTCONSTFLOWVELOCITY", "0.0123456789012"}}),
+                CopyRow("LOCATIONS", "LOCATIONID", 1, 20,
+                        {{"CAPTION", "'C1_Constant'"}, {"WATERLAYERID", "20"}, {"LOCKED", "'NO'"},
+                         {"METEOFILENAME", "'/data/weather/stations/own_station_number_1.met'"}}),
+                CopyRow("LOCATIONS", "LOCATIONID", 1, 21, {{"CAPTION", "'C2_Constant'"}, {"WATERLAYERID", "21"}, {"LOCKED", "'NO'"}}),
+                CopyRow("RUNS", "RUNID", 1, 7, {{"CAPTION", "'constant one segment'"}, {"LOCATIONID", "20"}}),
+                CopyRow("RUNS", "RUNID", 1, 8, {{"CAPTION", "'constant two segments'"}, {"LOCATIONID", "21"}}),
+                CopyRow("RUNS", "RUNID", 4, 9,
+                        {{"CAPTION", "'drainage one soil metabolite'"}, {"SUBSTANCEGUID", QStringLiteral("'%1'").arg(kDrainD)},
+                         {"LATENTRYFILE", macroFile}}),
+                CopyRow("RUNS", "RUNID", 4, 10, {{"CAPTION", "'drainage folder'"}, {"LATENTRYFILE", macroFile}}),
+                CopyRow("RUNS", "RUNID", 4, 11,
+                        {{"CAPTION", "'drainage one, no folder'"}, {"SUBSTANCEGUID", QStringLiteral("'%1'").arg(kDrainD)},
+                         {"LATENTRYFILE", "'x_p.txt'"}}),
+                CopyRow("RUNS", "RUNID", 5, 12, {{"CAPTION", "'run-off folder'"}, {"LATENTRYFILE", "'/data/przm/R1_maize-C1.p2t'"}}),
+            },
+            true);
+        TApplicationLifetime::CreateSubstanceInterface();
+        FLifetime = std::make_unique<TApplicationLifetime>(Options());
+        FLifetime->StartUp();
+    }
+    void TearDown() override
+    {
+        FLifetime.reset();
+        StartupTest::TearDown();
+    }
+
+    static QByteArray TestStore()
+    {
+        QJsonObject store = QJsonDocument::fromJson(ReadBytes(QStringLiteral(KORA_STANDIN_STORE))).object();
+        QJsonArray substances = store.value(QStringLiteral("Substances")).toArray();
+        QJsonObject parent = substances.at(0).toObject();
+        for (const auto& [guid, code] : {std::pair{kDrainD, "Drain-D"}, std::pair{kMetSoilD1, "MetSoil-D1"}}) {
+            parent.insert(QStringLiteral("GUID"), QString::fromLatin1(guid));
+            parent.insert(QStringLiteral("Code"), QString::fromLatin1(code));
+            substances.append(parent);
+        }
+        store.insert(QStringLiteral("Substances"), substances);
+        QJsonArray links = store.value(QStringLiteral("Metabolites")).toArray();
+        links.append(QJsonObject{{"Parent", kDrainD}, {"Metabolite", kMetSoilD1}, {"Compartment", 1}, {"FraPrtDau", "0.5"}});
+        store.insert(QStringLiteral("Metabolites"), links);
+        return QJsonDocument(store).toJson();
+    }
+
+    TDACDatabase& DB() { return TDACDatabaseConnection::GetSingleton().GetDACDatabase(); }
+    static int LateralEntryType(int aRunID) { return TCollectionGenerator::GenRun(aRunID, false)->Item(0)->LATERALENTRYTYPEID(); }
+    QString RunDir() const { return FDir.filePath(QStringLiteral("Projects/Example/KAVELO")); }
+
+    // Writes the run's file and answers its lines.
+    QStringList Write(int aRunID, bool aSave = true, const QStringList* aHighKoc = nullptr)
+    {
+        TSaveToKaveloMFile writer;
+        writer.SetHighKOCList(aHighKoc);
+        writer.CreateInputFile(aRunID, aSave, LateralEntryType(aRunID));
+        EXPECT_EQ(writer.OutputPath(), RunDir() + QStringLiteral("/%1.txw").arg(aRunID));
+        return writer.getInputList();
+    }
+    std::string ErrorOfWrite(int aRunID)
+    {
+        try {
+            TSaveToKaveloMFile writer;
+            writer.CreateInputFile(aRunID, true, LateralEntryType(aRunID));
+        } catch (const Exception& e) {
+            return e.Message().toStdString();
+        }
+        return "no error";
+    }
+
+    std::unique_ptr<TApplicationLifetime> FLifetime;
+};
+
+}  // namespace writertest

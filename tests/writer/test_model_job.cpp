@@ -1,0 +1,89 @@
+#include "WriterFixture.h"
+
+#include "TModel.h"
+
+using namespace writertest;
+
+namespace {
+
+class TRecordedProgress : public IRunProgress {
+public:
+    QString Caption() const override { return FCaption; }
+    void SetCaption(const QString& aCaption) override
+    {
+        FCaption = aCaption;
+        FCaptions << aCaption;
+    }
+    QString FCaption = QStringLiteral("Runs");
+    QStringList FCaptions;
+};
+
+// The model program beside the program and the weather files under the drive root.
+class ModelJobTest : public WriterTest {
+public:
+    void SetUp() override
+    {
+        WriterTest::SetUp();
+        ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MODEL), TModel::ModelProgramPath()));
+        ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MET_ROOT), TApplicationSettings::GetSingleton().DriveRoot() + QStringLiteral("PELKA")));
+    }
+};
+
+TEST_F(ModelJobTest, ThreeExampleRunsOnTwoCoresLeaveTheirSummaryAndCSVFiles)
+{
+    const QStringList highKoc{QStringLiteral("2")};
+    const QList<int> runs{1, 2, 4};
+    TModelList list(true, 3);
+    list.SetCoresToUseCount(2);
+    for (int run : runs) {
+        auto model = std::make_unique<TModel>(run, &highKoc, LateralEntryType(run));
+        model->SetRunWindowMode(TWindowMode::wmHIDE);
+        model->PrepareInput();
+        EXPECT_EQ(model->KaveloDir(), RunDir() + QLatin1Char('/'));
+        list.Add(model.release());
+    }
+    TRecordedProgress progress;
+    ASSERT_TRUE(list.Run(&progress));
+    ASSERT_GE(progress.FCaptions.size(), 2);
+    EXPECT_THAT(progress.FCaptions[progress.FCaptions.size() - 2].toStdString(),
+                ::testing::StartsWith("Runs --> Simulating: 3 finished, 0 busy, 0 to do."));
+    EXPECT_EQ(progress.FCaption, QStringLiteral("Runs"));  // given back at the end
+    for (int run : runs) {
+        const QString base = RunDir() + QLatin1Char('/') + QString::number(run);
+        EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral(".err"))) << ReadBytes(base + QStringLiteral(".err")).toStdString();
+        EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral(".sum"))) << run;
+        for (const char* csv : {"_ConcentrationsTgt_p.csv", "_MassBalanceWaterLayer_p.csv", "_MassBalanceSediment_p.csv", "_Distribution_p.csv",
+                                "_Hydrology.csv"})
+            EXPECT_GT(QFileInfo(base + QString::fromLatin1(csv)).size(), 0) << run << csv;
+    }
+}
+
+TEST_F(ModelJobTest, RunBeforePrepareIsRefusedAndPrepareReplacesOldFiles)
+{
+    TModel model(6, nullptr, 3);
+    EXPECT_FALSE(model.Prepared());
+    try {
+        model.Run();
+        ADD_FAILURE() << "ran without input";
+    } catch (const EAssertionFailed& e) {
+        EXPECT_THAT(e.Message().toStdString(), ::testing::HasSubstr("TModel.Run : Input of run 6 not prepared"));
+    }
+    ASSERT_TRUE(QDir().mkpath(RunDir()));
+    WriteText(RunDir() + QStringLiteral("/6.err"), "old");
+    model.PrepareInput();
+    EXPECT_TRUE(model.Prepared());
+    EXPECT_FALSE(QFileInfo::exists(RunDir() + QStringLiteral("/6.err")));
+    EXPECT_TRUE(QFileInfo::exists(RunDir() + QStringLiteral("/6.txw")));
+}
+
+TEST_F(ModelJobTest, TerminateBeforeTheStartKeepsTheModelFromRunning)
+{
+    TModel model(3, nullptr, 3);
+    model.PrepareInput();
+    model.RunTerminate();
+    model.Run();
+    EXPECT_FALSE(QFileInfo::exists(RunDir() + QStringLiteral("/3.sum")));
+    EXPECT_FALSE(QFileInfo::exists(RunDir() + QStringLiteral("/3.log")));
+}
+
+}  // namespace

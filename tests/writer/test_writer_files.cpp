@@ -1,0 +1,196 @@
+#include "WriterFixture.h"
+
+using ::testing::HasSubstr;
+using namespace writertest;
+
+namespace {
+
+struct TGoldenCase {
+    int RunID;
+    const char* File;
+    bool HighKoc;
+};
+
+class WriterGoldenTest : public WriterTest, public ::testing::WithParamInterface<TGoldenCase> {};
+
+// The whole file, byte for byte, against its reviewed reference (README.md of this folder).
+TEST_P(WriterGoldenTest, FileMatchesTheReviewedReference)
+{
+    const TGoldenCase c = GetParam();
+    const QStringList highKoc{QString::number(c.RunID)};
+    Write(c.RunID, true, c.HighKoc ? &highKoc : nullptr);
+    QByteArray written = ReadBytes(RunDir() + QStringLiteral("/%1.txw").arg(c.RunID));
+    ASSERT_FALSE(written.isEmpty());
+    written.replace(FDir.path().toUtf8(), "<ROOT>");
+    const QString golden = QStringLiteral(KAVELO_GOLDEN_DIR "/") + QString::fromLatin1(c.File);
+    if (qEnvironmentVariableIsSet("KAVELO_UPDATE_GOLDEN")) WriteText(golden, written);
+    const QByteArray expected = ReadBytes(golden);
+    ASSERT_FALSE(expected.isEmpty()) << "no reference file " << golden.toStdString();
+    if (written != expected) {
+        const QStringList a = FromAnsi(written).split(QStringLiteral("\r\n")), b = FromAnsi(expected).split(QStringLiteral("\r\n"));
+        for (int i = 0; i < std::min(a.size(), b.size()); ++i)
+            ASSERT_EQ(a[i].toStdString(), b[i].toStdString()) << "line " << i + 1 << " of " << c.File;
+        FAIL() << c.File << ": " << a.size() << " lines written, " << b.size() << " expected";
+    }
+}
+
+std::string GoldenName(const ::testing::TestParamInfo<TGoldenCase>& aInfo)
+{
+    return "run" + std::to_string(aInfo.param.RunID);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExampleRuns, WriterGoldenTest,
+                         ::testing::Values(TGoldenCase{1, "1_ditch_drift_year_by_year.txw", false},
+                                           TGoldenCase{2, "2_pond_drift_high_koc.txw", true},
+                                           TGoldenCase{3, "3_stream_drift_upstream_factors.txw", false},
+                                           TGoldenCase{4, "4_drainage_two_soil_metabolites.txw", false},
+                                           TGoldenCase{5, "5_runoff_two_soil_metabolites_pat.txw", false},
+                                           TGoldenCase{6, "6_ditch_initial_contents.txw", false},
+                                           TGoldenCase{7, "7_constant_one_segment_long_meteo.txw", false},
+                                           TGoldenCase{8, "8_constant_two_segments_optdis_input.txw", false},
+                                           TGoldenCase{9, "9_drainage_one_soil_metabolite_folder.txw", false},
+                                           TGoldenCase{10, "10_drainage_two_soil_metabolites_folder.txw", false},
+                                           TGoldenCase{11, "11_drainage_one_soil_metabolite.txw", false},
+                                           TGoldenCase{12, "12_runoff_folder.txw", false}),
+                         GoldenName);
+
+TEST_F(WriterTest, FileIsWindows1252WithCRLFOnEveryLine)
+{
+    const QStringList lines = Write(1);
+    const QByteArray bytes = ReadBytes(RunDir() + QStringLiteral("/1.txw"));
+    EXPECT_TRUE(bytes.endsWith("* End of KAVELO input file\r\n" + ("*" + QByteArray(95, '-')) + "\r\n"));
+    EXPECT_EQ(bytes.count("\r\n"), lines.size());
+    EXPECT_EQ(bytes.count('\n'), lines.size());
+    EXPECT_TRUE(bytes.contains("[01-Jan-1900 \x96 31-Dec-9999]"));  // the en dash as its one byte
+    Write(8);
+    EXPECT_TRUE(ReadBytes(RunDir() + QStringLiteral("/8.txw")).contains("(OptFloWat is \x91" "Constant\x92 and NumSeg > 1)"));
+}
+
+TEST_F(WriterTest, HighKocRunUsesSediment2WhateverItsLocationSays)
+{
+    const QStringList other{QStringLiteral("20"), QStringLiteral("12")};
+    const QStringList listed{QStringLiteral("20"), QStringLiteral("2")};
+    const QStringList normal = Write(2, false, &other), highKoc = Write(2, false, &listed);
+    EXPECT_TRUE(normal.contains(QStringLiteral("FOCUS                     SedimentTypeID    ! Name of sediment type [1|25 characters]")));
+    EXPECT_TRUE(highKoc.contains(QStringLiteral("FOCUS_HighKoc             SedimentTypeID    ! Name of sediment type [1|25 characters]")));
+    EXPECT_NE(normal.indexOf(QStringLiteral("end_table")), -1);
+    // the finer segmentation shows in the horizons table
+    EXPECT_GT(highKoc.size(), normal.size());
+}
+
+TEST_F(WriterTest, InterceptionIsWrittenForAFOCUSProjectOnly)
+{
+    const auto rows = [this] {
+        const QStringList lines = Write(1, false);
+        const qsizetype table = lines.indexOf(QStringLiteral("table Loadings"));
+        return lines.mid(table + 1, 2);
+    };
+    EXPECT_EQ(rows(), QStringList({"15-Apr-1975-09h00       Not_known      0.5      0      1.3795E+000    0",
+                                   "15-May-1975-09h00       Not_known      0.5      0      1.3795E+000    0"}));
+    DB().ExecuteDirect("UPDATE PROJECTS SET FOCUS='YES'");
+    EXPECT_EQ(rows(), QStringList({"15-Apr-1975-09h00       Not_known      0.5      0.25   1.3795E+000    0",
+                                   "15-May-1975-09h00       Not_known      0.5      0.5    1.3795E+000    0"}));
+}
+
+TEST_F(WriterTest, OldFilesOfTheRunAreDeletedOnlyWhenSaving)
+{
+    const QStringList mine{"7.err", "7_x.csv", "7.txw"}, others{"70.txw", "7", "7x.txt", "17.err", "x7.err"};
+    ASSERT_TRUE(QDir().mkpath(RunDir()));
+    for (const QString& name : mine + others) WriteText(RunDir() + QLatin1Char('/') + name, "old");
+    Write(7, false);
+    for (const QString& name : mine + others) EXPECT_EQ(ReadBytes(RunDir() + QLatin1Char('/') + name), "old") << name.toStdString();
+
+    Write(7, true);
+    EXPECT_FALSE(QFileInfo::exists(RunDir() + QStringLiteral("/7.err")));
+    EXPECT_FALSE(QFileInfo::exists(RunDir() + QStringLiteral("/7_x.csv")));
+    EXPECT_TRUE(ReadBytes(RunDir() + QStringLiteral("/7.txw")).startsWith("*---"));
+    for (const QString& name : others) EXPECT_EQ(ReadBytes(RunDir() + QLatin1Char('/') + name), "old") << name.toStdString();
+    // nothing but the input file and the untouched files: no temporary file stays behind
+    EXPECT_EQ(QDir(RunDir()).entryList(QDir::Files).size(), others.size() + 1);
+}
+
+TEST_F(WriterTest, PreviewCreatesOnlyAMissingRunFolder)
+{
+    ASSERT_FALSE(QFileInfo::exists(RunDir()));
+    const QStringList lines = Write(3, false);
+    EXPECT_TRUE(QFileInfo(RunDir()).isDir());
+    EXPECT_TRUE(QDir(RunDir()).isEmpty());
+    EXPECT_EQ(lines.first(), QStringLiteral("*") + QString(95, QLatin1Char('-')));
+}
+
+TEST_F(WriterTest, RefusalsNameWhatIsWrongAndSaveNothing)
+{
+    ASSERT_TRUE(QDir().mkpath(RunDir()));
+    WriteText(RunDir() + QStringLiteral("/1.err"), "old");
+    const struct {
+        QString Change;
+        std::string Message;
+    } cases[] = {
+        {"UPDATE RUNS SET SUBSTANCEGUID='{00000000-0000-0000-0000-000000000000}' WHERE RUNID=1",
+         "Unknown substance found with substance GUID: \"{00000000-0000-0000-0000-000000000000}\"\n\rSelect an existing substance first"},
+        {QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='%1' WHERE RUNID=1").arg(kIncompleteB),
+         "Incomplete substance found with substance code: \"Incomplete-B\"\n\rAdd the missing values before a calculation is possible"},
+        {"UPDATE ABSOLUTEAPPLICATIONS SET DATEOFAPPLICATION='1976-02-29' WHERE APPLICATIONSSCHEMEID=1 AND APPLICATIONNR=2",
+         "Application 2 of application scheme 1 is dated 29-Feb, a day the year 1975 of the run does not have"},
+        {"UPDATE WATERLAYER SET HTWCKMANNING=NULL WHERE WATERLAYERID=1",
+         "The input file of run 1 cannot be written: WATERLAYER.HTWCKMANNING is not set"},
+    };
+    for (const auto& c : cases) {
+        DB().ExecuteDirect(c.Change);
+        EXPECT_EQ(ErrorOfWrite(1), c.Message);
+        EXPECT_EQ(ReadBytes(RunDir() + QStringLiteral("/1.err")), "old");
+        EXPECT_FALSE(QFileInfo::exists(RunDir() + QStringLiteral("/1.txw")));
+        DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='%1' WHERE RUNID=1").arg(kParentA));
+    }
+    WriteText(FDir.filePath(QStringLiteral("plain")), "a file, not a folder");
+    DB().ExecuteDirect(QStringLiteral("UPDATE PROJECTS SET PATH='%1'").arg(FDir.filePath(QStringLiteral("plain/Example"))));
+    EXPECT_EQ(ErrorOfWrite(2), Format("Could not create directory \"%s\"", {FDir.filePath(QStringLiteral("plain/Example/KAVELO"))}).toStdString());
+
+    TSaveToKaveloMFile writer;
+    try {
+        writer.CreateInputFile(999, true, 3);
+        ADD_FAILURE() << "run 999 written";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message().toStdString(), "Unable to fill collections TdcRUNS: no row with RUNID=999");
+    }
+}
+
+TEST_F(WriterTest, PATDateWithoutItsApplicationStopsTheWriting)
+{
+    const QStringList dates = TCollectionGenerator::GetPATDateList(2);
+    ASSERT_GE(dates.size(), 20);
+    EXPECT_THAT(dates.first().toStdString(), ::testing::MatchesRegex("[0-9]+=[0-9][0-9]-[0-9][0-9]-1969"));
+    const QString key = dates.last().section(QLatin1Char('='), 0, 0);
+    DB().ExecuteDirect(QStringLiteral("DELETE FROM ABSOLUTEAPPLICATIONS WHERE ABSOLUTEAPPLICATIONID=%1").arg(key));
+    ASSERT_EQ(TCollectionGenerator::GetPATDateList(2), dates);  // the timer's dates stay
+    // the first date of the missing application is named, even one before the run's start
+    const QString first = dates.filter(QRegularExpression(QStringLiteral("^%1=").arg(key))).first().section(QLatin1Char('='), 1);
+    EXPECT_EQ(ErrorOfWrite(4),
+              Format("No application found for date %s (id = %s). Try to run PAT (in PELKA) again for this run.", {first, key}).toStdString());
+    EXPECT_FALSE(QFileInfo::exists(RunDir() + QStringLiteral("/4.txw")));
+}
+
+TEST_F(WriterTest, OutputOptionDecidesTheSixCSVFlags)
+{
+    const auto flags = [](const QStringList& aLines) {
+        QString yesNo;
+        for (const char* name : {"ConcentrationsTgt ", "MassBalWaterLayer ", "MassBalSediment ", "Distribution ", "Hydrology ", "LateralFluxes "})
+            for (const QString& line : aLines)
+                if (line.mid(12).startsWith(QLatin1String(name))) yesNo += line.left(3).trimmed() + QLatin1Char(' ');
+        return yesNo.trimmed().toStdString();
+    };
+    // run 1 asks for all but the lateral fluxes
+    const auto write = [this](std::optional<TOutputOption> aOption) {
+        TSaveToKaveloMFile writer;
+        if (aOption) writer.SetOutputOption(*aOption);
+        writer.CreateInputFile(1, false, 3);
+        return writer.getInputList();
+    };
+    EXPECT_EQ(flags(write(TOutputOption::SelectedPerRun)), "Yes Yes Yes Yes Yes No");
+    EXPECT_EQ(flags(write(TOutputOption::AllGraphs)), "Yes Yes Yes Yes Yes Yes");
+    EXPECT_EQ(flags(write(TOutputOption::NoOutput)), "No No No No No No");
+    TApplicationSettings::GetSingleton().HKCUSetInt(QStringLiteral("OutputOption"), 2);
+    EXPECT_EQ(flags(write(std::nullopt)), "Yes Yes Yes Yes Yes Yes");
+}
+
+}  // namespace

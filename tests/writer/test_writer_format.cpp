@@ -1,0 +1,89 @@
+#include "TSaveToKaveloMFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using W = TSaveToKaveloMFile;
+
+TEST(WriterFormat, FixWidthPadsOrCutsToOneLessThanTheField)
+{
+    const QString twelve = QStringLiteral("ABCDEFGHIJKL");
+    EXPECT_EQ(W::FixWidth(twelve, 12), twelve);  // fills the field: no blank follows
+    EXPECT_EQ(W::FixWidth(twelve + QStringLiteral("M"), 12), QStringLiteral("ABCDEFGHIJK"));
+    EXPECT_EQ(W::FixWidth(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 12), QStringLiteral("ABCDEFGHIJK"));
+    EXPECT_EQ(W::FixWidth(QStringLiteral("No"), 12), QStringLiteral("No          "));
+    // the location caption of section 0: 25 characters keep a blank, 26 fill the field, 27 are cut to 25
+    EXPECT_EQ(W::FixWidth(QString(25, QLatin1Char('x')), 26), QString(25, QLatin1Char('x')) + QLatin1Char(' '));
+    EXPECT_EQ(W::FixWidth(QString(26, QLatin1Char('x')), 26), QString(26, QLatin1Char('x')));
+    EXPECT_EQ(W::FixWidth(QString(27, QLatin1Char('x')), 26), QString(25, QLatin1Char('x')));
+}
+
+TEST(WriterFormat, FloatFieldGeneralFormatWithAppendedPoint)
+{
+    const struct {
+        double Value;
+        const char* Text;
+    } cases[] = {
+        {3, "3."}, {0.5, "0.5"}, {0.000001, "1E-6"}, {-2, "-2."}, {0.0001, "0.0001"}, {1e20, "1E20"}, {1.5e-7, "1.5E-7"},
+        {0.00005, "5E-5"}, {0, "0."}, {600, "600."}, {-0.01, "-0.01"}, {1234.5678, "1234.5678"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(W::FloatField(c.Value).toStdString(), QString::fromLatin1(c.Text).leftJustified(12).toStdString()) << c.Value;
+        EXPECT_EQ(W::FloatField(c.Value, 10).toStdString(), QString::fromLatin1(c.Text).leftJustified(10).toStdString()) << c.Value;
+    }
+}
+
+// A number whose text does not fit keeps as many digits as fit and one blank
+// after it, rounded, never cut: cutting 1.23456789012E-5 to 11 characters
+// would give 1.234567890, a value 100,000 times too large.
+TEST(WriterFormat, FloatFieldRoundsALongNumberInsteadOfCuttingIt)
+{
+    const struct {
+        double Value;
+        int Width;
+        const char* Text;
+    } cases[] = {
+        {1.23456789012e-5, 12, "1.234568E-5"},
+        {0.123456789012345, 12, "0.123456789"},
+        {123456789012.5, 12, "1.234568E11"},
+        {-1.23456789e-300, 12, "-1.235E-300"},
+        {2.0 / 3.0, 10, "0.6666667"},
+        {12345678901.0, 12, "1.234568E10"},  // "12345678901." would fill the field
+        {0.1234567891, 12, "0.123456789"},  // exactly 12 characters: would touch the next text
+    };
+    for (const auto& c : cases) {
+        const QString field = W::FloatField(c.Value, c.Width);
+        EXPECT_EQ(field.toStdString(), QString::fromLatin1(c.Text).leftJustified(c.Width).toStdString()) << c.Value;
+        ASSERT_EQ(field.size(), c.Width);
+        EXPECT_EQ(field.back(), QLatin1Char(' ')) << c.Value;
+        const double read = field.trimmed().toDouble();
+        EXPECT_NEAR(read, c.Value, std::abs(c.Value) * 5e-4) << c.Value;
+    }
+}
+
+TEST(WriterFormat, IntFieldYesNoAndDrift)
+{
+    EXPECT_EQ(W::IntField(6), QStringLiteral("6           "));
+    EXPECT_EQ(W::IntField(-15, 10), QStringLiteral("-15       "));
+    EXPECT_EQ(W::YesNo(true), QStringLiteral("Yes"));
+    EXPECT_EQ(W::YesNo(false), QStringLiteral("No"));
+    EXPECT_EQ(W::DriftText(0.12345), QStringLiteral("1.2345E-001"));
+    EXPECT_EQ(W::DriftText(0.5 * 2.77), QStringLiteral("1.3850E+000"));
+    EXPECT_EQ(W::DriftText(0), QStringLiteral("0.0000E+000"));
+    EXPECT_EQ(W::DriftText(12345.678), QStringLiteral("1.2346E+004"));
+}
+
+TEST(WriterFormat, FitNumberOfTheApplicationColumns)
+{
+    EXPECT_EQ(W::FitNumber(0.5, 8, false), QStringLiteral("0.5"));
+    EXPECT_EQ(W::FitNumber(1, 8, false), QStringLiteral("1"));
+    EXPECT_EQ(W::FitNumber(0.123456789, 8, false), QStringLiteral("0.123457"));
+    EXPECT_EQ(W::FitNumber(0.000012346, 8, false), QStringLiteral("1.235E-5"));
+    EXPECT_EQ(W::FitNumber(0.4567, 6, false), QStringLiteral("0.4567"));
+    EXPECT_EQ(W::FitNumber(0.456789, 6, false), QStringLiteral("0.4568"));
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "RUNS.gen.h"
 #include "SYSTABLES.gen.h"
+#include "TPrintDefaults.h"
 
 void TDatabaseCompletion::Complete(TDACDatabase& aDatabase)
 {
@@ -22,6 +23,7 @@ void TDatabaseCompletion::CompleteRuns(TDACDatabase& aDatabase)
     if (!runs.HasItems()) return;
     aDatabase.StartTransaction();
     try {
+        const TPrintDefaultsScope defaults(&aDatabase);
         for (int i = 0; i < runs.Count(); ++i) runs.Item(i)->EnsureDetailDefaults();
         aDatabase.Commit();
     } catch (...) {

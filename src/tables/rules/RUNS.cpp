@@ -4,8 +4,10 @@
 #include "RUNPRINTVARIABLES.gen.h"
 #include "RUNPRINTVARIABLESDICTIONARY.gen.h"
 #include "RUNSTATUS.gen.h"
+#include "TPrintDefaults.h"
 
 #include <cmath>
+#include <optional>
 
 void TdciRUNS::ValidateRules()
 {
@@ -46,20 +48,15 @@ namespace {
 // The run's first output-variable row: every flag as the dictionary's print default.
 void InsertDefaultPrintVariables(TdcRUNPRINTVARIABLES& aList, TDACDatabase* aDB)
 {
-    TdcRUNPRINTVARIABLESDICTIONARY dictionary(aDB);
-    dictionary.Open(omReplace);
+    std::optional<TPrintDefaults> own;
+    const TPrintDefaults* defaults = TPrintDefaultsScope::Active(aDB);
+    if (!defaults) defaults = &own.emplace(aDB);
     TdciRUNPRINTVARIABLES* row = aList.Item(aList.Insert());
-    for (const QString& flag : TdciRUNPRINTVARIABLES::FlagNames()) {
-        int match = InvalidIndex;
-        // the last matching dictionary row wins
-        for (int i = 0; i < dictionary.Count(); ++i)
-            if (dictionary.Item(i)->VARIABLENAME().compare(flag, Qt::CaseInsensitive) == 0) match = i;
-        KAVELO_ASSERT(match != InvalidIndex, Format("%s.%s : No dictionary row for %s", {"TdciRUNS", "RUNPRINTVARIABLES", flag}));
-        row->SetFlag(flag, dictionary.Item(match)->PRINTDEFAULT());
-    }
+    for (const QString& flag : TdciRUNPRINTVARIABLES::FlagNames()) row->SetFlag(flag, defaults->Default(flag));
     row->Save();
-    dictionary.Close();
 }
+
+thread_local TPrintDefaultsScope* tlInnermostScope = nullptr;
 
 // Gives a just created detail list the row it must hold, when it has none. On
 // an error the unsaved row and the list are dropped, so the next call tries again.
@@ -83,6 +80,39 @@ void EnsureDetailRow(std::unique_ptr<TDc>& aList, const std::function<void(TDc&)
     }
 }
 }  // namespace
+
+TPrintDefaults::TPrintDefaults(TDACDatabase* aDB)
+{
+    TdcRUNPRINTVARIABLESDICTIONARY dictionary(aDB);
+    dictionary.Open(omReplace);
+    for (int i = 0; i < dictionary.Count(); ++i)
+        FDefaults.insert(dictionary.Item(i)->VARIABLENAME().toUpper(), dictionary.Item(i)->PRINTDEFAULT());
+    dictionary.Close();
+}
+
+bool TPrintDefaults::Default(const QString& aFlag) const
+{
+    const auto it = FDefaults.constFind(aFlag.toUpper());
+    KAVELO_ASSERT(it != FDefaults.constEnd(), Format("%s.%s : No dictionary row for %s", {"TdciRUNS", "RUNPRINTVARIABLES", aFlag}));
+    return it.value();
+}
+
+TPrintDefaultsScope::TPrintDefaultsScope(TDACDatabase* aDB) : FDB(aDB), FDefaults(aDB), FPrevious(tlInnermostScope)
+{
+    tlInnermostScope = this;
+}
+
+TPrintDefaultsScope::~TPrintDefaultsScope()
+{
+    tlInnermostScope = FPrevious;
+}
+
+const TPrintDefaults* TPrintDefaultsScope::Active(const TDACDatabase* aDB)
+{
+    for (const TPrintDefaultsScope* s = tlInnermostScope; s; s = s->FPrevious)
+        if (s->FDB == aDB) return &s->FDefaults;
+    return nullptr;
+}
 
 TdcRUNPRINTVARIABLES* TdciRUNS::RUNPRINTVARIABLES()
 {

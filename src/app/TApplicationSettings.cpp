@@ -1,5 +1,7 @@
 #include "TApplicationSettings.h"
 
+#include "FileUtils.h"
+
 #include "DelphiFormat.h"
 #include "Exceptions.h"
 #include "IDialogs.h"
@@ -44,13 +46,6 @@ constexpr TDefault kRunOptionDefaults[] = {
 };
 }  // namespace
 
-QString IncludeTrailingPathDelimiter(const QString& aPath)
-{
-#ifdef Q_OS_WIN
-    if (aPath.endsWith(QLatin1Char('\\'))) return aPath;
-#endif
-    return aPath.endsWith(QLatin1Char('/')) ? aPath : aPath + QLatin1Char('/');
-}
 
 TApplicationSettings::TApplicationSettings(const QString& aExecutablePath)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileUtils.h"
 #include "Singleton.h"
 
 #include <QString>
@@ -71,6 +72,3 @@ private:
     QString FProjectDataPath;
     bool FProjectDataPathKnown = false;
 };
-
-// aPath with a path delimiter at its end (nothing is added to one that has it).
-QString IncludeTrailingPathDelimiter(const QString& aPath);

@@ -2,6 +2,7 @@
 
 #include "AnsiText.h"
 #include "CommonKORAConstants.h"
+#include "FileUtils.h"
 #include "TApplicationSettings.h"
 #include "TCollectionGenerator.h"
 #include "TRunFiles.h"
@@ -211,24 +212,8 @@ void TSaveToKaveloMFile::CreateInputFile(int aRunID, bool aSaveToFile, int aLatE
 
 void TSaveToKaveloMFile::SaveLines() const
 {
-    // A temporary name beside the file, renamed over it: the model never reads
-    // half a file. Not flushed to the disk: the file is made again for every run.
-    const QString temporary = FOutputPath + QStringLiteral(".tmp");
-    const QByteArray bytes = AnsiLinesCRLF(FOutputList);
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.close();
-        QFile::remove(temporary);
-        throw EInOutError(Format("Cannot write file \"%s\" (SystemText=\"%s\")", {FOutputPath, reason}));
-    }
-    file.close();
-    std::error_code error;
-    std::filesystem::rename(temporary.toStdU16String(), FOutputPath.toStdU16String(), error);
-    if (error) {
-        QFile::remove(temporary);
-        throw EInOutError(Format("Cannot write file \"%s\" (SystemText=\"%s\")", {FOutputPath, QString::fromStdString(error.message())}));
-    }
+    // the model never reads half a file; not synced: it is made again for every run
+    WriteFileAtomically(FOutputPath, AnsiLinesCRLF(FOutputList), false);
 }
 
 void TSaveToKaveloMFile::FillCollections()

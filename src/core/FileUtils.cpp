@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <filesystem>
+
 namespace {
 std::function<void()>& Hook()
 {
@@ -32,8 +34,34 @@ void FileAppend(const QString& aSourcePath, const QString& aTargetPath, bool aMu
     }
 }
 
-void WriteFileAtomically(const QString& aPath, const QByteArray& aBytes)
+QString IncludeTrailingPathDelimiter(const QString& aPath)
 {
+#ifdef Q_OS_WIN
+    if (aPath.endsWith(QLatin1Char('\\'))) return aPath;
+#endif
+    return aPath.endsWith(QLatin1Char('/')) ? aPath : aPath + QLatin1Char('/');
+}
+
+void WriteFileAtomically(const QString& aPath, const QByteArray& aBytes, bool aSyncToDisk)
+{
+    if (!aSyncToDisk) {
+        const QString temporary = aPath + QStringLiteral(".tmp");
+        QFile file(temporary);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(aBytes) != aBytes.size() || !file.flush()) {
+            const QString reason = file.errorString();
+            file.close();
+            QFile::remove(temporary);
+            throw EInOutError(Format("Cannot write file \"%s\" (SystemText=\"%s\")", {aPath, reason}));
+        }
+        file.close();
+        std::error_code error;
+        std::filesystem::rename(temporary.toStdU16String(), aPath.toStdU16String(), error);
+        if (error) {
+            QFile::remove(temporary);
+            throw EInOutError(Format("Cannot write file \"%s\" (SystemText=\"%s\")", {aPath, QString::fromStdString(error.message())}));
+        }
+        return;
+    }
     QSaveFile file(aPath);
     if (!file.open(QIODevice::WriteOnly) || file.write(aBytes) != aBytes.size() || !file.commit())
         throw EInOutError(Format("Cannot write file \"%s\" (SystemText=\"%s\")", {aPath, file.errorString()}));

@@ -1,5 +1,7 @@
 #include "TTableSupport.h"
 
+#include "FileUtils.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <limits>
@@ -10,11 +12,6 @@ QString& DriveRootValue()
     static QString root;
     return root;
 }
-
-QString WithDelimiter(const QString& aFolder)
-{
-    return aFolder.endsWith(QLatin1Char('/')) ? aFolder : aFolder + QLatin1Char('/');
-}
 }  // namespace
 
 QString TTableEnvironment::DriveRoot()
@@ -22,7 +19,7 @@ QString TTableEnvironment::DriveRoot()
     if (DriveRootValue().isEmpty()) {
         QDir dir(QCoreApplication::applicationDirPath());
         dir.cdUp();
-        return WithDelimiter(dir.absolutePath());
+        return IncludeTrailingPathDelimiter(dir.absolutePath());
     }
     return DriveRootValue();
 }
@@ -30,7 +27,7 @@ QString TTableEnvironment::DriveRoot()
 void TTableEnvironment::SetDriveRoot(const QString& aFolder)
 {
     if (aFolder.trimmed().isEmpty()) throw Exception(QStringLiteral("TTableEnvironment.SetDriveRoot : The folder is empty"));
-    DriveRootValue() = WithDelimiter(QDir::fromNativeSeparators(aFolder));
+    DriveRootValue() = IncludeTrailingPathDelimiter(QDir::fromNativeSeparators(aFolder));
 }
 
 QString TTableEnvironment::DefaultProjectsPath()

@@ -67,6 +67,11 @@ TEST_F(FileAppendTest, AtomicWriteReplacesWholeFiles)
     WriteFileAtomically(Path("page.htm"), "second");
     EXPECT_EQ(ReadBytes("page.htm"), QByteArray("second"));
     EXPECT_THROW(WriteFileAtomically(Path("no/dir/page.htm"), "x"), EInOutError);
+    // the unsynced form replaces the file the same way and leaves no temporary behind
+    WriteFileAtomically(Path("page.htm"), "third", false);
+    EXPECT_EQ(ReadBytes("page.htm"), QByteArray("third"));
+    EXPECT_FALSE(QFile::exists(Path("page.htm.tmp")));
+    EXPECT_THROW(WriteFileAtomically(Path("no/dir/page.htm"), "x", false), EInOutError);
 }
 
 TEST(Yield, CallsTheInstalledHookAndRecordsTheTime)

@@ -44,7 +44,7 @@ TEST_F(SettingsTest, DatabaseNamePathAddsTheDelimiterOnce)
 
 TEST_F(SettingsTest, AMissingIniFileOrKeyStopsTheCreation)
 {
-    EXPECT_EQ(MessageOf([&] { TApplicationSettings::CreateSingleton(Exe()); }), "File \"" + Ini().toStdString() + "\" not found");
+    EXPECT_EQ(ErrorOf([&] { TApplicationSettings::CreateSingleton(Exe()); }), "File \"" + Ini().toStdString() + "\" not found");
     const std::pair<QByteArray, std::string> cases[] = {
         {"[Database]\nPath=/data\n", "Ini file variable DatabaseName in section Database not found"},
         {"[Database]\nDatabaseName=k.fdb\n", "Ini file variable Path in section Database not found"},
@@ -90,9 +90,9 @@ TEST_F(SettingsTest, CheckAndCreateWritesOnlyTheMissingDefaults)
 TEST_F(SettingsTest, RegistryValuesAreReadAtEveryUseAndMissingOnesAreNamed)
 {
     TApplicationSettings& s = Create();
-    EXPECT_EQ(MessageOf([&] { s.HKCUGetBool("DoExecute"); }),
+    EXPECT_EQ(ErrorOf([&] { s.HKCUGetBool("DoExecute"); }),
               "Key\\Variable: HKEY_CURRENT_USER\\SOFTWARE\\Velderwerk\\KAVELO64\\DoExecute not found");
-    EXPECT_EQ(MessageOf([&] { s.HKCUGetStr("ProjectDatapath", TApplicationSettings::PelkaKey); }),
+    EXPECT_EQ(ErrorOf([&] { s.HKCUGetStr("ProjectDatapath", TApplicationSettings::PelkaKey); }),
               "Key\\Variable: HKEY_CURRENT_USER\\SOFTWARE\\Velderwerk\\PELKA64\\ProjectDatapath not found");
     EXPECT_FALSE(s.HKCUVarExists("OutputOption", TApplicationSettings::KaveloKey, false));
     // Another writer (the run options of the shell) is seen at once.
@@ -134,7 +134,7 @@ TEST_F(SettingsTest, ACancelledProjectsFolderChoiceIsAnError)
 {
     FDialogs.Answers = {std::nullopt};
     TApplicationSettings& s = Create();
-    EXPECT_EQ(MessageOf([&] { s.ProjectDataPath(); }), "No KAVELO projects directory was chosen");
+    EXPECT_EQ(ErrorOf([&] { s.ProjectDataPath(); }), "No KAVELO projects directory was chosen");
     EXPECT_FALSE(s.HKCUVarExists("ProjectDatapath", TApplicationSettings::PelkaKey, false));
 }
 

@@ -16,13 +16,13 @@ TEST(RegistryKey, KeysMapToTheirOwnStoreAndTypesAreChecked)
     EXPECT_EQ(key.ReadInteger("Count"), 5);
     EXPECT_TRUE(key.ReadBool("Flag"));
     EXPECT_EQ(key.ReadString("Text"), "C:\\Pelka,projects");
-    EXPECT_EQ(MessageOf([&] { key.ReadInteger("Text"); }),
+    EXPECT_EQ(ErrorOf([&] { key.ReadInteger("Text"); }),
               "Key\\Variable: HKEY_CURRENT_USER\\SOFTWARE\\Velderwerk\\KAVELO64\\Sub\\Deeper\\Text holds "
               "\"C:\\Pelka,projects\", which is not an integer");
-    EXPECT_EQ(MessageOf([&] { key.ReadBool("Count"); }),
+    EXPECT_EQ(ErrorOf([&] { key.ReadBool("Count"); }),
               "Key\\Variable: HKEY_CURRENT_USER\\SOFTWARE\\Velderwerk\\KAVELO64\\Sub\\Deeper\\Count holds \"5\", which is not a Boolean");
     EXPECT_THROW(key.WriteString("", "x"), EAssertionFailed);
-    EXPECT_EQ(MessageOf([] { TRegistryKey(TRegistryRoot::CurrentUser, "Velderwerk\\KAVELO64"); }),
+    EXPECT_EQ(ErrorOf([] { TRegistryKey(TRegistryRoot::CurrentUser, "Velderwerk\\KAVELO64"); }),
               "Registry key \"Velderwerk\\KAVELO64\" is not of the form SOFTWARE\\<organisation>\\<application>");
     key.DeleteKey();
     EXPECT_FALSE(key.ValueExists("Count"));

@@ -61,7 +61,7 @@ TEST_F(RunFilesTest, AnUnknownRunOrAnEmptyProjectPathIsRefused)
     } catch (const EAssertionFailed& e) {
         EXPECT_EQ(e.Message(), "ProjectDir; Runs has no items");
     }
-    EXPECT_EQ(MessageOf([] { TRunFiles::InputFile(9); }), "The project of run 9 has no folder (its PATH is empty)");
+    EXPECT_EQ(ErrorOf([] { TRunFiles::InputFile(9); }), "The project of run 9 has no folder (its PATH is empty)");
 }
 
 TEST_F(RunFilesTest, DeletingARunsFilesKeepsOtherRunsAndOtherNames)

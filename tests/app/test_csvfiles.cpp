@@ -37,7 +37,7 @@ TEST_P(ConcentrationHeaderTest, FindsTheHeaderByItsWords)
     const HeaderCase& c = GetParam();
     Write("ConcentrationsTgt_p.csv", kConcTitle + "* comment, with Time and Date\r\n" + c.header + kConcRows2);
     if (c.missing) {
-        EXPECT_EQ(MessageOf([&] { FReader.EnsureReadFilesConcentrationsTgt(Dir(), "12", 0, c.secondLayer); }),
+        EXPECT_EQ(ErrorOf([&] { FReader.EnsureReadFilesConcentrationsTgt(Dir(), "12", 0, c.secondLayer); }),
                   std::string("TVelderwerkFileReader.LocateByLineWithWords : Could not locate line=\"") + c.missing + "\"");
         EXPECT_TRUE(FReader.GetConcentrationsTgt().empty());
         return;
@@ -138,7 +138,7 @@ TEST_P(BadConcentrationRowTest, FailsTheLoadAndLeavesTheTableAsItWas)
 {
     const BadRowCase& c = GetParam();
     Write("ConcentrationsTgt_p.csv", kConcTitle + kConcHeader2 + kConcRows2 + c.rows);
-    EXPECT_EQ(MessageOf([&] { FReader.EnsureReadFilesConcentrationsTgt(Dir(), "12", 0, true); }), c.message) << c.name;
+    EXPECT_EQ(ErrorOf([&] { FReader.EnsureReadFilesConcentrationsTgt(Dir(), "12", 0, true); }), c.message) << c.name;
     EXPECT_TRUE(FReader.GetConcentrationsTgt().empty());
     // not recorded as loaded: a repaired file is read on the next call
     Write("ConcentrationsTgt_p.csv", kConcTitle + kConcHeader2 + kConcRows2);

@@ -39,7 +39,7 @@ class RefusedTimeStampTest : public ::testing::TestWithParam<RefusedCase> {};
 TEST_P(RefusedTimeStampTest, FailsWithItsMessage)
 {
     const RefusedCase& c = GetParam();
-    EXPECT_EQ(MessageOf([&] { DecodeKAVELOTimeStamp(QString::fromLatin1(c.text)); }), c.message);
+    EXPECT_EQ(ErrorOf([&] { DecodeKAVELOTimeStamp(QString::fromLatin1(c.text)); }), c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,10 +58,10 @@ TEST(DecodeDateTest, OneOrTwoDigitDaysAndTheGivenSeparator)
 {
     EXPECT_EQ(DecodeDateDDSMMMSYYYY("1-JAN-1980", "-"), EncodeDate(1980, 1, 1));
     EXPECT_EQ(DecodeDateDDSMMMSYYYY("07 aug 2003", " "), EncodeDate(2003, 8, 7));
-    EXPECT_EQ(MessageOf([] { DecodeDateDDSMMMSYYYY("01-Jan-1980", "--"); }),
+    EXPECT_EQ(ErrorOf([] { DecodeDateDDSMMMSYYYY("01-Jan-1980", "--"); }),
               "SpecialDateUtils.DecodeDateDDSMMMSYYYY : Separator (--) must be exactly 1 character.");
-    EXPECT_EQ(MessageOf([] { DecodeDateDDSMMMSYYYY("01-Jan-80", "-"); }),
+    EXPECT_EQ(ErrorOf([] { DecodeDateDDSMMMSYYYY("01-Jan-80", "-"); }),
               "SpecialDateUtils.DecodeDateDDSMMMSYYYY : Date \"01-Jan-80\" has incorrect length.");
-    EXPECT_EQ(MessageOf([] { DecodeDateDDSMMMSYYYY("1-Jan 1980", "-"); }),
+    EXPECT_EQ(ErrorOf([] { DecodeDateDDSMMMSYYYY("1-Jan 1980", "-"); }),
               "SpecialDateUtils.DecodeDateDDSMMMSYYYY : Date \"1-Jan 1980\" has incorrect formatting.");
 }

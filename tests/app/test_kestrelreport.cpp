@@ -144,7 +144,7 @@ TEST_F(KestrelReportTest, DataSetAndDataBoundGridTables)
 TEST_F(KestrelReportTest, SavesTheWholeDocumentAndOpensIt)
 {
     TRecordingViewer viewer;
-    EXPECT_EQ(MessageOf([&] { FReport.ViewReport(viewer); }),
+    EXPECT_EQ(ErrorOf([&] { FReport.ViewReport(viewer); }),
               "File \"" + FReport.GetHTMLFileName().toStdString() + "\" does not exist");
     WriteBytes("page.htm", "an older, longer page that must not survive in any part");
     FReport.AddBodyText(QString::fromUtf8("caf\xC3\xA9"));

@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StringReplaceMultiTest,
 
 TEST(StringReplaceMultiCheckTest, PatternArraysMustMatch)
 {
-    EXPECT_EQ(MessageOf([] { StringReplaceMulti("a", {"a", "b"}, {"c"}, {}); }), "Pattern array lengths differ");
+    EXPECT_EQ(ErrorOf([] { StringReplaceMulti("a", {"a", "b"}, {"c"}, {}); }), "Pattern array lengths differ");
 }
 
 TEST(RunReportBaseNameTest, LeavesNoCharacterAFileNameCannotHold)

@@ -30,9 +30,9 @@ TEST_F(VelderwerkFileReaderTest, LoadsTrimmedLinesAndReadsTheDetectionLimitAsAVa
 
 TEST_F(VelderwerkFileReaderTest, RefusesMissingFilesAndBadArguments)
 {
-    EXPECT_EQ(MessageOf([&] { TVelderwerkFileReader r(Path("none.sum")); }),
+    EXPECT_EQ(ErrorOf([&] { TVelderwerkFileReader r(Path("none.sum")); }),
               "TVelderwerkFileReader.Create : File \"" + Path("none.sum").toStdString() + "\" does not exist");
-    EXPECT_EQ(MessageOf([] { TVelderwerkFileReader r(""); }), "TVelderwerkFileReader.Create : empty file name.");
+    EXPECT_EQ(ErrorOf([] { TVelderwerkFileReader r(""); }), "TVelderwerkFileReader.Create : empty file name.");
     EXPECT_THROW(TVelderwerkFileReader(FPath, 0), EAssertionFailed);
     TVelderwerkFileReader r(FPath, 1);
     EXPECT_THROW(r.GetLine(12), EAssertionFailed);
@@ -45,15 +45,15 @@ TEST_F(VelderwerkFileReaderTest, SearchesIgnoreCase)
     EXPECT_EQ(r.LocateByLine("HEADER a, B,C", true), 3);
     EXPECT_EQ(r.LocateByLine("header", false), -1);
     EXPECT_TRUE(TVelderwerkFileReader::IsInvalidIndex(r.LocateByLine("header", false)));
-    EXPECT_EQ(MessageOf([&] { r.LocateByLine("header", true); }),
+    EXPECT_EQ(ErrorOf([&] { r.LocateByLine("header", true); }),
               "TVelderwerkFileReader.LocateByLine : Could not locate line=\"header\"");
     EXPECT_EQ(r.LocateByLineWithWords({"C", "HEADER"}, true), 3);
     EXPECT_EQ(r.LocateByLineWithWords({"dose"}, true), 8);
-    EXPECT_EQ(MessageOf([&] { r.LocateByLineWithWords({"HEADER", "Z"}, true); }),
+    EXPECT_EQ(ErrorOf([&] { r.LocateByLineWithWords({"HEADER", "Z"}, true); }),
               "TVelderwerkFileReader.LocateByLineWithWords : Could not locate line=\"HEADER,Z\"");
     EXPECT_EQ(r.DownUntilStartingWith(3, "dose", true), 9);
     EXPECT_EQ(r.DownUntilStartingWith(9, "dose", false), -1);
-    EXPECT_EQ(MessageOf([&] { r.DownUntilStartingWith(9, "Dose", true); }),
+    EXPECT_EQ(ErrorOf([&] { r.DownUntilStartingWith(9, "Dose", true); }),
               "TVelderwerkFileReader.DownUntilStartingWith : Could not locate StartingWith=\"Dose\"");
 }
 
@@ -64,7 +64,7 @@ TEST_F(VelderwerkFileReaderTest, SearchOnTheBytesFindsTheSameLine)
                                      QStringList{"MASS"}, QStringList{"NOWHERE"}})
         EXPECT_EQ(TVelderwerkFileReader::LocateByLineWithWords(kFile, words, false), r.LocateByLineWithWords(words, false))
             << words.join(',').toStdString();
-    EXPECT_EQ(MessageOf([] { TVelderwerkFileReader::LocateByLineWithWords(kFile, {"X", "Y"}, true); }),
+    EXPECT_EQ(ErrorOf([] { TVelderwerkFileReader::LocateByLineWithWords(kFile, {"X", "Y"}, true); }),
               "TVelderwerkFileReader.LocateByLineWithWords : Could not locate line=\"X,Y\"");
 }
 
@@ -73,9 +73,9 @@ TEST_F(VelderwerkFileReaderTest, NavigatesByDataAndEmptyLines)
     TVelderwerkFileReader r(FPath, 1);
     EXPECT_EQ(r.DownUntilDataLine(0, true), 2);
     EXPECT_EQ(r.DownUntilDataLine(11, false), -1);
-    EXPECT_EQ(MessageOf([&] { r.DownUntilDataLine(11, true); }), "Could not DownUntilDataLine starting from LineNo: 11");
+    EXPECT_EQ(ErrorOf([&] { r.DownUntilDataLine(11, true); }), "Could not DownUntilDataLine starting from LineNo: 11");
     EXPECT_EQ(r.UpUntilDataLine(8, true), 5);
-    EXPECT_EQ(MessageOf([&] { r.UpUntilDataLine(2, true); }), "Could not UpUntilDataLine starting from LineNo: 2");
+    EXPECT_EQ(ErrorOf([&] { r.UpUntilDataLine(2, true); }), "Could not UpUntilDataLine starting from LineNo: 2");
     EXPECT_EQ(r.DownUntilLastDataLine(2), 5);
     EXPECT_EQ(r.DownUntilLastDataLine(6), 6);
     EXPECT_EQ(r.DownUntilLastDataLine(9), 9);
@@ -83,9 +83,9 @@ TEST_F(VelderwerkFileReaderTest, NavigatesByDataAndEmptyLines)
     EXPECT_EQ(r.UpUntilFirstDataLine(5), 2);
     EXPECT_EQ(r.UpUntilFirstDataLine(1), 1);
     EXPECT_EQ(r.DownUntilEmptyLine(2), 7);
-    EXPECT_EQ(MessageOf([&] { r.DownUntilEmptyLine(7); }), "Could not DownUntilEmptyLine starting from LineNo: 7");
+    EXPECT_EQ(ErrorOf([&] { r.DownUntilEmptyLine(7); }), "Could not DownUntilEmptyLine starting from LineNo: 7");
     EXPECT_EQ(r.UpUntilEmptyLine(7), 1);
-    EXPECT_EQ(MessageOf([&] { r.UpUntilEmptyLine(1); }), "Could not UpUntilEmptyLine starting from LineNo: 1");
+    EXPECT_EQ(ErrorOf([&] { r.UpUntilEmptyLine(1); }), "Could not UpUntilEmptyLine starting from LineNo: 1");
 
     const QString noBreaks = WriteBytes("c.sum", "a\r\nb\r\nc\r\n");
     TVelderwerkFileReader plain(noBreaks, 1);
@@ -108,6 +108,6 @@ TEST_F(VelderwerkFileReaderTest, CopiesAReportSection)
     QStringList report{"old"};
     r.GetKAVELOReport("Doses", report);
     EXPECT_EQ(report, (QStringList{"* KAVELO REPORT: Doses", "Dose 1"}));
-    EXPECT_EQ(MessageOf([&] { r.GetKAVELOReport("Masses", report); }),
+    EXPECT_EQ(ErrorOf([&] { r.GetKAVELOReport("Masses", report); }),
               "TVelderwerkFileReader.LocateByLine : Could not locate line=\"* KAVELO REPORT: Masses\"");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ErrorOf.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -26,12 +28,3 @@ protected:
     QTemporaryDir FDir;
 };
 
-inline std::string MessageOf(const std::function<void()>& aAction)
-{
-    try {
-        aAction();
-    } catch (const Exception& e) {
-        return e.Message().toStdString();
-    }
-    return "no error";
-}

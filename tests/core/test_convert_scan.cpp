@@ -42,9 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConvertUtilsTest, MessagesNameTheText)
 {
-    EXPECT_EQ(MessageOf([] { StrToFloat(QStringLiteral("1,5")); }), "'1,5' is not a valid floating point value");
-    EXPECT_EQ(MessageOf([] { StrToInt(QStringLiteral("1.0")); }), "'1.0' is not a valid integer value");
-    EXPECT_EQ(MessageOf([] { StrToInt(QStringLiteral("99999999999")); }), "'99999999999' is not a valid integer value");
+    EXPECT_EQ(ErrorOf([] { StrToFloat(QStringLiteral("1,5")); }), "'1,5' is not a valid floating point value");
+    EXPECT_EQ(ErrorOf([] { StrToInt(QStringLiteral("1.0")); }), "'1.0' is not a valid integer value");
+    EXPECT_EQ(ErrorOf([] { StrToInt(QStringLiteral("99999999999")); }), "'99999999999' is not a valid integer value");
     EXPECT_EQ(StrToInt(QStringLiteral(" -12")), -12);
     EXPECT_EQ(StrToInt(QStringLiteral("+07")), 7);
     EXPECT_THROW(StrToFloat(QStringLiteral("1\u00e9")), EConvertError);
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScanTableMessagesTest, SameChecksAndMessagesAsReadFileAsTable)
 {
     auto scan = [](const QByteArray& aBytes, int aSkip, int aCols, const QString& aSep) {
-        return MessageOf([&] { TFileReader::ScanTable(aBytes, aSkip, aCols, aSep, [](int, const std::string_view*) {}); });
+        return ErrorOf([&] { TFileReader::ScanTable(aBytes, aSkip, aCols, aSep, [](int, const std::string_view*) {}); });
     };
     EXPECT_EQ(scan("head\r\n1,2,3\r\n1,2,3,4\r\n", 1, 3, ","), "TFileReader.ReadFileAsTable : More than 3 values on line 1");
     EXPECT_EQ(scan("", -1, 3, ","), "TFileReader.ReadFileAsTable : SkipCount must be >= 0 (-1).");

@@ -50,7 +50,7 @@ TEST_F(FileReaderTest, TooManyValuesNamesTheRow)
 {
     const QString f = WriteBytes("t.csv", "head\r\n1,2,3\r\n1,2,3,4\r\n");
     TStringTable table;
-    EXPECT_EQ(MessageOf([&] { TFileReader::ReadFileAsTable(f, 1, 3, table, true, ","); }),
+    EXPECT_EQ(ErrorOf([&] { TFileReader::ReadFileAsTable(f, 1, 3, table, true, ","); }),
               "TFileReader.ReadFileAsTable : More than 3 values on line 1");
 }
 
@@ -59,21 +59,21 @@ TEST_F(FileReaderTest, ArgumentAndMissingFileMessages)
     TStringTable table;
     const QString f = WriteBytes("t.csv", "1\r\n");
     const QString missing = Path("missing.csv");
-    EXPECT_EQ(MessageOf([&] { TFileReader::ReadFileAsTable("", 0, 1, table, true, ","); }), "TFileReader.ReadFileAsTable : empty file name.");
-    EXPECT_EQ(MessageOf([&] { TFileReader::ReadFileAsTable(f, -1, 1, table, true, ","); }),
+    EXPECT_EQ(ErrorOf([&] { TFileReader::ReadFileAsTable("", 0, 1, table, true, ","); }), "TFileReader.ReadFileAsTable : empty file name.");
+    EXPECT_EQ(ErrorOf([&] { TFileReader::ReadFileAsTable(f, -1, 1, table, true, ","); }),
               "TFileReader.ReadFileAsTable : SkipCount must be >= 0 (-1).");
-    EXPECT_EQ(MessageOf([&] { TFileReader::ReadFileAsTable(f, 0, 0, table, true, ","); }),
+    EXPECT_EQ(ErrorOf([&] { TFileReader::ReadFileAsTable(f, 0, 0, table, true, ","); }),
               "TFileReader.ReadFileAsTable : ColCount must be >= 1 (0).");
-    EXPECT_EQ(MessageOf([&] { TFileReader::ReadFileAsTable(f, 0, 1, table, true, ",;"); }),
+    EXPECT_EQ(ErrorOf([&] { TFileReader::ReadFileAsTable(f, 0, 1, table, true, ",;"); }),
               "TFileReader.ReadFileAsTable : Separator (,;) must be exactly 1 character.");
-    EXPECT_EQ(MessageOf([&] { TFileReader::ReadFileAsTable(missing, 0, 1, table, true, ","); }),
+    EXPECT_EQ(ErrorOf([&] { TFileReader::ReadFileAsTable(missing, 0, 1, table, true, ","); }),
               "TFileReader.ReadFileAsTable : File \"" + missing.toStdString() + "\" does not exist");
     table.append(QStringList{"stale"});
     TFileReader::ReadFileAsTable(missing, 0, 1, table, false, ",");
     EXPECT_TRUE(table.isEmpty());
-    EXPECT_EQ(MessageOf([&] { TFileReader::ReadFileAsString(missing, true, false); }),
+    EXPECT_EQ(ErrorOf([&] { TFileReader::ReadFileAsString(missing, true, false); }),
               "TFileReader.ReadFileAsString : File \"" + missing.toStdString() + "\" does not exist");
-    EXPECT_EQ(MessageOf([&] { TFileReader::ReadFileAsArray("", true); }), "TFileReader.ReadFileAsArray : empty file name.");
+    EXPECT_EQ(ErrorOf([&] { TFileReader::ReadFileAsArray("", true); }), "TFileReader.ReadFileAsArray : empty file name.");
     EXPECT_TRUE(TFileReader::ReadFileAsArray(missing, false).isEmpty());
 }
 

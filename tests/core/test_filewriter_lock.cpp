@@ -39,7 +39,7 @@ TEST_F(FileWriterTest, FlushCreatesAnEmptyFileAndEmptyNameIsRefused)
     w.Flush();
     EXPECT_TRUE(QFile::exists(Path("empty.txt")));
     TFileWriter bad{QString()};
-    EXPECT_EQ(MessageOf([&] { bad.WriteLn("x"); bad.Flush(); }), "TFileWriter.CreateStream : empty file name.");
+    EXPECT_EQ(ErrorOf([&] { bad.WriteLn("x"); bad.Flush(); }), "TFileWriter.CreateStream : empty file name.");
 }
 
 class FileLockTest : public TempDirTest {
@@ -89,18 +89,18 @@ TEST_F(FileLockTest, SecondLockInThisProcessRaisesWithoutTouchingTheFile)
     const QString db = Path("data.fdb");
     Locks().TryLock(db);
     const QByteArray before = ReadBytes("data.fdb.lck");
-    EXPECT_EQ(MessageOf([&] { Locks().TryLock(db, "The database file is busy."); }), "The database file is busy.");
-    EXPECT_EQ(MessageOf([&] { Locks().TryLock(db); }), "File \"" + db.toStdString() + "\" is currently locked.");
+    EXPECT_EQ(ErrorOf([&] { Locks().TryLock(db, "The database file is busy."); }), "The database file is busy.");
+    EXPECT_EQ(ErrorOf([&] { Locks().TryLock(db); }), "File \"" + db.toStdString() + "\" is currently locked.");
     EXPECT_EQ(ReadBytes("data.fdb.lck"), before);
     EXPECT_TRUE(Locks().LockedByThisApplication(db));
 }
 
 TEST_F(FileLockTest, RefusesEmptyPathsAndForeignReleases)
 {
-    EXPECT_EQ(MessageOf([&] { Locks().TryLock(QString()); }), "TFileLock.TryLock : Empty protected path");
-    EXPECT_EQ(MessageOf([&] { Locks().ReleaseLock(QString()); }), "TFileLock.ReleaseLock : Empty protected path");
-    EXPECT_EQ(MessageOf([&] { Locks().LockedByThisApplication(QString()); }), "TFileLock.LockedByThisApplication : Empty protected path");
-    EXPECT_EQ(MessageOf([&] { Locks().ReleaseLock(Path("x")); }),
+    EXPECT_EQ(ErrorOf([&] { Locks().TryLock(QString()); }), "TFileLock.TryLock : Empty protected path");
+    EXPECT_EQ(ErrorOf([&] { Locks().ReleaseLock(QString()); }), "TFileLock.ReleaseLock : Empty protected path");
+    EXPECT_EQ(ErrorOf([&] { Locks().LockedByThisApplication(QString()); }), "TFileLock.LockedByThisApplication : Empty protected path");
+    EXPECT_EQ(ErrorOf([&] { Locks().ReleaseLock(Path("x")); }),
               "TFileLock.ReleaseLock : Protected path cannot be released since it is not locked by this application.");
 }
 
@@ -136,7 +136,7 @@ TEST_F(FileLockTest, ThisProcessIsExcludedWhileAnotherHoldsTheLock)
     const QString db = Path("data.fdb");
     QProcess holder;
     StartHolder(holder, db);
-    const std::string text = MessageOf([&] { Locks().TryLock(db, "busy"); });
+    const std::string text = ErrorOf([&] { Locks().TryLock(db, "busy"); });
     EXPECT_EQ(text.rfind("busy (locked file=\"" + db.toStdString() + ".lck\"", 0), 0u) << text;
     EXPECT_FALSE(Locks().LockedByThisApplication(db));
     holder.closeWriteChannel();  // the holder releases and ends

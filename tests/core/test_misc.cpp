@@ -22,8 +22,8 @@ TEST(Env, SetGetClearAndScopedRestore)
     EXPECT_EQ(GetEnvVariable(name).toStdString(), "outer");
     ClearEnvVariable(name);
     EXPECT_EQ(GetEnvVariable(name).toStdString(), "");
-    EXPECT_EQ(MessageOf([] { GetEnvVariable(QString()); }), "SpecialEnvUtils.GetEnvVariable : Environment variable empty.");
-    EXPECT_EQ(MessageOf([] { SetEnvVariable(QString(), "x"); }), "SpecialEnvUtils.SetEnvVariable : Environment variable empty.");
+    EXPECT_EQ(ErrorOf([] { GetEnvVariable(QString()); }), "SpecialEnvUtils.GetEnvVariable : Environment variable empty.");
+    EXPECT_EQ(ErrorOf([] { SetEnvVariable(QString(), "x"); }), "SpecialEnvUtils.SetEnvVariable : Environment variable empty.");
 }
 
 TEST(StrUtils, CopyCompareJoinDequote)
@@ -41,7 +41,7 @@ TEST(StrUtils, CopyCompareJoinDequote)
     EXPECT_EQ(JoinStrings({"a", "b", "c"}, "; ").toStdString(), "a; b; c");
     EXPECT_EQ(DeQuotedStr("\"say \"\"hi\"\"\"").toStdString(), "say \"hi\"");
     EXPECT_EQ(DeQuotedStr("plain").toStdString(), "plain");
-    EXPECT_EQ(MessageOf([] { DeQuotedStr(QString()); }), "SpecialStrUtils.DeQuotedStr: Empty string");
+    EXPECT_EQ(ErrorOf([] { DeQuotedStr(QString()); }), "SpecialStrUtils.DeQuotedStr: Empty string");
     EXPECT_TRUE(IsEmptyStr(" \t "));
     EXPECT_TRUE(IsNotEmptyStr(" x "));
 }
@@ -55,9 +55,9 @@ TEST_F(FileAppendTest, AppendsLinesAndCreatesTheTarget)
     FileAppend(src, Path("target.txt"), true);
     EXPECT_EQ(ReadBytes("target.txt"), QByteArray("one\r\ntwo\r\none\r\ntwo\r\n"));
     FileAppend(Path("none.txt"), Path("target.txt"), false);
-    EXPECT_EQ(MessageOf([&] { FileAppend(Path("none.txt"), Path("target.txt"), true); }),
+    EXPECT_EQ(ErrorOf([&] { FileAppend(Path("none.txt"), Path("target.txt"), true); }),
               "FileUtils.FileAppend : File \"" + Path("none.txt").toStdString() + "\" does not exist");
-    const std::string err = MessageOf([&] { FileAppend(src, Path("no/such/dir/t.txt"), true); });
+    const std::string err = ErrorOf([&] { FileAppend(src, Path("no/such/dir/t.txt"), true); });
     EXPECT_EQ(err.rfind("Cannot access file \"" + Path("no/such/dir/t.txt").toStdString() + "\" from FileUtils.FileAppend.\r\r(SystemText=\"", 0), 0u) << err;
 }
 

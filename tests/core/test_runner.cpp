@@ -22,7 +22,7 @@ TEST(CapacityManager, GrowsToTheInitialCountThenByThirtyPercent)
     EXPECT_EQ(small.Inc(1), 2);  // 30 % of 1 rounds to 0: still one more
     cm.Clear();
     EXPECT_EQ(cm.UsedCount(), 0);
-    EXPECT_EQ(MessageOf([] { TCapacityManager bad(0); }), "TCapacityManager.Create: aInitialCount <= 0");
+    EXPECT_EQ(ErrorOf([] { TCapacityManager bad(0); }), "TCapacityManager.Create: aInitialCount <= 0");
 }
 
 TEST(ModelList, CoreCountsAndArgumentChecks)
@@ -31,13 +31,13 @@ TEST(ModelList, CoreCountsAndArgumentChecks)
     EXPECT_EQ(list.MachineCoreCount(), 8);
     EXPECT_EQ(list.CoresToUseCount(), 7);
     EXPECT_EQ(TModelList(false, 1).CoresToUseCount(), 1);
-    EXPECT_EQ(MessageOf([&] { list.SetCoresToUseCount(-1); }), "TModelList.SetCoresToUseCount : Cannot run on -1 cores.");
-    EXPECT_EQ(MessageOf([&] { list.SetCoresToUseCount(9); }),
+    EXPECT_EQ(ErrorOf([&] { list.SetCoresToUseCount(-1); }), "TModelList.SetCoresToUseCount : Cannot run on -1 cores.");
+    EXPECT_EQ(ErrorOf([&] { list.SetCoresToUseCount(9); }),
               "TModelList.SetCoresToUseCount : Cannot run on 9 cores on a machine that has only 8 cores.");
     list.SetCoresToUseCount(8);
-    EXPECT_EQ(MessageOf([&] { list.Add(nullptr); }), "TModelList.Add : aObjectToRun not assigned");
-    EXPECT_EQ(MessageOf([&] { list.GetObjectToRun(0); }), "TModelList.GetObjectToRun : Index (0) not in range of 0 to -1.");
-    EXPECT_EQ(MessageOf([&] { list.Run(); }), "TModelList.RunThreaded : Nothing to run.");
+    EXPECT_EQ(ErrorOf([&] { list.Add(nullptr); }), "TModelList.Add : aObjectToRun not assigned");
+    EXPECT_EQ(ErrorOf([&] { list.GetObjectToRun(0); }), "TModelList.GetObjectToRun : Index (0) not in range of 0 to -1.");
+    EXPECT_EQ(ErrorOf([&] { list.Run(); }), "TModelList.RunThreaded : Nothing to run.");
     EXPECT_GE(MachineCoreCount(), 1);
 }
 
@@ -105,7 +105,7 @@ TEST(ModelList, AFailedJobStopsNewStartsLetsBusyJobsFinishAndIsReported)
         firstFinished = true;
     };
     jobs[1]->Body = [] { throw EDACStateValueError(QStringLiteral("substance not found")); };
-    EXPECT_EQ(MessageOf([&] { list.Run(); }),
+    EXPECT_EQ(ErrorOf([&] { list.Run(); }),
               "Exception in JobIndex=1, ExceptionClassName=EDACStateValueError, ExceptionMessage=substance not found");
     EXPECT_TRUE(firstFinished);
     for (int i = 2; i < 10; ++i) EXPECT_FALSE(jobs[static_cast<size_t>(i)]->Ran) << i;

@@ -1,3 +1,4 @@
+#include "ErrorOf.h"
 #include "Singleton.h"
 
 #include <gtest/gtest.h>
@@ -22,27 +23,18 @@ public:
     TDirect() = default;
 };
 
-std::string MessageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message().toStdString();
-    }
-    return "no error";
-}
 }  // namespace
 
 TEST(Singleton, FollowsTheContractWithItsMessages)
 {
     EXPECT_FALSE(TSample::Created());
-    EXPECT_EQ(MessageOf([] { TSample::GetSingleton(); }), "Error: Object not created, use TSample.CreateSingleton.");
+    EXPECT_EQ(ErrorOf([] { TSample::GetSingleton(); }), "Error: Object not created, use TSample.CreateSingleton.");
     TSample::CreateSingleton(5);
     EXPECT_TRUE(TSample::Created());
     EXPECT_EQ(TSample::GetSingleton().Value, 5);
-    EXPECT_EQ(MessageOf([] { TSample::CreateSingleton(6); }), "Error: Object already created, use TSample.GetSingleton.");
+    EXPECT_EQ(ErrorOf([] { TSample::CreateSingleton(6); }), "Error: Object already created, use TSample.GetSingleton.");
     EXPECT_EQ(TSample::GetSingleton().Value, 5);
-    EXPECT_EQ(MessageOf([] { TSample::GetSingleton().Destroy(); }),
+    EXPECT_EQ(ErrorOf([] { TSample::GetSingleton().Destroy(); }),
               "Error: Do not use TSample.Destroy, this would destroy the singleton object, use TSample.DestroySingleton !");
     EXPECT_TRUE(TSample::Created());
     TSample::DestroySingleton();
@@ -54,7 +46,7 @@ TEST(Singleton, FollowsTheContractWithItsMessages)
 
 TEST(Singleton, DirectConstructionIsRefused)
 {
-    EXPECT_EQ(MessageOf([] { TDirect d; }), "Error: Do not use TDirect.Create, use TDirect.CreateSingleton.");
+    EXPECT_EQ(ErrorOf([] { TDirect d; }), "Error: Do not use TDirect.Create, use TDirect.CreateSingleton.");
     TDirect::CreateSingleton();
     EXPECT_TRUE(TDirect::Created());
     TDirect::DestroySingleton();

@@ -17,7 +17,7 @@
 
 #include <functional>
 
-#include "TempDir.h"  // MessageOf
+#include "TempDir.h"  // ErrorOf
 
 namespace {
 const QString kParent = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2C01}";
@@ -107,7 +107,7 @@ TEST_P(KoraVersionTest, AcceptsOrRefusesByTheFifthWord)
     TScopedEnvVariable version("KORA_STANDIN_VERSION", c.Version);
     const QString library = Install(c.Library);
     SetPath(TRegistryRoot::CurrentUser, library);
-    const std::string message = MessageOf([] { TKORAInterface::CreateSingleton("."); });
+    const std::string message = ErrorOf([] { TKORAInterface::CreateSingleton("."); });
     if (*c.Refusal) {
         EXPECT_EQ(message, c.Refusal);
         EXPECT_FALSE(TKORAInterface::Created());
@@ -148,14 +148,14 @@ TEST_F(KoraTest, ALibraryOfThe33GenerationIsAnsweredLocallyWhereItLacksFeatures)
     EXPECT_FALSE(TKORAInterface::IsRCVersion());
     EXPECT_EQ(TKORAInterface::DBPath(), "");
     EXPECT_EQ(TKORAInterface::GetAttributeInfo("KomSed"), "");
-    EXPECT_EQ(MessageOf([] { TKORAInterface::GetGUIDBySubstanceCode("NoSuchCode", true); }),
+    EXPECT_EQ(ErrorOf([] { TKORAInterface::GetGUIDBySubstanceCode("NoSuchCode", true); }),
               "TKORAInterface.GetGUIDBySubstanceCode : Could not find substance with code=NoSuchCode");
 }
 
 TEST_F(KoraTest, ALibraryMissingAnExportIsRefusedAndForgotten)
 {
     SetPath(TRegistryRoot::CurrentUser, Install(KORA_STANDIN_INCOMPLETE));
-    EXPECT_EQ(MessageOf([] { TKORAInterface::CreateSingleton("."); }),
+    EXPECT_EQ(ErrorOf([] { TKORAInterface::CreateSingleton("."); }),
               "TKORAInterface.Create : Failure locating the address of procedure / function ShowSubstanceErrorMessages, "
               "this is not a valid KORA dll file");
     EXPECT_FALSE(TKORAInterface::Created());
@@ -210,7 +210,7 @@ TEST_F(KoraTest, WithoutAValidPathTheUserLocatesTheLibrary)
 TEST_F(KoraTest, ACancelledOrUnloadableChoiceStopsTheCreation)
 {
     FDialogs.Answers = {std::nullopt};
-    EXPECT_EQ(MessageOf([] { TKORAInterface::CreateSingleton("."); }), "TKORAInterface.Create : Error locating the KORA dll path");
+    EXPECT_EQ(ErrorOf([] { TKORAInterface::CreateSingleton("."); }), "TKORAInterface.Create : Error locating the KORA dll path");
     EXPECT_FALSE(UserHasPath());
 
     QFile notALibrary(FDir.filePath("notes.txt"));
@@ -218,7 +218,7 @@ TEST_F(KoraTest, ACancelledOrUnloadableChoiceStopsTheCreation)
     notALibrary.write("not a library");
     notALibrary.close();
     SetPath(TRegistryRoot::CurrentUser, notALibrary.fileName());
-    EXPECT_EQ(MessageOf([] { TKORAInterface::CreateSingleton("."); }),
+    EXPECT_EQ(ErrorOf([] { TKORAInterface::CreateSingleton("."); }),
               "TKORAInterface.Create : Error locating the KORA dll path (DLLHandle=0)");
     EXPECT_FALSE(UserHasPath());
     EXPECT_FALSE(TKORAInterface::Created());
@@ -241,7 +241,7 @@ TEST_F(KoraTest, AnUnreadableStoreStopsTheCreationWithTheLibrarysError)
     store.write("{ not json");
     store.close();
     SetPath(TRegistryRoot::CurrentUser, FLibrary);
-    const std::string message = MessageOf([] { TKORAInterface::CreateSingleton("."); });
+    const std::string message = ErrorOf([] { TKORAInterface::CreateSingleton("."); });
     EXPECT_EQ(message.rfind("EKORAException: The substance store \"" + store.fileName().toStdString() + "\" cannot be read", 0), 0u)
         << message;
     EXPECT_FALSE(TKORAInterface::Created());
@@ -272,14 +272,14 @@ TEST_F(KoraTest, AStoreThatContradictsItselfIsRefusedWithItsReason)
         file.write(store.toUtf8());
         file.close();
         SetPath(TRegistryRoot::CurrentUser, FLibrary);
-        const std::string message = MessageOf([] { TKORAInterface::CreateSingleton("."); });
+        const std::string message = ErrorOf([] { TKORAInterface::CreateSingleton("."); });
         EXPECT_NE(message.find(": " + reason), std::string::npos) << message;
     }
 }
 
 TEST_F(KoraTest, MethodsNeedTheObjectAndNonEmptyArguments)
 {
-    EXPECT_EQ(MessageOf([] { TKORAInterface::GetSubstanceCodeByGUID(kParent); }),
+    EXPECT_EQ(ErrorOf([] { TKORAInterface::GetSubstanceCodeByGUID(kParent); }),
               "TKORAInterface.GetSubstanceCodeByGUID : Error, object not created, use TKORAInterface.CreateSingleton.");
     EXPECT_EQ(TKORAInterface::Version(true), "");
     CreateStandard();
@@ -299,7 +299,7 @@ TEST_F(KoraTest, MethodsNeedTheObjectAndNonEmptyArguments)
          "TKORAInterface.GetSubstanceChecksumByGUID : Error, empty substance guid"},
         {[&] { TKORAInterface::OpenUI("", false); }, "TKORAInterface.OpenUI : Error, empty substance guid"},
     };
-    for (const auto& [action, expected] : cases) EXPECT_EQ(MessageOf(action), expected);
+    for (const auto& [action, expected] : cases) EXPECT_EQ(ErrorOf(action), expected);
 }
 
 // ---- lookups, caches and the library's errors ----
@@ -337,12 +337,12 @@ TEST_F(KoraTest, AnUnknownGUIDGivesEmptyAnswersAndAMustFindCodeGivesTheLibrarysE
     TKORAInterface::GetSubstanceInfoListByGUID("{00000000-0000-0000-0000-000000000000}", true, info);
     EXPECT_TRUE(info.isEmpty());
     EXPECT_EQ(TKORAInterface::GetSubstanceCodeByGUID("{00000000-0000-0000-0000-000000000000}"), "");
-    EXPECT_EQ(MessageOf([] { TKORAInterface::GetGUIDBySubstanceCode("NoSuchCode", true); }),
+    EXPECT_EQ(ErrorOf([] { TKORAInterface::GetGUIDBySubstanceCode("NoSuchCode", true); }),
               "EKORAException: No substance with code \"NoSuchCode\"");
     // The error was handed over once; the next call is clean.
     EXPECT_EQ(TKORAInterface::GetGUIDBySubstanceCode("HighKoc-C", true), kHighKoc);
     const QString longCode(150, QLatin1Char('x'));
-    EXPECT_EQ(MessageOf([&] { TKORAInterface::GetGUIDBySubstanceCode(longCode, true); }),
+    EXPECT_EQ(ErrorOf([&] { TKORAInterface::GetGUIDBySubstanceCode(longCode, true); }),
               "EKORAException: No substance with code \"" + longCode.toStdString() + "\"")
         << "a message longer than the first buffer arrives whole";
 }
@@ -404,7 +404,7 @@ TEST_F(KoraTest, TheLibraryTellsWhatIsMissingAndConvertsTemperatures)
     EXPECT_TRUE(TKORAInterface::ShowSubstanceErrorMessages(kIncomplete));
     EXPECT_EQ(shown, "Incomplete-B lacks: KomSus, DT50SedRef");
     EXPECT_FALSE(TKORAInterface::ShowSubstanceErrorMessages(kParent));
-    EXPECT_EQ(MessageOf([] { TKORAInterface::ShowSubstanceErrorMessages("{00000000-0000-0000-0000-000000000000}"); }),
+    EXPECT_EQ(ErrorOf([] { TKORAInterface::ShowSubstanceErrorMessages("{00000000-0000-0000-0000-000000000000}"); }),
               "EKORAException: ShowSubstanceErrorMessages: unknown substance {00000000-0000-0000-0000-000000000000}");
     EXPECT_DOUBLE_EQ(TKORAInterface::VanTHoffTempConversion(5.0, 20.0, 20.0, 95.0), 5.0);
     // A positive enthalpy raises the value with the temperature.
@@ -456,10 +456,10 @@ TEST_F(KoraTest, ImportsEmptyTheCachesAndReportWhatIsWrong)
     ASSERT_TRUE(csv.open(QIODevice::WriteOnly | QIODevice::Truncate));
     csv.write("ParentCode,Compartment,FraPrtDau,SubstanceCode\nNoParent,2,0.1,MetX\n");
     csv.close();
-    EXPECT_EQ(MessageOf([&] { TKORAInterface::ImportMetabolites(csv.fileName(), ",", ".", "\"", false); }),
+    EXPECT_EQ(ErrorOf([&] { TKORAInterface::ImportMetabolites(csv.fileName(), ",", ".", "\"", false); }),
               "EKORAException: Import file \"" + csv.fileName().toStdString() + "\", line 2: unknown parent code NoParent");
     const QString missing = FDir.filePath("missing.csv");
-    EXPECT_EQ(MessageOf([&] { TKORAInterface::ImportSubstances(missing, ";", ".", "\"", false, false); }),
+    EXPECT_EQ(ErrorOf([&] { TKORAInterface::ImportSubstances(missing, ";", ".", "\"", false, false); }),
               "TKORAInterface.ImportSubstances : File \"" + missing.toStdString() + "\" does not exist.");
 }
 

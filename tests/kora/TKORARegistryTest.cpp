@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "TempDir.h"  // MessageOf
+#include "TempDir.h"  // ErrorOf
 
 class KoraRegistryTest : public ::testing::Test {
 protected:
@@ -19,9 +19,9 @@ TEST_F(KoraRegistryTest, MachineAndUserValuesAreSeparateAndMissingOnesAreNamed)
     r.HKLMSetStr("kora_dll", "/opt/kora/libkora.so");
     EXPECT_TRUE(r.HKLMVarExists("kora_dll", true));
     EXPECT_FALSE(r.HKCUVarExists("kora_dll", false)) << "the user value is never taken from the machine";
-    EXPECT_EQ(MessageOf([&] { r.HKCUGetStr("kora_dll"); }),
+    EXPECT_EQ(ErrorOf([&] { r.HKCUGetStr("kora_dll"); }),
               "Key\\Variable: HKEY_CURRENT_USER\\SOFTWARE\\Velderwerk\\KORA\\kora_dll not found");
-    EXPECT_EQ(MessageOf([&] { r.HKLMVarExists("other", true); }),
+    EXPECT_EQ(ErrorOf([&] { r.HKLMVarExists("other", true); }),
               "Key\\Variable: HKEY_LOCAL_MACHINE\\SOFTWARE\\Velderwerk\\KORA\\other not found");
     r.HKCUSetStr("kora_dll", "/home/me/libkora.so");
     r.HKCUSetStr("other", "x");

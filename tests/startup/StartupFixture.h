@@ -6,6 +6,7 @@
 #include "TMakeDb.h"
 #include "TRegistryKey.h"
 #include "TestDatabase.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,14 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-inline void WriteText(const QString& aPath, const QByteArray& aText)
-{
-    QDir().mkpath(QFileInfo(aPath).absolutePath());
-    QFile file(aPath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(aText);
-}
 
 // A program folder "KAVELO" in a temporary folder, with its ini file naming a
 // fresh database built from the DDL and a data script, the stand-in substance

@@ -26,13 +26,6 @@ inline const char* const kIncompleteB = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2C07}"
 inline const char* const kDrainD = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2D01}";
 inline const char* const kMetSoilD1 = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2D02}";
 
-inline QByteArray ReadBytes(const QString& aPath)
-{
-    QFile f(aPath);
-    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
-    return f.readAll();
-}
-
 // INSERT of a copy of one row with some columns changed; the columns come from the table's description.
 inline QString CopyRow(const QString& aTable, const QString& aKey, int aFrom, int aTo, const QMap<QString, QString>& aChanges)
 {
@@ -104,7 +97,7 @@ public:
 
     static QByteArray TestStore()
     {
-        QJsonObject store = QJsonDocument::fromJson(ReadBytes(QStringLiteral(KORA_STANDIN_STORE))).object();
+        QJsonObject store = QJsonDocument::fromJson(ReadText(QStringLiteral(KORA_STANDIN_STORE))).object();
         QJsonArray substances = store.value(QStringLiteral("Substances")).toArray();
         QJsonObject parent = substances.at(0).toObject();
         for (const auto& [guid, code] : {std::pair{kDrainD, "Drain-D"}, std::pair{kMetSoilD1, "MetSoil-D1"}}) {

@@ -50,7 +50,7 @@ TEST_F(ModelJobTest, ThreeExampleRunsOnTwoCoresLeaveTheirSummaryAndCSVFiles)
     EXPECT_EQ(progress.FCaption, QStringLiteral("Runs"));  // given back at the end
     for (int run : runs) {
         const QString base = RunDir() + QLatin1Char('/') + QString::number(run);
-        EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral(".err"))) << ReadBytes(base + QStringLiteral(".err")).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral(".err"))) << ReadText(base + QStringLiteral(".err")).toStdString();
         EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral(".sum"))) << run;
         for (const char* csv : {"_ConcentrationsTgt_p.csv", "_MassBalanceWaterLayer_p.csv", "_MassBalanceSediment_p.csv", "_Distribution_p.csv",
                                 "_Hydrology.csv"})

@@ -19,12 +19,12 @@ TEST_P(WriterGoldenTest, FileMatchesTheReviewedReference)
     const TGoldenCase c = GetParam();
     const QStringList highKoc{QString::number(c.RunID)};
     Write(c.RunID, true, c.HighKoc ? &highKoc : nullptr);
-    QByteArray written = ReadBytes(RunDir() + QStringLiteral("/%1.txw").arg(c.RunID));
+    QByteArray written = ReadText(RunDir() + QStringLiteral("/%1.txw").arg(c.RunID));
     ASSERT_FALSE(written.isEmpty());
     written.replace(FDir.path().toUtf8(), "<ROOT>");
     const QString golden = QStringLiteral(KAVELO_GOLDEN_DIR "/") + QString::fromLatin1(c.File);
     if (qEnvironmentVariableIsSet("KAVELO_UPDATE_GOLDEN")) WriteText(golden, written);
-    const QByteArray expected = ReadBytes(golden);
+    const QByteArray expected = ReadText(golden);
     ASSERT_FALSE(expected.isEmpty()) << "no reference file " << golden.toStdString();
     if (written != expected) {
         const QStringList a = FromAnsi(written).split(QStringLiteral("\r\n")), b = FromAnsi(expected).split(QStringLiteral("\r\n"));
@@ -57,13 +57,13 @@ INSTANTIATE_TEST_SUITE_P(ExampleRuns, WriterGoldenTest,
 TEST_F(WriterTest, FileIsWindows1252WithCRLFOnEveryLine)
 {
     const QStringList lines = Write(1);
-    const QByteArray bytes = ReadBytes(RunDir() + QStringLiteral("/1.txw"));
+    const QByteArray bytes = ReadText(RunDir() + QStringLiteral("/1.txw"));
     EXPECT_TRUE(bytes.endsWith("* End of KAVELO input file\r\n" + ("*" + QByteArray(95, '-')) + "\r\n"));
     EXPECT_EQ(bytes.count("\r\n"), lines.size());
     EXPECT_EQ(bytes.count('\n'), lines.size());
     EXPECT_TRUE(bytes.contains("[01-Jan-1900 \x96 31-Dec-9999]"));  // the en dash as its one byte
     Write(8);
-    EXPECT_TRUE(ReadBytes(RunDir() + QStringLiteral("/8.txw")).contains("(OptFloWat is \x91" "Constant\x92 and NumSeg > 1)"));
+    EXPECT_TRUE(ReadText(RunDir() + QStringLiteral("/8.txw")).contains("(OptFloWat is \x91" "Constant\x92 and NumSeg > 1)"));
 }
 
 TEST_F(WriterTest, HighKocRunUsesSediment2WhateverItsLocationSays)
@@ -98,13 +98,13 @@ TEST_F(WriterTest, OldFilesOfTheRunAreDeletedOnlyWhenSaving)
     ASSERT_TRUE(QDir().mkpath(RunDir()));
     for (const QString& name : mine + others) WriteText(RunDir() + QLatin1Char('/') + name, "old");
     Write(7, false);
-    for (const QString& name : mine + others) EXPECT_EQ(ReadBytes(RunDir() + QLatin1Char('/') + name), "old") << name.toStdString();
+    for (const QString& name : mine + others) EXPECT_EQ(ReadText(RunDir() + QLatin1Char('/') + name), "old") << name.toStdString();
 
     Write(7, true);
     EXPECT_FALSE(QFileInfo::exists(RunDir() + QStringLiteral("/7.err")));
     EXPECT_FALSE(QFileInfo::exists(RunDir() + QStringLiteral("/7_x.csv")));
-    EXPECT_TRUE(ReadBytes(RunDir() + QStringLiteral("/7.txw")).startsWith("*---"));
-    for (const QString& name : others) EXPECT_EQ(ReadBytes(RunDir() + QLatin1Char('/') + name), "old") << name.toStdString();
+    EXPECT_TRUE(ReadText(RunDir() + QStringLiteral("/7.txw")).startsWith("*---"));
+    for (const QString& name : others) EXPECT_EQ(ReadText(RunDir() + QLatin1Char('/') + name), "old") << name.toStdString();
     // nothing but the input file and the untouched files: no temporary file stays behind
     EXPECT_EQ(QDir(RunDir()).entryList(QDir::Files).size(), others.size() + 1);
 }
@@ -138,7 +138,7 @@ TEST_F(WriterTest, RefusalsNameWhatIsWrongAndSaveNothing)
     for (const auto& c : cases) {
         DB().ExecuteDirect(c.Change);
         EXPECT_EQ(ErrorOfWrite(1), c.Message);
-        EXPECT_EQ(ReadBytes(RunDir() + QStringLiteral("/1.err")), "old");
+        EXPECT_EQ(ReadText(RunDir() + QStringLiteral("/1.err")), "old");
         EXPECT_FALSE(QFileInfo::exists(RunDir() + QStringLiteral("/1.txw")));
         DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='%1' WHERE RUNID=1").arg(kParentA));
     }

@@ -16,9 +16,24 @@
 #include <QPlainTextEdit>
 #include <QAbstractButton>
 #include <QTableView>
+#include <QStyledItemDelegate>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTableView>
+
+namespace {
+// Draws cells without the focus rectangle: the whole row is the selection.
+class TNoFocusDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* aPainter, const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override
+    {
+        QStyleOptionViewItem option(aOption);
+        option.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(aPainter, option, aIndex);
+    }
+};
+}  // namespace
 
 // --- selection model ---
 
@@ -177,6 +192,8 @@ void TDACGUIConnector::InitGrid()
     FGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     FGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     FGrid->setWordWrap(false);
+    FGrid->setItemDelegate(new TNoFocusDelegate(FGrid));
+    FGrid->horizontalHeader()->setMinimumSectionSize(1);
     FGrid->verticalHeader()->setDefaultSectionSize(18);
     FGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     FGrid->verticalHeader()->hide();

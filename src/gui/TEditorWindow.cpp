@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -39,9 +40,10 @@ TEditorWindow::TEditorWindow(TDACDatabase* aDatabase, const TTexts& aTexts, QWid
     // --- navigator ---
     FNavigator = new QToolBar(this);
     FNavigator->setObjectName(QStringLiteral("navigator"));
-    FNavigator->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    FNavigator->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto action = [this](const char* aName, QStyle::StandardPixmap aIcon, const QString& aHint, const QKeySequence& aKey = {}) {
-        auto* a = new QAction(style()->standardIcon(aIcon), aHint, this);
+        // the short text on the button, the hint as its tip
+        auto* a = new QAction(style()->standardIcon(aIcon), QString::fromLatin1(aName + 3), this);
         a->setObjectName(QLatin1String(aName));
         a->setToolTip(aHint);
         a->setStatusTip(aHint);
@@ -160,8 +162,13 @@ void TEditorWindow::InitGridColumns()
                 align = Qt::AlignRight;
             }
         }
-        FConnector->AddGridColumn(c.Header, static_cast<int>(std::lround(c.Width * scale)), align, sort);
+        // never narrower than its heading
+        const int heading = FGrid->horizontalHeader()->fontMetrics().horizontalAdvance(c.Header) + 16;
+        FConnector->AddGridColumn(c.Header, std::max(heading, static_cast<int>(std::lround(c.Width * scale))), align, sort);
     }
+    int width = 2 * FGrid->frameWidth() + FGrid->verticalScrollBar()->sizeHint().width() + 1;
+    for (int c = 1; c < FConnector->Model()->columnCount(); ++c) width += FConnector->Model()->Column(c).Width;
+    FGrid->setMinimumWidth(width);
 }
 
 QStringList TEditorWindow::RowTexts(TDACDatabaseClassItem* aItem) const

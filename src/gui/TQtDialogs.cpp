@@ -76,23 +76,30 @@ void TQtDialogs::ShowError(const QString& aText)
     Show(TDialogKind::Error, aText);
 }
 
-TDialogResult TQtDialogs::Ask(TDialogKind aKind, const QString& aText, TDialogButtons aButtons, TDialogResult aDefault)
+std::unique_ptr<QMessageBox> TQtDialogs::QuestionBox(TDialogKind aKind, const QString& aText, TDialogButtons aButtons,
+                                                     TDialogResult aDefault, QWidget* aParent)
 {
     KAVELO_ASSERT(DialogOffers(aButtons, aDefault), QStringLiteral("TQtDialogs.Ask : The default is not one of the buttons"));
-    QMessageBox box(Icon(aKind), Caption(aKind), Text(aText), QMessageBox::NoButton, Parent());
-    QList<TDialogResult> offered;
+    auto box = std::make_unique<QMessageBox>(Icon(aKind), Caption(aKind), Text(aText), QMessageBox::NoButton, aParent);
     for (TDialogResult r : {TDialogResult::Yes, TDialogResult::No, TDialogResult::OK, TDialogResult::Cancel})
-        if (DialogOffers(aButtons, r)) {
-            box.addButton(Button(r));
-            offered << r;
-        }
-    box.setDefaultButton(Button(aDefault));
-    if (offered.contains(TDialogResult::Cancel)) box.setEscapeButton(QMessageBox::Cancel);
-    const int pressed = box.exec();
-    for (TDialogResult r : offered)
-        if (pressed == Button(r)) return r;
+        if (DialogOffers(aButtons, r)) box->addButton(Button(r));
+    box->setDefaultButton(Button(aDefault));
+    if (DialogOffers(aButtons, TDialogResult::Cancel)) box->setEscapeButton(QMessageBox::Cancel);
+    return box;
+}
+
+TDialogResult TQtDialogs::ResultOf(int aPressed, TDialogButtons aButtons)
+{
+    for (TDialogResult r : {TDialogResult::Yes, TDialogResult::No, TDialogResult::OK, TDialogResult::Cancel})
+        if (DialogOffers(aButtons, r) && aPressed == Button(r)) return r;
     // closed without a button
-    return offered.contains(TDialogResult::Cancel) ? TDialogResult::Cancel : TDialogResult::No;
+    return DialogOffers(aButtons, TDialogResult::Cancel) ? TDialogResult::Cancel : TDialogResult::No;
+}
+
+TDialogResult TQtDialogs::Ask(TDialogKind aKind, const QString& aText, TDialogButtons aButtons, TDialogResult aDefault)
+{
+    const std::unique_ptr<QMessageBox> box = QuestionBox(aKind, aText, aButtons, aDefault, Parent());
+    return ResultOf(box->exec(), aButtons);
 }
 
 bool TQtDialogs::SelectDirectory(const QString& aCaption, const QString& aStartFolder, bool aAllowCreate, QString& aFolder)

@@ -3,6 +3,9 @@
 #include "IDialogs.h"
 #include "HTMLViewer.h"
 
+#include <memory>
+
+class QMessageBox;
 class QWidget;
 
 // The message boxes, questions and file and folder choices of the program,
@@ -17,6 +20,11 @@ public:
     QString OpenFileName(const QString& aTitle, const QString& aFilter) override;
     QString SaveFileName(const QString& aTitle, const QString& aFilter, const QString& aDefaultPath) override;
 
+    // The box a question shows, not yet executed.
+    static std::unique_ptr<QMessageBox> QuestionBox(TDialogKind aKind, const QString& aText, TDialogButtons aButtons,
+                                                    TDialogResult aDefault, QWidget* aParent);
+    // What the user's button of a box made by QuestionBox means.
+    static TDialogResult ResultOf(int aPressed, TDialogButtons aButtons);
     // "Text files (*.txt)|*.TXT|All files (*.*)|*.*" as Qt's filter text.
     static QString QtFilter(const QString& aFilter);
 };

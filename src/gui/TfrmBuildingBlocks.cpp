@@ -35,7 +35,7 @@ TfrmBuildingBlocks::TfrmBuildingBlocks(TDACDatabase* aDatabase, QWidget* aParent
     AddNumberEdit(QStringLiteral("edtBuildingBlocksRatioOrganicMatter"), QStringLiteral("Mass ratio of organic matter (kg/kg):"),
                   QStringLiteral("RATIOORGANICMATTER"));
     AddNumberEdit(QStringLiteral("edtBuildingBlocksLenDisSedLiq"), QStringLiteral("Dispersion length (m):"), QStringLiteral("LENDISSEDLIQ"));
-    resize(900, 420);
+    resize(1000, 420);
 }
 
 bool TfrmBuildingBlocks::AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked)

@@ -1,0 +1,65 @@
+// The Qt dialogs: the buttons a question offers, what a press answers, the file filters.
+#include "Exceptions.h"
+#include "TQtDialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct AskCase {
+    const char* name;
+    TDialogButtons buttons;
+    TDialogResult defaultButton;
+    QMessageBox::StandardButton press;
+    TDialogResult expected;
+    int count;
+};
+
+class QtQuestion : public ::testing::TestWithParam<AskCase> {};
+
+TEST_P(QtQuestion, OffersItsButtonsAndAnswersThePressedOne)
+{
+    const AskCase& c = GetParam();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        shown = true;
+        EXPECT_EQ(box->buttons().size(), c.count);
+        EXPECT_EQ(box->text().toStdString(), "First line\nsecond line");
+        box->button(c.press)->click();
+    });
+    TQtDialogs dialogs;
+    EXPECT_EQ(dialogs.Ask(TDialogKind::Confirmation, "First line\rsecond line", c.buttons, c.defaultButton), c.expected);
+    EXPECT_TRUE(shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QtQuestion,
+    ::testing::Values(AskCase{"YesNo", TDialogButtons::YesNo, TDialogResult::Yes, QMessageBox::No, TDialogResult::No, 2},
+                      AskCase{"YesNoCancel", TDialogButtons::YesNoCancel, TDialogResult::Yes, QMessageBox::Cancel, TDialogResult::Cancel, 3},
+                      AskCase{"OKCancel", TDialogButtons::OKCancel, TDialogResult::OK, QMessageBox::Ok, TDialogResult::OK, 2},
+                      AskCase{"YesCancel", TDialogButtons::YesCancel, TDialogResult::Cancel, QMessageBox::Yes, TDialogResult::Yes, 2}),
+    [](const ::testing::TestParamInfo<AskCase>& aInfo) { return aInfo.param.name; });
+
+TEST(QtDialogs, TheDefaultIsTheEnterButtonAndEscapeCancels)
+{
+    auto box = TQtDialogs::QuestionBox(TDialogKind::Confirmation, "Save?", TDialogButtons::YesNoCancel, TDialogResult::No, nullptr);
+    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+    EXPECT_EQ(box->escapeButton(), box->button(QMessageBox::Cancel));
+    EXPECT_EQ(TQtDialogs::ResultOf(-1, TDialogButtons::YesNo), TDialogResult::No);
+    EXPECT_THROW(TQtDialogs::QuestionBox(TDialogKind::Warning, "x", TDialogButtons::YesNo, TDialogResult::OK, nullptr), Exception);
+}
+
+TEST(QtDialogs, FiltersBecomeQtFilters)
+{
+    EXPECT_EQ(TQtDialogs::QtFilter("DLL files (*.dll)|*.DLL|All files (*.*)|*.*").toStdString(), "DLL files (*.DLL);;All files (*.*)");
+    EXPECT_EQ(TQtDialogs::QtFilter("Input files|*.inp;*.txt").toStdString(), "Input files (*.inp *.txt)");
+}
+
+}  // namespace

@@ -189,23 +189,29 @@ QWidget* TEditorWindow::AddRow(const QString& aName, const QString& aLabel, QWid
     return aControl;
 }
 
-QLineEdit* TEditorWindow::AddTextEdit(const QString& aName, const QString& aLabel, const QString& aColumn)
+QLineEdit* TEditorWindow::AddEdit(const QString& aName, const QString& aLabel, const QString& aColumn, int aKind)
 {
     auto* edit = new QLineEdit(FEditGroup);
+    if (aKind != TBinding::Text) edit->setAlignment(Qt::AlignRight);
     AddRow(aName, aLabel, edit);
-    FBindings << TBinding{TBinding::Text, edit, aColumn};
+    FBindings << TBinding{static_cast<TBinding::TKind>(aKind), edit, aColumn};
     connect(edit, &QLineEdit::textChanged, this, [this] { Guarded([this] { FConnector->ControlChangeEventHandler(); }); });
     return edit;
 }
 
+QLineEdit* TEditorWindow::AddTextEdit(const QString& aName, const QString& aLabel, const QString& aColumn)
+{
+    return AddEdit(aName, aLabel, aColumn, TBinding::Text);
+}
+
 QLineEdit* TEditorWindow::AddNumberEdit(const QString& aName, const QString& aLabel, const QString& aColumn)
 {
-    auto* edit = new QLineEdit(FEditGroup);
-    edit->setAlignment(Qt::AlignRight);
-    AddRow(aName, aLabel, edit);
-    FBindings << TBinding{TBinding::Real, edit, aColumn};
-    connect(edit, &QLineEdit::textChanged, this, [this] { Guarded([this] { FConnector->ControlChangeEventHandler(); }); });
-    return edit;
+    return AddEdit(aName, aLabel, aColumn, TBinding::Real);
+}
+
+QLineEdit* TEditorWindow::AddIntegerEdit(const QString& aName, const QString& aLabel, const QString& aColumn)
+{
+    return AddEdit(aName, aLabel, aColumn, TBinding::Integer);
 }
 
 QComboBox* TEditorWindow::AddLookup(const QString& aName, const QString& aLabel, const QString& aColumn,

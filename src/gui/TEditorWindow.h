@@ -77,6 +77,7 @@ protected:
     // Edit controls bound to a table column by name, in the edit panel.
     QLineEdit* AddTextEdit(const QString& aName, const QString& aLabel, const QString& aColumn);
     QLineEdit* AddNumberEdit(const QString& aName, const QString& aLabel, const QString& aColumn);
+    QLineEdit* AddIntegerEdit(const QString& aName, const QString& aLabel, const QString& aColumn);
     // A list of another table's rows by name, storing the chosen row's key; a
     // "..." button beside it opens aOpenEditor on the referenced row.
     QComboBox* AddLookup(const QString& aName, const QString& aLabel, const QString& aColumn,
@@ -132,6 +133,7 @@ private:
     void CopySelected();
     void OpenLookupEditor(const QString& aColumn);
     QWidget* AddRow(const QString& aName, const QString& aLabel, QWidget* aControl, QWidget* aField = nullptr);
+    QLineEdit* AddEdit(const QString& aName, const QString& aLabel, const QString& aColumn, int aKind);
 
     TDACDatabase* FDatabase;
     TTexts FTexts;

@@ -1,7 +1,6 @@
 // The grid binding driven as a user drives it: keys and clicks on the
 // building blocks window over a database built from schema/.
-#include "ScriptedDialogs.h"
-#include "TableTest.h"
+#include "WindowTest.h"
 #include "TfrmBuildingBlocks.h"
 #include "TfrmFindInGrid.h"
 
@@ -21,23 +20,8 @@
 
 namespace {
 
-class BuildingBlocksWindow : public TableTest {
+class BuildingBlocksWindow : public WindowTest {
 protected:
-    void SetUp() override
-    {
-        TableTest::SetUp();
-        TfrmFindInGrid::CreateSingleton(".UK");
-        FScope = std::make_unique<TScopedDialogs>(FDialogs);
-    }
-    void TearDown() override
-    {
-        FTester.reset();
-        FWindow.reset();
-        FScope.reset();
-        FDialogs.Verify();
-        TfrmFindInGrid::DestroySingleton();
-        TableTest::TearDown();
-    }
     // Three blocks of the user's beside the standard one.
     void AddBlocks(const QStringList& aNames = {"Clay", "Loam", "Sand"})
     {
@@ -53,18 +37,14 @@ protected:
     }
     TfrmBuildingBlocks& Open(const QString& aItemID = QString(), const std::function<void(TDACDatabaseClass&)>& aBeforeShow = {})
     {
-        FWindow = std::make_unique<TfrmBuildingBlocks>(FDB.get());
-        FTester = std::make_unique<QAbstractItemModelTester>(FWindow->Connector().Model(),
-                                                             QAbstractItemModelTester::FailureReportingMode::Fatal);
-        if (aBeforeShow) aBeforeShow(FWindow->Collection());
-        FWindow->SetItemIDToSelect(aItemID);
-        FWindow->show();
-        return *FWindow;
+        return WindowTest::Open<TfrmBuildingBlocks>([&](TfrmBuildingBlocks& aWindow) {
+            if (aBeforeShow) aBeforeShow(aWindow.Collection());
+            aWindow.SetItemIDToSelect(aItemID);
+        });
     }
     TDACGUIConnector& Connector() { return FWindow->Connector(); }
     QTableView* Grid() { return FWindow->Grid(); }
     QLineEdit* Edit(const char* aName) { return FWindow->findChild<QLineEdit*>(aName); }
-    QString Cell(int aRow, int aColumn) { return Connector().Model()->Cell(aRow - 1, aColumn); }
     QString SelectedName() { return Cell(Connector().SelectedRowIndex(), 1); }
     void Type(const char* aEdit, const QString& aText)
     {
@@ -104,11 +84,6 @@ protected:
         EXPECT_EQ(w.actLast->isEnabled(), aExpected.Last);
         EXPECT_EQ(w.actCopy->isEnabled(), aExpected.Copy);
     }
-
-    TScriptedDialogs FDialogs;
-    std::unique_ptr<TScopedDialogs> FScope;
-    std::unique_ptr<TfrmBuildingBlocks> FWindow;
-    std::unique_ptr<QAbstractItemModelTester> FTester;
 };
 
 TEST_F(BuildingBlocksWindow, AnUnknownIdentifierWarnsAndSelectsTheFirstRow)

@@ -228,8 +228,8 @@ void TDACGUIConnector::Start(const QString& aItemIDOfRowToSelect)
     QCoreApplication::removePostedEvents(FGrid, QEvent::KeyPress);
     InitGrid();
     FGrid->installEventFilter(this);
-    if (FGrid->toolTip().isEmpty() && FObjectList && FObjectList->IsOpen())
-        FGrid->setToolTip(QStringLiteral("%1 rows").arg(FObjectList->Count()));
+    // the grid's hint counts the rows, unless the window gave it one of its own
+    FOwnHint = FGrid->toolTip().isEmpty() || FOwnHint;
     FGrid->setEnabled(true);
     PrepareUserControls(aItemIDOfRowToSelect);
     FState = gsInteractive;
@@ -536,6 +536,7 @@ void TDACGUIConnector::SetActionStatus(TDACDatabaseClassItem* aObjectItem)
         in.ObjectUnchanged = aObjectItem->ItemState() == isBrowse;
     }
     FActionStatus = FEnableEditing ? ComputeActionStatus(in) : TDACActionStatus();
+    if (FOwnHint && FGrid) FGrid->setToolTip(QStringLiteral("%1 rows").arg(in.Count));
     emit ActionStatusChanged();
 }
 

@@ -187,6 +187,7 @@ private:
     bool FEnableEditing = false;
     bool FGridInitialised = false;
     bool FInteractiveChange = false;
+    bool FOwnHint = false;
     int FSelectedRowIndex = 1;
     int FResets = 0;  // grid refills, so a user's move can tell it went stale
 };

@@ -66,6 +66,7 @@ TEditorWindow::TEditorWindow(TDACDatabase* aDatabase, const TTexts& aTexts, QWid
     actCopyGrid = new QAction(QStringLiteral("Copy grid to clipboard"), this);
     actCopyRow = new QAction(QStringLiteral("Copy row to clipboard"), this);
     actFind = new QAction(QStringLiteral("Find..."), this);
+    actRefresh = new QAction(QStringLiteral("Refresh"), this);
 
     // --- grid ---
     FGrid = new QTableView(this);
@@ -119,6 +120,20 @@ TEditorWindow::TEditorWindow(TDACDatabase* aDatabase, const TTexts& aTexts, QWid
     connect(actCopyRow, &QAction::triggered, this, [this] { FConnector->CopyRowToClipBoard(); });
     connect(actFind, &QAction::triggered, this, [this] { Guarded([this] { FConnector->FindRow(true); }); });
     connect(actClose, &QAction::triggered, this, [this] { done(QDialog::Accepted); });
+    connect(actRefresh, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            const TDialogResult answer = FConnector->SaveSelectedRow(true, true);
+            if (answer == TDialogResult::Yes || answer == TDialogResult::No) {
+                FItemIDToSelect = FConnector->SelectedItemID();
+                Refresh();
+            }
+        });
+    });
+}
+
+void TEditorWindow::OfferRefresh()
+{
+    FGridMenu->addAction(actRefresh);
 }
 
 TEditorWindow::~TEditorWindow()

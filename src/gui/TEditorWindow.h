@@ -65,6 +65,7 @@ public:
     QAction* actCopyGrid;
     QAction* actCopyRow;
     QAction* actFind;
+    QAction* actRefresh;  // in the pop-up menu only of windows that offer it
 
     void done(int aResult) override;
 
@@ -85,6 +86,9 @@ protected:
                          std::function<void(const QString& aItemID)> aOpenEditor = {});
     // The name a lookup shows for a key, empty when the row is not there.
     QString LookupName(const QString& aColumn, const QVariant& aKey) const;
+
+    // "Refresh" in the grid's pop-up menu: the save question, then Refresh.
+    void OfferRefresh();
 
     // --- what a window adds ---
     // Questions about dependent rows before a delete; false stops it. aAsked

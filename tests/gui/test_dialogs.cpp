@@ -6,6 +6,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +65,54 @@ TEST(QtDialogs, FiltersBecomeQtFilters)
 {
     EXPECT_EQ(TQtDialogs::QtFilter("DLL files (*.dll)|*.DLL|All files (*.*)|*.*").toStdString(), "DLL files (*.DLL);;All files (*.*)");
     EXPECT_EQ(TQtDialogs::QtFilter("Input files|*.inp;*.txt").toStdString(), "Input files (*.inp *.txt)");
+}
+
+}  // namespace
+
+namespace {
+
+// Answers the file dialog that shows next with aPath; false when none showed.
+std::shared_ptr<bool> Choose(const QString& aPath)
+{
+    auto shown = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [shown, aPath] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        *shown = true;
+        dialog->selectFile(aPath);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    return shown;
+}
+
+TEST(QtDialogs, FileAndFolderChoicesAnswerThePathChosen)
+{
+    QTemporaryDir dir;
+    const QString existing = dir.filePath("in.txt");
+    QFile(existing).open(QIODevice::WriteOnly);
+    TQtDialogs dialogs;
+    auto shown = Choose(existing);
+    EXPECT_EQ(dialogs.OpenFileName("Open", "Text files (*.txt)|*.txt"), existing);
+    EXPECT_TRUE(*shown);
+    shown = Choose(dir.filePath("out.txt"));
+    EXPECT_EQ(dialogs.SaveFileName("Save", "Text files (*.txt)|*.txt", dir.filePath("proposed.txt")), dir.filePath("out.txt"));
+    EXPECT_TRUE(*shown);
+    QString folder;
+    shown = Choose(dir.path());
+    EXPECT_TRUE(dialogs.SelectDirectory("Folder", dir.path(), true, folder));
+    EXPECT_EQ(QDir(folder).absolutePath(), QDir(dir.path()).absolutePath());
+    EXPECT_TRUE(*shown);
+}
+
+TEST(QtHTMLViewer, AMissingPageIsAnErrorNamingIt)
+{
+    TQtHTMLViewer viewer;
+    try {
+        viewer.ViewHTMLFile("/no/such/page.html");
+        ADD_FAILURE() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message().toStdString(), "The page \"/no/such/page.html\" does not exist");
+    }
 }
 
 }  // namespace

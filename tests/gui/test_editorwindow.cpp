@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -27,6 +28,7 @@ public:
                       // what the user did in the other window
                       aDB->ExecuteDirect("UPDATE BUILDINGBLOCKS SET CAPTION = 'Renamed' WHERE BUILDINGBLOCKID = " + aID);
                   });
+        OfferRefresh();
     }
     QStringList Opened;
 
@@ -76,6 +78,24 @@ TEST_F(EditorWindow, ALookupShowsNamesStoresKeysAndItsButtonReloadsOnTheSameRow)
     EXPECT_EQ(Cell(2, 2).toStdString(), "Renamed");
     EXPECT_EQ(combo->currentText().toStdString(), "Renamed");
     EXPECT_EQ(Fetch("BUILDINGBLOCKID", "SEDIMENTXBUILDINGBLOCK", "SEDIMENTXBUILDINGBLOCKID=" + horizon).toString(), clay);
+}
+
+TEST_F(EditorWindow, RefreshFromThePopUpMenuAsksFirstAndKeepsTheRow)
+{
+    THorizonsWindow& window = Open<THorizonsWindow>();
+    ASSERT_TRUE(window.GridMenu()->actions().contains(window.actRefresh));
+    QTest::keyClick(window.Grid(), Qt::Key_Down);
+    const QString horizon = window.Connector().SelectedItemID();
+    auto* layer = window.findChild<QLineEdit*>("edtLayer");
+    layer->selectAll();
+    QTest::keyClicks(layer, "77");
+    FDB->ExecuteDirect("UPDATE SEDIMENTXBUILDINGBLOCK SET NUMBEROFSEGMENTS = 9 WHERE SEDIMENTXBUILDINGBLOCKID = " + horizon);
+    FDialogs.Expect("question", "Save the item of SedimentxBuildingBlock ?", "No");
+    window.actRefresh->trigger();
+    EXPECT_EQ(window.Connector().SelectedItemID(), horizon);
+    EXPECT_EQ(window.Connector().SelectedObject()->Value("NUMBEROFSEGMENTS").toInt(), 9);
+    EXPECT_NE(layer->text().toStdString(), "77");
+    EXPECT_EQ(window.Grid()->toolTip().toStdString(), QStringLiteral("%1 rows").arg(window.Connector().RowCount()).toStdString());
 }
 
 TEST_F(EditorWindow, AnIntegerFieldRefusesAFraction)

@@ -155,6 +155,48 @@ TEST_F(WriterTest, RefusalsNameWhatIsWrongAndSaveNothing)
     }
 }
 
+// A flag the file carries must hold a value: NULL is not "No".
+TEST_F(WriterTest, NullFlagStopsTheWritingLikeANullNumber)
+{
+    for (const char* column : {"RELAXWATERLAYER", "RELAXSEDIMENT", "OPTDELOUTFILES", "OPTTHICKNESSSEDIMENTOUTPUT2", "PRINTCUMULATIVES",
+                               "CONCENTRATIONSTGT", "MASSBALWATERLAYER", "MASSBALSEDIMENT", "DISTRIBUTION", "HYDROLOGY", "LATERALFLUXES"}) {
+        const QString name = QString::fromLatin1(column);
+        QVariant before;
+        DB().SingleValueFetch(name, QStringLiteral("RUNS"), before, QStringLiteral("RUNID=1"));
+        ASSERT_FALSE(before.isNull()) << column;
+        DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET %1=NULL WHERE RUNID=1").arg(name));
+        EXPECT_EQ(ErrorOfWrite(1), "The input file of run 1 cannot be written: RUNS." + std::string(column) + " is not set");
+        EXPECT_FALSE(QFileInfo::exists(RunDir() + QStringLiteral("/1.txw"))) << column;
+        DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET %1='%2' WHERE RUNID=1").arg(name, before.toString()));
+    }
+    // the run's own output choices are not written when the user asks for all or none
+    DB().ExecuteDirect("UPDATE RUNS SET CONCENTRATIONSTGT=NULL WHERE RUNID=1");
+    TSaveToKaveloMFile writer;
+    writer.SetOutputOption(TOutputOption::AllGraphs);
+    writer.CreateInputFile(1, false, 3);
+    EXPECT_TRUE(writer.getInputList().contains(
+        QStringLiteral("Yes         ConcentrationsTgt  ! Concentration in water FOCUS target segment and contents in")));
+}
+
+TEST_F(WriterTest, LongPlugInNumberTextsAreRoundedWithTheirExponent)
+{
+    DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='%1' WHERE RUNID=1").arg(kLongL));
+    const QStringList lines = Write(1, false);
+    const auto valueOf = [&lines](const QString& aKeyword) {
+        for (const QString& line : lines)
+            if (line.mid(12).startsWith(aKeyword + QLatin1Char(' '))) return line.left(12).toStdString();
+        return std::string("no line ") + aKeyword.toStdString();
+    };
+    EXPECT_EQ(valueOf("KomSed_Long-L"), "1.23457E-10 ");
+    EXPECT_EQ(valueOf("DT50WatRef_Long-L"), "123.456789  ");
+    EXPECT_EQ(valueOf("DT50SoilRef_Long-L"), "0.123456789 ");
+    EXPECT_EQ(valueOf("TemRefTraSoil_Long-L"), "20          ");  // as the plug-in gives it
+
+    DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='%1' WHERE RUNID=1").arg(kOddO));
+    EXPECT_EQ(ErrorOfWrite(1),
+              "The input file of run 1 cannot be written: TemRefTraSoil_Odd-O from the substance database is not a number: \"twenty degrees C\"");
+}
+
 TEST_F(WriterTest, PATDateWithoutItsApplicationStopsTheWriting)
 {
     const QStringList dates = TCollectionGenerator::GetPATDateList(2);

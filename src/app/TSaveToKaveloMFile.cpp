@@ -65,6 +65,17 @@ QString ReplaceFirstInLast(const QString& aText, int aCount, const QString& aFro
     return ReplaceFirst(aText, tail, ReplaceFirst(tail, aFrom, aTo));
 }
 
+// The parent's marker "_p" of a MACRO file name is the last one, just before the extension:
+// "D4_pond_p.m2t" gives "D4_pond_m.m2t". Only an "_p" that lies wholly within the last aCount
+// characters counts.
+QString ReplaceLastInLast(const QString& aText, qsizetype aCount, const QString& aFrom, const QString& aTo)
+{
+    const qsizetype at = aText.lastIndexOf(aFrom);
+    if (at < 0 || at < aText.size() - aCount) return aText;
+    QString result = aText;
+    return result.replace(at, aFrom.size(), aTo);
+}
+
 bool HasDirectory(const QString& aPath)
 {
     return aPath.contains(QLatin1Char('/')) || aPath.contains(QLatin1Char('\\'));
@@ -905,6 +916,8 @@ void TSaveToKaveloMFile::WriteLateralEntryFiles(int aModel)
     QList<TSubstance> soil;
     CollectSoilMetabolites(Run()->SUBSTANCEGUID(), aModel == kModelMACRO ? 1 : 2, soil);
     const QString file = Run()->LATENTRYFILE();
+    // without it the folder alone would be named as the file
+    if (file.trimmed().isEmpty()) RaiseNotSet("RUNS.LATENTRYFILE");
     const bool hasPath = HasDirectory(file);
     const auto fileLine = [this](int aIndent, const QString& aText) { AddIndentedLine(aIndent, aText + QLatin1Char(' ')); };
     if (aModel == kModelMACRO) {
@@ -913,17 +926,18 @@ void TSaveToKaveloMFile::WriteLateralEntryFiles(int aModel)
             const qsizetype cut = std::max(file.lastIndexOf(QLatin1Char('/')), file.lastIndexOf(QLatin1Char('\\'))) + 1;
             const QString dir = file.left(cut), name = file.mid(cut);
             fileLine(4, file);
-            if (soil.size() == 1) fileLine(4, dir + ReplaceFirst(name, QStringLiteral("_p"), QStringLiteral("_m")));
+            const qsizetype whole = name.size();
+            if (soil.size() == 1) fileLine(4, dir + ReplaceLastInLast(name, whole, QStringLiteral("_p"), QStringLiteral("_m")));
             if (soil.size() == 2) {
-                fileLine(9, dir + ReplaceFirst(name, QStringLiteral("_p"), QStringLiteral("_m_1")));
-                fileLine(4, dir + ReplaceFirst(name, QStringLiteral("_p"), QStringLiteral("_m_2")));
+                fileLine(9, dir + ReplaceLastInLast(name, whole, QStringLiteral("_p"), QStringLiteral("_m_1")));
+                fileLine(4, dir + ReplaceLastInLast(name, whole, QStringLiteral("_p"), QStringLiteral("_m_2")));
             }
         } else {
             fileLine(4, folder + file);
-            if (soil.size() == 1) fileLine(4, folder + ReplaceFirstInLast(file, 16, QStringLiteral("_p"), QStringLiteral("_m")));
+            if (soil.size() == 1) fileLine(4, folder + ReplaceLastInLast(file, 16, QStringLiteral("_p"), QStringLiteral("_m")));
             if (soil.size() == 2) {
-                fileLine(4, folder + ReplaceFirstInLast(file, 16, QStringLiteral("_p"), QStringLiteral("_m_1")));
-                fileLine(4, folder + ReplaceFirstInLast(file, 16, QStringLiteral("_p"), QStringLiteral("_m_2")));
+                fileLine(4, folder + ReplaceLastInLast(file, 16, QStringLiteral("_p"), QStringLiteral("_m_1")));
+                fileLine(4, folder + ReplaceLastInLast(file, 16, QStringLiteral("_p"), QStringLiteral("_m_2")));
             }
         }
     } else {

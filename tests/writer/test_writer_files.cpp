@@ -197,6 +197,48 @@ TEST_F(WriterTest, LongPlugInNumberTextsAreRoundedWithTheirExponent)
               "The input file of run 1 cannot be written: TemRefTraSoil_Odd-O from the substance database is not a number: \"twenty degrees C\"");
 }
 
+TEST_F(WriterTest, NullLateralEntryFileStopsTheWriting)
+{
+    for (const int run : {9, 11, 5, 12})
+        for (const char* value : {"NULL", "''", "'   '"}) {
+            DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET LATENTRYFILE=%1 WHERE RUNID=%2").arg(QString::fromLatin1(value)).arg(run));
+            EXPECT_EQ(ErrorOfWrite(run), Format("The input file of run %d cannot be written: RUNS.LATENTRYFILE is not set", {run}).toStdString())
+                << run << " " << value;
+        }
+}
+
+// The parent's marker is the "_p" before the extension, also in a short name or after an earlier "_p".
+TEST_F(WriterTest, MACROMetaboliteFilesReplaceTheParentsMarker)
+{
+    const QString folder = FDir.filePath(QStringLiteral("Projects/Example/MACRO/maize/"));
+    const auto files = [this](int aRun, const QString& aFile) {
+        DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET LATENTRYFILE='%1' WHERE RUNID=%2").arg(aFile).arg(aRun));
+        const QStringList lines = Write(aRun, false);
+        const qsizetype table = lines.indexOf(QStringLiteral("    table Soil Substances"));
+        QStringList names;
+        for (qsizetype i = table + 1; i < lines.size() && !lines[i].trimmed().startsWith(QStringLiteral("end_table")); ++i)
+            names << lines[i].trimmed();
+        return names.join(QLatin1Char('\n')).toStdString();
+    };
+    const struct {
+        int Run;  // 11: one soil metabolite, 4: two
+        QString File;
+        QStringList Expected;
+    } cases[] = {
+        {11, "D4_pond_p.m2t", {folder + "D4_pond_p.m2t", folder + "D4_pond_m.m2t"}},
+        {4, "D4_pond_p.m2t", {folder + "D4_pond_p.m2t", folder + "D4_pond_m_1.m2t", folder + "D4_pond_m_2.m2t"}},
+        {11, "FOCUS_D4_pond_p.m2t", {folder + "FOCUS_D4_pond_p.m2t", folder + "FOCUS_D4_pond_m.m2t"}},
+        // names the earlier rule handled keep their result
+        {11, "x_p.txt", {folder + "x_p.txt", folder + "x_m.txt"}},
+        {4, "D3_maize_p.m2t", {folder + "D3_maize_p.m2t", folder + "D3_maize_m_1.m2t", folder + "D3_maize_m_2.m2t"}},
+        {11, "x_p_a_long_name_without_marker.m2t", {folder + "x_p_a_long_name_without_marker.m2t", folder + "x_p_a_long_name_without_marker.m2t"}},
+        // with a folder of its own
+        {9, "/data/macro/D4_pond_p.m2t", {"/data/macro/D4_pond_p.m2t", "/data/macro/D4_pond_m.m2t"}},
+        {10, "/data/macro/D4_pond_p.m2t", {"/data/macro/D4_pond_p.m2t", "/data/macro/D4_pond_m_1.m2t", "/data/macro/D4_pond_m_2.m2t"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(files(c.Run, c.File), c.Expected.join(QLatin1Char('\n')).toStdString()) << c.Run << " " << c.File.toStdString();
+}
+
 TEST_F(WriterTest, PATDateWithoutItsApplicationStopsTheWriting)
 {
     const QStringList dates = TCollectionGenerator::GetPATDateList(2);

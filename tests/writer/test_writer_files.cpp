@@ -239,6 +239,25 @@ TEST_F(WriterTest, MACROMetaboliteFilesReplaceTheParentsMarker)
     for (const auto& c : cases) EXPECT_EQ(files(c.Run, c.File), c.Expected.join(QLatin1Char('\n')).toStdString()) << c.Run << " " << c.File.toStdString();
 }
 
+// The model takes the profile by increasing depth only, whatever order it was entered in.
+TEST_F(WriterTest, InitialSedimentContentsAreWrittenByDepth)
+{
+    const struct {
+        int ID;
+        const char* Depth;
+        const char* Content;
+    } rows[] = {{9004, "0.05", "0.1"}, {9001, "0.01", "0.3"}, {9003, "0", "0.4"}, {9002, "0.01", "0.2"}};
+    for (const auto& r : rows)
+        DB().ExecuteDirect(QStringLiteral("INSERT INTO INITIALCONCSEDIMENT (INITIALCONCSEDIMENTID, RUNID, DEPTH, CONCENTRATION) VALUES (%1, 1, %2, %3)")
+                               .arg(r.ID)
+                               .arg(QString::fromLatin1(r.Depth), QString::fromLatin1(r.Content)));
+    const QStringList lines = Write(1, false);
+    const qsizetype table = lines.indexOf(QStringLiteral("table interpolate CntSysSedIni (mg.kg-1)"));
+    ASSERT_GE(table, 0);
+    EXPECT_EQ(lines.mid(table + 1, 5).join(QLatin1Char('|')).toStdString(),
+              "0.        0.4       |0.01      0.3       |0.01      0.2       |0.05      0.1       |end_table");
+}
+
 TEST_F(WriterTest, PATDateWithoutItsApplicationStopsTheWriting)
 {
     const QStringList dates = TCollectionGenerator::GetPATDateList(2);

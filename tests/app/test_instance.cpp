@@ -77,6 +77,7 @@ TEST_F(StartupTest, ShellWithoutLockFileEndsTheProgramBeforeTheSubstanceLibrary)
     THeadlessOptions options;
     options.Startup = Options();
     options.MarkerFolder = MarkerDir();
+    FDialogs.Expect("error", "PELKA is already running");
     EXPECT_EQ(RunHeadless(options), 1);
     EXPECT_EQ(FDialogs.Log, QStringList{"error: PELKA is already running. First exit PELKA or start KAVELO from PELKA shell."});
     EXPECT_FALSE(TKORAInterface::Created());

@@ -1,6 +1,7 @@
 #include "DelphiFormat.h"
 #include "ExecuteExternal.h"
 #include "Exceptions.h"
+#include "FileUtils.h"
 #include "SpecialEnvUtils.h"
 #include "TCapacityManager.h"
 #include "TModelList.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 
 TEST(CapacityManager, GrowsToTheInitialCountThenByThirtyPercent)
@@ -211,4 +213,21 @@ TEST_F(RunnerProcessTest, ExecuteExternalExitCodesAndCommandFile)
     EXPECT_EQ(ReadBytes("where.txt").trimmed(), QDir(FDir.path()).canonicalPath().toLocal8Bit());
     EXPECT_EQ(ReadBytes("cmd.bat"), QByteArray("\"/bin/sh\" -c \"pwd > where.txt\"\r\npause\r\n"));
     EXPECT_THROW(ExecuteExternal(" ", "1", FDir.path(), QString(), true, TWindowMode::wmHIDE), EAssertionFailed);
+}
+
+TEST_F(RunnerProcessTest, AStaleErrnoNeverTurnsTheWaitIntoOneThatLocksOutTerminate)
+{
+    TScopedEnvVariable work(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("5000"));
+    TExternalProcess process;
+    ASSERT_TRUE(process.Start(QStringLiteral(KAVELO_FAKEMODEL), QStringLiteral("1"), FDir.path(), TWindowMode::wmHIDE));
+    int yields = 0;
+    SetYieldHook([&] {
+        if (++yields == 1) process.Terminate();  // as a Cancel arriving from the window
+    });
+    errno = ECHILD;  // left over from an earlier, unrelated call
+    const int code = process.Wait(true);
+    SetYieldHook(nullptr);
+    EXPECT_GE(yields, 1) << "the wait never polled";
+    EXPECT_EQ(code, kExitCodeNegative) << "the program ran to its end: Terminate could not get through";
+    EXPECT_FALSE(process.Running());
 }

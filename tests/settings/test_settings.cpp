@@ -114,7 +114,7 @@ TEST_F(SettingsTest, AnEmptyProjectsFolderValueIsTakenWithoutAQuestion)
 TEST_F(SettingsTest, WithoutAProjectsFolderTheUserChoosesOneOnce)
 {
     const QString chosen = FDir.filePath("projects/new/folder");
-    FDialogs.Answers = {chosen};
+    FDialogs.Expect("information", "Please select a KAVELO projects directory").Expect("directory", "", chosen);
     TApplicationSettings& s = Create();
     EXPECT_EQ(s.ProjectDataPath(), chosen);
     EXPECT_EQ(s.ProjectDataPath(), chosen);
@@ -132,7 +132,7 @@ TEST_F(SettingsTest, WithoutAProjectsFolderTheUserChoosesOneOnce)
 
 TEST_F(SettingsTest, ACancelledProjectsFolderChoiceIsAnError)
 {
-    FDialogs.Answers = {std::nullopt};
+    FDialogs.Expect("information", "Please select a KAVELO projects directory").Expect("directory", "", std::nullopt);
     TApplicationSettings& s = Create();
     EXPECT_EQ(ErrorOf([&] { s.ProjectDataPath(); }), "No KAVELO projects directory was chosen");
     EXPECT_FALSE(s.HKCUVarExists("ProjectDatapath", TApplicationSettings::PelkaKey, false));

@@ -87,7 +87,7 @@ void TModelList::Cancel()
 
 bool TModelList::Run(IRunProgress* aProgress)
 {
-    FCancelRequested = false;
+    if (FCancelRequested) return false;
     if (FCoresToUseCount == 0)
         RunSequential(aProgress);
     else
@@ -122,6 +122,11 @@ void TModelList::RunSequential(IRunProgress* aProgress)
         }
         FSequentialJob = nullptr;
         job->Status = TJobInfo::StatusFinished;
+        if (FCancelRequested) {
+            job->Terminated = true;
+            break;
+        }
+        if (aProgress) ReportCounts(aProgress, static_cast<int>(&job - FAJobInfo.data()));
         if (aProgress && std::chrono::steady_clock::now() - FLastRefresh > FRefreshInterval) {
             FLastRefresh = std::chrono::steady_clock::now();
             Yield();
@@ -165,17 +170,26 @@ void TModelList::StartJob(int aIndex)
     info.ThreadID = FNextThreadID++;
 }
 
-int TModelList::ReapEndedJobs()
+int TModelList::ReapEndedJobs(IRunProgress* aProgress)
 {
     int reaped = 0;
-    for (auto& job : FAJobInfo) {
-        if (job->Status == TJobInfo::StatusBusy && job->ThreadEnded.load()) {
-            job->ThreadHandle.join();
-            job->Status = TJobInfo::StatusFinished;
+    for (int i = 0; i < Count(); ++i) {
+        TJobInfo& job = *FAJobInfo[static_cast<size_t>(i)];
+        if (job.Status == TJobInfo::StatusBusy && job.ThreadEnded.load()) {
+            job.ThreadHandle.join();
+            job.Status = TJobInfo::StatusFinished;
             ++reaped;
+            if (aProgress) ReportCounts(aProgress, i);
         }
     }
     return reaped;
+}
+
+void TModelList::ReportCounts(IRunProgress* aProgress, int aEndedIndex)
+{
+    int toDo, busy, finished;
+    CountJobs(toDo, busy, finished);
+    aProgress->JobsChanged(aEndedIndex, finished, busy, toDo);
 }
 
 void TModelList::CountJobs(int& aToDo, int& aBusy, int& aFinished) const
@@ -188,12 +202,13 @@ void TModelList::CountJobs(int& aToDo, int& aBusy, int& aFinished) const
     }
 }
 
-void TModelList::JoinBusyJobs()
+void TModelList::JoinBusyJobs(bool aTerminated)
 {
     for (auto& job : FAJobInfo) {
         if (job->Status != TJobInfo::StatusBusy) continue;
         job->ThreadHandle.join();
         job->Status = TJobInfo::StatusFinished;
+        job->Terminated = aTerminated;
     }
 }
 
@@ -207,7 +222,7 @@ void TModelList::RunThreaded(IRunProgress* aProgress)
     bool allDone = false;
 
     for (;;) {
-        ReapEndedJobs();
+        ReapEndedJobs(aProgress);
         for (int i = 0; i < Count(); ++i)
             if (FAJobInfo[static_cast<size_t>(i)]->Status == TJobInfo::StatusFinished && FAJobInfo[static_cast<size_t>(i)]->RunException) {
                 failedIndex = i;
@@ -222,11 +237,14 @@ void TModelList::RunThreaded(IRunProgress* aProgress)
             break;
         }
         // fill every free slot at once: a freed core never idles for a poll
+        bool started = false;
         for (int i = 0; i < Count() && busy < FCoresToUseCount; ++i) {
             if (FAJobInfo[static_cast<size_t>(i)]->Status != TJobInfo::StatusToDo) continue;
             StartJob(i);
             ++busy;
+            started = true;
         }
+        if (started && aProgress) ReportCounts(aProgress, -1);
         if (aProgress && (refreshDue || std::chrono::steady_clock::now() - FLastRefresh > FRefreshInterval)) {
             refreshDue = false;
             Refresh(aProgress, caption);
@@ -246,7 +264,7 @@ void TModelList::RunThreaded(IRunProgress* aProgress)
         for (auto& job : FAJobInfo)
             if (job->Status == TJobInfo::StatusBusy) job->ObjectToRun->RunTerminate();
     }
-    JoinBusyJobs();
+    JoinBusyJobs(FCancelRequested);
     if (failedIndex >= 0) {
         const TJobInfo& failed = *FAJobInfo[static_cast<size_t>(failedIndex)];
         throw Exception(Format("Exception in JobIndex=%d, ExceptionClassName=%s, ExceptionMessage=%s",

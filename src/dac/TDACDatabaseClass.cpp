@@ -150,6 +150,13 @@ void TDACDatabaseClassItem::Delete()
     ChangeItemState(isDeleted);
 }
 
+void TDACDatabaseClassItem::UndoDelete(TDACItemState aFormerState)
+{
+    KAVELO_ASSERT(FItemState == isDeleted && aFormerState != isDeleted && InEnum(aFormerState),
+                  Format("%s.%s : Wrong state for undoing a delete", {ClassName(), "UndoDelete"}));
+    FItemState = aFormerState;
+}
+
 void TDACDatabaseClassItem::CancelChanges()
 {
     CheckItemStateForCancelChanges();
@@ -543,9 +550,17 @@ int TDACDatabaseClass::Delete(int aObjectListIndex, bool aImmediate)
     item->CanDelete(true);
     const auto position = FObjectList->begin() + aObjectListIndex;
     if (aImmediate) {
-        const bool stored = IsStored(item->ItemState());
+        const TDACItemState former = item->ItemState();
         item->Delete();
-        if (stored) item->Save();
+        if (IsStored(former)) {
+            try {
+                item->Save();
+            } catch (...) {
+                // the row is still in the database: it stays in the list as it was
+                item->UndoDelete(former);
+                throw;
+            }
+        }
         FObjectList->erase(position);
     } else {
         std::unique_ptr<TDACDatabaseClassItem> taken = std::move(*position);

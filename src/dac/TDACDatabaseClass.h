@@ -51,6 +51,8 @@ public:
     bool WriteChanges(TDACSaver& aSaver);
     void WriteDelete(TDACSaver& aSaver);
     void ChangesWritten(TDACItemState aFormerState);
+    // Gives a row whose delete the database refused its former state back.
+    void UndoDelete(TDACItemState aFormerState);
 
     void ItemIDOverride(const QString& aItemID);
     void ChangeItemState(TDACItemState aNewState);

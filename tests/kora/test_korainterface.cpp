@@ -198,7 +198,7 @@ TEST_F(KoraTest, WithoutAValidPathTheUserLocatesTheLibrary)
 {
     const QString library = Install(KORA_STANDIN);
     SetPath(TRegistryRoot::CurrentUser, FDir.filePath("moved/libkora.so"));
-    FDialogs.Answers = {library};
+    FDialogs.Expect("warning", "Cannot find the dll file for KORA").Expect("open file", "", library);
     TKORAInterface::CreateSingleton(".");
     ASSERT_EQ(FDialogs.Log.size(), 2);
     EXPECT_EQ(FDialogs.Log[0], "warning: Cannot find the dll file for KORA, it has possibly been moved to another location.\r\r"
@@ -209,7 +209,7 @@ TEST_F(KoraTest, WithoutAValidPathTheUserLocatesTheLibrary)
 
 TEST_F(KoraTest, ACancelledOrUnloadableChoiceStopsTheCreation)
 {
-    FDialogs.Answers = {std::nullopt};
+    FDialogs.Expect("warning", "Cannot find the dll file for KORA").Expect("open file", "", std::nullopt);
     EXPECT_EQ(ErrorOf([] { TKORAInterface::CreateSingleton("."); }), "TKORAInterface.Create : Error locating the KORA dll path");
     EXPECT_FALSE(UserHasPath());
 
@@ -241,6 +241,7 @@ TEST_F(KoraTest, AnUnreadableStoreStopsTheCreationWithTheLibrarysError)
     store.write("{ not json");
     store.close();
     SetPath(TRegistryRoot::CurrentUser, FLibrary);
+    FDialogs.Expect("error", "cannot be read");
     const std::string message = ErrorOf([] { TKORAInterface::CreateSingleton("."); });
     EXPECT_EQ(message.rfind("EKORAException: The substance store \"" + store.fileName().toStdString() + "\" cannot be read", 0), 0u)
         << message;
@@ -272,6 +273,7 @@ TEST_F(KoraTest, AStoreThatContradictsItselfIsRefusedWithItsReason)
         file.write(store.toUtf8());
         file.close();
         SetPath(TRegistryRoot::CurrentUser, FLibrary);
+        FDialogs.Expect("error", QString::fromStdString(reason));
         const std::string message = ErrorOf([] { TKORAInterface::CreateSingleton("."); });
         EXPECT_NE(message.find(": " + reason), std::string::npos) << message;
     }

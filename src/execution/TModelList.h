@@ -42,11 +42,14 @@ private:
 };
 
 // Where the runner shows its progress (a window's caption, or a log line).
+// Called on the thread that runs the list.
 class IRunProgress {
 public:
     virtual ~IRunProgress() = default;
     virtual QString Caption() const = 0;
     virtual void SetCaption(const QString& aCaption) = 0;
+    // The counts changed: a job started, or job aEndedIndex ended by itself (else -1).
+    virtual void JobsChanged(int /*aEndedIndex*/, int /*aFinished*/, int /*aBusy*/, int /*aToDo*/) {}
 };
 
 struct TJobInfo {
@@ -61,6 +64,8 @@ struct TJobInfo {
     QString RunExceptionClassName;
     QString RunExceptionMessage;
     std::atomic<bool> ThreadEnded{false};
+    // Ended by a cancel, not by itself.
+    bool Terminated = false;
 };
 
 // The jobs of one calculation, run on a chosen number of cores at once.
@@ -82,7 +87,7 @@ public:
     void SetCoresToUseCount(int aValue);
 
     // Runs every job; raises the first job failure after the busy jobs ended.
-    // Answers false when the run was cancelled.
+    // Answers false when the run was cancelled, also by a Cancel before Run.
     bool Run(IRunProgress* aProgress = nullptr);
 
     // Stops starting jobs and terminates the busy ones; safe from any thread
@@ -97,10 +102,11 @@ private:
     void RunSequential(IRunProgress* aProgress);
     void RunThreaded(IRunProgress* aProgress);
     void StartJob(int aIndex);
-    int ReapEndedJobs();
+    int ReapEndedJobs(IRunProgress* aProgress);
+    void ReportCounts(IRunProgress* aProgress, int aEndedIndex);
     void CountJobs(int& aToDo, int& aBusy, int& aFinished) const;
     void Refresh(IRunProgress* aProgress, const QString& aCaption);
-    void JoinBusyJobs();
+    void JoinBusyJobs(bool aTerminated);
 
     int FMachineCoreCount;
     int FCoresToUseCount;

@@ -7,6 +7,9 @@
 #include "THeadlessRun.h"
 #include "TKORAInterface.h"
 #include "TProcessFormats.h"
+#include "TRunFiles.h"
+#include "TTableSupport.h"
+#include "FileUtils.h"
 #include "TVersionInfo.h"
 
 #include <QLocale>
@@ -70,6 +73,36 @@ TEST_F(StartupTest, StartsUpInOrderAndShutsDownCompletely)
     EXPECT_FALSE(QFileInfo::exists(lockFile));
     EXPECT_FALSE(TProcessFormats::IsFixed());
     EXPECT_TRUE(FDialogs.Log.isEmpty()) << FDialogs.Log.join('\n').toStdString();
+}
+
+TEST_F(StartupTest, TheLifetimeInstallsTheProcessStateAndRemovesItAll)
+{
+    MakeDatabase();
+    TScriptedDialogs own;
+    int yields = 0;
+    TStartupOptions options = Options();
+    options.Dialogs = &own;
+    options.YieldHook = [&yields] { ++yields; };
+    const QString defaultRoot = TTableEnvironment::DriveRoot();
+    {
+        TApplicationLifetime lifetime(options);
+        EXPECT_EQ(&Dialogs(), &own);
+        Yield();
+        EXPECT_EQ(yields, 1);
+        TApplicationLifetime::CreateSubstanceInterface();
+        lifetime.StartUp();
+        EXPECT_EQ(TTableEnvironment::DriveRoot(), TApplicationSettings::GetSingleton().DriveRoot());
+        EXPECT_NE(TTableEnvironment::DriveRoot(), defaultRoot);
+        const IRunProjectSource* source = TRunFiles::SetProjectSource(nullptr);
+        EXPECT_NE(source, nullptr);
+        TRunFiles::SetProjectSource(source);
+    }
+    EXPECT_EQ(&Dialogs(), &FDialogs);
+    Yield();
+    EXPECT_EQ(yields, 1);
+    EXPECT_EQ(TTableEnvironment::DriveRoot(), defaultRoot);
+    EXPECT_EQ(TRunFiles::SetProjectSource(nullptr), nullptr);
+    EXPECT_FALSE(AnySingletonCreated());
 }
 
 TEST_F(StartupTest, ShutdownRestoresTheSeparatorsInForceBefore)
@@ -211,6 +244,7 @@ TEST_F(StartupTest, FailedCompletionShowsItsMessageAndEndsTheProgram)
     THeadlessOptions options;
     options.Startup = Options();
     options.MarkerFolder = MarkerDir();
+    FDialogs.Expect("error", "GONE");
     EXPECT_EQ(RunHeadless(options), 1);
     ASSERT_EQ(FDialogs.Log.size(), 1);
     EXPECT_TRUE(FDialogs.Log[0].startsWith("error: ")) << FDialogs.Log[0].toStdString();

@@ -267,6 +267,26 @@ TEST_F(CollectionTest, DeleteImmediateAndDeferred)
     FList->Close();
 }
 
+TEST_F(CollectionTest, AnImmediateDeleteTheDatabaseRefusesLeavesTheRowAsItWas)
+{
+    FDB->ExecuteDirect("CREATE TABLE REFS (ITEMID BIGINT NOT NULL REFERENCES ITEMS (ITEMID))");
+    FDB->ExecuteDirect("INSERT INTO REFS (ITEMID) VALUES (2)");
+    auto* row = static_cast<TdciITEMS*>(FList->Item(1));
+    row->Set([](auto& v) { v.NAME = "renamed"; });
+    ASSERT_EQ(row->ItemState(), isEdited);
+    EXPECT_THAT(ErrorOf([&] { FList->Delete(1, true); }), HasSubstr("FOREIGN KEY"));
+    ASSERT_EQ(FList->Count(), 3);
+    EXPECT_EQ(FList->Item(1), row);
+    EXPECT_EQ(row->ItemState(), isEdited);
+    EXPECT_EQ(row->Values().NAME, "renamed");
+    EXPECT_EQ(Rows(), 3);
+    // once the reference is gone the same row deletes
+    FDB->ExecuteDirect("DELETE FROM REFS");
+    EXPECT_EQ(FList->Delete(1, true), 1);
+    EXPECT_EQ(Rows(), 2);
+    FList->Close();
+}
+
 TEST_F(CollectionTest, NavigationAndLocate)
 {
     EXPECT_EQ(FList->First(), 0);

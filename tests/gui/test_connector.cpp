@@ -215,6 +215,20 @@ TEST_F(BuildingBlocksWindow, DeletingTheLastRowSelectsTheOneAbove)
     EXPECT_FALSE(FWindow->actDelete->isEnabled());
 }
 
+TEST_F(BuildingBlocksWindow, DeletingTheOnlyRowLeavesTheEmptyState)
+{
+    AddBlocks({"Clay"});
+    Open(QString(), [](TDACDatabaseClass& aBlocks) { aBlocks.SetFilter("CAPTION=%s", {QStringLiteral("'Clay'")}); });
+    ASSERT_EQ(SelectedName().toStdString(), "Clay");
+    FDialogs.Expect("question", "Do you really want to delete this item of BuildingBlocks ?", "OK");
+    QTest::keyClick(Grid(), Qt::Key_Delete);
+    EXPECT_EQ(Connector().Model()->rowCount(), 1);
+    EXPECT_EQ(Cell(1, 1).toStdString(), "<not available>");
+    EXPECT_EQ(Connector().SelectedObject(), nullptr);
+    ExpectActions({false, true, false, false, false, false, false});
+    EXPECT_TRUE(Edit("edtBuildingBlocksCaption")->text().isEmpty());
+}
+
 TEST_F(BuildingBlocksWindow, ABlockUsedByHorizonsAsksAboutThemInsteadOfTheStandardQuestion)
 {
     AddBlocks({"Clay"});

@@ -3,13 +3,14 @@
 #include "DelphiFormat.h"
 #include "Exceptions.h"
 #include "TApplicationTexts.h"
+#include "ui_TEditorWindow.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,7 +20,6 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <cmath>
 
 QString NumberText(const QVariant& aValue)
@@ -30,16 +30,22 @@ QString NumberText(const QVariant& aValue)
 }
 
 TEditorWindow::TEditorWindow(TDACDatabase* aDatabase, const TTexts& aTexts, QWidget* aParent)
-    : QDialog(aParent), FDatabase(aDatabase), FTexts(aTexts)
+    : QDialog(aParent), FUi(std::make_unique<Ui::TEditorWindow>()), FDatabase(aDatabase), FTexts(aTexts)
 {
+    FUi->setupUi(this);
     setObjectName(aTexts.Name);
     setModal(true);
     setResult(QDialog::Rejected);
     FConnector = new TDACGUIConnector(aTexts.SingleItemCaption, this);
+    FNavigator = FUi->navigator;
+    FGrid = FUi->grid;
+    FEditGroup = FUi->grpEdit;
+    FForm = FUi->editForm;
+    FClose = FUi->btnClose;
+    FUi->grpBrowse->setTitle(aTexts.BrowseTitle);
+    FEditGroup->setTitle(aTexts.EditTitle);
 
     // --- navigator ---
-    FNavigator = new QToolBar(this);
-    FNavigator->setObjectName(QStringLiteral("navigator"));
     FNavigator->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto action = [this](const char* aName, QStyle::StandardPixmap aIcon, const QString& aHint, const QKeySequence& aKey = {}) {
         // the short text on the button, the hint as its tip
@@ -69,37 +75,12 @@ TEditorWindow::TEditorWindow(TDACDatabase* aDatabase, const TTexts& aTexts, QWid
     actRefresh = new QAction(QStringLiteral("Refresh"), this);
 
     // --- grid ---
-    FGrid = new QTableView(this);
-    FGrid->setObjectName(QStringLiteral("grid"));
-    FGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     FGridMenu = new QMenu(this);
     FGridMenu->addAction(actCopyGrid);
     FGridMenu->addAction(actCopyRow);
     FGridMenu->addAction(actFind);
     connect(FGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& aAt) { FGridMenu->popup(FGrid->viewport()->mapToGlobal(aAt)); });
-
-    auto* browse = new QGroupBox(aTexts.BrowseTitle, this);
-    auto* browseLayout = new QVBoxLayout(browse);
-    browseLayout->addWidget(FNavigator);
-    browseLayout->addWidget(FGrid);
-
-    FEditGroup = new QGroupBox(aTexts.EditTitle, this);
-    FForm = new QFormLayout(FEditGroup);
-    FForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-
-    FClose = new QPushButton(QStringLiteral("Close"), this);
-    FClose->setObjectName(QStringLiteral("btnClose"));
     connect(FClose, &QPushButton::clicked, actClose, &QAction::trigger);
-
-    auto* panels = new QHBoxLayout;
-    panels->addWidget(browse, 3);
-    panels->addWidget(FEditGroup, 2);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(FClose);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(panels);
-    layout->addLayout(bottom);
 
     // --- binding ---
     FConnector->SetGrid(FGrid);

@@ -18,6 +18,9 @@ class QPushButton;
 class QTableView;
 class QToolBar;
 class QToolButton;
+namespace Ui {
+class TEditorWindow;
+}
 
 // The editor window every table editor follows: a grid of the collection
 // beside a panel of edit controls, the navigator tool bar, the grid's pop-up
@@ -139,6 +142,7 @@ private:
     QWidget* AddRow(const QString& aName, const QString& aLabel, QWidget* aControl, QWidget* aField = nullptr);
     QLineEdit* AddEdit(const QString& aName, const QString& aLabel, const QString& aColumn, int aKind);
 
+    std::unique_ptr<Ui::TEditorWindow> FUi;
     TDACDatabase* FDatabase;
     TTexts FTexts;
     std::unique_ptr<TDACDatabaseClass> FCollection;

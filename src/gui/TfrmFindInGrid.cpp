@@ -1,18 +1,13 @@
 #include "TfrmFindInGrid.h"
 
 #include "Exceptions.h"
+#include "ui_TfrmFindInGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 #include <memory>
 
 namespace {
@@ -50,66 +45,38 @@ bool TfrmFindInGrid::SingletonExists()
     return static_cast<bool>(Instance());
 }
 
-TfrmFindInGrid::TfrmFindInGrid(bool aDutch) : QDialog(nullptr), FDutch(aDutch)
+TfrmFindInGrid::TfrmFindInGrid(bool aDutch) : QDialog(nullptr), FDutch(aDutch), FUi(std::make_unique<Ui::TfrmFindInGrid>())
 {
+    FUi->setupUi(this);
     setObjectName(QLatin1String(Name));
-    setWindowTitle(QStringLiteral("Find text"));
-    auto text = [aDutch](const char* aEnglish, const char* aDutchText) { return QString::fromUtf8(aDutch ? aDutchText : aEnglish); };
-
-    FSearchStrings = new QComboBox(this);
-    FSearchStrings->setObjectName(QStringLiteral("cbxSearchStrings"));
-    FSearchStrings->setEditable(true);
-    FSearchStrings->setInsertPolicy(QComboBox::NoInsert);
-    FSearchStrings->setMinimumContentsLength(30);
-    FLookIn = new QComboBox(this);
-    FLookIn->setObjectName(QStringLiteral("cbxLookInColumn"));
-    FLookIn->setMaxVisibleItems(30);
-    FMatch = new QComboBox(this);
-    FMatch->setObjectName(QStringLiteral("cbxFieldMatchType"));
-    FMatch->addItems({text("Any part of field", "Gedeelte van veld"), text("Start of field", "Begin van veld"),
-                      text("Whole field", "Heel veld")});
-    FCase = new QCheckBox(this);
-    FCase->setObjectName(QStringLiteral("cbCaseSensitive"));
-    FUp = new QRadioButton(text("Up", "Naar boven"), this);
-    FDown = new QRadioButton(text("Down", "Naar beneden"), this);
-    FDown->setChecked(true);
-    auto* scope = new QHBoxLayout;
-    scope->addWidget(FUp);
-    scope->addWidget(FDown);
-    scope->addStretch();
-
-    auto* form = new QFormLayout;
-    auto label = [this](const QString& aText, const char* aName) {
-        auto* l = new QLabel(aText, this);
-        l->setObjectName(QLatin1String(aName));
-        return l;
-    };
-    form->addRow(label(text("Search string:", "Zoek naar:"), "lblSearchString"), FSearchStrings);
-    form->addRow(label(text("Look in:", "Zoek in: "), "lblLookInColumn"), FLookIn);
-    form->addRow(label(text("Match:", "Waar:"), "lblFieldMatchType"), FMatch);
-    form->addRow(label(text("Case sensitive:", "Hoofdlettergevoelig:"), "lblCaseSensitive"), FCase);
-    form->addRow(label(text("Search scope:", "Zoekrichting:"), "lblSearchScope"), scope);
-
-    FFind = new QPushButton(QStringLiteral("Find"), this);
-    FFind->setObjectName(QStringLiteral("btnFind"));
-    FFind->setDefault(true);
-    FCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    FCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(FFind);
-    buttons->addWidget(FCancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-
+    FSearchStrings = FUi->cbxSearchStrings;
+    FLookIn = FUi->cbxLookInColumn;
+    FMatch = FUi->cbxFieldMatchType;
+    FCase = FUi->cbCaseSensitive;
+    FUp = FUi->rbUp;
+    FDown = FUi->rbDown;
+    FFind = FUi->btnFind;
+    FCancel = FUi->btnCancel;
+    if (aDutch) {
+        FUi->lblSearchString->setText(QStringLiteral("Zoek naar:"));
+        FUi->lblLookInColumn->setText(QStringLiteral("Zoek in: "));
+        FUi->lblFieldMatchType->setText(QStringLiteral("Waar:"));
+        FMatch->setItemText(0, QStringLiteral("Gedeelte van veld"));
+        FMatch->setItemText(1, QStringLiteral("Begin van veld"));
+        FMatch->setItemText(2, QStringLiteral("Heel veld"));
+        FUi->lblCaseSensitive->setText(QStringLiteral("Hoofdlettergevoelig:"));
+        FUi->lblSearchScope->setText(QStringLiteral("Zoekrichting:"));
+        FUp->setText(QStringLiteral("Naar boven"));
+        FDown->setText(QStringLiteral("Naar beneden"));
+    }
     connect(FFind, &QPushButton::clicked, this, &TfrmFindInGrid::Find);
     connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(FSearchStrings, &QComboBox::editTextChanged, this, &TfrmFindInGrid::UpdateFindButton);
     SetColumns({});
     UpdateFindButton();
 }
+
+TfrmFindInGrid::~TfrmFindInGrid() = default;
 
 void TfrmFindInGrid::SetColumns(const QStringList& aHeaders)
 {

@@ -4,12 +4,16 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+namespace Ui {
+class TfrmFindInGrid;
+}
 
 // The find dialog of the grids: one instance for the whole program, in
 // English or Dutch, with the history of the search texts of this run.
@@ -20,6 +24,7 @@ public:
     static TfrmFindInGrid& GetSingleton();
     static void DestroySingleton();
     static bool SingletonExists();
+    ~TfrmFindInGrid() override;
 
     // The columns to search: "<all columns>" first, then these headers; the first entry selected.
     void SetColumns(const QStringList& aHeaders);
@@ -53,6 +58,7 @@ private:
     void Find();
     void UpdateFindButton();
     bool FDutch;
+    std::unique_ptr<Ui::TfrmFindInGrid> FUi;
     QString FSearchText;
     QComboBox* FSearchStrings;
     QComboBox* FLookIn;

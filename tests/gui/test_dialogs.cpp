@@ -1,6 +1,9 @@
 // The Qt dialogs: the buttons a question offers, what a press answers, the file filters.
 #include "Exceptions.h"
 #include "TQtDialogs.h"
+#include "TfrmFindInGrid.h"
+
+#include <QComboBox>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -112,6 +115,30 @@ TEST(QtHTMLViewer, AMissingPageIsAnErrorNamingIt)
         ADD_FAILURE() << "no error";
     } catch (const EInOutError& e) {
         EXPECT_EQ(e.Message().toStdString(), "The page \"/no/such/page.html\" does not exist");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FindInGrid, OneInstanceInEnglishOrDutch)
+{
+    try {
+        TfrmFindInGrid::GetSingleton();
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message().toStdString(), "Error: Object not created, use TfrmFindInGrid.CreateSingleton.");
+    }
+    for (const char* language : {".NL", "nederlands", ".UK"}) {
+        TfrmFindInGrid& find = TfrmFindInGrid::CreateSingleton(language);
+        EXPECT_THROW(TfrmFindInGrid::CreateSingleton(language), Exception);
+        EXPECT_EQ(find.Dutch(), QString(language) != ".UK") << language;
+        EXPECT_EQ(find.LookIn()->itemText(0).toStdString(), find.Dutch() ? "<alle kolommen>" : "<all columns>");
+        EXPECT_EQ(find.FieldMatchType()->itemText(2).toStdString(), find.Dutch() ? "Heel veld" : "Whole field");
+        EXPECT_EQ(find.windowTitle().toStdString(), "Find text");
+        EXPECT_TRUE(find.SearchDown());
+        TfrmFindInGrid::DestroySingleton();
     }
 }
 

@@ -123,9 +123,11 @@ void TDACGUIConnector::SetGrid(QTableView* aGrid)
     Require(aGrid != nullptr, "SetGrid", "Object not assigned");
     FGrid = aGrid;
     FGrid->setModel(&FModel);
-    delete FGrid->selectionModel();
+    QItemSelectionModel* former = FGrid->selectionModel();
     FSelection = new TConnectorSelectionModel(&FModel, this);
     FGrid->setSelectionModel(FSelection);
+    // the view no longer refers to the one it made itself
+    delete former;
     FGrid->setEnabled(false);
 }
 
@@ -551,13 +553,18 @@ TDialogResult TDACGUIConnector::SaveSelectedRow(bool aConfirmation, bool aGridRe
 
 void TDACGUIConnector::RemoveInsertedSelected()
 {
-    const TDACDatabaseClassItem* item = SelectedObject();
-    const int index = CollectionIndexOf(item);
-    FObjectList->Delete(index, false);
+    // the row that takes the removed one's place in the grid is selected
+    const int row = FSelectedRowIndex;
+    FObjectList->Delete(CollectionIndexOf(SelectedObject()), false);
     FControlDecodingError = false;
-    QString next;
-    if (FObjectList->Count() > 0) next = FObjectList->Item(std::min(index, FObjectList->Count() - 1))->ItemID();
-    Refill(next);
+    TBusy busy(this);
+    ++FResets;
+    if (FObjectList->Count() == 0) {
+        ShowEmptyState();
+        return;
+    }
+    FModel.ShowRows();
+    SelectRowFromItemID(ItemIDOfRowIndex(std::min(row, RowCount())));
 }
 
 TDialogResult TDACGUIConnector::SaveSelectedRow(bool aGridRefocus, const QString& aSaveQuery, TDialogButtons aButtons)
@@ -679,7 +686,6 @@ int TDACGUIConnector::InsertRow()
         TBusy busy(this);
         const int index = FObjectList->Insert();
         item = FObjectList->Item(index);
-        FObjectList->NonStandardLocatesUpdate(index, isInserted);
         FModel.AppendRow(index);
         SelectModelRow(RowCount() - 1);
         FSelectedRowIndex = RowCount();

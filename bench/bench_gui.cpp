@@ -57,7 +57,10 @@ void BM_OpenCollection(benchmark::State& aState)
     for (auto _ : aState) {
         blocks.Open(omReplace);
         benchmark::DoNotOptimize(blocks.Count());
+        // closing is not timed in either benchmark
+        aState.PauseTiming();
         blocks.Close();
+        aState.ResumeTiming();
     }
 }
 BENCHMARK(BM_OpenCollection)->Unit(benchmark::kMillisecond);

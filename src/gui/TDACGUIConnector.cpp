@@ -12,6 +12,8 @@
 #include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QAbstractButton>
@@ -230,6 +232,7 @@ void TDACGUIConnector::Start(const QString& aItemIDOfRowToSelect)
     QCoreApplication::removePostedEvents(FGrid, QEvent::KeyPress);
     InitGrid();
     FGrid->installEventFilter(this);
+    FGrid->viewport()->installEventFilter(this);
     // the grid's hint counts the rows, unless the window gave it one of its own
     FOwnHint = FGrid->toolTip().isEmpty() || FOwnHint;
     FGrid->setEnabled(true);
@@ -245,6 +248,7 @@ void TDACGUIConnector::Stop()
     emit ActionStatusChanged();
     if (FGrid) {
         FGrid->removeEventFilter(this);
+        FGrid->viewport()->removeEventFilter(this);
         FModel.ShowEmpty();
     }
     FSelectedRowIndex = 1;
@@ -764,6 +768,12 @@ void TDACGUIConnector::FindRow(bool aWithFindDialog)
 
 bool TDACGUIConnector::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
+    if (FGrid && aWatched == FGrid->viewport() && aEvent->type() == QEvent::Wheel) {
+        // one row per step of the wheel
+        const int delta = static_cast<QWheelEvent*>(aEvent)->angleDelta().y();
+        if (delta != 0) FGrid->verticalScrollBar()->setValue(FGrid->verticalScrollBar()->value() + (delta > 0 ? -1 : 1));
+        return true;
+    }
     if (aWatched != FGrid || FState != gsInteractive) return QObject::eventFilter(aWatched, aEvent);
     if (aEvent->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(aEvent);

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -27,11 +29,10 @@ protected:
     {
         TdcBUILDINGBLOCKS blocks(FDB.get());
         blocks.Open(omEmpty);
-        double density = 1000;
-        for (const QString& name : aNames) {
+        for (int i = 0; i < aNames.size(); ++i) {
             TdciBUILDINGBLOCKS* b = blocks.Item(blocks.Insert());
-            b->SetCAPTION(name);
-            b->SetBULKDENSITY(density += 100);
+            b->SetCAPTION(aNames[i]);
+            b->SetBULKDENSITY(1100 + 100 * (i % 15));
             b->Save();
         }
     }
@@ -213,6 +214,23 @@ TEST_F(BuildingBlocksWindow, DeletingTheLastRowSelectsTheOneAbove)
     EXPECT_EQ(Connector().SelectedRowIndex(), 1);
     // the standard block is locked: no delete
     EXPECT_FALSE(FWindow->actDelete->isEnabled());
+}
+
+TEST_F(BuildingBlocksWindow, TheWheelScrollsOneRowPerStep)
+{
+    QStringList names;
+    for (int i = 0; i < 60; ++i) names << QStringLiteral("Block %1").arg(i, 2, 10, QLatin1Char('0'));
+    AddBlocks(names);
+    Open();
+    QScrollBar* bar = Grid()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 3);
+    bar->setValue(0);
+    const QPoint at = Grid()->viewport()->rect().center();
+    QWheelEvent down(at, Grid()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(Grid()->viewport(), &down);
+    QCoreApplication::sendEvent(Grid()->viewport(), &down);
+    EXPECT_EQ(bar->value(), 2);
+    EXPECT_EQ(Connector().SelectedRowIndex(), 1);
 }
 
 TEST_F(BuildingBlocksWindow, DeletingTheOnlyRowLeavesTheEmptyState)

@@ -1,5 +1,7 @@
 #include "StartupFixture.h"
 
+#include "CaseName.h"
+
 #include "TCommandLine.h"
 #include "TDACDatabase.h"
 
@@ -270,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"NoCores", {"calculate", "--project", "Example", "--all", "--cores", "0"}, "--cores \"0\" is not a number of cores"},
         TUsageCase{"TwoChoices", {"calculate", "--project", "Example", "--all", "--failed"}, "exclude each other"},
         TUsageCase{"MissingDatabase", {"list", "--database", "/nonexistent/k.fdb"}, "Database file \"/nonexistent/k.fdb\" does not exist"}),
-    [](const ::testing::TestParamInfo<TUsageCase>& aInfo) { return std::string(aInfo.param.Name); });
+    [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.Name); });
 
 TEST_F(CommandLineTest, AStopSignalCancelsAsTheWindowsCancelAndASecondProgramIsRefused)
 {
@@ -344,4 +346,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunSpecTest,
                                            TSpecCase{"TwoDashes", "1-2-3", {}},
                                            TSpecCase{"Word", "all", {}},
                                            TSpecCase{"Plus", "+3", {}}),
-                         [](const ::testing::TestParamInfo<TSpecCase>& aInfo) { return std::string(aInfo.param.Name); });
+                         [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.Name); });

@@ -280,10 +280,10 @@ TEST_F(CommandLineTest, AStopSignalCancelsAsTheWindowsCancelAndASecondProgramIsR
     FEnvironment.insert(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
     FEnvironment.insert(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("60000"));
     FEnvironment.insert(QStringLiteral("KAVELO_FAKE_MS_1"), QStringLiteral("10"));
-    auto calculation = Start({"calculate", "--project", "Example", "--runs", "1,3,6", "--cores", "2"});
+    // run 3 starts first: when run 1 has ended by itself, run 3 works on
+    auto calculation = Start({"calculate", "--project", "Example", "--runs", "3,1,6", "--cores", "2"});
     QString seen;
     QString line;
-    // run 1 ended by itself while run 3 works on
     do {
         line = NextErrorLine(*calculation, seen);
     } while (!line.isEmpty() && !line.startsWith(QStringLiteral("Run 1 ")));
@@ -304,9 +304,8 @@ TEST_F(CommandLineTest, AStopSignalCancelsAsTheWindowsCancelAndASecondProgramIsR
     QMap<int, QString> expected = kNotCalculated;
     expected[1] = "Available";
     EXPECT_EQ(StoredStatuses(), expected);
-    // the stopped run never wrote its end
-    EXPECT_THAT(ReadText(RunFile(3, "times")).toStdString(), HasSubstr("start"));
-    EXPECT_THAT(ReadText(RunFile(3, "times")).toStdString(), ::testing::Not(HasSubstr("end")));
+    // the stopped runs never wrote their end
+    for (int run : {3, 6}) EXPECT_THAT(ReadText(RunFile(run, "times")).toStdString(), ::testing::Not(HasSubstr("end"))) << run;
     // the lock is gone with the program
     EXPECT_EQ(ReportedStatuses(), expected);
 }

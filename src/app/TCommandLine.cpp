@@ -603,6 +603,10 @@ int TCommandLine::Calculate()
         FProgress.Line(QStringLiteral("Cancelling: running model processes end, nothing new starts."));
         calculation.Cancel();
     });
+    // a signal during the shutdown finds no calculation any more
+    const std::unique_ptr<TStopSignals, void (*)(TStopSignals*)> forget(FStopSignals.get(), [](TStopSignals* aSignals) {
+        aSignals->OnStop(nullptr);
+    });
     if (!calculation.CheckHighKoc(ids)) {
         Err(QStringLiteral("kavelo: nothing was calculated: the high sorption warning was not confirmed (give --yes to confirm it)."));
         return TStopSignals::Signalled() ? ceCancelled : ceUsage;
@@ -626,8 +630,11 @@ int TCommandLine::Calculate()
 
     bool modelRunning = false;
     QSet<int> finished;
+    // runs that failed their checks never reach the model
+    int jobs = 0;
     QObject::connect(&calculation, &TCalculation::Progress, [&](int aFinished, int aBusy, int aTotal) {
         modelRunning = true;
+        jobs = aTotal;
         FProgress.Show(aFinished, aBusy, aTotal);
     });
     QObject::connect(&calculation, &TCalculation::RunStatusChanged, [&](int aRunID, const QString& aStatus) {
@@ -638,7 +645,7 @@ int TCommandLine::Calculate()
                            .arg(aRunID)
                            .arg(captions.value(aRunID), aStatus.isEmpty() ? QStringLiteral("no result") : aStatus)
                            .arg(finished.size())
-                           .arg(ids.size()));
+                           .arg(jobs));
     });
     const TCalculationResult result = calculation.Run(ids, options);
     modelRunning = false;

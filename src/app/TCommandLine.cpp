@@ -4,7 +4,7 @@
 #include "Exceptions.h"
 #include "FileUtils.h"
 #include "KaveloTables.gen.h"
-#include "Report.h"
+#include "TRunReport.h"
 #include "TApplicationLifetime.h"
 #include "TApplicationSettings.h"
 #include "TApplicationTexts.h"
@@ -202,13 +202,6 @@ public:
 private:
     TConsoleDialogs& FConsole;
     TProgressLine& FProgress;
-};
-
-// Pages are written, never opened: the command prints where they are.
-class TPageRecorder : public IHTMLViewer {
-public:
-    void ViewHTMLFile(const QString& aFilePath) override { FPath = aFilePath; }
-    QString FPath;
 };
 
 // ---- the command line itself
@@ -685,24 +678,9 @@ int TCommandLine::Report()
     runs.SetFilter(QStringLiteral("RUNID=%d"), {runID});
     runs.Open(omReplace);
     if (runs.Count() == 0) throw EUsage(Format("Run %d not found in the database %s", {runID, runs.DBNotOwned()->DBPath()}));
-    TPageRecorder pages;
-    TReportContext context;
-    context.TemporaryFolder = TApplicationSettings::GetSingleton().TempDir();
-    context.GUIVersion = TApplicationTexts::ApplicationNameFileVersion();
-    context.KORAVersion = TKORAInterface::Version();
-    context.Viewer = &pages;
-    ShowRunSummaryReport({runID, runs.Item(0)->CAPTION(), TRunFiles::SummaryFile(runID)}, context);
-    QString page = pages.FPath;
-    if (FParser.isSet(QStringLiteral("output"))) {
-        const QString target = QFileInfo(FParser.value(QStringLiteral("output"))).absoluteFilePath();
-        QFile source(page);
-        if (!source.open(QIODevice::ReadOnly)) throw Exception(Format("File \"%s\" could not be read", {page}));
-        WriteFileAtomically(target, source.readAll());
-        source.close();
-        QFile::remove(page);
-        page = target;
-    }
-    Out(page);
+    const QString target =
+        FParser.isSet(QStringLiteral("output")) ? QFileInfo(FParser.value(QStringLiteral("output"))).absoluteFilePath() : QString();
+    Out(TRunReport::Write(runID, target));
     if (!QFileInfo::exists(TRunFiles::SummaryFile(runID))) {
         Err(Format("Run %d has no summary file: the page says so.", {runID}));
         return ceRunsFailed;

@@ -160,9 +160,10 @@ TEST_F(CommandLineTest, ThreeRunsOnTwoCoresAreAvailableInTheDatabaseAndInTheStat
     const TProgramResult report = RunProgram({"report", "1", "--output", page});
     EXPECT_EQ(report.Code, 0) << report.Err.toStdString();
     EXPECT_EQ(report.Out.trimmed(), page);
-    const QString html = QString::fromLatin1(ReadText(page));
+    const QString html = QString::fromUtf8(ReadText(page));
     EXPECT_THAT(html.toStdString(), HasSubstr("Summary report: D1 ditch drift only"));
-    EXPECT_THAT(html.toStdString(), HasSubstr("KAVELO&nbsp;REPORT:"));
+    EXPECT_THAT(html.toStdString(), HasSubstr("<span class=\"status-Available\">Available</span>"));
+    EXPECT_THAT(html.toStdString(), HasSubstr("<h2>Run identification</h2>"));
 }
 
 TEST_F(CommandLineTest, FailedRecalculatesOnlyTheRunThatFailed)

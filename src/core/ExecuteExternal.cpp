@@ -90,8 +90,15 @@ bool TExternalProcess::Start(const QString& aProgramPath, const QString& aParame
     }
     const QByteArray dir = QFile::encodeName(aWorkingDir);
     if (!aWorkingDir.trimmed().isEmpty()) posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
+    // A group of its own: a Ctrl+C in the terminal reaches this program, which
+    // ends its model processes itself, and not the models behind its back.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return false;
     std::lock_guard<std::mutex> lock(FMutex);

@@ -239,6 +239,28 @@ QComboBox* TEditorWindow::AddLookup(const QString& aName, const QString& aLabel,
     return combo;
 }
 
+QPushButton* TEditorWindow::AddButtonBeside(QWidget* aControl, const QString& aName, const QString& aText)
+{
+    int row = -1;
+    QFormLayout::ItemRole role = QFormLayout::FieldRole;
+    FForm->getWidgetPosition(aControl, &row, &role);
+    if (row < 0) RaiseAssertion(QStringLiteral("AddButtonBeside: %1 is not in the edit panel").arg(aControl->objectName()), __FILE__, __LINE__);
+    auto* field = new QWidget(FEditGroup);
+    auto* layout = new QHBoxLayout(field);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FForm->removeWidget(aControl);
+    layout->addWidget(aControl, 1);
+    auto* button = new QPushButton(aText, field);
+    button->setObjectName(aName);
+    button->setAutoDefault(false);
+    // as narrow as its text: the field keeps the width
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(aText) + static_cast<int>(std::lround(16 * ScaleFactor())));
+    layout->addWidget(button);
+    FForm->setWidget(row, QFormLayout::FieldRole, field);
+    return button;
+}
+
 QString TEditorWindow::LookupName(const QString& aColumn, const QVariant& aKey) const
 {
     const auto it = FLookups.constFind(aColumn);
@@ -385,6 +407,17 @@ bool TEditorWindow::AskCascade(TDACDatabaseClassItem*, bool& aAsked)
 {
     aAsked = false;
     return true;
+}
+
+bool TEditorWindow::AskDependents(TDACDatabaseClass& aDependents, const QString& aTableName, bool& aAsked)
+{
+    aDependents.Open(omReplace);
+    const int count = aDependents.Count();
+    aDependents.Close();
+    if (count == 0) return true;
+    aAsked = true;
+    return Dialogs().AskOKCancel(
+        QStringLiteral("Deleting this item will also delete %1 item(s) from table %2, do you want to continue ?").arg(count).arg(aTableName));
 }
 
 int TEditorWindow::CopyRow(int aCollectionIndex)

@@ -87,6 +87,8 @@ protected:
     QComboBox* AddLookup(const QString& aName, const QString& aLabel, const QString& aColumn,
                          std::unique_ptr<TDACDatabaseClass> aLookup, const QString& aLookupNameColumn,
                          std::function<void(const QString& aItemID)> aOpenEditor = {});
+    // A push button right of an edit control added before, in the same row of the panel.
+    QPushButton* AddButtonBeside(QWidget* aControl, const QString& aName, const QString& aText);
     // The name a lookup shows for a key, empty when the row is not there.
     QString LookupName(const QString& aColumn, const QVariant& aKey) const;
 
@@ -97,6 +99,9 @@ protected:
     // Questions about dependent rows before a delete; false stops it. aAsked
     // tells whether a question was asked (then the standard one is not).
     virtual bool AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked);
+    // The cascade question about the rows of aDependents (a detail list, opened
+    // here) when there are any: false on Cancel. Sets aAsked when it asked.
+    static bool AskDependents(TDACDatabaseClass& aDependents, const QString& aTableName, bool& aAsked);
     // Copies the row at aCollectionIndex into the collection; answers the copy's index.
     virtual int CopyRow(int aCollectionIndex);
     // Whether a copy is saved at once (else it stays inserted for the user to save).

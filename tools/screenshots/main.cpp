@@ -8,6 +8,7 @@
 #include "TQtDialogs.h"
 #include "TfrmBuildingBlocks.h"
 #include "TfrmFindInGrid.h"
+#include "TfrmLocations.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -57,6 +58,10 @@ void Shots(TDACDatabase& aDatabase, const QDir& aFolder)
         window.Connector().InsertRow();
         Shoot(window, aFolder, QStringLiteral("TfrmBuildingBlocks-NewRow"));
         window.Connector().CancelChangesSelectedRow(false);
+    }
+    {
+        TfrmLocations window(&aDatabase);
+        Shoot(window, aFolder, QStringLiteral("TfrmLocations"));
     }
     for (const char* language : {".UK", ".NL"}) {
         TfrmFindInGrid& find = TfrmFindInGrid::CreateSingleton(QLatin1String(language));

@@ -350,9 +350,14 @@ void TEditorWindow::Refresh()
 {
     if (FConnector->State() == gsInteractive) FConnector->Stop();
     if (FCollection->IsOpen()) FCollection->Close();
-    FCollection->Open(omReplace);
+    OpenCollection();
     FillLookups();
     FConnector->Start(FItemIDToSelect);
+}
+
+void TEditorWindow::OpenCollection()
+{
+    FCollection->Open(omReplace);
 }
 
 void TEditorWindow::showEvent(QShowEvent* aEvent)
@@ -386,12 +391,15 @@ void TEditorWindow::ShowUnsavedMessage()
 
 void TEditorWindow::done(int aResult)
 {
-    if (FConnector->State() == gsInteractive) {
-        TDialogResult answer = TDialogResult::Cancel;
-        Guarded([&] { answer = FConnector->SaveSelectedRow(true, false); });
-        if (answer == TDialogResult::Cancel) return;
-    }
-    QDialog::done(aResult);
+    if (AskSaveBeforeClose()) QDialog::done(aResult);
+}
+
+bool TEditorWindow::AskSaveBeforeClose()
+{
+    if (FConnector->State() != gsInteractive) return true;
+    TDialogResult answer = TDialogResult::Cancel;
+    Guarded([&] { answer = FConnector->SaveSelectedRow(true, false); });
+    return answer != TDialogResult::Cancel;
 }
 
 void TEditorWindow::Guarded(const std::function<void()>& aAction)
@@ -456,7 +464,10 @@ void TEditorWindow::CopySelected()
         TDACDatabaseClassItem* copy = FCollection->Item(index);
         if (!FTexts.NameColumn.isEmpty())
             copy->SetValue(FTexts.NameColumn, source->Value(FTexts.NameColumn).toString() + QStringLiteral("_copy"));
-        if (SaveCopyAtOnce()) FCollection->Save(index);
+        if (SaveCopyAtOnce()) {
+            FCollection->Save(index);
+            CopySaved(source, copy);
+        }
     } catch (...) {
         if (index != InvalidIndex && FCollection->IsValidIndex(index, false)) {
             try {
@@ -470,6 +481,7 @@ void TEditorWindow::CopySelected()
     const QString id = FCollection->Item(index)->ItemID();
     FConnector->Stop();
     FConnector->Start(id);
+    CopyShown(FConnector->SelectedObject());
 }
 
 void TEditorWindow::OpenLookupEditor(const QString& aColumn)
@@ -482,7 +494,7 @@ void TEditorWindow::OpenLookupEditor(const QString& aColumn)
     // the other window may have changed or removed rows of both lists
     FConnector->Stop();
     if (FCollection->IsOpen()) FCollection->Close();
-    FCollection->Open(omReplace);
+    OpenCollection();
     FillLookups();
     const bool stillThere = !current.isEmpty() && FCollection->LocateByItemID(InvalidIndex, current, false) != InvalidIndex;
     FConnector->Start(stillThere ? current : QString());

@@ -71,6 +71,8 @@ public:
     QAction* actRefresh;  // in the pop-up menu only of windows that offer it
 
     void done(int aResult) override;
+    // The save question of the selected row before the window closes; false keeps it open.
+    virtual bool AskSaveBeforeClose();
 
 protected:
     // --- declarations of a concrete window ---
@@ -104,8 +106,23 @@ protected:
     static bool AskDependents(TDACDatabaseClass& aDependents, const QString& aTableName, bool& aAsked);
     // Copies the row at aCollectionIndex into the collection; answers the copy's index.
     virtual int CopyRow(int aCollectionIndex);
+    // CopyRow by the table's own CopyItem (its copy rules).
+    template <class TCollection>
+    int CopyByTable(int aCollectionIndex)
+    {
+        auto& rows = static_cast<TCollection&>(Collection());
+        int index = InvalidIndex;
+        rows.Item(aCollectionIndex)->CopyItem(&rows, index);
+        return index;
+    }
     // Whether a copy is saved at once (else it stays inserted for the user to save).
     virtual bool SaveCopyAtOnce() const { return true; }
+    // After a copy was saved at once, before it is selected; a failure removes the copy.
+    virtual void CopySaved(TDACDatabaseClassItem* aSource, TDACDatabaseClassItem* aCopy) { Q_UNUSED(aSource); Q_UNUSED(aCopy); }
+    // After the copy was selected.
+    virtual void CopyShown(TDACDatabaseClassItem* aCopy) { Q_UNUSED(aCopy); }
+    // Opens the window's collection on (re)loading.
+    virtual void OpenCollection();
     // After the bound controls were shown (aItem may be nullptr).
     virtual void ControlsShown(TDACDatabaseClassItem* aItem) { Q_UNUSED(aItem); }
 

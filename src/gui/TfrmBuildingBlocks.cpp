@@ -46,8 +46,5 @@ bool TfrmBuildingBlocks::AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked)
 
 int TfrmBuildingBlocks::CopyRow(int aCollectionIndex)
 {
-    auto& blocks = static_cast<TdcBUILDINGBLOCKS&>(Collection());
-    int index = InvalidIndex;
-    blocks.Item(aCollectionIndex)->CopyItem(&blocks, index);
-    return index;
+    return CopyByTable<TdcBUILDINGBLOCKS>(aCollectionIndex);
 }

@@ -1,6 +1,7 @@
 #include "TfrmLocations.h"
 
 #include "KaveloTables.gen.h"
+#include "TfrmSediment.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,7 +20,23 @@ const TEditorWindow::TTexts Texts{
 };
 }  // namespace
 
-TfrmLocations::TfrmLocations(TDACDatabase* aDatabase, QWidget* aParent) : TfrmLocations(aDatabase, {}, {}, aParent) {}
+namespace {
+// The editor of a referenced row, modal over aParent, on that row.
+template <class TWindow>
+TfrmLocations::TOpenEditor ModalEditor(TDACDatabase* aDatabase, QWidget* aParent)
+{
+    return [aDatabase, aParent](const QString& aItemID) {
+        TWindow window(aDatabase, aParent);
+        window.SetItemIDToSelect(aItemID);
+        window.exec();
+    };
+}
+}  // namespace
+
+TfrmLocations::TfrmLocations(TDACDatabase* aDatabase, QWidget* aParent)
+    : TfrmLocations(aDatabase, {}, ModalEditor<TfrmSediment>(aDatabase, this), aParent)
+{
+}
 
 TfrmLocations::TfrmLocations(TDACDatabase* aDatabase, TOpenEditor aWaterLayerEditor, TOpenEditor aSedimentEditor, QWidget* aParent)
     : TEditorWindow(aDatabase, Texts, aParent)
@@ -81,8 +98,5 @@ bool TfrmLocations::AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked)
 
 int TfrmLocations::CopyRow(int aCollectionIndex)
 {
-    auto& locations = static_cast<TdcLOCATIONS&>(Collection());
-    int index = InvalidIndex;
-    locations.Item(aCollectionIndex)->CopyItem(&locations, index);
-    return index;
+    return CopyByTable<TdcLOCATIONS>(aCollectionIndex);
 }

@@ -9,6 +9,7 @@
 #include "TfrmBuildingBlocks.h"
 #include "TfrmFindInGrid.h"
 #include "TfrmLocations.h"
+#include "TfrmSediment.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -62,6 +63,10 @@ void Shots(TDACDatabase& aDatabase, const QDir& aFolder)
     {
         TfrmLocations window(&aDatabase);
         Shoot(window, aFolder, QStringLiteral("TfrmLocations"));
+    }
+    {
+        TfrmSediment window(&aDatabase);
+        Shoot(window, aFolder, QStringLiteral("TfrmSediment"));
     }
     for (const char* language : {".UK", ".NL"}) {
         TfrmFindInGrid& find = TfrmFindInGrid::CreateSingleton(QLatin1String(language));

@@ -164,7 +164,7 @@ void TEditorWindow::InitGridColumns()
     }
     int width = 2 * FGrid->frameWidth() + FGrid->verticalScrollBar()->sizeHint().width() + 1;
     for (int c = 1; c < FConnector->Model()->columnCount(); ++c) width += FConnector->Model()->Column(c).Width;
-    FGrid->setMinimumWidth(width);
+    if (FGridWidensWindow) FGrid->setMinimumWidth(width);
 }
 
 QStringList TEditorWindow::RowTexts(TDACDatabaseClassItem* aItem) const
@@ -239,6 +239,11 @@ QComboBox* TEditorWindow::AddLookup(const QString& aName, const QString& aLabel,
     return combo;
 }
 
+void TEditorWindow::SetEditForm(QFormLayout* aForm)
+{
+    FForm = aForm ? aForm : FUi->editForm;
+}
+
 QPushButton* TEditorWindow::AddButtonBeside(QWidget* aControl, const QString& aName, const QString& aText)
 {
     int row = -1;
@@ -309,6 +314,7 @@ void TEditorWindow::Interchange(bool aToObject, TDACDatabaseClassItem* aItem)
             }
             }
         }
+        ControlsToObject(aItem);
         return;
     }
     const bool enabled = aItem && FConnector->EnableEditing() && aItem->EnableControls() && aItem->CanEdit(false);

@@ -89,11 +89,18 @@ protected:
     QComboBox* AddLookup(const QString& aName, const QString& aLabel, const QString& aColumn,
                          std::unique_ptr<TDACDatabaseClass> aLookup, const QString& aLookupNameColumn,
                          std::function<void(const QString& aItemID)> aOpenEditor = {});
+    // The edit panel, and the form the next controls go into: the panel's own,
+    // or one of the window's (a tab page) until SetEditForm(nullptr).
+    QGroupBox* EditGroup() const { return FEditGroup; }
+    QFormLayout* EditForm() const { return FForm; }
+    void SetEditForm(QFormLayout* aForm);
     // A push button right of an edit control added before, in the same row of the panel.
     QPushButton* AddButtonBeside(QWidget* aControl, const QString& aName, const QString& aText);
     // The name a lookup shows for a key, empty when the row is not there.
     QString LookupName(const QString& aColumn, const QVariant& aKey) const;
 
+    // A grid too wide for any screen scrolls its columns instead of widening the window.
+    void SetGridWidensWindow(bool aValue) { FGridWidensWindow = aValue; }
     // "Refresh" in the grid's pop-up menu: the save question, then Refresh.
     void OfferRefresh();
 
@@ -125,6 +132,8 @@ protected:
     virtual void OpenCollection();
     // After the bound controls were shown (aItem may be nullptr).
     virtual void ControlsShown(TDACDatabaseClassItem* aItem) { Q_UNUSED(aItem); }
+    // After the bound controls were written into aItem: the window's own controls.
+    virtual void ControlsToObject(TDACDatabaseClassItem* aItem) { Q_UNUSED(aItem); }
 
     void showEvent(QShowEvent* aEvent) override;
     void changeEvent(QEvent* aEvent) override;
@@ -181,6 +190,7 @@ private:
     QHash<QString, std::function<void(const QString&)>> FLookupEditors;
     QString FItemIDToSelect;
     bool FActivated = false;
+    bool FGridWidensWindow = true;
     bool FUnsavedPosted = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "KaveloTables.gen.h"
 #include "TfrmSediment.h"
+#include "TfrmWaterLayer.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,7 +35,7 @@ TfrmLocations::TOpenEditor ModalEditor(TDACDatabase* aDatabase, QWidget* aParent
 }  // namespace
 
 TfrmLocations::TfrmLocations(TDACDatabase* aDatabase, QWidget* aParent)
-    : TfrmLocations(aDatabase, {}, ModalEditor<TfrmSediment>(aDatabase, this), aParent)
+    : TfrmLocations(aDatabase, ModalEditor<TfrmWaterLayer>(aDatabase, this), ModalEditor<TfrmSediment>(aDatabase, this), aParent)
 {
 }
 

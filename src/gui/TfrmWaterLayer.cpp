@@ -261,24 +261,29 @@ void TfrmWaterLayer::DispersionChosen(QComboBox* aChosen)
 
 void TfrmWaterLayer::ControlsShown(TDACDatabaseClassItem* aItem)
 {
-    const QVariant type = aItem ? aItem->Value(QStringLiteral("HYDROLOGYTYPEID")) : QVariant();
-    if (!FAppliedType || !SameType(*FAppliedType, type)) SetTabs(type);
-    ShowDispersion(aItem);
+    // an unknown type is reported without stopping the grid: the user can move on
+    Guarded([this, aItem] {
+        const QVariant type = aItem ? aItem->Value(QStringLiteral("HYDROLOGYTYPEID")) : QVariant();
+        if (!FAppliedType || !SameType(*FAppliedType, type)) SetTabs(type);
+        ShowDispersion(aItem);
+    });
 }
 
 void TfrmWaterLayer::ControlsToObject(TDACDatabaseClassItem* aItem)
 {
-    // the coefficient is read from the field of the type shown until now
-    QLineEdit* edit = CoefficientEdit(FAppliedType.value_or(QVariant()));
-    if (edit && edit->isEnabled() && !edit->isReadOnly()) {
-        const double v = Connector().TEditToDouble(edit, QColor(Qt::white));
-        aItem->SetValue(QStringLiteral("COFDISPHSINP"), IsNullDouble(v) ? QVariant() : QVariant(v));
-    }
-    const QVariant type = aItem->Value(QStringLiteral("HYDROLOGYTYPEID"));
-    if (!FAppliedType || !SameType(*FAppliedType, type)) {
-        SetTabs(type);
-        ShowDispersion(aItem);
-    }
+    Guarded([this, aItem] {
+        // the coefficient is read from the field of the type shown until now
+        QLineEdit* edit = CoefficientEdit(FAppliedType.value_or(QVariant()));
+        if (edit && edit->isEnabled() && !edit->isReadOnly()) {
+            const double v = Connector().TEditToDouble(edit, QColor(Qt::white));
+            aItem->SetValue(QStringLiteral("COFDISPHSINP"), IsNullDouble(v) ? QVariant() : QVariant(v));
+        }
+        const QVariant type = aItem->Value(QStringLiteral("HYDROLOGYTYPEID"));
+        if (!FAppliedType || !SameType(*FAppliedType, type)) {
+            SetTabs(type);
+            ShowDispersion(aItem);
+        }
+    });
 }
 
 void TfrmWaterLayer::showEvent(QShowEvent* aEvent)

@@ -160,3 +160,29 @@ TEST_F(WaterLayerWindow, ACopyStaysUnsavedAndALayerUsedByLocationsAsksAboutThem)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WaterLayerWindow, AnUnknownHydrologyTypeIsAnInternalError)
+{
+    FDB->ExecuteDirect("INSERT INTO HYDROLOGYTYPE (HYDROLOGYTYPEID, CAPTION) VALUES (4, 'Lake')");
+    const QString lake = NewWaterLayer("Lake", [](TdciWATERLAYER& l) { l.SetHYDROLOGYTYPEID(4); });
+    const QString own = NewWaterLayer("Canal");
+    FDialogs.Expect("error", "internal error");
+    TfrmWaterLayer& window = Open(lake);
+    EXPECT_TRUE(FDialogs.AllShown());
+    window.actFirst->trigger();
+    EXPECT_EQ(UsableTabs(), "GW");
+    window.Connector().SelectRowFromItemID(own);
+    FDialogs.Expect("error", "internal error");
+    Choose("cbxHydrologyType", "Lake");
+    EXPECT_TRUE(FDialogs.AllShown());
+    EXPECT_EQ(window.Connector().SelectedItemID(), own);
+    EXPECT_TRUE(window.actCancel->isEnabled());
+    FDialogs.Expect("question", "Do you want to cancel the changes to this item of WaterLayer?", "Yes");
+    window.actCancel->trigger();
+    EXPECT_EQ(UsableTabs(), "GW");
+    EXPECT_EQ(Count("WATERLAYER", "WATERLAYERID=" + own + " AND HYDROLOGYTYPEID=2"), 1);
+}
+
+}  // namespace

@@ -93,6 +93,8 @@ template <class TRecord, class TPasses>
 TSeriesValues Fill(const std::vector<TRecord>& aTable, double TRecord::*aField, TPasses aPasses)
 {
     TSeriesValues v;
+    v.Dates.reserve(static_cast<qsizetype>(aTable.size()));
+    v.Values.reserve(static_cast<qsizetype>(aTable.size()));
     for (const TRecord& row : aTable)
         if (aPasses(row)) {
             v.Dates.append(row.Date);

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -27,6 +28,8 @@ const QColor kBackWall(0xEE, 0xEE, 0xEE);
 constexpr int kChartTitlePixels = 13;
 constexpr int kAxisTitlePixels = 16;
 constexpr int kCheckBoxSize = 11;
+constexpr int kDateLabelPixels = 110;
+constexpr int kSmoothedPoints = 20000;
 
 QFont PixelFont(int aPixels, bool aBold = false)
 {
@@ -81,24 +84,32 @@ void FrameAxis(QCPAxis* aAxis)
     aAxis->setTickLabels(false);
 }
 
-void AppendDouble(QByteArray& aOut, double aValue)
-{
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, aValue);
-    aOut.append(buffer, result.ptr - buffer);
-}
+// "yyyy-MM-dd hh:mm" of dates in rising order; the day's text is made once per day.
+class TCsvDates {
+public:
+    // Writes 16 characters at aOut.
+    char* Write(char* aOut, TDateTime aDate)
+    {
+        const long long minutes = std::llround(aDate * 1440.0);
+        const long long day = minutes >= 0 ? minutes / 1440 : -((-minutes + 1439) / 1440);
+        if (day != FDay || FDayText[0] == 0) {
+            int y, m, d;
+            DecodeDate(static_cast<double>(day), y, m, d);
+            std::snprintf(FDayText, sizeof FDayText, "%04d-%02d-%02d ", y, m, d);
+            FDay = day;
+        }
+        const int minuteOfDay = static_cast<int>(minutes - day * 1440);
+        const char time[5] = {char('0' + minuteOfDay / 600), char('0' + minuteOfDay / 60 % 10), ':',
+                              char('0' + minuteOfDay % 60 / 10), char('0' + minuteOfDay % 10)};
+        std::memcpy(aOut, FDayText, 11);
+        std::memcpy(aOut + 11, time, 5);
+        return aOut + 16;
+    }
 
-void AppendDate(QByteArray& aOut, TDateTime aDate)
-{
-    const long long minutes = std::llround(aDate * 1440.0);
-    const long long day = minutes >= 0 ? minutes / 1440 : -((-minutes + 1439) / 1440);
-    const int minuteOfDay = static_cast<int>(minutes - day * 1440);
-    int y, m, d;
-    DecodeDate(static_cast<double>(day), y, m, d);
-    char buffer[32];
-    const int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d", y, m, d, minuteOfDay / 60, minuteOfDay % 60);
-    aOut.append(buffer, n);
-}
+private:
+    long long FDay = 0;
+    char FDayText[24] = {};
+};
 
 QByteArray CsvField(const QString& aText)
 {
@@ -142,7 +153,7 @@ TfrmGraph01::TfrmGraph01(QWidget* aOwner) : QDialog(aOwner)
     resize(794, 458);
     move(619, 236);
 
-    // title above, the legend beside the chart so that it covers no data
+    // title above, the legend below the chart so that it covers no data
     QCPAxisRect* rect = FChart1->axisRect();
     QCPLayoutGrid* main = FChart1->plotLayout();
     main->take(rect);
@@ -152,18 +163,15 @@ TfrmGraph01::TfrmGraph01(QWidget* aOwner) : QDialog(aOwner)
     title->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter);
     title->setMargins(QMargins(10, 6, 10, 0));
     main->addElement(0, 0, title);
-    auto* body = new QCPLayoutGrid;
-    main->addElement(1, 0, body);
-    main->setRowStretchFactor(0, 0.001);
-    body->addElement(0, 0, rect);
+    main->addElement(1, 0, rect);
     rect->insetLayout()->take(FChart1->legend);
-    auto* legendColumn = new QCPLayoutGrid;
-    body->addElement(0, 1, legendColumn);
-    body->setColumnStretchFactor(1, 0.001);
-    legendColumn->addElement(0, 0, FChart1->legend);
-    legendColumn->addElement(1, 0, new QCPLayoutElement(FChart1));
-    legendColumn->setRowStretchFactor(0, 0.001);
-    legendColumn->setMargins(QMargins(0, 12, 8, 0));
+    main->addElement(2, 0, FChart1->legend);
+    main->setRowStretchFactor(0, 0.001);
+    main->setRowStretchFactor(2, 0.001);
+    FChart1->legend->setAutoMargins(QCP::msNone);
+    FChart1->legend->setMargins(QMargins(10, 4, 10, 6));
+    FChart1->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    FChart1->installEventFilter(this);
     FChart1->legend->setVisible(true);
     FChart1->legend->setBrush(kBackWall);
     FChart1->legend->setFont(PixelFont(12));
@@ -213,7 +221,30 @@ TfrmGraph01::TfrmGraph01(QWidget* aOwner) : QDialog(aOwner)
     // the end offsets are pixels: they follow the size of the chart
     connect(FChart1, &QCustomPlot::afterLayout, this, [this] {
         if (FScaled && FFollowScale) ApplyRanges();
+        // as many dates as fit side by side
+        const int dates = qBound(2, FChart1->axisRect()->width() / kDateLabelPixels, 8);
+        if (FChart1->xAxis->ticker()->tickCount() != dates) {
+            FChart1->xAxis->ticker()->setTickCount(dates);
+            FChart1->replot(QCustomPlot::rpQueuedReplot);
+        }
     });
+}
+
+bool TfrmGraph01::eventFilter(QObject* aWatched, QEvent* aEvent)
+{
+    if (aWatched == FChart1 && aEvent->type() == QEvent::Resize) UpdateLegendColumns(static_cast<QResizeEvent*>(aEvent)->size().width());
+    return QDialog::eventFilter(aWatched, aEvent);
+}
+
+void TfrmGraph01::UpdateLegendColumns(int aChartWidth)
+{
+    QCPLegend* legend = FChart1->legend;
+    int widest = 1;
+    for (int i = 0; i < legend->itemCount(); ++i) widest = qMax(widest, legend->item(i)->minimumOuterSizeHint().width());
+    const int columns = qBound(1, (aChartWidth - 20) / (widest + legend->columnSpacing()), qMax(1, legend->itemCount()));
+    if (columns == legend->wrap()) return;
+    legend->setWrap(columns);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
 }
 
 void TfrmGraph01::SetTitle(const QString& aTitle)
@@ -221,7 +252,7 @@ void TfrmGraph01::SetTitle(const QString& aTitle)
     FTitle = aTitle;
     setWindowTitle(aTitle);
     if (auto* title = qobject_cast<QCPTextElement*>(FChart1->plotLayout()->element(0, 0))) title->setText(aTitle);
-    FChart1->replot(QCustomPlot::rpQueuedReplot);
+    Redraw();
 }
 
 void TfrmGraph01::SetLeftAxisCaption(const QString& aCaption)
@@ -265,6 +296,9 @@ void TfrmGraph01::AddSeries(const QString& aTitle, QRgb aColour, const TSeriesVa
     QCPAxis* valueAxis = aRightAxis ? FChart1->yAxis2 : FChart1->yAxis;
     QCPGraph* graph = FChart1->addGraph(FChart1->xAxis, valueAxis);
     graph->setName(aTitle);
+    // smoothing thousands of hourly segments per pixel column costs five times the
+    // whole drawing and shows nothing at that density
+    graph->setAntialiased(aValues.Dates.size() <= kSmoothedPoints);
     const QColor colour(aColour);
     if (aArea) {
         graph->setPen(Qt::NoPen);
@@ -276,6 +310,8 @@ void TfrmGraph01::AddSeries(const QString& aTitle, QRgb aColour, const TSeriesVa
     std::transform(aValues.Dates.begin(), aValues.Dates.end(), keys.begin(), DateTimeToChartKey);
     graph->setData(keys, aDrawn, true);
     FChart1->legend->addItem(new TCheckLegendItem(FChart1->legend, graph));
+    FChart1->legend->setWrap(0);
+    UpdateLegendColumns(FChart1->width());
     if (aRightAxis) {
         FChart1->yAxis2->setTicks(true);
         FChart1->yAxis2->setTickLabels(true);
@@ -289,7 +325,7 @@ void TfrmGraph01::SetSeriesVisible(int aIndex, bool aVisible)
     graph->setVisible(aVisible);
     for (int i = 0; i < FChart1->legend->itemCount(); ++i)
         if (auto* item = dynamic_cast<TCheckLegendItem*>(FChart1->legend->item(i)); item && item->plottable() == graph) item->Refresh();
-    FChart1->replot();
+    Redraw();
 }
 
 void TfrmGraph01::ScaleAxes()
@@ -327,14 +363,20 @@ void TfrmGraph01::ScaleAxes()
     FScaled = true;
     FFollowScale = true;
     ApplyRanges();
-    FChart1->replot();
+    Redraw();
 }
 
 void TfrmGraph01::SetWaterDepthMinimum(THydrologyType aHydrologyType)
 {
     ApplyWaterDepthMinimum(FLeftScale, aHydrologyType);
     ApplyRanges();
-    FChart1->replot();
+    Redraw();
+}
+
+void TfrmGraph01::Redraw()
+{
+    // a hidden chart is drawn when it is shown
+    if (FChart1->isVisible()) FChart1->replot();
 }
 
 QCPGraph* TfrmGraph01::AddZeroLine(QCPAxis* aAxis)
@@ -406,19 +448,25 @@ QByteArray TfrmGraph01::CsvBytes() const
 {
     const int rows = FSeries.empty() ? 0 : static_cast<int>(FSeries.front().Values.Dates.size());
     for (const TSeries& s : FSeries) KAVELO_ASSERT(s.Values.Dates.size() == rows, "series of one chart over different dates");
-    QByteArray out;
-    out.reserve(64 + static_cast<qsizetype>(rows) * (18 + 25 * static_cast<qsizetype>(FSeries.size())));
-    out += "Date";
+    QByteArray out = "Date";
     for (const TSeries& s : FSeries) out += ',' + CsvField(s.Graph->name());
     out += "\r\n";
+    // a date, then per value a comma and at most 24 characters, then CR LF
+    constexpr qsizetype kDate = 16, kValue = 1 + 24, kLineEnd = 2;
+    const qsizetype header = out.size();
+    out.resize(header + rows * (kDate + kValue * static_cast<qsizetype>(FSeries.size()) + kLineEnd));
+    char* p = out.data() + header;
+    TCsvDates dates;
     for (int r = 0; r < rows; ++r) {
-        AppendDate(out, FSeries.front().Values.Dates[r]);
+        p = dates.Write(p, FSeries.front().Values.Dates[r]);
         for (const TSeries& s : FSeries) {
-            out += ',';
-            AppendDouble(out, s.Values.Values[r]);
+            *p++ = ',';
+            p = std::to_chars(p, p + 24, s.Values.Values[r]).ptr;
         }
-        out += "\r\n";
+        *p++ = '\r';
+        *p++ = '\n';
     }
+    out.truncate(p - out.constData());
     return out;
 }
 

@@ -75,6 +75,9 @@ public:
 public slots:
     void btnEditGraphClick();
 
+protected:
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+
 private:
     struct TSeries {
         QCPGraph* Graph;
@@ -90,6 +93,9 @@ private:
     void ApplyAxisRange(QCPAxis* aAxis, const TAxisScale& aScale);
     QCPGraph* AddZeroLine(QCPAxis* aAxis);
     void UserChangedRange();
+    void Redraw();
+    // The legend below the chart in as many columns as fit its width.
+    void UpdateLegendColumns(int aChartWidth);
 
     QCustomPlot* FChart1;
     QPushButton* FbtnEditGraph;

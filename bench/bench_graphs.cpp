@@ -37,8 +37,8 @@ const TTableMassBalanceWaterLayer& WaterLayer()
             row.Time = r / 24.0;
             row.Date = start + r / 24.0;
             const double wave = std::sin(r * 0.001) + 1.5, spike = (r % 8760 < 48) ? 3.0 : 0.0;
-            double* values[] = {&row.Remaining, &row.Spray_drift, &row.Atm_deposit, &row.Drainage, &row.Runoff, &row.To_sedim,
-                                &row.From_sedim, &row.Downstream, &row.Upstream, &row.Transformed, &row.Formed, &row.Volatilized};
+            double* values[] = {&row.Remaining,  &row.Spray_drift, &row.Atm_deposit, &row.Drainage,    &row.Runoff, &row.To_sedim,
+                                &row.From_sedim, &row.Downstream,  &row.Upstream,    &row.Transformed, &row.Formed, &row.Volatilized};
             for (int v = 0; v < 12; ++v) *values[v] = AsWritten((v + 1) * 0.01 * wave + spike * (v % 3) + r * 1e-6 * v);
         }
         return t;
@@ -53,8 +53,14 @@ const TTableDistribution& Distribution()
         const TDateTime start = EncodeDate(1975, 1, 1);
         for (int r = 0; r < kRows; ++r) {
             const double decay = std::exp(-(r % 8760) / 500.0);
-            t[r] = {0, r / 24.0, start + r / 24.0, AsWritten(decay), AsWritten(0.1 * decay), AsWritten(0.05 * decay),
-                    AsWritten(0.3 * decay), AsWritten(0.6 * decay)};
+            t[r] = {0,
+                    r / 24.0,
+                    start + r / 24.0,
+                    AsWritten(decay),
+                    AsWritten(0.1 * decay),
+                    AsWritten(0.05 * decay),
+                    AsWritten(0.3 * decay),
+                    AsWritten(0.6 * decay)};
         }
         return t;
     }();

@@ -28,8 +28,7 @@ public:
     // A copy of the run's files in aTarget, for tests that take files away.
     void CopyTo(const QString& aTarget) const
     {
-        for (const QString& name : QDir(FDir.path()).entryList(QDir::Files))
-            QFile::copy(FDir.filePath(name), QDir(aTarget).filePath(name));
+        for (const QString& name : QDir(FDir.path()).entryList(QDir::Files)) QFile::copy(FDir.filePath(name), QDir(aTarget).filePath(name));
     }
 
 private:

@@ -1,9 +1,10 @@
-// Renders the graphs window and every graph kind of a calculated example run
+// Renders the graphs window, every graph kind and the graph options of a calculated example run
 // (the stand-in model on tests/model/data/ditch.txw) into PNG files:
 //   build/tests/graphs/kavelo_graphs_screenshots [folder, default build/screenshots]
 #include "CalculatedRun.h"
 #include "IDialogs.h"
 #include "TfrmGraph01.h"
+#include "TfrmGraphOptions.h"
 #include "TfrmGraphsPredefinedKAVELO.h"
 #include "ui_TfrmGraphsPredefinedKAVELO.h"
 
@@ -82,6 +83,11 @@ int main(int argc, char** argv)
         for (int i = 0; i < graphs.size(); ++i) {
             graphs[i]->Chart1()->replot();
             ok &= Save(graphs[i], QStringLiteral("%1/TfrmGraph01-%2.png").arg(folder, GraphSpec(AllGraphKinds().at(i)).Name));
+        }
+        if (!graphs.isEmpty()) {
+            TfrmGraphOptions options(graphs.first());
+            options.show();
+            ok &= Save(&options, folder + QStringLiteral("/TfrmGraphOptions.png"));
         }
         return ok && !dialogs.Failed && graphs.size() == AllGraphKinds().size() ? 0 : 1;
     } catch (const std::exception& e) {

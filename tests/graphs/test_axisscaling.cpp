@@ -52,10 +52,17 @@ TEST(AxisLabels, ReadAsTheFixedFormatOrAsMantissaAndExponent)
         bool Exponent;
         const char* Text;
     } cases[] = {
-        {12.5, false, "12.500"},        {0, false, "0.000"},           {-0.0001, false, "0.000"},
-        {-3.25, false, "-3.250"},       {0.005, true, "5.0 x10 E-3"},  {0.0025, true, "2.5 x10 E-3"},
-        {-0.001, true, "-1.0 x10 E-3"}, {0.00999, true, "1.0 x10 E-2"}, {1, true, "1.0 x10 E+0"},
-        {250, true, "2.5 x10 E+2"},     {0, true, "0.0"},
+        {12.5, false, "12.500"},
+        {0, false, "0.000"},
+        {-0.0001, false, "0.000"},
+        {-3.25, false, "-3.250"},
+        {0.005, true, "5.0 x10 E-3"},
+        {0.0025, true, "2.5 x10 E-3"},
+        {-0.001, true, "-1.0 x10 E-3"},
+        {0.00999, true, "1.0 x10 E-2"},
+        {1, true, "1.0 x10 E+0"},
+        {250, true, "2.5 x10 E+2"},
+        {0, true, "0.0"},
     };
     for (const auto& c : cases) EXPECT_EQ(AxisLabelText(c.Value, c.Exponent), QString::fromUtf8(c.Text)) << c.Value;
 }

@@ -59,8 +59,8 @@ protected:
     }
     void Wheel(QPointF aAt, Qt::KeyboardModifiers aModifiers)
     {
-        QWheelEvent e(aAt, FGraph->Chart1()->mapToGlobal(aAt), QPoint(), QPoint(0, 120), Qt::NoButton, aModifiers,
-                      Qt::NoScrollPhase, false);
+        QWheelEvent e(aAt, FGraph->Chart1()->mapToGlobal(aAt), QPoint(), QPoint(0, 120), Qt::NoButton, aModifiers, Qt::NoScrollPhase,
+                      false);
         QApplication::sendEvent(FGraph->Chart1(), &e);
     }
 
@@ -137,6 +137,7 @@ TEST_F(Graph01, TheOptionsShowHideAndRenameSeriesAndRetitle)
     EXPECT_FALSE(FGraph->SeriesGraph(1)->visible());
     list->item(0)->setText("Rising");
     EXPECT_EQ(FGraph->SeriesGraph(0)->name(), "Rising");
+    QTest::keyClick(options.Form()->edtTitle, Qt::Key_End);
     QTest::keyClicks(options.Form()->edtTitle, " 2");
     EXPECT_EQ(FGraph->windowTitle(), "Test chart 2");
     options.Form()->edtLeftAxis->selectAll();
@@ -186,8 +187,8 @@ TEST_F(Graph01, TheWheelZoomsTheDragPansAndADoubleClickResets)
     EXPECT_LT(chart->yAxis->range().size(), y0.size());
     const QCPRange zoomed = chart->xAxis->range();
     Send(QEvent::MouseButtonPress, centre, Qt::LeftButton);
-    QMouseEvent move(QEvent::MouseMove, centre + QPointF(50, 0), chart->mapToGlobal(centre + QPointF(50, 0)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, centre + QPointF(50, 0), chart->mapToGlobal(centre + QPointF(50, 0)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(chart, &move);
     Send(QEvent::MouseButtonRelease, centre + QPointF(50, 0), Qt::LeftButton);
     EXPECT_LT(chart->xAxis->range().lower, zoomed.lower);

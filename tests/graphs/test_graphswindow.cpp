@@ -48,6 +48,19 @@ protected:
         for (QCheckBox* box : aForm->grpPredefinedGraphs->findChildren<QCheckBox*>()) box->setChecked(false);
         for (QCheckBox* box : aBoxes) box->setChecked(true);
     }
+    // Opens the window on the calculated run, ticks only aBox and the parent, selects aYear and presses the graph button.
+    std::unique_ptr<TfrmGraphsPredefinedKAVELO> PressForTheParent(
+        QCheckBox* Ui::TfrmGraphsPredefinedKAVELO::*aBox,
+        QRadioButton* Ui::TfrmGraphsPredefinedKAVELO::*aYear = &Ui::TfrmGraphsPredefinedKAVELO::rbPercentileWater)
+    {
+        auto w = Open(FDitch->Dir());
+        Ui::TfrmGraphsPredefinedKAVELO* f = w->Form();
+        TickOnly(f, {f->*aBox});
+        for (int i = 1; i < f->clbSubstances->count(); ++i) f->clbSubstances->item(i)->setCheckState(Qt::Unchecked);
+        (f->*aYear)->setChecked(true);
+        f->btnGraph->click();
+        return w;
+    }
     static std::vector<double> ChartValues(QCPGraph* aGraph)
     {
         std::vector<double> values;
@@ -212,11 +225,7 @@ TEST_F(GraphsWindow, EachTickedSubstanceGetsAWindowTwentyPixelsFurtherOn)
 
 TEST_F(GraphsWindow, TheConcentrationGraphDrawsTheRowsOfThePercentileYear)
 {
-    auto w = Open(FDitch->Dir());
-    Ui::TfrmGraphsPredefinedKAVELO* f = w->Form();
-    TickOnly(f, {f->cbSubstanceConcentration});
-    for (int i = 1; i < 3; ++i) f->clbSubstances->item(i)->setCheckState(Qt::Unchecked);
-    f->btnGraph->click();
+    auto w = PressForTheParent(&Ui::TfrmGraphsPredefinedKAVELO::cbSubstanceConcentration);
     ASSERT_EQ(w->GraphWindows().size(), 1);
     TfrmGraph01* g = w->GraphWindows().first();
     EXPECT_EQ(g->Title(), "Concentration in water layer of target stretch PAR (year=1982)");
@@ -253,12 +262,8 @@ TEST_F(GraphsWindow, TheConcentrationGraphDrawsTheRowsOfThePercentileYear)
 
 TEST_F(GraphsWindow, TheSedimentGraphDrawsPorewaterOnTheRightAxis)
 {
-    auto w = Open(FDitch->Dir());
-    Ui::TfrmGraphsPredefinedKAVELO* f = w->Form();
-    TickOnly(f, {f->cbContentTargetLayer2});
-    for (int i = 1; i < 3; ++i) f->clbSubstances->item(i)->setCheckState(Qt::Unchecked);
-    f->rbPercentileSediment->setChecked(true);
-    f->btnGraph->click();
+    auto w =
+        PressForTheParent(&Ui::TfrmGraphsPredefinedKAVELO::cbContentTargetLayer2, &Ui::TfrmGraphsPredefinedKAVELO::rbPercentileSediment);
     ASSERT_EQ(w->GraphWindows().size(), 1);
     TfrmGraph01* g = w->GraphWindows().first();
     EXPECT_EQ(g->Title(), "Content in target layer of sediment (0-5 cm), averaged over the target stretch PAR (year=1982)");
@@ -273,11 +278,7 @@ TEST_F(GraphsWindow, TheSedimentGraphDrawsPorewaterOnTheRightAxis)
 
 TEST_F(GraphsWindow, TheDistributionGraphStacksToTheTotal)
 {
-    auto w = Open(FDitch->Dir());
-    Ui::TfrmGraphsPredefinedKAVELO* f = w->Form();
-    TickOnly(f, {f->cbDistributionSub});
-    for (int i = 1; i < 3; ++i) f->clbSubstances->item(i)->setCheckState(Qt::Unchecked);
-    f->btnGraph->click();
+    auto w = PressForTheParent(&Ui::TfrmGraphsPredefinedKAVELO::cbDistributionSub);
     ASSERT_EQ(w->GraphWindows().size(), 1);
     TfrmGraph01* g = w->GraphWindows().first();
     ASSERT_EQ(g->SeriesCount(), 5);
@@ -310,12 +311,7 @@ TEST_F(GraphsWindow, TheDistributionGraphStacksToTheTotal)
 
 TEST_F(GraphsWindow, AllYearsDrawsEveryRow)
 {
-    auto w = Open(FDitch->Dir());
-    Ui::TfrmGraphsPredefinedKAVELO* f = w->Form();
-    TickOnly(f, {f->cbLateralFluxes});
-    for (int i = 1; i < 3; ++i) f->clbSubstances->item(i)->setCheckState(Qt::Unchecked);
-    f->rbAllYears->setChecked(true);
-    f->btnGraph->click();
+    auto w = PressForTheParent(&Ui::TfrmGraphsPredefinedKAVELO::cbLateralFluxes, &Ui::TfrmGraphsPredefinedKAVELO::rbAllYears);
     const QList<TfrmGraph01*> windows = w->GraphWindows();
     ASSERT_EQ(windows.size(), 2);
     EXPECT_EQ(windows[0]->Title(), "Lateral water flow PAR (year=All years)");
@@ -328,11 +324,7 @@ TEST_F(GraphsWindow, AllYearsDrawsEveryRow)
 TEST_F(GraphsWindow, AnAllZeroSeriesKeepsAReadableAxisWithAZeroLine)
 {
     // a drift-only ditch has no drainage: every lateral flow is 0
-    auto w = Open(FDitch->Dir());
-    Ui::TfrmGraphsPredefinedKAVELO* f = w->Form();
-    TickOnly(f, {f->cbLateralFluxes});
-    for (int i = 1; i < 3; ++i) f->clbSubstances->item(i)->setCheckState(Qt::Unchecked);
-    f->btnGraph->click();
+    auto w = PressForTheParent(&Ui::TfrmGraphsPredefinedKAVELO::cbLateralFluxes);
     ASSERT_EQ(w->GraphWindows().size(), 2);
     TfrmGraph01* g = w->GraphWindows().first();
     g->Chart1()->replot();
@@ -408,8 +400,8 @@ TEST_F(GraphsWindow, TheWaterDepthAxisStartsAtTheDepthOfTheKindOfWaterBody)
         QTextStream out(&file);
         out << "* Hydrology\r\nTIME,DATE,WATER_DEPTH,DISCHARGE\r\n";
         for (int day = 0; day < 365; ++day)
-            out << day << ".0," << DateTimeToQDateTime(EncodeDate(1982, 1, 1) + day).toString("dd-MMM-yyyy") << ","
-                << 1.0 + day / 730.0 << ",39\r\n";
+            out << day << ".0," << DateTimeToQDateTime(EncodeDate(1982, 1, 1) + day).toString("dd-MMM-yyyy") << "," << 1.0 + day / 730.0
+                << ",39\r\n";
     }
     for (const auto& [type, lower] : {std::pair{htPond, 1.0}, std::pair{htStream, 0.3}, std::pair{htDitch, 0.3}}) {
         auto w = Open(dir, true, type);

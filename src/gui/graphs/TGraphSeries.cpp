@@ -13,13 +13,29 @@ const TGraphSpec& GraphSpec(TGraphKind aKind)
     static const QString porewaterCaption = QStringLiteral("Concentration in porewater (ug.L⁻¹1)");
     static const QString massCaption = QStringLiteral("Mass (g)");
     static const QList<TGraphSpec> specs = {
-        {TGraphKind::Concentration, "Concentration", QStringLiteral("Concentration (µg.L⁻¹)"), QString(), false,
+        {TGraphKind::Concentration,
+         "Concentration",
+         QStringLiteral("Concentration (µg.L⁻¹)"),
+         QString(),
+         false,
          {{"Dissolved", "Con_diss", 0x0000FF}, {"Total", "Con_total", 0xA85418}}},
-        {TGraphKind::Sediment1, "Sediment1", sedimentCaption, porewaterCaption, false,
+        {TGraphKind::Sediment1,
+         "Sediment1",
+         sedimentCaption,
+         porewaterCaption,
+         false,
          {{"Sediment DW", "Cnt_sed1", 0xFF0000}, {"Sediment OM", "Cnt_OMsed1", 0x000000}, {"Porewater", "Con_sed1", 0x008000, true}}},
-        {TGraphKind::Sediment2, "Sediment2", sedimentCaption, porewaterCaption, false,
+        {TGraphKind::Sediment2,
+         "Sediment2",
+         sedimentCaption,
+         porewaterCaption,
+         false,
          {{"Sediment DW", "Cnt_sed2", 0xFF0000}, {"Sediment OM", "Cnt_OMsed2", 0x000000}, {"Porewater", "Con_sed2", 0x008000, true}}},
-        {TGraphKind::MassBalanceWaterLayer, "MassBalanceWaterLayer", massCaption, QString(), false,
+        {TGraphKind::MassBalanceWaterLayer,
+         "MassBalanceWaterLayer",
+         massCaption,
+         QString(),
+         false,
          {{"Remaining", "Remaining", 0xE31A1C},
           {"Spray drift (+)", "Spray_drift", 0x6A3D9A},
           {"Drainage (+)", "Drainage", 0x1F78B4},
@@ -30,7 +46,11 @@ const TGraphSpec& GraphSpec(TGraphKind aKind)
           {"Transformed (-)", "Transformed", 0x33A02C},
           {"Volatilized (-)", "Volatilized", 0xA6CEE3},
           {"Downstream (-)", "Downstream", 0xFB9A99}}},
-        {TGraphKind::MassBalanceSediment, "MassBalanceSediment", massCaption, QString(), false,
+        {TGraphKind::MassBalanceSediment,
+         "MassBalanceSediment",
+         massCaption,
+         QString(),
+         false,
          {{"Remaining", "Current", 0xFF0000},
           {"Erosion (+)", "Erosion", 0x377EB8},
           {"Formed (+)", "Formed", 0xB2DF8A},
@@ -38,19 +58,39 @@ const TGraphSpec& GraphSpec(TGraphKind aKind)
           {"To waterlayer (-)", "To_water", 0xFDBF6F},
           {"Transformed (-)", "Transformed", 0x33A02C},
           {"Downward seepage (-)", "Downward", 0xA65628}}},
-        {TGraphKind::Distribution, "Distribution", massCaption, QString(), true,
+        {TGraphKind::Distribution,
+         "Distribution",
+         massCaption,
+         QString(),
+         true,
          {{"Mass sorbed in sediment", "Sedim_sorbed", 0xB66608},
           {"Mass in liquid phase in sediment", "Sedim_porew", 0x5AFFF2},
           {"Mass sorbed to macrophytes in water layer", "Macrophytes", 0x4DAF4A},
           {"Mass sorbed to suspended solids in water layer", "Susp_solids", 0xFF8F0B},
           {"Mass in liquid phase in water layer", "Water_diss", 0x377EB8}}},
-        {TGraphKind::LateralWaterFlow, "LateralWaterFlow", QStringLiteral("Later water flow (m³.m⁻².h⁻¹)"), QString(), false,
+        {TGraphKind::LateralWaterFlow,
+         "LateralWaterFlow",
+         QStringLiteral("Later water flow (m³.m⁻².h⁻¹)"),
+         QString(),
+         false,
          {{"Drainage", "Drain_flow", 0x000000}}},
-        {TGraphKind::LateralMassFlux, "LateralMassFlux", QStringLiteral("Mass flux (g.m⁻².h⁻¹)"), QString(), false,
+        {TGraphKind::LateralMassFlux,
+         "LateralMassFlux",
+         QStringLiteral("Mass flux (g.m⁻².h⁻¹)"),
+         QString(),
+         false,
          {{"Drain", "Drain_flux", 0x000000}}},
-        {TGraphKind::WaterDepth, "WaterDepth", QStringLiteral("Water depth (m)"), QString(), false,
+        {TGraphKind::WaterDepth,
+         "WaterDepth",
+         QStringLiteral("Water depth (m)"),
+         QString(),
+         false,
          {{"Water depth", "Water_depth", 0xFF0000}}},
-        {TGraphKind::Discharge, "Discharge", QStringLiteral("Discharge (m³.h⁻¹)"), QString(), false,
+        {TGraphKind::Discharge,
+         "Discharge",
+         QStringLiteral("Discharge (m³.h⁻¹)"),
+         QString(),
+         false,
          {{"Discharge", "Discharge", 0x000000}}},
     };
     return specs.at(static_cast<int>(aKind));
@@ -58,11 +98,10 @@ const TGraphSpec& GraphSpec(TGraphKind aKind)
 
 const QList<TGraphKind>& AllGraphKinds()
 {
-    static const QList<TGraphKind> kinds = {TGraphKind::Concentration,      TGraphKind::Sediment1,
-                                            TGraphKind::Sediment2,          TGraphKind::MassBalanceWaterLayer,
-                                            TGraphKind::MassBalanceSediment, TGraphKind::Distribution,
-                                            TGraphKind::LateralWaterFlow,   TGraphKind::LateralMassFlux,
-                                            TGraphKind::WaterDepth,         TGraphKind::Discharge};
+    static const QList<TGraphKind> kinds = {
+        TGraphKind::Concentration,       TGraphKind::Sediment1,    TGraphKind::Sediment2,        TGraphKind::MassBalanceWaterLayer,
+        TGraphKind::MassBalanceSediment, TGraphKind::Distribution, TGraphKind::LateralWaterFlow, TGraphKind::LateralMassFlux,
+        TGraphKind::WaterDepth,          TGraphKind::Discharge};
     return kinds;
 }
 
@@ -113,7 +152,10 @@ TSeriesValues FillSubstance(const std::vector<TRecord>& aTable, int aSubstanceNo
 
 }  // namespace
 
-#define KAVELO_FIELD(Record, Name) {QStringLiteral(#Name), &Record::Name}
+#define KAVELO_FIELD(Record, Name)           \
+    {                                        \
+        QStringLiteral(#Name), &Record::Name \
+    }
 
 TSeriesValues FillSeries(const TTableConcentrationsTgt& aTable, int aSubstanceNo, const TYearFilter& aFilter, const QString& aVariable)
 {
@@ -124,24 +166,22 @@ TSeriesValues FillSeries(const TTableConcentrationsTgt& aTable, int aSubstanceNo
     return FillSubstance(aTable, aSubstanceNo, aFilter, fields, aVariable);
 }
 
-TSeriesValues FillSeries(const TTableMassBalanceWaterLayer& aTable, int aSubstanceNo, const TYearFilter& aFilter,
-                         const QString& aVariable)
+TSeriesValues FillSeries(const TTableMassBalanceWaterLayer& aTable, int aSubstanceNo, const TYearFilter& aFilter, const QString& aVariable)
 {
     using R = TMassBalanceWaterLayer;
-    static const TFieldMap<R> fields = {
-        KAVELO_FIELD(R, Remaining),  KAVELO_FIELD(R, Spray_drift), KAVELO_FIELD(R, Atm_deposit), KAVELO_FIELD(R, Drainage),
-        KAVELO_FIELD(R, Runoff),     KAVELO_FIELD(R, To_sedim),    KAVELO_FIELD(R, From_sedim),  KAVELO_FIELD(R, Downstream),
-        KAVELO_FIELD(R, Upstream),   KAVELO_FIELD(R, Transformed), KAVELO_FIELD(R, Formed),      KAVELO_FIELD(R, Volatilized)};
+    static const TFieldMap<R> fields = {KAVELO_FIELD(R, Remaining),   KAVELO_FIELD(R, Spray_drift), KAVELO_FIELD(R, Atm_deposit),
+                                        KAVELO_FIELD(R, Drainage),    KAVELO_FIELD(R, Runoff),      KAVELO_FIELD(R, To_sedim),
+                                        KAVELO_FIELD(R, From_sedim),  KAVELO_FIELD(R, Downstream),  KAVELO_FIELD(R, Upstream),
+                                        KAVELO_FIELD(R, Transformed), KAVELO_FIELD(R, Formed),      KAVELO_FIELD(R, Volatilized)};
     return FillSubstance(aTable, aSubstanceNo, aFilter, fields, aVariable);
 }
 
-TSeriesValues FillSeries(const TTableMassBalanceSediment& aTable, int aSubstanceNo, const TYearFilter& aFilter,
-                         const QString& aVariable)
+TSeriesValues FillSeries(const TTableMassBalanceSediment& aTable, int aSubstanceNo, const TYearFilter& aFilter, const QString& aVariable)
 {
     using R = TMassBalanceSediment;
-    static const TFieldMap<R> fields = {KAVELO_FIELD(R, Current),     KAVELO_FIELD(R, Erosion), KAVELO_FIELD(R, From_water),
-                                        KAVELO_FIELD(R, To_water),    KAVELO_FIELD(R, Transformed),
-                                        KAVELO_FIELD(R, Formed),      KAVELO_FIELD(R, Downward)};
+    static const TFieldMap<R> fields = {KAVELO_FIELD(R, Current),  KAVELO_FIELD(R, Erosion),     KAVELO_FIELD(R, From_water),
+                                        KAVELO_FIELD(R, To_water), KAVELO_FIELD(R, Transformed), KAVELO_FIELD(R, Formed),
+                                        KAVELO_FIELD(R, Downward)};
     return FillSubstance(aTable, aSubstanceNo, aFilter, fields, aVariable);
 }
 

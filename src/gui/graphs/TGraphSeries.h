@@ -67,10 +67,8 @@ struct TSeriesValues {
 
 // Each fails with "Unknown variable %s" for a name that is not a value field of the record.
 TSeriesValues FillSeries(const TTableConcentrationsTgt& aTable, int aSubstanceNo, const TYearFilter& aFilter, const QString& aVariable);
-TSeriesValues FillSeries(const TTableMassBalanceWaterLayer& aTable, int aSubstanceNo, const TYearFilter& aFilter,
-                         const QString& aVariable);
-TSeriesValues FillSeries(const TTableMassBalanceSediment& aTable, int aSubstanceNo, const TYearFilter& aFilter,
-                         const QString& aVariable);
+TSeriesValues FillSeries(const TTableMassBalanceWaterLayer& aTable, int aSubstanceNo, const TYearFilter& aFilter, const QString& aVariable);
+TSeriesValues FillSeries(const TTableMassBalanceSediment& aTable, int aSubstanceNo, const TYearFilter& aFilter, const QString& aVariable);
 TSeriesValues FillSeries(const TTableDistribution& aTable, int aSubstanceNo, const TYearFilter& aFilter, const QString& aVariable);
 TSeriesValues FillSeries(const TTableLateralFluxes& aTable, int aSubstanceNo, const TYearFilter& aFilter, const QString& aVariable);
 TSeriesValues FillSeries(const TTableHydrology& aTable, const TYearFilter& aFilter, const QString& aVariable);

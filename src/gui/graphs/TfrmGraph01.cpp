@@ -99,8 +99,8 @@ public:
             FDay = day;
         }
         const int minuteOfDay = static_cast<int>(minutes - day * 1440);
-        const char time[5] = {char('0' + minuteOfDay / 600), char('0' + minuteOfDay / 60 % 10), ':',
-                              char('0' + minuteOfDay % 60 / 10), char('0' + minuteOfDay % 10)};
+        const char time[5] = {char('0' + minuteOfDay / 600), char('0' + minuteOfDay / 60 % 10), ':', char('0' + minuteOfDay % 60 / 10),
+                              char('0' + minuteOfDay % 10)};
         std::memcpy(aOut, FDayText, 11);
         std::memcpy(aOut + 11, time, 5);
         return aOut + 16;
@@ -131,8 +131,7 @@ TfrmGraph01::TfrmGraph01(QWidget* aOwner) : QDialog(aOwner)
 {
     setObjectName(QStringLiteral("frmGraph01"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
 
     FChart1 = new QCustomPlot(this);
@@ -196,9 +195,8 @@ TfrmGraph01::TfrmGraph01(QWidget* aOwner) : QDialog(aOwner)
     rect->setRangeZoom(Qt::Horizontal);
     rect->setRangeDragAxes({FChart1->xAxis}, {FChart1->yAxis, FChart1->yAxis2});
     rect->setRangeZoomAxes({FChart1->xAxis}, {FChart1->yAxis, FChart1->yAxis2});
-    connect(FChart1, &QCustomPlot::mouseWheel, this, [rect](QWheelEvent* e) {
-        rect->setRangeZoom(e->modifiers() & Qt::ControlModifier ? Qt::Vertical : Qt::Horizontal);
-    });
+    connect(FChart1, &QCustomPlot::mouseWheel, this,
+            [rect](QWheelEvent* e) { rect->setRangeZoom(e->modifiers() & Qt::ControlModifier ? Qt::Vertical : Qt::Horizontal); });
     connect(FChart1, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent* e) {
         if (FChart1->axisRect()->rect().contains(e->position().toPoint())) ResetView();
     });
@@ -290,8 +288,8 @@ void TfrmGraph01::AddStackedAreaSeries(const QString& aTitle, QRgb aColour, cons
     FSeries.back().Graph->setChannelFillGraph(belowGraph);
 }
 
-void TfrmGraph01::AddSeries(const QString& aTitle, QRgb aColour, const TSeriesValues& aValues, QVector<double> aDrawn,
-                            bool aRightAxis, bool aArea)
+void TfrmGraph01::AddSeries(const QString& aTitle, QRgb aColour, const TSeriesValues& aValues, QVector<double> aDrawn, bool aRightAxis,
+                            bool aArea)
 {
     QCPAxis* valueAxis = aRightAxis ? FChart1->yAxis2 : FChart1->yAxis;
     QCPGraph* graph = FChart1->addGraph(FChart1->xAxis, valueAxis);
@@ -433,12 +431,12 @@ QString TfrmGraph01::ToolTipTextAt(const QPointF& aPosition) const
         const int at = static_cast<int>(std::lower_bound(s.Keys.begin(), s.Keys.end(), key) - s.Keys.begin());
         for (int i : {at - 1, at}) {
             if (i < 0 || i >= s.Keys.size()) continue;
-            const double distance = std::hypot(FChart1->xAxis->coordToPixel(s.Keys[i]) - aPosition.x(),
-                                               valueAxis->coordToPixel(s.Drawn[i]) - aPosition.y());
+            const double distance =
+                std::hypot(FChart1->xAxis->coordToPixel(s.Keys[i]) - aPosition.x(), valueAxis->coordToPixel(s.Drawn[i]) - aPosition.y());
             if (distance >= best) continue;
             best = distance;
-            text = QStringLiteral("%1\n%2: %3").arg(DateText(s.Values.Dates[i]), s.Graph->name(),
-                                                    QString::number(s.Values.Values[i], 'g', 6));
+            text =
+                QStringLiteral("%1\n%2: %3").arg(DateText(s.Values.Dates[i]), s.Graph->name(), QString::number(s.Values.Values[i], 'g', 6));
         }
     }
     return text;

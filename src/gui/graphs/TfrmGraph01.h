@@ -87,8 +87,7 @@ private:
         bool RightAxis;
     };
 
-    void AddSeries(const QString& aTitle, QRgb aColour, const TSeriesValues& aValues, QVector<double> aDrawn, bool aRightAxis,
-                   bool aArea);
+    void AddSeries(const QString& aTitle, QRgb aColour, const TSeriesValues& aValues, QVector<double> aDrawn, bool aRightAxis, bool aArea);
     void ApplyRanges();
     void ApplyAxisRange(QCPAxis* aAxis, const TAxisScale& aScale);
     QCPGraph* AddZeroLine(QCPAxis* aAxis);

@@ -16,6 +16,7 @@ TfrmGraphOptions::TfrmGraphOptions(TfrmGraph01* aGraph) : QDialog(aGraph), FUi(s
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     QCustomPlot* chart = FGraph->Chart1();
     FUi->edtTitle->setText(FGraph->Title());
+    FUi->edtTitle->setCursorPosition(0);
     FUi->edtLeftAxis->setText(chart->yAxis->label());
     FUi->edtRightAxis->setText(chart->yAxis2->label());
     FUi->edtRightAxis->setEnabled(FGraph->UsesRightAxis());
@@ -72,8 +73,8 @@ void TfrmGraphOptions::btnExportPngClick()
 
 void TfrmGraphOptions::btnExportPdfClick()
 {
-    Export(QStringLiteral("Export the chart as a PDF document"), QStringLiteral("PDF documents (*.pdf)|*.pdf"),
-           QStringLiteral(".pdf"), [this](const QString& aPath) { FGraph->ExportPdf(aPath); });
+    Export(QStringLiteral("Export the chart as a PDF document"), QStringLiteral("PDF documents (*.pdf)|*.pdf"), QStringLiteral(".pdf"),
+           [this](const QString& aPath) { FGraph->ExportPdf(aPath); });
 }
 
 void TfrmGraphOptions::btnExportCsvClick()

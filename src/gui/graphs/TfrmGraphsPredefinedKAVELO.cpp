@@ -61,6 +61,15 @@ QString FifthWord(const QString& aLine, const QString& aPath)
     return words.at(4);
 }
 
+// The series of one substance from a table the window's reader keeps.
+template <class TTable>
+std::function<TSeriesValues(const QString&, const TYearFilter&)> SubstanceFill(const TTable& aTable, int aSubstanceNo)
+{
+    return [&aTable, aSubstanceNo](const QString& aVariable, const TYearFilter& aFilter) {
+        return FillSeries(aTable, aSubstanceNo, aFilter, aVariable);
+    };
+}
+
 }  // namespace
 
 TfrmGraphsPredefinedKAVELO::TfrmGraphsPredefinedKAVELO(QWidget* aOwner, const QString& aKAVELODir, const QString& aTxwPrefix,
@@ -80,9 +89,8 @@ TfrmGraphsPredefinedKAVELO::TfrmGraphsPredefinedKAVELO(QWidget* aOwner, const QS
     FRead_KAVELOCSVFiles = std::make_unique<TRead_KAVELOCSVFiles>();
 
     const auto update = [this] { UpdateControls(); };
-    for (QCheckBox* box : {FUi->cbSubstanceConcentration, FUi->cbContentTargetLayer1, FUi->cbContentTargetLayer2,
-                           FUi->cbMassBalSubWatLay, FUi->cbMassBalSubSed, FUi->cbDistributionSub, FUi->cbLateralFluxes,
-                           FUi->cbHydrology})
+    for (QCheckBox* box : {FUi->cbSubstanceConcentration, FUi->cbContentTargetLayer1, FUi->cbContentTargetLayer2, FUi->cbMassBalSubWatLay,
+                           FUi->cbMassBalSubSed, FUi->cbDistributionSub, FUi->cbLateralFluxes, FUi->cbHydrology})
         connect(box, &QCheckBox::toggled, this, update);
     for (QRadioButton* rb : {FUi->rbPercentileWater, FUi->rbPercentileSediment, FUi->rbSpecificYear, FUi->rbAllYears})
         connect(rb, &QRadioButton::toggled, this, update);
@@ -226,14 +234,10 @@ void TfrmGraphsPredefinedKAVELO::btnGraphClick()
         QCheckBox* Box;
         QList<TGraphKind> Kinds;
     } graphs[] = {
-        {FUi->cbSubstanceConcentration, {TGraphKind::Concentration}},
-        {FUi->cbContentTargetLayer1, {TGraphKind::Sediment1}},
-        {FUi->cbContentTargetLayer2, {TGraphKind::Sediment2}},
-        {FUi->cbMassBalSubWatLay, {TGraphKind::MassBalanceWaterLayer}},
-        {FUi->cbMassBalSubSed, {TGraphKind::MassBalanceSediment}},
-        {FUi->cbDistributionSub, {TGraphKind::Distribution}},
-        {FUi->cbLateralFluxes, {TGraphKind::LateralWaterFlow}},
-        {FUi->cbHydrology, {TGraphKind::WaterDepth}},
+        {FUi->cbSubstanceConcentration, {TGraphKind::Concentration}}, {FUi->cbContentTargetLayer1, {TGraphKind::Sediment1}},
+        {FUi->cbContentTargetLayer2, {TGraphKind::Sediment2}},        {FUi->cbMassBalSubWatLay, {TGraphKind::MassBalanceWaterLayer}},
+        {FUi->cbMassBalSubSed, {TGraphKind::MassBalanceSediment}},    {FUi->cbDistributionSub, {TGraphKind::Distribution}},
+        {FUi->cbLateralFluxes, {TGraphKind::LateralWaterFlow}},       {FUi->cbHydrology, {TGraphKind::WaterDepth}},
     };
     try {
         for (const auto& graph : graphs) {
@@ -279,40 +283,30 @@ void TfrmGraphsPredefinedKAVELO::BuildSubstanceGraphs(TGraphKind aKind, int aSub
     case TGraphKind::Sediment1:
     case TGraphKind::Sediment2:
         reader.EnsureReadFilesConcentrationsTgt(dir, root, aSubstanceNo, FOptThicknessSedimentOutput2);
-        fill = [&reader, aSubstanceNo](const QString& v, const TYearFilter& f) {
-            return FillSeries(reader.GetConcentrationsTgt(), aSubstanceNo, f, v);
-        };
-        firstText = aKind == TGraphKind::Concentration  ? FUi->cbSubstanceConcentration->text()
-                    : aKind == TGraphKind::Sediment1 ? FUi->cbContentTargetLayer1->text()
-                                                     : FUi->cbContentTargetLayer2->text();
+        fill = SubstanceFill(reader.GetConcentrationsTgt(), aSubstanceNo);
+        firstText = aKind == TGraphKind::Concentration ? FUi->cbSubstanceConcentration->text()
+                    : aKind == TGraphKind::Sediment1   ? FUi->cbContentTargetLayer1->text()
+                                                       : FUi->cbContentTargetLayer2->text();
         break;
     case TGraphKind::MassBalanceWaterLayer:
         reader.EnsureReadFilesMassBalanceWaterLayer(dir, root, aSubstanceNo);
-        fill = [&reader, aSubstanceNo](const QString& v, const TYearFilter& f) {
-            return FillSeries(reader.GetMassBalanceWaterLayer(), aSubstanceNo, f, v);
-        };
+        fill = SubstanceFill(reader.GetMassBalanceWaterLayer(), aSubstanceNo);
         firstText = FUi->cbMassBalSubWatLay->text();
         break;
     case TGraphKind::MassBalanceSediment:
         reader.EnsureReadFilesMassBalanceSediment(dir, root, aSubstanceNo);
-        fill = [&reader, aSubstanceNo](const QString& v, const TYearFilter& f) {
-            return FillSeries(reader.GetMassBalanceSediment(), aSubstanceNo, f, v);
-        };
+        fill = SubstanceFill(reader.GetMassBalanceSediment(), aSubstanceNo);
         firstText = FUi->cbMassBalSubSed->text();
         break;
     case TGraphKind::Distribution:
         reader.EnsureReadFilesDistribution(dir, root, aSubstanceNo);
-        fill = [&reader, aSubstanceNo](const QString& v, const TYearFilter& f) {
-            return FillSeries(reader.GetDistribution(), aSubstanceNo, f, v);
-        };
+        fill = SubstanceFill(reader.GetDistribution(), aSubstanceNo);
         firstText = FUi->cbDistributionSub->text();
         break;
     case TGraphKind::LateralWaterFlow:
     case TGraphKind::LateralMassFlux: {
         reader.EnsureReadFilesLateralFluxes(dir, root, aSubstanceNo);
-        fill = [&reader, aSubstanceNo](const QString& v, const TYearFilter& f) {
-            return FillSeries(reader.GetLateralFluxes(), aSubstanceNo, f, v);
-        };
+        fill = SubstanceFill(reader.GetLateralFluxes(), aSubstanceNo);
         const QString substance = FPercYearWater.at(aSubstanceNo).SubstanceName;
         const QString tag = QLatin1Char('_') + substance;
         BuildGraphWindow(Format("%s %s (year=%s)", {"Lateral water flow", substance, YearText(aSubstanceNo)}),
@@ -346,8 +340,8 @@ void TfrmGraphsPredefinedKAVELO::BuildGraphWindow(const QString& aTitle, const T
         int firstYear, lastYear, month, day;
         DecodeDate(all.Dates.first(), firstYear, month, day);
         DecodeDate(all.Dates.last(), lastYear, month, day);
-        throw Exception(Format("No results in the year %d: the output of this run covers %d to %d.",
-                               {filter.FilterYear(), firstYear, lastYear}));
+        throw Exception(
+            Format("No results in the year %d: the output of this run covers %d to %d.", {filter.FilterYear(), firstYear, lastYear}));
     }
     auto window = std::make_unique<TfrmGraph01>(this);
     window->SetTitle(aTitle);

@@ -34,8 +34,8 @@ public:
     // aKAVELODir: the run's output folder (must exist); aTxwPrefix: the run
     // identifier as text; aOptThicknessSedimentOutput2: the run wrote the second
     // sediment target layer.
-    TfrmGraphsPredefinedKAVELO(QWidget* aOwner, const QString& aKAVELODir, const QString& aTxwPrefix,
-                               bool aOptThicknessSedimentOutput2, THydrologyType aHydrologyType);
+    TfrmGraphsPredefinedKAVELO(QWidget* aOwner, const QString& aKAVELODir, const QString& aTxwPrefix, bool aOptThicknessSedimentOutput2,
+                               THydrologyType aHydrologyType);
     ~TfrmGraphsPredefinedKAVELO() override;
 
     Ui::TfrmGraphsPredefinedKAVELO* Form() const { return FUi.get(); }

@@ -1,4 +1,3 @@
-#include "IDialogs.h"
 #include "TConsoleDialogs.h"
 #include "THeadlessRun.h"
 
@@ -9,6 +8,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     TConsoleDialogs dialogs;
-    TScopedDialogs installed(dialogs);
-    return RunHeadless(THeadlessOptions());
+    THeadlessOptions options;
+    options.Startup.Dialogs = &dialogs;
+    return RunHeadless(options);
 }

@@ -1,6 +1,7 @@
 #include "TApplicationLifetime.h"
 
 #include "DelphiFormat.h"
+#include "FileUtils.h"
 #include "IDialogs.h"
 #include "TApplicationSettings.h"
 #include "TApplicationTexts.h"
@@ -56,11 +57,17 @@ void TApplicationLifetime::CreateSubstanceInterface()
     TKORAInterface::CreateSingleton(QStringLiteral("."));
 }
 
-TApplicationLifetime::TApplicationLifetime(TStartupOptions aOptions) : FOptions(std::move(aOptions)) {}
+TApplicationLifetime::TApplicationLifetime(TStartupOptions aOptions) : FOptions(std::move(aOptions))
+{
+    if (FOptions.Dialogs) FPreviousDialogs = SetDialogs(FOptions.Dialogs);
+    if (FOptions.YieldHook) SetYieldHook(FOptions.YieldHook);
+}
 
 TApplicationLifetime::~TApplicationLifetime()
 {
     ShutDown();
+    if (FOptions.YieldHook) SetYieldHook(nullptr);
+    if (FOptions.Dialogs) SetDialogs(FPreviousDialogs);
 }
 
 void TApplicationLifetime::StartUp()
@@ -126,6 +133,7 @@ QStringList TApplicationLifetime::ShutDown()
     step(TVersionInfo::Created(), [] { TVersionInfo::DestroySingleton(); });
     step(TDBVersion::Created(), [] { TDBVersion::DestroySingleton(); });
     step(TApplicationSettings::Created(), [] { TApplicationSettings::DestroySingleton(); });
+    TTableEnvironment::ResetDriveRoot();
     TProcessFormats::Restore();
     return failures;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class IDialogs;
 class IRunProjectSource;
 class TInstanceMarker;
 
@@ -29,6 +30,10 @@ struct TStartupOptions {
     QString ExecutablePath;
     // The database client folder; empty: the program's folder.
     QString ClientDir;
+    // The dialogs of this kind of program (windows, console); none: those installed stay.
+    IDialogs* Dialogs = nullptr;
+    // What waiting code runs to keep a window alive (the message loop); none: nothing.
+    std::function<void()> YieldHook;
     // The find-in-grid dialog belongs to the windows; they create and destroy it.
     std::function<void()> CreateFindDialog;
     std::function<void()> DestroyFindDialog;
@@ -36,7 +41,10 @@ struct TStartupOptions {
 
 // The program's start-up and shutdown, without windows: the main window runs
 // StartUp when it is created and ShutDown when it is destroyed; a headless
-// entry does the same.
+// entry does the same. This is the one place that installs the process-wide
+// state: the dialogs and the yield hook for the object's lifetime, the
+// singletons, the run files' project source and the drive root from StartUp
+// to ShutDown.
 class TApplicationLifetime {
 public:
     enum TEntryCheck { ecStart, ecAlreadyRunning, ecShellWithoutLockFile };
@@ -74,6 +82,7 @@ public:
 
 private:
     TStartupOptions FOptions;
+    IDialogs* FPreviousDialogs = nullptr;
     // The run files find their project folders in the connected database.
     std::unique_ptr<IRunProjectSource> FRunProjectSource;
 };

@@ -23,10 +23,16 @@ void TConsoleDialogs::ShowError(const QString& aText)
     Write("", aText);
 }
 
-bool TConsoleDialogs::AskYesNo(const QString& aText)
+TDialogResult TConsoleDialogs::Ask(TDialogKind aKind, const QString& aText, TDialogButtons aButtons, TDialogResult)
 {
-    Write("", aText + QStringLiteral(" (answered No: no windows)"));
-    return false;
+    TDialogResult answer;
+    if (FAssumeYes)
+        answer = DialogOffers(aButtons, TDialogResult::Yes) ? TDialogResult::Yes : TDialogResult::OK;
+    else
+        answer = DialogOffers(aButtons, TDialogResult::No) ? TDialogResult::No : TDialogResult::Cancel;
+    Write(aKind == TDialogKind::Warning ? "Warning: " : "",
+          aText + QStringLiteral(" (answered %1%2)").arg(DialogResultName(answer), FAssumeYes ? QString() : QStringLiteral(": no windows")));
+    return answer;
 }
 
 bool TConsoleDialogs::SelectDirectory(const QString& aCaption, const QString&, bool, QString&)
@@ -36,6 +42,12 @@ bool TConsoleDialogs::SelectDirectory(const QString& aCaption, const QString&, b
 }
 
 QString TConsoleDialogs::OpenFileName(const QString& aTitle, const QString&)
+{
+    Write("", aTitle + QStringLiteral(" (cancelled: no windows)"));
+    return QString();
+}
+
+QString TConsoleDialogs::SaveFileName(const QString& aTitle, const QString&, const QString&)
 {
     Write("", aTitle + QStringLiteral(" (cancelled: no windows)"));
     return QString();

@@ -62,6 +62,7 @@ int RunHeadless(const THeadlessOptions& aOptions)
 {
     const QString exe =
         aOptions.Startup.ExecutablePath.isEmpty() ? QCoreApplication::applicationFilePath() : aOptions.Startup.ExecutablePath;
+    TApplicationLifetime lifetime(aOptions.Startup);
     TInstanceMarker marker(TApplicationTexts::ApplicationNameVersion(), aOptions.MarkerFolder);
     switch (TApplicationLifetime::CheckEntry(marker, QFileInfo(exe).absolutePath(), aOptions.MarkerFolder)) {
     case TApplicationLifetime::ecAlreadyRunning:
@@ -73,7 +74,6 @@ int RunHeadless(const THeadlessOptions& aOptions)
     case TApplicationLifetime::ecStart: break;
     }
 
-    TApplicationLifetime lifetime(aOptions.Startup);
     try {
         TApplicationLifetime::CreateSubstanceInterface();
         lifetime.StartUp();

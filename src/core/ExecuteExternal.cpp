@@ -110,22 +110,23 @@ int TExternalProcess::Wait(bool aYieldWhileWaiting)
         pid = static_cast<pid_t>(FPid);
     }
     // wait without reaping, so that Terminate never signals a recycled pid
+    // errno means something only after a failed call: a stale one must not end the wait early
     siginfo_t info{};
-    if (aYieldWhileWaiting) {
-        for (;;) {
-            info.si_pid = 0;
-            if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
-            if (errno == ECHILD) break;
+    for (;;) {
+        info.si_pid = 0;
+        const int r = waitid(P_PID, pid, &info, WEXITED | WNOWAIT | (aYieldWhileWaiting ? WNOHANG : 0));
+        if (r == 0 && info.si_pid == pid) break;
+        if (r != 0 && errno != EINTR) break;  // nothing left to wait for
+        if (r == 0 && aYieldWhileWaiting) {
             Yield();
             std::this_thread::sleep_for(kYieldInterval);
         }
-    } else {
-        while (waitid(P_PID, pid, &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-        }
     }
+    // the program has ended (or was never ours): reaping cannot block, so the
+    // lock that Terminate needs is held only for a moment
     std::lock_guard<std::mutex> lock(FMutex);
     int status = 0;
-    const pid_t r = waitpid(pid, &status, 0);
+    const pid_t r = waitpid(pid, &status, WNOHANG);
     FReaped = true;
     return r == pid ? ExitCodeOf(status) : kExitCodeNegative;
 }

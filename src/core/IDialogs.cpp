@@ -18,3 +18,36 @@ IDialogs* SetDialogs(IDialogs* aDialogs)
     gDialogs = aDialogs;
     return previous;
 }
+
+QString DialogKindName(TDialogKind aKind)
+{
+    switch (aKind) {
+    case TDialogKind::Information: return QStringLiteral("information");
+    case TDialogKind::Warning: return QStringLiteral("warning");
+    case TDialogKind::Error: return QStringLiteral("error");
+    case TDialogKind::Confirmation: return QStringLiteral("confirmation");
+    }
+    return QString();
+}
+
+QString DialogResultName(TDialogResult aResult)
+{
+    switch (aResult) {
+    case TDialogResult::Yes: return QStringLiteral("Yes");
+    case TDialogResult::No: return QStringLiteral("No");
+    case TDialogResult::OK: return QStringLiteral("OK");
+    case TDialogResult::Cancel: return QStringLiteral("Cancel");
+    }
+    return QString();
+}
+
+bool DialogOffers(TDialogButtons aButtons, TDialogResult aResult)
+{
+    switch (aButtons) {
+    case TDialogButtons::YesNo: return aResult == TDialogResult::Yes || aResult == TDialogResult::No;
+    case TDialogButtons::YesNoCancel: return aResult != TDialogResult::OK;
+    case TDialogButtons::OKCancel: return aResult == TDialogResult::OK || aResult == TDialogResult::Cancel;
+    case TDialogButtons::YesCancel: return aResult == TDialogResult::Yes || aResult == TDialogResult::Cancel;
+    }
+    return false;
+}

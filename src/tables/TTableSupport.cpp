@@ -30,6 +30,11 @@ void TTableEnvironment::SetDriveRoot(const QString& aFolder)
     DriveRootValue() = IncludeTrailingPathDelimiter(QDir::fromNativeSeparators(aFolder));
 }
 
+void TTableEnvironment::ResetDriveRoot()
+{
+    DriveRootValue().clear();
+}
+
 QString TTableEnvironment::DefaultProjectsPath()
 {
     return DriveRoot() + QStringLiteral("PelkaProjects");

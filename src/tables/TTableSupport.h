@@ -28,6 +28,8 @@ public:
     // delimiter; by default the folder above the program's folder.
     static QString DriveRoot();
     static void SetDriveRoot(const QString& aFolder);
+    // Back to the default.
+    static void ResetDriveRoot();
     // PATH of a new project: the drive root followed by PelkaProjects.
     static QString DefaultProjectsPath();
 };

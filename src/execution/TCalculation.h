@@ -1,0 +1,104 @@
+#pragma once
+
+#include "ExecuteExternal.h"
+#include "TExecuteOptions.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class TModelList;
+class TdcRUNS;
+class TdciRUNS;
+
+// What the run options dialog decided for one calculation.
+struct TCalculationOptions {
+    // False: only the input files are written.
+    bool Execute = true;
+    TWindowMode WindowMode = TWindowMode::wmHIDE;
+    int Cores = 1;
+    // Which comma-separated outputs the input files ask for; unset: the user's setting.
+    std::optional<TOutputOption> OutputOption;
+};
+
+// How a calculation ended.
+struct TCalculationResult {
+    // Runs whose input file was written.
+    int Jobs = 0;
+    // Runs that failed their substance or correction-factor checks.
+    QList<int> InvalidRuns;
+    // The user chose not to go on without the invalid runs.
+    bool Declined = false;
+    bool Cancelled = false;
+    // The error that ended the calculation (shown to the user), empty when none.
+    QString Error;
+    // The status every run ended with, by run id.
+    QMap<int, QString> Statuses;
+};
+
+// A calculation of runs of one project, from the click to the statuses: each
+// run in the given order is marked "Preparing", checked, gets its input file
+// and is marked "Prepared"; then the model runs on the chosen cores and every
+// run gets its status from its files. The database is used on the calling
+// thread only; the model processes are waited for on a worker thread while the
+// calling thread's event loop keeps running, so a window stays responsive.
+// Questions and messages go through the installed dialogs.
+class TCalculation : public QObject {
+    Q_OBJECT
+public:
+    // The runs of aProjectID are the ones a calculation may name.
+    explicit TCalculation(int aProjectID, QObject* aParent = nullptr);
+    ~TCalculation() override;
+
+    // The high sorption check of these runs (after the user's OK); fills the
+    // list of runs the writer gives the thinner sediment. False on Cancel.
+    bool CheckHighKoc(const QList<int>& aRunIDs);
+    const QStringList& HighKocRuns() const { return FHighKocRuns; }
+
+    // Calculates aRunIDs in this order; a run of another project is an error.
+    TCalculationResult Run(const QList<int>& aRunIDs, const TCalculationOptions& aOptions);
+
+    // Ends the running model processes and starts no other; from any thread.
+    // A cancel before the model starts is kept: nothing starts then.
+    void Cancel();
+    bool CancelRequested() const { return FCancelRequested.load(); }
+
+    // The caption of the progress while the model runs, as the job list writes it.
+    // The text the progress caption starts with (a window's own caption).
+    void SetProgressCaption(const QString& aCaption) { FProgressCaption = aCaption; }
+    static QString FinishedText(int aJobs);
+
+signals:
+    // A run's RUNRESULTS was stored.
+    void RunStatusChanged(int aRunID, const QString& aStatus);
+    // While the model runs: how many runs finished, run now, wait.
+    void Progress(int aFinished, int aBusy, int aTotal);
+    // The progress caption as the job list writes it ("<caption> --> Simulating: 2 finished,
+    // 2 busy, 2 to do."), and the caption itself again at the end.
+    void CaptionChanged(const QString& aCaption);
+
+private:
+    class TProgress;
+    TdciRUNS* RunRow(int aRunID) const;
+    void StoreStatus(TdciRUNS& aRun, const QString& aStatus);
+    // The error that ended the job list, empty when none.
+    QString RunJobs(TModelList& aList);
+    void ApplyFilesStatus(int aRunID, TCalculationResult& aResult);
+
+    int FProjectID;
+    std::unique_ptr<TdcRUNS> FRuns;
+    QStringList FHighKocRuns;
+    std::atomic<bool> FCancelRequested{false};
+    std::mutex FListMutex;
+    TModelList* FRunningList = nullptr;
+    QList<int> FJobRunIDs;
+    TCalculationResult* FResult = nullptr;
+    QString FProgressCaption;
+};

@@ -1,0 +1,143 @@
+#include "TRunChecks.h"
+
+#include "AnsiText.h"
+#include "CommonKORAConstants.h"
+#include "DelphiFormat.h"
+#include "FileUtils.h"
+#include "IDialogs.h"
+#include "KaveloTables.gen.h"
+#include "TCollectionGenerator.h"
+#include "TKORAInterface.h"
+#include "TRunFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+using namespace CommonKORAConstants;
+
+namespace TRunChecks {
+
+namespace {
+// line ends of these messages are written line feed first
+const QString kLFCR = QStringLiteral("\n\r");
+
+QString SubstanceCode(const QStringList& aInfo)
+{
+    return KORAInfoValue(aInfo, QStringLiteral("SubstanceCode"));
+}
+
+// Compartments whose metabolites may carry a high sorption, in the order they are listed.
+void CollectHighKocMetabolites(const QString& aGUID, QStringList& aCollectedGUIDs, QStringList& aCodes)
+{
+    for (const int compartment : {CompartmentSoil, CompartmentWater, CompartmentSediment}) {
+        TKORAEntryList metabolites;
+        TKORAInterface::GetMetaboliteGUIDList(aGUID, compartment, true, false, metabolites);
+        for (const TKORAEntry& m : metabolites) {
+            if (aCollectedGUIDs.contains(m.GUID) || !IsHighKoc(m.Info)) continue;
+            aCollectedGUIDs << m.GUID;
+            aCodes << SubstanceCode(m.Info);
+            CollectHighKocMetabolites(m.GUID, aCollectedGUIDs, aCodes);
+        }
+    }
+}
+}  // namespace
+
+QString ResultFromFiles(qint64 aRunID)
+{
+    if (QFileInfo::exists(TRunFiles::ErrorFile(aRunID))) return QStringLiteral("Error");
+    if (QFileInfo::exists(TRunFiles::WarningFile(aRunID))) return QStringLiteral("Warning");
+    if (QFileInfo::exists(TRunFiles::SummaryFile(aRunID))) return QStringLiteral("Available");
+    return QString();
+}
+
+void WriteRunError(qint64 aRunID, const QString& aText)
+{
+    const QString dir = TRunFiles::RunDir(aRunID);
+    if (!QDir().mkpath(dir)) throw Exception(Format("Could not create directory \"%s\"", {dir}));
+    WriteFileAtomically(TRunFiles::ErrorFile(aRunID), AnsiLinesCRLF({aText}));
+}
+
+bool CheckRunSubstance(TdciRUNS& aRun, QString& aError)
+{
+    aError.clear();
+    const QString guid = aRun.SUBSTANCEGUID();
+    QStringList info;
+    TKORAInterface::GetSubstanceInfoListByGUID(guid, false, info);
+    if (info.isEmpty()) {
+        aError = Format("Substance not found: %s", {guid});
+        WriteRunError(aRun.RUNID(), aError);
+        Dialogs().ShowError(aError);
+        return false;
+    }
+    const QString yes = TKORAInterface::BooleanTrue();
+    if (KORAInfoValue(info, TKORAInterface::IncompleteAttributeName()) == yes ||
+        KORAInfoValue(info, TKORAInterface::IncompleteMetabsAttributeName()) == yes) {
+        TKORAInterface::ShowSubstanceErrorMessages(guid);
+        aError = Format("Substance is not complete or has invalid option(s): %s", {SubstanceCode(info)});
+        WriteRunError(aRun.RUNID(), aError);
+        return false;
+    }
+    return true;
+}
+
+bool CheckCorrectionFactors(TdciRUNS& aRun, QString& aError)
+{
+    aError.clear();
+    if (!aRun.LOCKED()) return true;
+    const auto location = TCollectionGenerator::GenLocation(aRun.LOCATIONID());
+    const QString caption = location->Item(0)->CAPTION();
+    if (caption.size() < 4 || caption.at(3) != QLatin1Char('S')) return true;
+    TKORAEntryList waterMetabolites;
+    TKORAInterface::GetMetaboliteGUIDList(aRun.SUBSTANCEGUID(), CompartmentWater, false, true, waterMetabolites);
+    TdcCFMETABOLITEUPSTREAMCATCHMENT* factors = aRun.CFMETABOLITEUPSTREAMCATCHMENT();
+    factors->Open(omReplace);
+    if (factors->Count() == waterMetabolites.size()) return true;
+    aError = QStringLiteral("Number of primary watermetabolites found for the current substance differs from the number of "
+                            "substances found in the table with Correction Factors");
+    WriteRunError(aRun.RUNID(), aError);
+    Dialogs().ShowError(aError);
+    return false;
+}
+
+bool IsHighKoc(const QStringList& aInfo)
+{
+    bool ok = false;
+    const double komSed = QLocale::c().toDouble(KORAInfoValue(aInfo, QStringLiteral("KomSed")).trimmed(), &ok);
+    return ok && komSed >= HighKomSed;
+}
+
+bool CheckHighKoc(const QList<TdciRUNS*>& aRuns, bool aProjectFocus, QStringList& aHighKocRuns)
+{
+    aHighKocRuns.clear();
+    QString lines;
+    for (TdciRUNS* run : aRuns) {
+        QStringList info;
+        TKORAInterface::GetSubstanceInfoListByGUID(run->SUBSTANCEGUID(), false, info);
+        if (info.isEmpty()) continue;
+        QStringList guids, codes;
+        if (IsHighKoc(info)) {
+            guids << run->SUBSTANCEGUID();
+            codes << SubstanceCode(info);
+        }
+        CollectHighKocMetabolites(run->SUBSTANCEGUID(), guids, codes);
+        if (codes.isEmpty()) continue;
+        if (aProjectFocus) aHighKocRuns << QString::number(run->RUNID());
+        lines += QStringLiteral(" - ") + run->CAPTION() + QStringLiteral(" with the following Substance(s):") + kLFCR;
+        for (const QString& code : codes) lines += QStringLiteral("   - ") + code + kLFCR;
+    }
+    if (lines.isEmpty()) return true;
+    QString text = QStringLiteral("Koc >= 30.000 L/kg: for the following Run(s) in the current project : ") + kLFCR + kLFCR + lines;
+    for (const char* advice :
+         {"Consider using thinner sediment segments ", "than those of the default segmentation",
+          "to obtain convergence of the numerical solution", "of the mass balance equation of the sediment.",
+          "For FOCUS Step 3 runs thinner segments are selected", "automatically for Koc >= 30.000 L/kg, i.e.",
+          "the FOCUS_highKoc sediment segmentation is selected. ", "For FOCUS Step 4 runs it is NOT automatically selected.",
+          "It is recommended to select the FOCUS_highKoc", "sediment segmentation for these Step 4 runs as well.", "",
+          "See also Help section: Compounds with Koc higher than 30.000 L/kg"})
+        text += kLFCR + QString::fromLatin1(advice);
+    text += kLFCR + kLFCR + QStringLiteral("Continue with calculation ? ");
+    return Dialogs().AskOKCancel(text, TDialogKind::Warning);
+}
+
+}  // namespace TRunChecks

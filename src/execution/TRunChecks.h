@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TdciRUNS;
+
+// The checks a run passes before its input file is written, and the status a
+// run's files give it. Failures are told through the installed dialogs and
+// written to the run's error file, so the run shows "Error" afterwards.
+namespace TRunChecks {
+
+// "Error" when the run's error file exists, "Warning" for its warning file,
+// "Available" for its summary file, else empty.
+QString ResultFromFiles(qint64 aRunID);
+
+// Writes aText as the only line of the run's error file, making the run folder when needed.
+void WriteRunError(qint64 aRunID, const QString& aText);
+
+// The substance of the run is known to the plug-in and complete. On failure
+// aError holds the reason, which is also the run's error file.
+bool CheckRunSubstance(TdciRUNS& aRun, QString& aError);
+
+// A locked run at a standard stream location has one correction factor per
+// water metabolite of its substance.
+bool CheckCorrectionFactors(TdciRUNS& aRun, QString& aError);
+
+// The KomSed bound of a high sediment sorption: 30000 L/kg of organic carbon as organic matter.
+inline constexpr double HighKomSed = 30000 / 1.724;
+bool IsHighKoc(const QStringList& aInfo);
+
+// Collects the runs with a compound of high sediment sorption; when there is
+// one, warns with OK and Cancel. Runs of a FOCUS project land in aHighKocRuns
+// (run ids as text), which the input file writer reads. False on Cancel.
+bool CheckHighKoc(const QList<TdciRUNS*>& aRuns, bool aProjectFocus, QStringList& aHighKocRuns);
+
+}  // namespace TRunChecks

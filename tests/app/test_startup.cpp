@@ -1,0 +1,322 @@
+#include "StartupFixture.h"
+
+#include "TApplicationSettings.h"
+#include "TDACDatabase.h"
+#include "TDBVersion.h"
+#include "TFileLock.h"
+#include "THeadlessRun.h"
+#include "TKORAInterface.h"
+#include "TProcessFormats.h"
+#include "TRunFiles.h"
+#include "TTableSupport.h"
+#include "FileUtils.h"
+#include "TVersionInfo.h"
+
+#include <QLocale>
+#include <QProcess>
+
+namespace {
+bool AnySingletonCreated()
+{
+    return TApplicationSettings::Created() || TDBVersion::Created() || TVersionInfo::Created() || TFileLock::Created() ||
+           TDACDatabaseConnection::Created() || TKORAInterface::Created();
+}
+
+qint64 HighestID(const QString& aTable)
+{
+    QVariant value;
+    TDACDatabaseConnection::GetSingleton().GetDACDatabase().SingleValueFetch(
+        QStringLiteral("HIGHESTID"), QStringLiteral("SYSTABLES"), value, QStringLiteral("TABLENAME='%1'").arg(aTable));
+    return value.toLongLong();
+}
+
+// The start-up's error message, or "no error".
+std::string StartUpMessage(TApplicationLifetime& aLifetime)
+{
+    try {
+        TApplicationLifetime::CreateSubstanceInterface();
+        aLifetime.StartUp();
+    } catch (const EStartupError& e) {
+        return e.Message().toStdString();
+    }
+    return "no error";
+}
+}  // namespace
+
+TEST_F(StartupTest, StartsUpInOrderAndShutsDownCompletely)
+{
+    MakeDatabase();
+    TApplicationLifetime lifetime(Options());
+    TApplicationLifetime::CreateSubstanceInterface();
+    lifetime.StartUp();
+
+    EXPECT_TRUE(TApplicationSettings::Created() && TDBVersion::Created() && TVersionInfo::Created() && TFileLock::Created());
+    TDACDatabase& db = TDACDatabaseConnection::GetSingleton().GetDACDatabase();
+    EXPECT_TRUE(db.Connected());
+    EXPECT_EQ(db.DBType(), dtDBXFirebirdEmbeddedLckFile);
+    EXPECT_EQ(db.ServerBoolTrue(), "YES");
+    EXPECT_EQ(db.ServerBoolFalse(), "NO");
+    EXPECT_EQ(TDBVersion::GetSingleton().DBVersion(), 1);
+    const QString lockFile = TFileLock::LockFileName(DatabasePath());
+    EXPECT_TRUE(QFileInfo::exists(lockFile));
+    EXPECT_TRUE(TFileLock::GetSingleton().LockedByThisApplication(DatabasePath()));
+    // the run options got their defaults
+    EXPECT_EQ(TApplicationSettings::GetSingleton().HKCUGetInt(QStringLiteral("WindowStyelOption")), 2);
+
+    EXPECT_TRUE(TProcessFormats::IsFixed());
+    EXPECT_EQ(QLocale().decimalPoint(), ".");
+    EXPECT_EQ(QLocale().groupSeparator(), ",");
+    EXPECT_EQ(TProcessFormats::Current().ShortDateFormat, "dd-mm-yyyy");
+
+    EXPECT_TRUE(lifetime.ShutDown().isEmpty());
+    EXPECT_FALSE(AnySingletonCreated());
+    EXPECT_FALSE(QFileInfo::exists(lockFile));
+    EXPECT_FALSE(TProcessFormats::IsFixed());
+    EXPECT_TRUE(FDialogs.Log.isEmpty()) << FDialogs.Log.join('\n').toStdString();
+}
+
+TEST_F(StartupTest, TheLifetimeInstallsTheProcessStateAndRemovesItAll)
+{
+    MakeDatabase();
+    TScriptedDialogs own;
+    int yields = 0;
+    TStartupOptions options = Options();
+    options.Dialogs = &own;
+    options.YieldHook = [&yields] { ++yields; };
+    const QString defaultRoot = TTableEnvironment::DriveRoot();
+    {
+        TApplicationLifetime lifetime(options);
+        EXPECT_EQ(&Dialogs(), &own);
+        Yield();
+        EXPECT_EQ(yields, 1);
+        TApplicationLifetime::CreateSubstanceInterface();
+        lifetime.StartUp();
+        EXPECT_EQ(TTableEnvironment::DriveRoot(), TApplicationSettings::GetSingleton().DriveRoot());
+        EXPECT_NE(TTableEnvironment::DriveRoot(), defaultRoot);
+        const IRunProjectSource* source = TRunFiles::SetProjectSource(nullptr);
+        EXPECT_NE(source, nullptr);
+        TRunFiles::SetProjectSource(source);
+    }
+    EXPECT_EQ(&Dialogs(), &FDialogs);
+    Yield();
+    EXPECT_EQ(yields, 1);
+    EXPECT_EQ(TTableEnvironment::DriveRoot(), defaultRoot);
+    EXPECT_EQ(TRunFiles::SetProjectSource(nullptr), nullptr);
+    EXPECT_FALSE(AnySingletonCreated());
+}
+
+TEST_F(StartupTest, ShutdownRestoresTheSeparatorsInForceBefore)
+{
+    MakeDatabase();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    {
+        TApplicationLifetime lifetime(Options());
+        TApplicationLifetime::CreateSubstanceInterface();
+        lifetime.StartUp();
+        EXPECT_EQ(QLocale().decimalPoint(), ".");
+        lifetime.ShutDown();
+    }
+    EXPECT_EQ(QLocale().decimalPoint(), ",");
+    EXPECT_EQ(QLocale().groupSeparator(), ".");
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(StartupTest, CompletionRealignsEveryCounterWithItsTable)
+{
+    // Rows another program wrote with identifiers 1..7 while the counter says 3; no location at all.
+    QStringList extra;
+    for (int id = 1; id <= 7; ++id)
+        extra << QStringLiteral("INSERT INTO PROJECTS (PROJECTID, CAPTION) VALUES (%1, 'P%1')").arg(id);
+    extra << QStringLiteral("UPDATE SYSTABLES SET HIGHESTID = 3 WHERE TABLENAME = 'PROJECTS'")
+          << QStringLiteral("DELETE FROM LOCATIONS") << QStringLiteral("UPDATE SYSTABLES SET HIGHESTID = 40 WHERE TABLENAME = 'LOCATIONS'");
+    MakeDatabase(extra);
+    TApplicationLifetime lifetime(Options());
+    TApplicationLifetime::CreateSubstanceInterface();
+    lifetime.StartUp();
+
+    EXPECT_EQ(HighestID(QStringLiteral("PROJECTS")), 7);
+    EXPECT_EQ(HighestID(QStringLiteral("LOCATIONS")), 0);
+    EXPECT_EQ(HighestID(QStringLiteral("FOCUSCROPS")), 25);
+    EXPECT_EQ(TDACDatabaseConnection::GetSingleton().GetDACDatabase().GetNewID(QStringLiteral("PROJECTS"), QStringLiteral("PROJECTID")), 8);
+}
+
+TEST_F(StartupTest, ConnectionFailuresStopTheStartUpWithTheirCause)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(StartupTest&)> Arrange;
+        std::function<std::string(StartupTest&)> Expected;
+    };
+    const TCase cases[] = {
+        {"no ini file", [](StartupTest& t) { QFile::remove(t.IniFile()); },
+         [](StartupTest& t) { return "Kavelo cannot start: \r\nFile \"" + t.IniFile().toStdString() + "\" not found"; }},
+        {"no database key",
+         [](StartupTest& t) { WriteText(t.IniFile(), "[Database]\nPath=/tmp\n"); },
+         [](StartupTest&) { return std::string("Kavelo cannot start: \r\nIni file variable DatabaseName in section Database not found"); }},
+        {"no database file",
+         [](StartupTest& t) { t.WriteIni(t.FDir.filePath("missing.fdb")); },
+         [](StartupTest& t) { return "Kavelo cannot start: \r\nFile \"" + t.FDir.filePath("missing.fdb").toStdString() + "\" does not exist"; }},
+    };
+    MakeDatabase();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Arrange(*this);
+        {
+            TApplicationLifetime lifetime(Options());
+            const std::string message = StartUpMessage(lifetime);
+            EXPECT_EQ(message.rfind(c.Expected(*this), 0), 0u) << message;
+            EXPECT_TRUE(lifetime.ShutDown().isEmpty());
+        }
+        EXPECT_FALSE(AnySingletonCreated());
+        EXPECT_FALSE(TProcessFormats::IsFixed());
+        WriteIni(DatabasePath());
+    }
+}
+
+TEST_F(StartupTest, DatabaseHeldByAnotherProcessIsRefused)
+{
+    MakeDatabase();
+    QProcess holder;
+    holder.start(QStringLiteral(KAVELO_LOCKPROBE), {DatabasePath()});
+    ASSERT_TRUE(holder.waitForStarted());
+    ASSERT_EQ(NextLine(holder), "LOCKED");
+
+    TApplicationLifetime lifetime(Options());
+    const std::string message = StartUpMessage(lifetime);
+    const std::string expected =
+        "Kavelo cannot start: \r\nThe database file \"" + DatabasePath().toStdString() + "\" is currently locked. (locked file=\"";
+    EXPECT_EQ(message.rfind(expected, 0), 0u) << message;
+    lifetime.ShutDown();
+    EXPECT_FALSE(AnySingletonCreated());
+    EXPECT_EQ(EndProbe(holder), 0);
+    // the holder's lock file stays its own business; ours never existed
+    EXPECT_FALSE(TDACDatabaseConnection::Created());
+}
+
+TEST_F(StartupTest, SubstanceLibraryContextFollowsItsVersion)
+{
+    const struct {
+        const char* Version;
+        const char* Context;
+    } cases[] = {
+        {"KORA substance database version 3.3.0", "MODEL=KAVELO/SHELL=FOCUS_KAVELO;1"},
+        {"KORA substance database version 4.4.2", "MODEL=KAVELO/SHELL=FOCUS_KAVELO;2"},
+        {"KORA substance database version 13.3", "MODEL=KAVELO/SHELL=FOCUS_KAVELO;1"},
+        {"", "MODEL=KAVELO/SHELL=FOCUS_KAVELO;2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TApplicationLifetime::ModelContext(c.Version), c.Context) << c.Version;
+}
+
+TEST_F(StartupTest, ExampleDatabaseStartsUp)
+{
+    MakeDatabase({}, true);
+    TApplicationLifetime lifetime(Options());
+    TApplicationLifetime::CreateSubstanceInterface();
+    lifetime.StartUp();
+    TDACDatabase& db = TDACDatabaseConnection::GetSingleton().GetDACDatabase();
+    QVariant count;
+    db.SingleValueFetch(QStringLiteral("COUNT(*)"), QStringLiteral("RUNS"), count);
+    EXPECT_EQ(count.toInt(), 6);
+    EXPECT_EQ(HighestID(QStringLiteral("RUNS")), 6);
+    EXPECT_EQ(HighestID(QStringLiteral("PATAPPLICATIONS")), 26);
+    // every substance of the runs and correction factors is one the stand-in library knows
+    std::unique_ptr<IDACQuery> query;
+    db.OpenQuery(QStringLiteral("SELECT SUBSTANCEGUID FROM RUNS UNION SELECT SUBSTANCEGUID FROM CFMETABOLITEUPSTREAMCATCHMENT"), query);
+    int substances = 0;
+    while (query->Next()) {
+        ++substances;
+        const QString guid = query->Value(0).toString();
+        EXPECT_FALSE(TKORAInterface::GetSubstanceCodeByGUID(guid).isEmpty()) << guid.toStdString();
+    }
+    EXPECT_EQ(substances, 4);
+    // the run written without its output variables got them, and every run its status
+    for (const char* table : {"RUNPRINTVARIABLES", "RUNSTATUS"}) {
+        db.SingleValueFetch(QStringLiteral("COUNT(*)"), QString::fromLatin1(table), count);
+        EXPECT_EQ(count.toInt(), 6) << table;
+    }
+    EXPECT_TRUE(lifetime.ShutDown().isEmpty());
+}
+
+TEST_F(StartupTest, FailedCompletionShowsItsMessageAndEndsTheProgram)
+{
+    // a counter of a table that is not in the database: its re-alignment fails
+    MakeDatabase({QStringLiteral("INSERT INTO SYSTABLES (TABLENAME, HIGHESTID, TABLEID) VALUES ('GONE', 3, 'GONEID')")});
+    THeadlessOptions options;
+    options.Startup = Options();
+    options.MarkerFolder = MarkerDir();
+    FDialogs.Expect("error", "GONE");
+    EXPECT_EQ(RunHeadless(options), 1);
+    ASSERT_EQ(FDialogs.Log.size(), 1);
+    EXPECT_TRUE(FDialogs.Log[0].startsWith("error: ")) << FDialogs.Log[0].toStdString();
+    EXPECT_FALSE(FDialogs.Log[0].contains("Kavelo cannot start")) << FDialogs.Log[0].toStdString();
+    EXPECT_TRUE(FDialogs.Log[0].contains("GONE")) << FDialogs.Log[0].toStdString();
+    EXPECT_FALSE(AnySingletonCreated());
+    EXPECT_FALSE(QFileInfo::exists(TFileLock::LockFileName(DatabasePath())));
+    EXPECT_FALSE(TProcessFormats::IsFixed());
+}
+
+TEST_F(StartupTest, CompletionGivesEveryRunItsMissingDetailRowsOnly)
+{
+    // Runs as another program writes them: 1 complete (with its own choice of outputs), 2 bare, 3 without status.
+    QStringList extra = {
+        "INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH) VALUES (3, 'Other', '/tmp/other')",
+        "INSERT INTO APPLICATIONSCHEMES (APPLICATIONSCHEMEID, CAPTION, LOCKED, FOCUS) VALUES (1, 'S', 'NO', 'NO')",
+    };
+    for (int id = 1; id <= 3; ++id)
+        extra << QStringLiteral("INSERT INTO RUNS (RUNID, CAPTION, PROJECTID, LOCATIONID, APPLICATIONSCHEMEID, LOCKED, SELECTED) "
+                                "VALUES (%1, 'Run %1', 3, 1, 1, 'NO', 'NO')").arg(id);
+    extra << "INSERT INTO RUNPRINTVARIABLES (RUNID, QBOU, DEPWAT) VALUES (1, 'NO', 'NO')"
+          << "INSERT INTO RUNSTATUS (RUNID, INCOMPLETE, CHANGED, AMBIGUOUS, EXPORT) VALUES (1, 'YES', 'NO', 'NO', 'NO')"
+          << "INSERT INTO RUNPRINTVARIABLES (RUNID, QBOU, DEPWAT) VALUES (3, 'NO', 'YES')";
+    MakeDatabase(extra);
+    TApplicationLifetime lifetime(Options());
+    TApplicationLifetime::CreateSubstanceInterface();
+    lifetime.StartUp();
+
+    TDACDatabase& db = TDACDatabaseConnection::GetSingleton().GetDACDatabase();
+    const auto rows = [&db](const QString& aSQL) {
+        QStringList result;
+        std::unique_ptr<IDACQuery> query;
+        db.OpenQuery(aSQL, query);
+        while (query->Next()) {
+            QStringList fields;
+            for (int i = 0; i < query->ColumnCount(); ++i) fields << query->Value(i).toString();
+            result << fields.join(',');
+        }
+        return result;
+    };
+    // run 2 gets the dictionary's print defaults; the rows the others had stay as they were
+    EXPECT_EQ(rows("SELECT RUNID, QBOU, DEPWAT, CONLIQWATLAY, AMASED FROM RUNPRINTVARIABLES ORDER BY RUNID"),
+              (QStringList{"1,NO,NO,,", "2,YES,YES,YES,YES", "3,NO,YES,,"}));
+    EXPECT_EQ(rows("SELECT RUNID, INCOMPLETE FROM RUNSTATUS ORDER BY RUNID"), (QStringList{"1,YES", "2,NO", "3,NO"}));
+    // the counters were re-aligned after the runs were completed
+    EXPECT_EQ(HighestID(QStringLiteral("RUNS")), 3);
+    EXPECT_EQ(HighestID(QStringLiteral("RUNSTATUS")), 3);
+}
+
+TEST_F(StartupTest, MakedbBuildsTheExampleDatabaseWithItsProjectFolder)
+{
+    const QString file = FDir.filePath("made.fdb");
+    QProcess makedb;
+    makedb.start(QStringLiteral(KAVELO_MAKEDB), {"--no-forced-writes", "--client-dir", TestClientDir(), "--data-extra",
+                                                 KAVELO_EXAMPLE_DIR, "--define", "PROJECTSDIR=/data/Pelka projects", file});
+    ASSERT_TRUE(makedb.waitForFinished(120000));
+    ASSERT_EQ(makedb.exitCode(), 0) << makedb.readAllStandardError().toStdString();
+    WriteIni(file);
+    FDatabase.reset();
+    TApplicationLifetime lifetime(Options());
+    TApplicationLifetime::CreateSubstanceInterface();
+    lifetime.StartUp();
+    QVariant path;
+    TDACDatabaseConnection::GetSingleton().GetDACDatabase().SingleValueFetch(QStringLiteral("PATH"), QStringLiteral("PROJECTS"), path);
+    EXPECT_EQ(path.toString(), "/data/Pelka projects/Example");
+    lifetime.ShutDown();
+
+    // without the project folder nothing is made, and the file and line are named
+    const QString other = FDir.filePath("other.fdb");
+    makedb.start(QStringLiteral(KAVELO_MAKEDB), {"--client-dir", TestClientDir(), "--data-extra", KAVELO_EXAMPLE_DIR, other});
+    ASSERT_TRUE(makedb.waitForFinished(120000));
+    EXPECT_NE(makedb.exitCode(), 0);
+    EXPECT_TRUE(makedb.readAllStandardError().contains("PROJECTS.csv:3: no value for ${PROJECTSDIR}"));
+    EXPECT_FALSE(QFileInfo::exists(other));
+}

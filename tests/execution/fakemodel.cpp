@@ -1,0 +1,34 @@
+// A fake model for runner tests: records when it starts and ends in
+// "<id>.times" in its working folder and works KAVELO_FAKE_MS milliseconds
+// (default 200; KAVELO_FAKE_MS_<id> for one run) in between. With
+// KAVELO_FAKE_SUMMARY set it leaves "<id>.sum" at the end, as a model with a
+// result does.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+static long long NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) return 2;
+    const std::string id = argv[1];
+    const char* ms = std::getenv(("KAVELO_FAKE_MS_" + id).c_str());
+    if (!ms) ms = std::getenv("KAVELO_FAKE_MS");
+    const int workMs = ms ? std::atoi(ms) : 200;
+    {
+        std::ofstream out(id + ".times");
+        out << "start " << NowNs() << "\n";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(workMs));
+    if (std::getenv("KAVELO_FAKE_SUMMARY")) std::ofstream(id + ".sum") << "fake summary of run " << id << "\r\n";
+    std::ofstream out(id + ".times", std::ios::app);
+    out << "end " << NowNs() << "\n";
+    return 0;
+}

@@ -1,0 +1,223 @@
+#include "WriterFixture.h"
+
+#include "ErrorOf.h"
+#include "SpecialEnvUtils.h"
+#include "TCalculation.h"
+#include "TModel.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+using namespace writertest;
+
+namespace {
+
+constexpr int kProject = 3;
+
+// The example project with a model program beside the program: the real
+// stand-in model, or the fake one that only waits and leaves a summary.
+class CalculationTest : public WriterTest {
+public:
+    void UseModel(const QString& aProgram)
+    {
+        ASSERT_TRUE(QFile::link(aProgram, TModel::ModelProgramPath()));
+        ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MET_ROOT), TApplicationSettings::GetSingleton().DriveRoot() + QStringLiteral("PELKA")));
+    }
+    static QString Stored(int aRunID) { return TCollectionGenerator::GenRun(aRunID, false)->Item(0)->RUNRESULTS(); }
+    QString RunFile(int aRunID, const char* aExtension) const
+    {
+        return RunDir() + QStringLiteral("/%1.%2").arg(aRunID).arg(QString::fromLatin1(aExtension));
+    }
+    // Start and end lines of the fake model's runs.
+    QString Times(int aRunID) const { return QString::fromLatin1(ReadText(RunFile(aRunID, "times"))).simplified(); }
+
+    TCalculationOptions Options(int aCores = 2) const
+    {
+        TCalculationOptions options;
+        options.Cores = aCores;
+        return options;
+    }
+};
+
+}  // namespace
+
+TEST_F(CalculationTest, SixRunsOnTwoCoresWhileTheEventLoopKeepsRunning)
+{
+    UseModel(QStringLiteral(KAVELO_MODEL));
+    TCalculation calculation(kProject);
+    QMap<int, QStringList> seen;
+    QObject::connect(&calculation, &TCalculation::RunStatusChanged, [&](int aRun, const QString& aStatus) { seen[aRun] << aStatus; });
+    int lastFinished = -1, mostBusy = 0;
+    QObject::connect(&calculation, &TCalculation::Progress, [&](int aFinished, int aBusy, int aTotal) {
+        EXPECT_EQ(aTotal, 6);
+        lastFinished = aFinished;
+        mostBusy = std::max(mostBusy, aBusy);
+    });
+    // the calling thread's timers keep firing while the model runs
+    QElapsedTimer clock;
+    qint64 last = -1, longestGap = 0;
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (last >= 0) longestGap = std::max(longestGap, now - last);
+        last = now;
+        ++ticks;
+    });
+    calculation.SetProgressCaption(QStringLiteral("Runs"));
+    QStringList captions;
+    QObject::connect(&calculation, &TCalculation::CaptionChanged, [&](const QString& aCaption) { captions << aCaption; });
+
+    FDialogs.Expect("information", "Finished all 6 runs.");
+    QObject::connect(&calculation, &TCalculation::RunStatusChanged, [&](int aRun, const QString& aStatus) {
+        if (aRun == 6 && aStatus == "Prepared") {  // the model starts now
+            clock.start();
+            timer.start();
+        }
+    });
+    const TCalculationResult result = calculation.Run({1, 2, 3, 4, 5, 6}, Options());
+    timer.stop();
+
+    EXPECT_TRUE(result.Error.isEmpty()) << result.Error.toStdString();
+    EXPECT_EQ(result.Jobs, 6);
+    EXPECT_FALSE(result.Cancelled);
+    EXPECT_EQ(lastFinished, 6);
+    EXPECT_EQ(mostBusy, 2);
+    EXPECT_GT(ticks, 5);
+    EXPECT_LT(longestGap, 100) << "the event loop stood still";
+    ASSERT_FALSE(captions.isEmpty());
+    EXPECT_TRUE(captions.first().startsWith("Runs --> Simulating: 0 finished, 2 busy, 4 to do.")) << captions.first().toStdString();
+    EXPECT_EQ(captions.last(), "Runs");
+    // the drainage and run-off runs miss their entry files and the treated
+    // upstream catchment of the stream has none either: the model warns
+    const QMap<int, QString> expected{{1, "Available"}, {2, "Available"}, {3, "Warning"},
+                                      {4, "Warning"},   {5, "Warning"},   {6, "Available"}};
+    EXPECT_EQ(result.Statuses, expected);
+    for (int run = 1; run <= 6; ++run) {
+        EXPECT_EQ(Stored(run), expected[run]) << run;
+        ASSERT_GE(seen[run].size(), 3) << run;
+        EXPECT_EQ(seen[run].mid(0, 2), (QStringList{"Preparing", "Prepared"})) << run;
+        EXPECT_EQ(seen[run].last(), expected[run]) << run;
+    }
+}
+
+TEST_F(CalculationTest, ACancelBeforeTheModelStartsIsKept)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    {
+        // before anything was prepared
+        TCalculation calculation(kProject);
+        calculation.Cancel();
+        const TCalculationResult result = calculation.Run({1, 2}, Options());
+        EXPECT_TRUE(result.Cancelled);
+        EXPECT_EQ(result.Jobs, 0);
+        EXPECT_FALSE(QFileInfo::exists(RunFile(1, "txw")));
+    }
+    // while the input files are written: the prepared runs never start
+    TCalculation calculation(kProject);
+    QObject::connect(&calculation, &TCalculation::RunStatusChanged, [&](int aRun, const QString& aStatus) {
+        if (aRun == 2 && aStatus == "Prepared") calculation.Cancel();
+    });
+    const TCalculationResult result = calculation.Run({1, 2, 3}, Options());
+    EXPECT_TRUE(result.Cancelled);
+    EXPECT_EQ(result.Jobs, 2);
+    EXPECT_EQ(result.Statuses, (QMap<int, QString>{{1, ""}, {2, ""}}));
+    for (int run : {1, 2}) {
+        EXPECT_TRUE(QFileInfo::exists(RunFile(run, "txw"))) << run;
+        EXPECT_FALSE(QFileInfo::exists(RunFile(run, "times"))) << "run " << run << " was started";
+        EXPECT_EQ(Stored(run), "") << run;
+    }
+    EXPECT_FALSE(QFileInfo::exists(RunFile(3, "txw")));
+}
+
+TEST_F(CalculationTest, ACancelWhileTheModelRunsEndsItsProcessesAndKeepsFinishedRuns)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    TScopedEnvVariable slow(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("60000"));
+    TScopedEnvVariable quick(QStringLiteral("KAVELO_FAKE_MS_1"), QStringLiteral("10"));
+    TCalculation calculation(kProject);
+    int busyAfterFirst = 0;
+    QObject::connect(&calculation, &TCalculation::Progress, [&](int aFinished, int aBusy, int) {
+        // run 1 has ended by itself and the next two are running: cancel
+        if (aFinished == 1 && aBusy == 2 && busyAfterFirst++ == 0) calculation.Cancel();
+    });
+    const TCalculationResult result = calculation.Run({1, 2, 3, 4, 5, 6}, Options());
+    EXPECT_TRUE(result.Cancelled);
+    EXPECT_TRUE(result.Error.isEmpty()) << result.Error.toStdString();
+    EXPECT_EQ(result.Jobs, 6);
+    EXPECT_EQ(Stored(1), "Available");
+    EXPECT_TRUE(Times(1).contains("end"));
+    // the two that ran were ended (one may have been ended before it wrote its start)
+    for (int run : {2, 3}) EXPECT_FALSE(Times(run).contains("end")) << "run " << run << " was not ended";
+    for (int run : {4, 5, 6}) EXPECT_FALSE(QFileInfo::exists(RunFile(run, "times"))) << "run " << run << " was started";
+    for (int run = 2; run <= 6; ++run) EXPECT_EQ(Stored(run), "") << run;
+}
+
+TEST_F(CalculationTest, AnUnknownSubstanceFailsItsRunAndTheOthersRunAfterYes)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='{00000000-0000-0000-0000-000000000000}' WHERE RUNID=2"));
+    FDialogs.Expect("error", "Substance not found: {00000000-0000-0000-0000-000000000000}")
+        .Expect("question", "One or more runs contain an invalid or incomplete substance and cannot run. Continue with the other runs?",
+                QStringLiteral("Yes"))
+        .Expect("information", "Finished all 2 runs.");
+    TCalculation calculation(kProject);
+    const TCalculationResult result = calculation.Run({1, 2, 3}, Options());
+    EXPECT_EQ(result.InvalidRuns, QList<int>{2});
+    EXPECT_EQ(result.Statuses, (QMap<int, QString>{{1, "Available"}, {2, "Error"}, {3, "Available"}}));
+    EXPECT_EQ(ReadText(RunFile(2, "err")), "Substance not found: {00000000-0000-0000-0000-000000000000}\r\n");
+
+    // No: nothing runs, and no run is left "Preparing" or "Prepared"
+    FDialogs.Expect("error", "Substance not found").Expect("question", "Continue with the other runs?", QStringLiteral("No"));
+    const TCalculationResult declined = calculation.Run({1, 2}, Options());
+    EXPECT_TRUE(declined.Declined);
+    EXPECT_EQ(declined.Statuses, (QMap<int, QString>{{1, ""}, {2, "Error"}}));
+    EXPECT_FALSE(QFileInfo::exists(RunFile(1, "times"))) << "run 1 was started";
+}
+
+TEST_F(CalculationTest, GenerateOnlyWritesInputFilesAndLeavesTheStatusesEmpty)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    WriteText(RunFile(1, "sum"), "an old result");
+    TCalculationOptions options = Options();
+    options.Execute = false;
+    FDialogs.Expect("information", "Finished all 2 runs.");
+    TCalculation calculation(kProject);
+    const TCalculationResult result = calculation.Run({1, 3}, options);
+    EXPECT_EQ(result.Statuses, (QMap<int, QString>{{1, ""}, {3, ""}}));
+    for (int run : {1, 3}) {
+        EXPECT_TRUE(QFileInfo::exists(RunFile(run, "txw"))) << run;
+        EXPECT_FALSE(QFileInfo::exists(RunFile(run, "times"))) << run;
+    }
+    EXPECT_FALSE(QFileInfo::exists(RunFile(1, "sum")));
+}
+
+TEST_F(CalculationTest, HighSorptionRunsAreListedAndTheUserMayStop)
+{
+    TCalculation calculation(kProject);
+    // the substance itself sorbs below the bound, its metabolite above it
+    FDialogs.Expect("question", "MetKoc-C1", QStringLiteral("OK"));
+    EXPECT_TRUE(calculation.CheckHighKoc({1, 2}));
+    ASSERT_EQ(FDialogs.Log.size(), 1);
+    EXPECT_TRUE(FDialogs.Log[0].contains(" - D4 pond drift only with the following Substance(s):\n\r   - MetKoc-C1\n\r"))
+        << FDialogs.Log[0].toStdString();
+    EXPECT_TRUE(FDialogs.Log[0].endsWith("Continue with calculation ?  (warning, default OK)")) << FDialogs.Log[0].toStdString();
+    EXPECT_TRUE(calculation.HighKocRuns().isEmpty());  // not a FOCUS project: the run keeps its sediment
+
+    DB().ExecuteDirect(QStringLiteral("UPDATE PROJECTS SET FOCUS='YES' WHERE PROJECTID=3"));
+    FDialogs.Expect("question", "MetKoc-C1", QStringLiteral("Cancel"));
+    EXPECT_FALSE(calculation.CheckHighKoc({1, 2, 3}));
+    EXPECT_EQ(calculation.HighKocRuns(), QStringList{"2"});
+    EXPECT_TRUE(calculation.CheckHighKoc({1, 3}));  // no question without such a run
+}
+
+TEST_F(CalculationTest, ARunOfAnotherProjectIsRefused)
+{
+    TCalculation calculation(kProject);
+    EXPECT_EQ(ErrorOf([&] { calculation.Run({1, 99}, Options()); }), "TCalculation.Run : Run 99 is not a run of project 3");
+    EXPECT_EQ(Stored(1), "");
+}

@@ -1,0 +1,154 @@
+#include "AppTestSupport.h"
+#include "SpecialEnvUtils.h"
+#include "TApplicationSettings.h"
+#include "TRegistryKey.h"
+
+// A program "kavelo" in a folder "bin" of its own, with its ini file beside it.
+class SettingsTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (TApplicationSettings::Created()) TApplicationSettings::DestroySingleton();
+    }
+    QString Exe() const { return FDir.filePath("bin/kavelo"); }
+    QString Ini() const { return FDir.filePath("bin/kavelo.ini"); }
+    TApplicationSettings& Create(const QByteArray& aIni = "[Database]\nDatabaseName=kavelo.fdb\nPath=/data/db\n")
+    {
+        WriteText(Ini(), aIni);
+        return TApplicationSettings::CreateSingleton(Exe());
+    }
+
+    TSettingsSandbox FSandbox;
+    TScriptedDialogs FDialogs;
+    TScopedDialogs FScoped{FDialogs};
+    QTemporaryDir FDir;
+};
+
+TEST_F(SettingsTest, ReadsTheDatabaseFromTheIniFileBesideTheProgram)
+{
+    TApplicationSettings& s = Create("; written by hand\r\n[database]\r\npath = C:\\Data\\KAVELO\r\ndatabasename=kavelo.fdb\r\n");
+    EXPECT_EQ(s.DatabaseName(), "kavelo.fdb");
+    EXPECT_EQ(s.DatabasePath(), "C:\\Data\\KAVELO") << "backslashes are taken literally";
+    EXPECT_EQ(s.AppDir(), FDir.filePath("bin") + "/");
+    EXPECT_EQ(s.KaveloDataDir(), FDir.filePath("bin") + "/data");
+    EXPECT_EQ(s.DriveRoot(), FDir.path() + "/");
+    EXPECT_EQ(s.ModelProgram(), FDir.filePath("bin") + "/kavelo_focus_3");
+}
+
+TEST_F(SettingsTest, DatabaseNamePathAddsTheDelimiterOnce)
+{
+    EXPECT_EQ(Create().DatabaseNamePath(), "/data/db/kavelo.fdb");
+    TApplicationSettings::DestroySingleton();
+    EXPECT_EQ(Create("[Database]\nDatabaseName=k.fdb\nPath=/data/db/\n").DatabaseNamePath(), "/data/db/k.fdb");
+}
+
+TEST_F(SettingsTest, AMissingIniFileOrKeyStopsTheCreation)
+{
+    EXPECT_EQ(ErrorOf([&] { TApplicationSettings::CreateSingleton(Exe()); }), "File \"" + Ini().toStdString() + "\" not found");
+    const std::pair<QByteArray, std::string> cases[] = {
+        {"[Database]\nPath=/data\n", "Ini file variable DatabaseName in section Database not found"},
+        {"[Database]\nDatabaseName=k.fdb\n", "Ini file variable Path in section Database not found"},
+        {"[Other]\nDatabaseName=k.fdb\nPath=/data\n", "Ini file variable DatabaseName in section Database not found"},
+    };
+    for (const auto& [ini, message] : cases) {
+        WriteText(Ini(), ini);
+        try {
+            TApplicationSettings::CreateSingleton(Exe());
+            ADD_FAILURE() << "created with " << ini.toStdString();
+        } catch (const EAssertionFailed& e) {
+            EXPECT_EQ(e.Message().toStdString(), message);
+        }
+        EXPECT_FALSE(TApplicationSettings::Created());
+    }
+}
+
+TEST_F(SettingsTest, SaveDatabaseFileNameWritesBothKeysAndKeepsTheRest)
+{
+    Create("[Paths]\nDriveRoot=/srv/pelka\n\n[Database]\nDatabaseName=old.fdb\nPath=/old\n");
+    TApplicationSettings::GetSingleton().SaveDatabaseFileName("/new/place/new.fdb");
+    EXPECT_EQ(TApplicationSettings::GetSingleton().DatabaseNamePath(), "/new/place/new.fdb");
+    TApplicationSettings::DestroySingleton();
+    TApplicationSettings& again = TApplicationSettings::CreateSingleton(Exe());
+    EXPECT_EQ(again.DatabaseName(), "new.fdb");
+    EXPECT_EQ(again.DatabasePath(), "/new/place/");
+    EXPECT_EQ(again.DriveRoot(), "/srv/pelka/");
+}
+
+TEST_F(SettingsTest, CheckAndCreateWritesOnlyTheMissingDefaults)
+{
+    TApplicationSettings& s = Create();
+    s.HKCUSetInt("NrOfCoresOption", 4);
+    s.HKCUSetBool("DoExecute", false);
+    s.CheckAndCreateHKCURegistry();
+    EXPECT_FALSE(s.HKCUGetBool("DoExecute"));
+    EXPECT_TRUE(s.HKCUGetBool("StopOnError"));
+    EXPECT_EQ(s.HKCUGetInt("WindowStyelOption"), 2);
+    EXPECT_EQ(s.HKCUGetInt("OutputOption"), 1);
+    EXPECT_EQ(s.HKCUGetInt("NrOfCoresOption"), 4);
+}
+
+TEST_F(SettingsTest, RegistryValuesAreReadAtEveryUseAndMissingOnesAreNamed)
+{
+    TApplicationSettings& s = Create();
+    EXPECT_EQ(ErrorOf([&] { s.HKCUGetBool("DoExecute"); }),
+              "Key\\Variable: HKEY_CURRENT_USER\\SOFTWARE\\Velderwerk\\KAVELO64\\DoExecute not found");
+    EXPECT_EQ(ErrorOf([&] { s.HKCUGetStr("ProjectDatapath", TApplicationSettings::PelkaKey); }),
+              "Key\\Variable: HKEY_CURRENT_USER\\SOFTWARE\\Velderwerk\\PELKA64\\ProjectDatapath not found");
+    EXPECT_FALSE(s.HKCUVarExists("OutputOption", TApplicationSettings::KaveloKey, false));
+    // Another writer (the run options of the shell) is seen at once.
+    TRegistryKey(TRegistryRoot::CurrentUser, TApplicationSettings::KaveloKey).WriteInteger("OutputOption", 3);
+    EXPECT_EQ(s.HKCUGetInt("OutputOption"), 3);
+    s.HKCUSetStr("Note", "a b, c", TApplicationSettings::KaveloKey);
+    EXPECT_EQ(s.HKCUGetStr("Note", TApplicationSettings::KaveloKey), "a b, c");
+    EXPECT_THROW(s.HKCUSetInt("", 1), EAssertionFailed);
+}
+
+TEST_F(SettingsTest, AnEmptyProjectsFolderValueIsTakenWithoutAQuestion)
+{
+    TRegistryKey(TRegistryRoot::CurrentUser, TApplicationSettings::PelkaKey).WriteString("ProjectDatapath", "");
+    EXPECT_EQ(Create().ProjectDataPath(), "");
+    EXPECT_EQ(TApplicationSettings::GetSingleton().ProjectDataPath(), "");
+    EXPECT_TRUE(FDialogs.Log.isEmpty());
+}
+
+TEST_F(SettingsTest, WithoutAProjectsFolderTheUserChoosesOneOnce)
+{
+    const QString chosen = FDir.filePath("projects/new/folder");
+    FDialogs.Expect("information", "Please select a KAVELO projects directory").Expect("directory", "", chosen);
+    TApplicationSettings& s = Create();
+    EXPECT_EQ(s.ProjectDataPath(), chosen);
+    EXPECT_EQ(s.ProjectDataPath(), chosen);
+    ASSERT_EQ(FDialogs.Log.size(), 2);
+    EXPECT_EQ(FDialogs.Log[0], "information: Please select a KAVELO projects directory in the next dialog.");
+    EXPECT_TRUE(FDialogs.Log[1].startsWith("directory: ") && FDialogs.Log[1].endsWith("| create"));
+    EXPECT_TRUE(QFileInfo(chosen).isDir());
+    EXPECT_EQ(s.HKCUGetStr("ProjectDatapath", TApplicationSettings::PelkaKey), chosen);
+
+    // Once the value exists, a new settings object reads it.
+    TApplicationSettings::DestroySingleton();
+    EXPECT_EQ(TApplicationSettings::CreateSingleton(Exe()).ProjectDataPath(), chosen);
+    EXPECT_EQ(FDialogs.Log.size(), 2);
+}
+
+TEST_F(SettingsTest, ACancelledProjectsFolderChoiceIsAnError)
+{
+    FDialogs.Expect("information", "Please select a KAVELO projects directory").Expect("directory", "", std::nullopt);
+    TApplicationSettings& s = Create();
+    EXPECT_EQ(ErrorOf([&] { s.ProjectDataPath(); }), "No KAVELO projects directory was chosen");
+    EXPECT_FALSE(s.HKCUVarExists("ProjectDatapath", TApplicationSettings::PelkaKey, false));
+}
+
+TEST_F(SettingsTest, TheTemporaryFolderFollowsTheEnvironment)
+{
+    TApplicationSettings& s = Create();
+    TScopedEnvVariable tmp("TMP", "/scratch/tmp");
+    TScopedEnvVariable temp("TEMP", "/scratch/temp/");
+    TScopedEnvVariable tmpdir("TMPDIR", "/scratch/tmpdir");
+    EXPECT_EQ(s.TempDir(), "/scratch/tmp/");
+    ClearEnvVariable("TMP");
+    EXPECT_EQ(s.TempDir(), "/scratch/temp/");
+    ClearEnvVariable("TEMP");
+    EXPECT_EQ(s.TempDir(), "/scratch/tmpdir/");
+    ClearEnvVariable("TMPDIR");
+    EXPECT_EQ(s.TempDir(), s.AppDir());
+}

@@ -123,10 +123,15 @@ void TDACSaver::AddValueAsString(const QString& aFieldName, int aFieldSize, cons
     Add(aFieldName, ftString, aFieldSize, aFieldValueOld != aFieldValueNew, aFieldValueNew.isNull() ? QString(QLatin1String("")) : aFieldValueNew);
 }
 
-void TDACSaver::AddValueAsBoolean(const QString& aFieldName, bool aFieldValueOld, bool aFieldValueNew)
+void TDACSaver::AddValueAsBoolean(const QString& aFieldName, bool aFieldValueOld, bool aFieldValueNew, bool aOldIsNull, bool aNewIsNull)
 {
+    const bool modified = aOldIsNull != aNewIsNull || (!aNewIsNull && aFieldValueOld != aFieldValueNew);
+    if (aNewIsNull) {
+        Add(aFieldName, ftBoolean, -1, modified, QVariant());
+        return;
+    }
     const TBinding& binding = aFieldValueNew ? FTrue : FFalse;
-    Add(aFieldName, ftBoolean, -1, aFieldValueOld != aFieldValueNew, binding.Param, binding.InlineSQL);
+    Add(aFieldName, ftBoolean, -1, modified, binding.Param, binding.InlineSQL);
 }
 
 void TDACSaver::AddValueAsDateTime(const QString& aFieldName, TDateTime aFieldValueOld, TDateTime aFieldValueNew)

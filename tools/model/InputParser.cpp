@@ -773,7 +773,7 @@ void Builder::WaterBody()
                 RowNumber(r, 4, "DepWatDefPer", "WaterBody", dep)) {
                 if (len <= 0) D.Error(r.Line, "Len", "value " + Num(len) + " is out of range (0|inf)");
                 if (seg != std::floor(seg) || seg < 1 || seg > 1000)
-                    D.Error(r.Line, "NumSeg", "value " + Num(seg) + " is not a whole number in [1|1000]");
+                    D.Error(r.Line, "NumSeg", "value " + r.Words[1] + " is not a whole number in [1|1000]");
                 if (wid < 0) D.Error(r.Line, "WidWatSys", "value " + Num(wid) + " is out of range [0|inf)");
                 if (slo < 0) D.Error(r.Line, "SloSidWatSys", "value " + Num(slo) + " is out of range [0|inf)");
                 if (wid + slo <= 0)
@@ -855,7 +855,7 @@ void Builder::Sediment()
             continue;
         if (thick <= 0) D.Error(r->Line, "ThiHor", "value " + Num(thick) + " is out of range (0|inf)");
         if (seg != std::floor(seg) || seg < 1 || seg > 500)
-            D.Error(r->Line, "NumSeg", "value " + Num(seg) + " is not a whole number in [1|500]");
+            D.Error(r->Line, "NumSeg", "value " + r->Words[1] + " is not a whole number in [1|500]");
         h.Thickness = thick;
         h.NumSeg = std::clamp(static_cast<int>(seg), 1, 500);
         M.Horizons.push_back(h);

@@ -233,6 +233,9 @@ QString TClassWriter::Header(const TSchemaTable& t) const
         h += QStringLiteral("    void Set%1(%2 aValue);\n").arg(c->PropertyName(), ParamType(c->Kind));
     }
     if (HasFlags(t)) {
+        h += QStringLiteral("\n    // A flag that holds no value (NULL, and not set since) reads as false; these tell it apart.\n");
+        for (const TSchemaColumn* c : ValueColumns(t))
+            if (c->Kind == TColumnKind::Flag) h += QStringLiteral("    bool %1IsNull() const;\n").arg(c->PropertyName());
         h += QStringLiteral("\n    // The flag columns by name, in column order.\n    static const QStringList& FlagNames();\n");
         h += QStringLiteral("    bool Flag(const QString& aColumn) const;\n    void SetFlag(const QString& aColumn, bool aValue);\n");
     }
@@ -266,8 +269,10 @@ QString TClassWriter::Header(const TSchemaTable& t) const
     }
     h += QStringLiteral("\nprivate:\n");
     if (key && key->Kind == TColumnKind::GeneratedKey) h += QStringLiteral("    qint64 F%1 = NullInt64;\n").arg(key->PropertyName());
-    for (const TSchemaColumn* c : ValueColumns(t))
+    for (const TSchemaColumn* c : ValueColumns(t)) {
         h += QStringLiteral("    %1 F%2Old = %3;\n    %1 F%2New = %3;\n").arg(CppType(c->Kind), c->PropertyName(), NullValue(c->Kind));
+        if (c->Kind == TColumnKind::Flag) h += QStringLiteral("    bool F%1NullOld = false;\n    bool F%1NullNew = false;\n").arg(c->PropertyName());
+    }
     for (const TSchemaDetail& d : t.Details)
         h += QStringLiteral("    std::unique_ptr<%1> F%2;\n").arg(Cls(QStringLiteral("Tdc"), *FSchema.Table(d.DetailTable)), d.Accessor);
     h += QStringLiteral("};\n");
@@ -345,7 +350,11 @@ QString TClassWriter::Source(const TSchemaTable& t) const
              .arg(tdci, tdc, trs, t.Name, t.NameID(), idType, saveable);
     s += QStringLiteral("    if (aRecordSet) {\n");
     if (generatedKey) s += QStringLiteral("        F%1 = aRecordSet->Val%1();\n").arg(key->PropertyName());
-    for (const TSchemaColumn* c : ValueColumns(t)) s += QStringLiteral("        F%1Old = aRecordSet->Val%1();\n").arg(c->PropertyName());
+    for (const TSchemaColumn* c : ValueColumns(t)) {
+        s += QStringLiteral("        F%1Old = aRecordSet->Val%1();\n").arg(c->PropertyName());
+        if (c->Kind == TColumnKind::Flag)
+            s += QStringLiteral("        F%1NullOld = aRecordSet->IsNull(%2::Name%1(false));\n").arg(c->PropertyName(), trsd);
+    }
     s += QStringLiteral("        ChangeItemState(isBrowse);\n");
     if (t.IdentifyingExpression) s += QStringLiteral("        SetItemID(aRecordSet->ValNameID());\n");
     s += QStringLiteral("    } else {\n");
@@ -379,13 +388,15 @@ QString TClassWriter::Source(const TSchemaTable& t) const
         s += QStringLiteral("\n%1 %2::%3Old() const\n{\n    CheckItemStateForRead();\n    return F%3Old%4;\n}\n").arg(type, tdci, p, trim);
         s += QStringLiteral("\nvoid %1::Set%2(%3 aValue)\n{\n").arg(tdci, p, ParamType(c->Kind));
         // a NaN never equals itself, so it always counts as a change
-        s += QStringLiteral("    if (aValue == F%1New) return;\n").arg(p);
+        const bool flag = c->Kind == TColumnKind::Flag;
+        s += flag ? QStringLiteral("    if (aValue == F%1New && !F%1NullNew) return;\n").arg(p) : QStringLiteral("    if (aValue == F%1New) return;\n").arg(p);
         const bool keyColumn = key && c == key;
         if (keyColumn)
             s += QStringLiteral("    if (ItemState() != isInserted)\n        throw Exception(Format(\"%s.%s : The key of a stored row cannot change\", "
                                 "{ClassName(), \"Set%1\"}));\n")
                      .arg(p);
         s += QStringLiteral("    CanEdit(true);\n    F%1New = aValue;\n").arg(p);
+        if (flag) s += QStringLiteral("    F%1NullNew = false;\n").arg(p);
         if (keyColumn)
             s += t.KeyKind == TKeyKind::Integer ? QStringLiteral("    SetItemID(QString::number(aValue));\n") : QStringLiteral("    SetItemID(aValue);\n");
         s += QStringLiteral("    DetermineItemState();\n}\n");
@@ -393,6 +404,9 @@ QString TClassWriter::Source(const TSchemaTable& t) const
 
     // --- row: flags by name ---
     if (HasFlags(t)) {
+        for (const TSchemaColumn* c : ValueColumns(t))
+            if (c->Kind == TColumnKind::Flag)
+                s += QStringLiteral("\nbool %1::%2IsNull() const\n{\n    CheckItemStateForRead();\n    return F%2NullNew;\n}\n").arg(tdci, c->PropertyName());
         QStringList names;
         for (const TSchemaColumn* c : ValueColumns(t))
             if (c->Kind == TColumnKind::Flag) names << QStringLiteral("QStringLiteral(\"%1\")").arg(c->Name);
@@ -447,8 +461,9 @@ QString TClassWriter::Source(const TSchemaTable& t) const
     for (const TSchemaColumn* c : ValueColumns(t)) {
         if (key && c == key) continue;
         s += QStringLiteral("    copy->F%1New = F%1New;\n").arg(c->PropertyName());
+        if (c->Kind == TColumnKind::Flag) s += QStringLiteral("    copy->F%1NullNew = F%1NullNew;\n").arg(c->PropertyName());
     }
-    if (t.HasLocked()) s += QStringLiteral("    copy->FLOCKEDNew = false;\n");
+    if (t.HasLocked()) s += QStringLiteral("    copy->FLOCKEDNew = false;\n    copy->FLOCKEDNullNew = false;\n");
     if (t.HasRule(QStringLiteral("copy"))) s += QStringLiteral("    CopyRules(*this, *copy);\n");
     s += QStringLiteral("    aObjectListIndex = index;\n    return copy;\n}\n");
 
@@ -472,9 +487,15 @@ QString TClassWriter::Source(const TSchemaTable& t) const
 
     // --- row: values, saving, validation ---
     s += QStringLiteral("\nvoid %1::_CopyValues(bool aRestore)\n{\n    if (aRestore) {\n").arg(tdci);
-    for (const TSchemaColumn* c : ValueColumns(t)) s += QStringLiteral("        F%1New = F%1Old;\n").arg(c->PropertyName());
+    for (const TSchemaColumn* c : ValueColumns(t)) {
+        s += QStringLiteral("        F%1New = F%1Old;\n").arg(c->PropertyName());
+        if (c->Kind == TColumnKind::Flag) s += QStringLiteral("        F%1NullNew = F%1NullOld;\n").arg(c->PropertyName());
+    }
     s += QStringLiteral("    } else {\n");
-    for (const TSchemaColumn* c : ValueColumns(t)) s += QStringLiteral("        F%1Old = F%1New;\n").arg(c->PropertyName());
+    for (const TSchemaColumn* c : ValueColumns(t)) {
+        s += QStringLiteral("        F%1Old = F%1New;\n").arg(c->PropertyName());
+        if (c->Kind == TColumnKind::Flag) s += QStringLiteral("        F%1NullOld = F%1NullNew;\n").arg(c->PropertyName());
+    }
     s += QStringLiteral("    }\n}\n");
 
     s += QStringLiteral("\nvoid %1::_AddSaveValues(TDACSaver* aSaver)\n{\n    TDACDatabaseClassItem::_AddSaveValues(aSaver);\n").arg(tdci);
@@ -491,14 +512,17 @@ QString TClassWriter::Source(const TSchemaTable& t) const
         case TColumnKind::BigInteger: s += QStringLiteral("    aSaver->AddValueAsInteger(%1, F%2Old, F%2New);\n").arg(name, p); break;
         case TColumnKind::Real: s += QStringLiteral("    aSaver->AddValueAsDouble(%1, F%2Old, F%2New);\n").arg(name, p); break;
         case TColumnKind::DateTime: s += QStringLiteral("    aSaver->AddValueAsDateTime(%1, F%2Old, F%2New);\n").arg(name, p); break;
-        case TColumnKind::Flag: s += QStringLiteral("    aSaver->AddValueAsBoolean(%1, F%2Old, F%2New);\n").arg(name, p); break;
+        case TColumnKind::Flag: s += QStringLiteral("    aSaver->AddValueAsBoolean(%1, F%2Old, F%2New, F%2NullOld, F%2NullNew);\n").arg(name, p); break;
         case TColumnKind::GeneratedKey: break;
         }
     }
     s += QStringLiteral("}\n");
 
     s += QStringLiteral("\nbool %1::_IsUnchanged() const\n{\n    return true").arg(tdci);
-    for (const TSchemaColumn* c : ValueColumns(t)) s += QStringLiteral("\n        && F%1New == F%1Old").arg(c->PropertyName());
+    for (const TSchemaColumn* c : ValueColumns(t)) {
+        s += QStringLiteral("\n        && F%1New == F%1Old").arg(c->PropertyName());
+        if (c->Kind == TColumnKind::Flag) s += QStringLiteral(" && F%1NullNew == F%1NullOld").arg(c->PropertyName());
+    }
     s += QStringLiteral(";\n}\n");
 
     s += QStringLiteral("\nvoid %1::_Validate()\n{\n    TDACDatabaseClassItem::_Validate();\n").arg(tdci);

@@ -61,6 +61,7 @@ struct TSchemaColumn {
     QString Property;               // accessor name when it differs from the column name
     bool Trimmed = false;           // getters return the value without outer blanks
     QString Reference;              // table (or @outside thing) whose key it holds, without accessor
+    QString Caption;                // heading of the column in lists; empty when the table file gives none
     int Line = 0;
 
     QString PropertyName() const { return Property.isEmpty() ? Name : Property; }

@@ -27,7 +27,8 @@ TSummaryReportRun RunOf(int aRunID)
     r.WaterBody = TCollectionGenerator::GenWaterLayer(location->Item(0)->WATERLAYERID())->Item(0)->CAPTION();
     const QString code = TKORAInterface::GetSubstanceCodeByGUID(run->SUBSTANCEGUID());
     r.Substances << (code.isEmpty() ? Format("unknown substance %s", {run->SUBSTANCEGUID()}) : code);
-    for (const int compartment : {CommonKORAConstants::CompartmentWater, CommonKORAConstants::CompartmentSediment}) {
+    for (const int compartment : {CommonKORAConstants::CompartmentSoil, CommonKORAConstants::CompartmentWater,
+                                  CommonKORAConstants::CompartmentSediment}) {
         TKORAEntryList metabolites;
         TKORAInterface::GetMetaboliteGUIDList(run->SUBSTANCEGUID(), compartment, true, true, metabolites);
         for (const TKORAEntry& m : metabolites) {

@@ -31,8 +31,10 @@ private:
     int FSQLCode;
 };
 
-// Appends ", SQL="<statement>"" to the message of a database error.
+// Appends ", SQL="<statement>"" to the message of a database error; the values
+// of a statement's parameters follow it, so the message shows what failed.
 QString MessageWithSQL(const QString& aMessage, const QString& aSQL);
+QString MessageWithSQL(const QString& aMessage, const QString& aSQL, const QVariantList& aParams);
 
 enum class TDACFieldType { Unknown, SmallInt, Integer, Int64, Float, Numeric, String, FixedString, Memo, Blob, Date, Time, DateTime, Boolean };
 
@@ -95,6 +97,9 @@ public:
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;
+    // Whether a prepared statement stays usable after the transaction it ran
+    // in (or began outside of) ends; where not, callers prepare it again.
+    virtual bool StatementsOutliveTransactions() const { return true; }
 };
 
 // The native layer over the Firebird client library (embedded or server).

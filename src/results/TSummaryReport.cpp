@@ -135,7 +135,7 @@ QString Css()
         "table{border-collapse:collapse;margin:4px 0 10px}th,td{padding:2px 8px;vertical-align:top;text-align:left}"
         "thead th{background:#dfe2ec;border-bottom:1px solid #889}td.num,th.num{text-align:right;font-variant-numeric:tabular-nums}"
         "table.nv td:first-child{color:#333;padding-left:0;min-width:16em}tr.selected td{background:#fff3bf;font-weight:bold}"
-        ".headline{border:1px solid #aab;background:#f6f7fb;padding:10px 14px;margin-bottom:14px}"
+        ".headline{border:1px solid #aab;background:#f6f7fb;padding:10px 14px;margin-bottom:14px}.headline td{white-space:nowrap}"
         ".status-Error{color:#a00;font-weight:bold}.status-Warning{color:#a60;font-weight:bold}"
         ".status-Available{color:#060;font-weight:bold}.status-Invalid{color:#a00}"
         "blockquote{margin:6px 0;padding:4px 10px;border-left:3px solid #c90;background:#fffaf0;white-space:pre-wrap;font-family:monospace}"
@@ -203,7 +203,10 @@ void RenderSection(QStringList& aPage, const TSection& aSection, const QVector<T
             while (i < lines.size()) {
                 const auto m = nameValue.match(lines[i]);
                 if (!m.hasMatch() || m.capturedStart(2) - 2 < kNameValueColon) break;
-                aPage << Row({m.captured(1).trimmed(), m.captured(2).trimmed()}, {false, IsNumber(m.captured(2).trimmed())});
+                // numbers in a column of their own, so texts do not push them away from their names
+                const QString value = m.captured(2).trimmed();
+                aPage << (IsNumber(value) ? Row({m.captured(1).trimmed(), value, QString()}, {false, true, false})
+                                          : Row({m.captured(1).trimmed(), QString(), value}, {false, false, false}));
                 ++i;
             }
             aPage << QStringLiteral("</table>");

@@ -161,7 +161,7 @@ TEST_F(SedimentWindow, DeletingASedimentAsksAboutItsHorizons)
               Count("SEDIMENTXBUILDINGBLOCK", "SEDIMENTID=" + window.Connector().SelectedItemID()));
 }
 
-TEST_F(SedimentWindow, ANewHorizonBelongsToTheSelectedSediment)
+TEST_F(SedimentWindow, ANewHorizonBelongsToTheSelectedSedimentAndIsDeletedWithTheStandardQuestion)
 {
     const QString own = NewSediment("Clayey", 1);
     Open(own);
@@ -171,6 +171,11 @@ TEST_F(SedimentWindow, ANewHorizonBelongsToTheSelectedSediment)
     block->setCurrentIndex(block->findText("FOCUS"));
     Horizons().actSave->trigger();
     EXPECT_EQ(Count("SEDIMENTXBUILDINGBLOCK", "SEDIMENTID=" + own + " AND LAYERID=2 AND BUILDINGBLOCKID=1"), 1);
+    // a horizon has no dependents: the standard question
+    FDialogs.Expect("question", "Do you really want to delete this item of SedimentxBuildingBlock ?", "OK");
+    Horizons().actDelete->trigger();
+    EXPECT_EQ(Count("SEDIMENTXBUILDINGBLOCK", "SEDIMENTID=" + own + " AND LAYERID=2"), 0);
+    EXPECT_EQ(Horizons().Connector().RowCount(), 1);
 }
 
 TEST_F(SedimentWindow, ClosingAsksAboutAnUnsavedHorizon)

@@ -2,13 +2,14 @@
 // "<id>.times" in its working folder and works KAVELO_FAKE_MS milliseconds
 // (default 200; KAVELO_FAKE_MS_<id> for one run) in between. With
 // KAVELO_FAKE_SUMMARY set it leaves "<id>.sum" at the end, as a model with a
-// result does.
+// result does. It prints "pid <its process id>" first.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 static long long NowNs()
 {
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
     const char* ms = std::getenv(("KAVELO_FAKE_MS_" + id).c_str());
     if (!ms) ms = std::getenv("KAVELO_FAKE_MS");
     const int workMs = ms ? std::atoi(ms) : 200;
+    std::printf("pid %d\n", static_cast<int>(getpid()));
+    std::fflush(stdout);
     {
         std::ofstream out(id + ".times");
         out << "start " << NowNs() << "\n";

@@ -273,6 +273,9 @@ void TTableReader::ReadColumn()
         } else if (option == QLatin1String("trim")) {
             if (!c.IsText()) Fail(QStringLiteral("trim is for text columns, not for %1").arg(c.Name));
             c.Trimmed = true;
+        } else if (option == QLatin1String("lines")) {
+            if (!c.IsText()) Fail(QStringLiteral("lines is for text columns, not for %1").arg(c.Name));
+            c.Lines = true;
         } else if (option == QLatin1String("property")) {
             if (i + 1 >= FWords.size() || !IsIdentifier(FWords[i + 1]))
                 Fail(QStringLiteral("property expects an identifier after it"));
@@ -287,7 +290,7 @@ void TTableReader::ReadColumn()
                 Fail(QStringLiteral("a reference column must be integer, bigint or text, not %1").arg(ColumnKindName(c.Kind)));
             c.Reference = target;
         } else {
-            Fail(QStringLiteral("unknown option \"%1\" of column %2 (expected default, trim, property or ref)").arg(option, c.Name));
+            Fail(QStringLiteral("unknown option \"%1\" of column %2 (expected default, trim, lines, property or ref)").arg(option, c.Name));
         }
     }
     FTable.Columns << c;

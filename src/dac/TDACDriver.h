@@ -24,6 +24,8 @@ public:
     int SQLCode() const { return FSQLCode; }
     // Another transaction changed or locked the row this statement wanted.
     bool IsUpdateConflict() const;
+    // The database file cannot be used: damaged, unreadable or no database at all.
+    bool IsUnusableDatabase() const;
     void ReplaceMessage(const QString& aMessage) { SetMessage(aMessage); }
 
 private:
@@ -33,6 +35,9 @@ private:
 
 // Appends ", SQL="<statement>"" to the message of a database error.
 QString MessageWithSQL(const QString& aMessage, const QString& aSQL);
+// A database error's message for a person: the engine's own message, then the
+// first statement it names, once, cut to aSQLLength characters.
+QString ShortMessageWithSQL(const QString& aMessage, int aSQLLength = 160);
 
 enum class TDACFieldType { Unknown, SmallInt, Integer, Int64, Float, Numeric, String, FixedString, Memo, Blob, Date, Time, DateTime, Boolean };
 

@@ -280,7 +280,41 @@ QString TDACDatabaseClassItem::PrepareItemIDForDB() const
     }
 }
 
+QVariant TDACDatabaseClassItem::Value(int aColumn) const
+{
+    throw Exception(Format("%s.%s : No column %d", {ClassName(), "Value", aColumn}));
+}
+
+void TDACDatabaseClassItem::SetValue(int aColumn, const QVariant&)
+{
+    throw Exception(Format("%s.%s : No column %d", {ClassName(), "SetValue", aColumn}));
+}
+
+QVariant TDACDatabaseClassItem::Value(const QString& aColumn) const
+{
+    return Value(FdcOwner->ColumnIndex(aColumn));
+}
+
+void TDACDatabaseClassItem::SetValue(const QString& aColumn, const QVariant& aValue)
+{
+    SetValue(FdcOwner->ColumnIndex(aColumn), aValue);
+}
+
 // --- collection ---
+
+const TDACColumnList& TDACDatabaseClass::ColumnList() const
+{
+    static const TDACColumnList none;
+    return none;
+}
+
+int TDACDatabaseClass::ColumnIndex(const QString& aColumn) const
+{
+    const TDACColumnList& columns = ColumnList();
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].Name.compare(aColumn, Qt::CaseInsensitive) == 0) return i;
+    throw Exception(Format("%s.%s : No column %s", {ClassName(), "ColumnIndex", aColumn}));
+}
 
 TDACDatabaseClass::TDACDatabaseClass(TDACDatabase* aDBNotOwned) : FDBNotOwned(aDBNotOwned)
 {

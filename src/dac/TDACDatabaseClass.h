@@ -6,7 +6,9 @@
 #include "TDACTypes.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -14,6 +16,18 @@
 class TDACDatabaseClass;
 
 QString ItemStateName(TDACItemState aState);
+
+// One column of a table class, for code that works on any table (grids,
+// copies of rows, find and sort). Kind is the column's C++ kind: ftLargeint,
+// ftInteger, ftFloat, ftDateTime, ftString, ftMemo or ftBoolean.
+struct TDACClassColumn {
+    QString Name;
+    TFieldType Kind = ftUnknown;
+    int Width = -1;      // declared width in characters; text columns only
+    QString Caption;     // empty where the schema gives none
+    bool ReadOnly = false;  // a generated key: read through Value only
+};
+using TDACColumnList = QList<TDACClassColumn>;
 
 // One row of a table: old and new values (in the subclass), the item state
 // that decides what Save writes, and the row's identifier as text.
@@ -68,6 +82,17 @@ public:
     void CheckItemStateForIsLocked() const;
     void CheckItemStateForItemIDOverride() const;
 
+    // Generic column access, by position in the owner's ColumnList() or by
+    // name. A null (the null marker of the column's kind) is an invalid
+    // QVariant; date-time columns are QDateTime. SetValue converts and then
+    // goes through the column's typed setter, so rules, lock checks and the
+    // item state hold as they do for typed code; a value that does not
+    // convert raises EDACStateValueError naming the column.
+    virtual QVariant Value(int aColumn) const;
+    virtual void SetValue(int aColumn, const QVariant& aValue);
+    QVariant Value(const QString& aColumn) const;
+    void SetValue(const QString& aColumn, const QVariant& aValue);
+
 protected:
     virtual void _CopyValues(bool aRestore);
     virtual void _AddSaveValues(TDACSaver* aSaver);
@@ -117,6 +142,12 @@ public:
     virtual void CancelChanges();
     bool CanInsert(bool aMustBeAble);
     void CheckPendingChanges() const;
+
+    // The columns of the rows, in table order; empty for a collection
+    // without generated rows.
+    virtual const TDACColumnList& ColumnList() const;
+    // Position of aColumn in ColumnList(); raises naming it when unknown.
+    int ColumnIndex(const QString& aColumn) const;
 
     int Count() const;
     bool HasItems() const { return Count() > 0; }

@@ -193,6 +193,11 @@ bool TDACRecordSet::ValBoolean(const QString& aFieldName) const
     return !text.isEmpty() && FDACDatabase->ServerStrToBoolean(text);
 }
 
+bool TDACRecordSet::IsNull(const QString& aFieldName) const
+{
+    return Value(aFieldName).isNull();
+}
+
 QString TDACRecordSet::ValMemo(const QString& aFieldName) const
 {
     return ValString(aFieldName);

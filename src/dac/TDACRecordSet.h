@@ -56,7 +56,9 @@ public:
     double ValDouble(const QString& aFieldName) const;
     TDateTime ValDateTime(const QString& aFieldName) const;
     QString ValString(const QString& aFieldName) const;
+    // False for a NULL column too: IsNull tells the two apart.
     bool ValBoolean(const QString& aFieldName) const;
+    bool IsNull(const QString& aFieldName) const;
     QString ValMemo(const QString& aFieldName) const;
 
 private:

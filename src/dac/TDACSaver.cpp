@@ -56,9 +56,10 @@ void TDACSaver::AddValueAsString(const QString& aFieldName, int aFieldSize, cons
     Add(aFieldName, ftString, aFieldSize, aFieldValueOld != aFieldValueNew, QuotedStr(aFieldValueNew));
 }
 
-void TDACSaver::AddValueAsBoolean(const QString& aFieldName, bool aFieldValueOld, bool aFieldValueNew)
+void TDACSaver::AddValueAsBoolean(const QString& aFieldName, bool aFieldValueOld, bool aFieldValueNew, bool aOldIsNull, bool aNewIsNull)
 {
-    Add(aFieldName, ftBoolean, -1, aFieldValueOld != aFieldValueNew, FDB->ServerBooleanToStr(aFieldValueNew, true));
+    const bool modified = aOldIsNull != aNewIsNull || (!aNewIsNull && aFieldValueOld != aFieldValueNew);
+    Add(aFieldName, ftBoolean, -1, modified, aNewIsNull ? QStringLiteral("NULL") : FDB->ServerBooleanToStr(aFieldValueNew, true));
 }
 
 void TDACSaver::AddValueAsDateTime(const QString& aFieldName, TDateTime aFieldValueOld, TDateTime aFieldValueNew)

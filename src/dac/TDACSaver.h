@@ -28,7 +28,8 @@ public:
     void AddValueAsInteger(const QString& aFieldName, qint64 aFieldValueOld, qint64 aFieldValueNew);
     void AddValueAsDouble(const QString& aFieldName, double aFieldValueOld, double aFieldValueNew);
     void AddValueAsString(const QString& aFieldName, int aFieldSize, const QString& aFieldValueOld, const QString& aFieldValueNew);
-    void AddValueAsBoolean(const QString& aFieldName, bool aFieldValueOld, bool aFieldValueNew);
+    // A flag that holds no value is written as NULL; one that got a value is always written.
+    void AddValueAsBoolean(const QString& aFieldName, bool aFieldValueOld, bool aFieldValueNew, bool aOldIsNull = false, bool aNewIsNull = false);
     void AddValueAsDateTime(const QString& aFieldName, TDateTime aFieldValueOld, TDateTime aFieldValueNew);
     void AddValueAsMemo(const QString& aFieldName, const QString& aFieldValueOld, const QString& aFieldValueNew);
 

@@ -33,7 +33,8 @@ std::unique_ptr<TdcRUNS> GenRun(int aRunID, bool aWithChildren)
     if (aWithChildren)
         for (int i = 0; i < runs->Count(); ++i) {
             TdciRUNS* run = runs->Item(i);
-            run->INITIALCONCSEDIMENT()->SetOrderBy(QStringLiteral("RUNID, INITIALCONCSEDIMENTID"));
+            // the model takes the profile by increasing depth only, however it was entered
+            run->INITIALCONCSEDIMENT()->SetOrderBy(QStringLiteral("RUNID, DEPTH, INITIALCONCSEDIMENTID"));
             run->INITIALCONCSEDIMENT()->Open(omReplace);
             run->dcINITIALCONCWL()->SetOrderBy(QStringLiteral("RUNID, INITIALCONCWLID"));
             run->dcINITIALCONCWL()->Open(omReplace);

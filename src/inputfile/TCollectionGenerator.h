@@ -12,7 +12,7 @@
 
 namespace TCollectionGenerator {
 
-// The run; with aWithChildren its initial contents of sediment and water are opened too.
+// The run; with aWithChildren its initial contents of sediment (by depth) and water are opened too.
 std::unique_ptr<TdcRUNS> GenRun(int aRunID, bool aWithChildren);
 std::unique_ptr<TdcPROJECTS> GenProject(int aProjectID);
 std::unique_ptr<TdcLOCATIONS> GenLocation(int aLocationID);

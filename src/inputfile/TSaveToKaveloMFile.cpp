@@ -81,6 +81,17 @@ QString ReplaceFirstInLast(const QString& aText, int aCount, const QString& aFro
     return ReplaceFirst(aText, tail, ReplaceFirst(tail, aFrom, aTo));
 }
 
+// The parent's marker "_p" of a MACRO file name is the last one, just before the extension:
+// "D4_pond_p.m2t" gives "D4_pond_m.m2t". Only an "_p" that lies wholly within the last aCount
+// characters counts.
+QString ReplaceLastInLast(const QString& aText, qsizetype aCount, const QString& aFrom, const QString& aTo)
+{
+    const qsizetype at = aText.lastIndexOf(aFrom);
+    if (at < 0 || at < aText.size() - aCount) return aText;
+    QString result = aText;
+    return result.replace(at, aFrom.size(), aTo);
+}
+
 bool HasDirectory(const QString& aPath)
 {
     return aPath.contains(QLatin1Char('/')) || aPath.contains(QLatin1Char('\\'));
@@ -130,7 +141,18 @@ QString TSaveToKaveloMFile::FloatField(double aValue, int aWidth)
 
 QString TSaveToKaveloMFile::IntField(int aValue, int aWidth)
 {
-    return FixWidth(QString::number(aValue), aWidth);
+    const QString text = QString::number(aValue);
+    return text.size() >= aWidth ? text + QLatin1Char(' ') : text.leftJustified(aWidth, QLatin1Char(' '));
+}
+
+QString TSaveToKaveloMFile::NumberTextField(const QString& aText, int aWidth)
+{
+    if (aText.size() < aWidth) return aText.leftJustified(aWidth, QLatin1Char(' '));
+    bool ok = false;
+    const double value = aText.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return QString();
+    // cutting the text could drop the exponent: the value would change by powers of ten
+    return FitNumber(value, aWidth - 1, false).leftJustified(aWidth, QLatin1Char(' '));
 }
 
 QString TSaveToKaveloMFile::DriftText(double aValue)
@@ -185,6 +207,22 @@ int TSaveToKaveloMFile::Checked(int aValue, const char* aColumn) const
 {
     if (IsNullInteger(aValue)) RaiseNotSet(aColumn);
     return aValue;
+}
+
+bool TSaveToKaveloMFile::CheckedFlag(bool aValue, bool aIsNull, const char* aColumn) const
+{
+    // a flag that is not set would reach the model as "No"
+    if (aIsNull) RaiseNotSet(aColumn);
+    return aValue;
+}
+
+QString TSaveToKaveloMFile::PlugInNumber(const QString& aText, const QString& aKeyword) const
+{
+    const QString field = NumberTextField(aText, 12);
+    if (field.isNull())
+        throw Exception(Format("The input file of run %d cannot be written: %s from the substance database is not a number: \"%s\"",
+                               {FRunID, aKeyword, aText}));
+    return field;
 }
 
 bool TSaveToKaveloMFile::IsHighKocRun() const
@@ -395,12 +433,12 @@ void TSaveToKaveloMFile::WriteSection1()
     const auto timStp = GenTimStp(Run()->OPTTIMSTP());
     AddValueLine(FixWidth(timStp->Item(0)->CAPTION(), 12),
                  QStringLiteral("OptTimStp                ! Time step substance simulation options (Input, Calc)"));
-    if (Run()->RELAXWATERLAYER())
+    if (CheckedFlag(Run()->RELAXWATERLAYER(), Run()->RELAXWATERLAYERIsNull(), "RUNS.RELAXWATERLAYER"))
         AddValueLine(QStringLiteral("No"), QStringLiteral("OptCalcStabilityWater   ! Option for check of stability of the numerical solution for"));
     else
         AddValueLine(QStringLiteral("Yes"), QStringLiteral("OptCalcStabilityWater    ! Option for check of stability of the numerical solution for"));
     AddLine(QStringLiteral("                                     ! the water layer"));
-    AddValueLine(Run()->RELAXSEDIMENT() ? QStringLiteral("No") : QStringLiteral("Yes"),
+    AddValueLine(CheckedFlag(Run()->RELAXSEDIMENT(), Run()->RELAXSEDIMENTIsNull(), "RUNS.RELAXSEDIMENT") ? QStringLiteral("No") : QStringLiteral("Yes"),
                  QStringLiteral("OptCalcStabilitySediment ! Option for check of stability of the numerical solution for"));
     AddLine(QStringLiteral("                                     ! the sediment [Yes, No]"));
     AddLine(QStringLiteral("                                     ! Yes = Full check on stability"));
@@ -759,8 +797,8 @@ void TSaveToKaveloMFile::WriteSubstanceProperties(const QString& aCode, const QS
             AddLine(QString::fromLatin1(p.Keyword));
             continue;
         }
-        AddValueLine(FixWidth(KORAInfoValue(aInfo, QString::fromLatin1(p.Name)), 12),
-                     QString::fromLatin1(p.Keyword) + aCode + QString::fromLatin1(p.Rest));
+        const QString keyword = QString::fromLatin1(p.Keyword) + aCode;
+        AddValueLine(PlugInNumber(KORAInfoValue(aInfo, QString::fromLatin1(p.Name)), keyword), keyword + QString::fromLatin1(p.Rest));
         if (p.More1) AddLine(kMoreValues + QString::fromLatin1(p.More1));
         if (p.More2) AddLine(kMoreValues + QString::fromLatin1(p.More2));
     }
@@ -770,10 +808,10 @@ void TSaveToKaveloMFile::WriteSubstanceProperties(const QString& aCode, const QS
         AddLine(QStringLiteral("* transformation in soil parameters entered in PELKA for soil models MACRO/PRZM"));
         AddLine(QStringLiteral("* for reporting in summary file (parameters not used by KAVELO)"));
         const bool known = KORAInfoHasName(aInfo, QStringLiteral("DT50Ref")) && !KORAInfoValue(aInfo, QStringLiteral("DT50Ref")).isEmpty();
-        AddValueLine(FixWidth(known ? KORAInfoValue(aInfo, QStringLiteral("DT50Ref")) : QStringLiteral("9999"), 12),
+        AddValueLine(known ? PlugInNumber(KORAInfoValue(aInfo, QStringLiteral("DT50Ref")), QStringLiteral("DT50SoilRef_") + aCode) : QStringLiteral("9999"),
                      QStringLiteral("DT50SoilRef_") + aCode + QStringLiteral(" (d)           ! Half-life transformation in sediment at reference"));
         AddLine(QStringLiteral("                                                 ! temperature [0.1|1e5]"));
-        AddValueLine(FixWidth(known ? KORAInfoValue(aInfo, QStringLiteral("TemRefTra")) : QStringLiteral("20.0"), 12),
+        AddValueLine(known ? PlugInNumber(KORAInfoValue(aInfo, QStringLiteral("TemRefTra")), QStringLiteral("TemRefTraSoil_") + aCode) : QStringLiteral("20.0"),
                      QStringLiteral("TemRefTraSoil_") + aCode + QStringLiteral(" (C)         ! Reference temperature for half-life in soil [5|30]"));
     }
     AddLine(QString());
@@ -895,6 +933,8 @@ void TSaveToKaveloMFile::WriteLateralEntryFiles(int aModel)
     QList<TSubstance> soil;
     CollectSoilMetabolites(Run()->SUBSTANCEGUID(), aModel == kModelMACRO ? 1 : 2, soil);
     const QString file = Run()->LATENTRYFILE();
+    // without it the folder alone would be named as the file
+    if (file.trimmed().isEmpty()) RaiseNotSet("RUNS.LATENTRYFILE");
     const bool hasPath = HasDirectory(file);
     const auto fileLine = [this](int aIndent, const QString& aText) { AddIndentedLine(aIndent, aText + QLatin1Char(' ')); };
     if (aModel == kModelMACRO) {
@@ -903,17 +943,18 @@ void TSaveToKaveloMFile::WriteLateralEntryFiles(int aModel)
             const qsizetype cut = std::max(file.lastIndexOf(QLatin1Char('/')), file.lastIndexOf(QLatin1Char('\\'))) + 1;
             const QString dir = file.left(cut), name = file.mid(cut);
             fileLine(4, file);
-            if (soil.size() == 1) fileLine(4, dir + ReplaceFirst(name, QStringLiteral("_p"), QStringLiteral("_m")));
+            const qsizetype whole = name.size();
+            if (soil.size() == 1) fileLine(4, dir + ReplaceLastInLast(name, whole, QStringLiteral("_p"), QStringLiteral("_m")));
             if (soil.size() == 2) {
-                fileLine(9, dir + ReplaceFirst(name, QStringLiteral("_p"), QStringLiteral("_m_1")));
-                fileLine(4, dir + ReplaceFirst(name, QStringLiteral("_p"), QStringLiteral("_m_2")));
+                fileLine(9, dir + ReplaceLastInLast(name, whole, QStringLiteral("_p"), QStringLiteral("_m_1")));
+                fileLine(4, dir + ReplaceLastInLast(name, whole, QStringLiteral("_p"), QStringLiteral("_m_2")));
             }
         } else {
             fileLine(4, folder + file);
-            if (soil.size() == 1) fileLine(4, folder + ReplaceFirstInLast(file, 16, QStringLiteral("_p"), QStringLiteral("_m")));
+            if (soil.size() == 1) fileLine(4, folder + ReplaceLastInLast(file, 16, QStringLiteral("_p"), QStringLiteral("_m")));
             if (soil.size() == 2) {
-                fileLine(4, folder + ReplaceFirstInLast(file, 16, QStringLiteral("_p"), QStringLiteral("_m_1")));
-                fileLine(4, folder + ReplaceFirstInLast(file, 16, QStringLiteral("_p"), QStringLiteral("_m_2")));
+                fileLine(4, folder + ReplaceLastInLast(file, 16, QStringLiteral("_p"), QStringLiteral("_m_1")));
+                fileLine(4, folder + ReplaceLastInLast(file, 16, QStringLiteral("_p"), QStringLiteral("_m_2")));
             }
         }
     } else {
@@ -996,7 +1037,7 @@ void TSaveToKaveloMFile::WriteSection10()
     lines({"", "* Section  10: Output control", "*   Section 10a: General"});
     AddDashLine();
     AddLine(QString());
-    AddValueLine(YesNo(Run()->OPTDELOUTFILES()), QStringLiteral("OptDelOutFiles   ! Remove *.out file after simulation [Yes|No]"));
+    AddValueLine(YesNo(CheckedFlag(Run()->OPTDELOUTFILES(), Run()->OPTDELOUTFILESIsNull(), "RUNS.OPTDELOUTFILES")), QStringLiteral("OptDelOutFiles   ! Remove *.out file after simulation [Yes|No]"));
     lines({"* DateFormat: options for format of date and time in the output file", "* DaysFromSta   Print number of days since start of simulation",
            "* DaysFrom1900  Print number of days since 1900", "* Years         Print years",
            "DaysFromSta           DateFormat       DateFormat [DaysFromSta, DaysFrom1900, Years]", ""});
@@ -1016,10 +1057,12 @@ void TSaveToKaveloMFile::WriteSection10()
     AddValueLine(FloatField(Checked(Run()->THICKNESSSEDIMENTOUTPUT1(), "RUNS.THICKNESSSEDIMENTOUTPUT1")),
                  QStringLiteral("ThiLayTgt1 (m)   ! Depth defining the thickness of the target sediment layer 1"));
     lines({"                             ! for output of (averaged) content [1e-5|1] ", ""});
-    AddValueLine(YesNo(Run()->OPTTHICKNESSSEDIMENTOUTPUT2()),
+    const bool secondLayer =
+        CheckedFlag(Run()->OPTTHICKNESSSEDIMENTOUTPUT2(), Run()->OPTTHICKNESSSEDIMENTOUTPUT2IsNull(), "RUNS.OPTTHICKNESSSEDIMENTOUTPUT2");
+    AddValueLine(YesNo(secondLayer),
                  QStringLiteral("OptOutputThiLayTgt2  ! Output of contents in 2nd target layer of sediment [Yes|No]"));
     AddLine(QString());
-    if (Run()->OPTTHICKNESSSEDIMENTOUTPUT2()) {
+    if (secondLayer) {
         AddIndentedLine(4, QStringLiteral("* If OptOutputThiLayTgt2 is 'Yes' then specify"));
         AddIndentedLine(4, FloatField(Checked(Run()->THICKNESSSEDIMENTOUTPUT2(), "RUNS.THICKNESSSEDIMENTOUTPUT2")),
                         QStringLiteral("ThiLayTgt2 (m)        ! Depth defining the thickness of target sediment layer 2"));
@@ -1047,17 +1090,19 @@ void TSaveToKaveloMFile::WriteSection10()
            "                                 ! year with target percentile [01-Jan|31-Dec]", ""});
     AddLine(QStringLiteral("*  ! Print column oriented output files (csv format)"));
     const TOutputOption option = OutputOption();
-    const auto flag = [option](bool aRunValue) {
-        return YesNo(option == TOutputOption::SelectedPerRun ? aRunValue : option == TOutputOption::AllGraphs);
+    // the run's own flags count only when they are asked for
+    const auto flag = [this, option](bool aRunValue, bool aIsNull, const char* aColumn) {
+        return YesNo(option == TOutputOption::SelectedPerRun ? CheckedFlag(aRunValue, aIsNull, aColumn) : option == TOutputOption::AllGraphs);
     };
-    AddValueLine(flag(Run()->CONCENTRATIONSTGT()),
+    const TdciRUNS* r = Run();
+    AddValueLine(flag(r->CONCENTRATIONSTGT(), r->CONCENTRATIONSTGTIsNull(), "RUNS.CONCENTRATIONSTGT"),
                  QStringLiteral("ConcentrationsTgt  ! Concentration in water FOCUS target segment and contents in"));
     AddLine(QStringLiteral("                               ! FOCUS target sediment layers"));
-    AddValueLine(flag(Run()->MASSBALWATERLAYER()), QStringLiteral("MassBalWaterLayer  ! Mass balance of substance in water layer"));
-    AddValueLine(flag(Run()->MASSBALSEDIMENT()), QStringLiteral("MassBalSediment    ! Mass balance of substance in sediment"));
-    AddValueLine(flag(Run()->DISTRIBUTION()), QStringLiteral("Distribution       ! Distribution of substance in water body"));
-    AddValueLine(flag(Run()->HYDROLOGY()), QStringLiteral("Hydrology          ! Water depth and discharge"));
-    AddValueLine(flag(Run()->LATERALFLUXES()), QStringLiteral("LateralFluxes      ! Lateral water flows and substance fluxes from drainage"));
+    AddValueLine(flag(r->MASSBALWATERLAYER(), r->MASSBALWATERLAYERIsNull(), "RUNS.MASSBALWATERLAYER"), QStringLiteral("MassBalWaterLayer  ! Mass balance of substance in water layer"));
+    AddValueLine(flag(r->MASSBALSEDIMENT(), r->MASSBALSEDIMENTIsNull(), "RUNS.MASSBALSEDIMENT"), QStringLiteral("MassBalSediment    ! Mass balance of substance in sediment"));
+    AddValueLine(flag(r->DISTRIBUTION(), r->DISTRIBUTIONIsNull(), "RUNS.DISTRIBUTION"), QStringLiteral("Distribution       ! Distribution of substance in water body"));
+    AddValueLine(flag(r->HYDROLOGY(), r->HYDROLOGYIsNull(), "RUNS.HYDROLOGY"), QStringLiteral("Hydrology          ! Water depth and discharge"));
+    AddValueLine(flag(r->LATERALFLUXES(), r->LATERALFLUXESIsNull(), "RUNS.LATERALFLUXES"), QStringLiteral("LateralFluxes      ! Lateral water flows and substance fluxes from drainage"));
     AddLine(QStringLiteral("                               ! runoff and erosion"));
     AddDashLine();
     lines({"* Section 10b: Print variables in *.out file", "* State variables, fluxes and rates given as momentary values."});
@@ -1068,7 +1113,7 @@ void TSaveToKaveloMFile::WriteSection10()
            "*         allocated to the last moment of the period considered",
            "* No    : cumulative terms have been summed up from start of user defined output time step",
            "*         OptDelTimPrn and have been allocated to the last moment of the period", "*         considered"});
-    AddValueLine(YesNo(Run()->PRINTCUMULATIVES()), QStringLiteral("PrintCumulatives ! [Yes, No]"));
+    AddValueLine(YesNo(CheckedFlag(Run()->PRINTCUMULATIVES(), Run()->PRINTCUMULATIVESIsNull(), "RUNS.PRINTCUMULATIVES")), QStringLiteral("PrintCumulatives ! [Yes, No]"));
     AddLine(QString());
     lines({"* Hydrology", "", "* Lateral entries (expressed per m2 adjacent field)", "",
            "* Concentrations and contents in water layer segments as specified by", "* OptOutputDistances", "",

@@ -34,10 +34,14 @@ public:
     // General format with ".", a "." appended to whole numbers; a number whose
     // text does not fit the field keeps as many significant digits as fit.
     static QString FloatField(double aValue, int aWidth = 12);
+    // The whole number, never cut: one that fills its field is followed by a blank.
     static QString IntField(int aValue, int aWidth = 12);
     static QString YesNo(bool aValue) { return aValue ? QStringLiteral("Yes") : QStringLiteral("No"); }
     // The number in at most aMaxLength characters, rounded to the most significant digits that fit.
     static QString FitNumber(double aValue, int aMaxLength, bool aAppendPoint);
+    // A number text of the substance plug-in in a field of aWidth: as given when a blank
+    // stays after it, else rounded like FloatField; null when it neither fits nor is a number.
+    static QString NumberTextField(const QString& aText, int aWidth = 12);
     // The drift column: "%10.5e".
     static QString DriftText(double aValue);
 
@@ -55,6 +59,9 @@ private:
     // aValue, or an error naming the column when it is null.
     double Checked(double aValue, const char* aColumn) const;
     int Checked(int aValue, const char* aColumn) const;
+    bool CheckedFlag(bool aValue, bool aIsNull, const char* aColumn) const;
+    // The field of a plug-in number text; raises naming the keyword when the text is no number that fits.
+    QString PlugInNumber(const QString& aText, const QString& aKeyword) const;
     [[noreturn]] void RaiseNotSet(const char* aColumn) const;
     TOutputOption OutputOption() const;
 

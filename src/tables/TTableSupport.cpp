@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -88,4 +89,120 @@ void CheckRange(int aValue, int aLow, int aHigh, const char* aMessage)
 void Refuse(bool aFailed, const char* aMessage)
 {
     if (aFailed) throw EDACStateValueError(QString::fromUtf8(aMessage));
+}
+
+QVariant IntegerVariant(int aValue)
+{
+    return IsNullInteger(aValue) ? QVariant() : QVariant(aValue);
+}
+
+QVariant Int64Variant(qint64 aValue)
+{
+    return IsNullInt64(aValue) ? QVariant() : QVariant(aValue);
+}
+
+QVariant DoubleVariant(double aValue)
+{
+    return IsNullDouble(aValue) ? QVariant() : QVariant(aValue);
+}
+
+QVariant DateTimeVariant(TDateTime aValue)
+{
+    return IsNullDouble(aValue) ? QVariant() : QVariant(DateTimeToQDateTime(aValue));
+}
+
+namespace {
+[[noreturn]] void RefuseConversion(const QVariant& aValue, const char* aColumn, const char* aKind)
+{
+    throw EDACStateValueError(Format("\"%s\" is not a valid %s for %s", {aValue.toString(), QString::fromLatin1(aKind), QString::fromLatin1(aColumn)}));
+}
+
+bool IsNull(const QVariant& aValue)
+{
+    return !aValue.isValid() || aValue.isNull() || (aValue.typeId() == QMetaType::QString && aValue.toString().trimmed().isEmpty());
+}
+}  // namespace
+
+int VariantToInteger(const QVariant& aValue, const char* aColumn)
+{
+    if (IsNull(aValue)) return NullInteger;
+    bool ok = false;
+    const qlonglong v = aValue.typeId() == QMetaType::QString ? aValue.toString().trimmed().toLongLong(&ok) : aValue.toLongLong(&ok);
+    if (!ok || v <= std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) RefuseConversion(aValue, aColumn, "whole number");
+    return static_cast<int>(v);
+}
+
+qint64 VariantToInt64(const QVariant& aValue, const char* aColumn)
+{
+    if (IsNull(aValue)) return NullInt64;
+    bool ok = false;
+    const qlonglong v = aValue.typeId() == QMetaType::QString ? aValue.toString().trimmed().toLongLong(&ok) : aValue.toLongLong(&ok);
+    if (!ok || v == NullInt64) RefuseConversion(aValue, aColumn, "whole number");
+    return v;
+}
+
+double VariantToDouble(const QVariant& aValue, const char* aColumn)
+{
+    if (IsNull(aValue)) return NullDouble;
+    bool ok = false;
+    const double v = aValue.typeId() == QMetaType::QString ? aValue.toString().trimmed().toDouble(&ok) : aValue.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) RefuseConversion(aValue, aColumn, "number");
+    return v;
+}
+
+TDateTime VariantToDateTime(const QVariant& aValue, const char* aColumn)
+{
+    if (IsNull(aValue)) return NullDouble;
+    switch (aValue.typeId()) {
+    case QMetaType::QDateTime:
+        if (aValue.toDateTime().isValid()) return QDateTimeToDateTime(aValue.toDateTime());
+        break;
+    case QMetaType::QDate:
+        if (aValue.toDate().isValid()) return QDateToDateTime(aValue.toDate());
+        break;
+    case QMetaType::QString: {
+        const QDateTime d = QDateTime::fromString(aValue.toString().trimmed(), Qt::ISODateWithMs);
+        if (d.isValid()) return QDateTimeToDateTime(d);
+        break;
+    }
+    default: {
+        bool ok = false;
+        const double v = aValue.toDouble(&ok);
+        if (ok && std::isfinite(v)) return v;
+    }
+    }
+    RefuseConversion(aValue, aColumn, "date and time");
+}
+
+QString VariantToText(const QVariant& aValue, const char* aColumn)
+{
+    if (!aValue.isValid() || aValue.isNull()) return QString();
+    if (!aValue.canConvert<QString>()) RefuseConversion(aValue, aColumn, "text");
+    return aValue.toString();
+}
+
+bool VariantToFlag(const QVariant& aValue, const char* aColumn)
+{
+    if (!aValue.isValid() || aValue.isNull()) return false;
+    if (aValue.typeId() == QMetaType::Bool) return aValue.toBool();
+    if (aValue.typeId() == QMetaType::QString) {
+        const QString t = aValue.toString().trimmed().toLower();
+        if (t == QLatin1String("true") || t == QLatin1String("1")) return true;
+        if (t == QLatin1String("false") || t == QLatin1String("0") || t.isEmpty()) return false;
+        RefuseConversion(aValue, aColumn, "true or false");
+    }
+    bool ok = false;
+    const qlonglong v = aValue.toLongLong(&ok);
+    if (!ok || (v != 0 && v != 1)) RefuseConversion(aValue, aColumn, "true or false");
+    return v != 0;
+}
+
+void RefuseReadOnlyColumn(const QString& aClassName, const char* aColumn)
+{
+    throw Exception(Format("%s.%s : Column %s is read-only", {aClassName, "SetValue", QString::fromLatin1(aColumn)}));
+}
+
+void RefuseColumnIndex(const QString& aClassName, const char* aMethod, int aColumn)
+{
+    throw Exception(Format("%s.%s : No column %d", {aClassName, QString::fromLatin1(aMethod), aColumn}));
 }

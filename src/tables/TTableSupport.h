@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <memory>
 
@@ -55,6 +56,26 @@ void CheckRange(double aValue, double aLow, double aHigh, const char* aMessage);
 void CheckRange(int aValue, int aLow, int aHigh, const char* aMessage);
 // Refuses with aMessage when aFailed.
 void Refuse(bool aFailed, const char* aMessage);
+
+// Generic column access: a typed value as a QVariant, its null marker as an
+// invalid one, and back. A QVariant that does not convert raises
+// EDACStateValueError naming aColumn.
+QVariant IntegerVariant(int aValue);
+QVariant Int64Variant(qint64 aValue);
+QVariant DoubleVariant(double aValue);
+QVariant DateTimeVariant(TDateTime aValue);
+inline QVariant TextVariant(const QString& aValue) { return aValue; }
+inline QVariant FlagVariant(bool aValue) { return aValue; }
+int VariantToInteger(const QVariant& aValue, const char* aColumn);
+qint64 VariantToInt64(const QVariant& aValue, const char* aColumn);
+double VariantToDouble(const QVariant& aValue, const char* aColumn);
+TDateTime VariantToDateTime(const QVariant& aValue, const char* aColumn);
+QString VariantToText(const QVariant& aValue, const char* aColumn);
+bool VariantToFlag(const QVariant& aValue, const char* aColumn);
+// Raises: a generated key is never set through the generic access.
+[[noreturn]] void RefuseReadOnlyColumn(const QString& aClassName, const char* aColumn);
+// Raises for a column position outside the table's columns.
+[[noreturn]] void RefuseColumnIndex(const QString& aClassName, const char* aMethod, int aColumn);
 
 // Copies every row of aSource into aTarget, after deleting aTarget's rows: each
 // copy is prepared (foreign key and the like), saved, and then takes along its

@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 #include "TFileReader.h"
 #include "TempDir.h"
+#include "CaseName.h"
 
 #include <cmath>
 
@@ -38,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FloatCase{"1,5", false, 0}, FloatCase{"inf", false, 0}, FloatCase{"nan", false, 0},
                       FloatCase{"0x10", false, 0}, FloatCase{"1e", false, 0}, FloatCase{"+-1", false, 0},
                       FloatCase{"- 1", false, 0}, FloatCase{"1 2", false, 0}, FloatCase{".", false, 0}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.text); });
 
 TEST(ConvertUtilsTest, MessagesNameTheText)
 {
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QByteArray(" x ; y \r\n\t1\t,\t2 \r\n"), QByteArray("1\r\n\r\n2\r\n"), QByteArray("1,2\r\n3\n,4\r\n"),
                       QByteArray("1\n2\n"), QByteArray("1\r"), QByteArray("1\r\n2\r"), QByteArray(""), QByteArray("\r\n"),
                       QByteArray("\xA0" "1\xA0,\x85" "2\r\n"), QByteArray("caf\xE9 \x96 x\r\n")),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param); });
 
 TEST(ScanTableMessagesTest, SameChecksAndMessagesAsReadFileAsTable)
 {

@@ -1,6 +1,7 @@
 #include "Exceptions.h"
 #include "TFileReader.h"
 #include "TempDir.h"
+#include "CaseName.h"
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -42,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"skipping past the end", "1\r\n", 5, 1, ",", {}},
         TableCase{"empty file", "", 0, 3, ",", {}},
         TableCase{"Windows-1252 text", "caf\xE9 \x96 x\r\n", 0, 1, ",", {{"caf\xC3\xA9 \xE2\x80\x93 x"}}}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.name); });
 
 class FileReaderTest : public TempDirTest {};
 

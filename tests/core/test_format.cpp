@@ -1,5 +1,6 @@
 #include "DelphiFormat.h"
 #include "Exceptions.h"
+#include "CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"%1:s-%0:s-%s", {"a", "b"}, "b-a-b"},
         FormatCase{"%*d|", {5, 42}, "   42|"},
         FormatCase{"%d", {-2147483647LL - 1}, "-2147483648"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.format); });
 
 TEST(FloatToStrGeneral, ShortestTextWithFifteenDigits)
 {

@@ -1,5 +1,6 @@
 #include "Exceptions.h"
 #include "TLineParse.h"
+#include "CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"k1 = v1;k2\t=v2", " =;\t", false, {"k1", "v1", "k2", "v2"}},
                       ParseCase{" x , y ", ",", false, {"x", "y"}},
                       ParseCase{"\"open,quote", ",", false, {"open,quote"}}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.line); });
 
 TEST(LineParse, WordsFromKeepsTheRestOfTheLineWithQuotes)
 {

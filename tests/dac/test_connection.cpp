@@ -120,7 +120,16 @@ TEST_P(LockKindTest, ClientFolderWithoutConfigurationFailsBeforeOpening)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LockKindTest,
                          ::testing::Values(dtDBXFirebirdEmbedded, dtDBXFirebirdEmbeddedLckFile, dtFDFirebirdEmbedded,
-                                           dtFDFirebirdEmbeddedLckFile));
+                                           dtFDFirebirdEmbeddedLckFile),
+    [](const auto& aInfo) {
+        switch (aInfo.param) {
+        case dtDBXFirebirdEmbedded: return std::string("DBXFirebirdEmbedded");
+        case dtDBXFirebirdEmbeddedLckFile: return std::string("DBXFirebirdEmbeddedLckFile");
+        case dtFDFirebirdEmbedded: return std::string("FDFirebirdEmbedded");
+        case dtFDFirebirdEmbeddedLckFile: return std::string("FDFirebirdEmbeddedLckFile");
+        default: return "Kind" + std::to_string(aInfo.index);
+        }
+    });
 
 TEST_F(DbTest, ConnectRefusesBadArguments)
 {

@@ -128,6 +128,7 @@ TEST_F(RecordSetTest, TypedReadsNullsAndWidths)
     EXPECT_DOUBLE_EQ(rs.ValDouble("AMOUNT"), 0.25);
     EXPECT_DOUBLE_EQ(rs.ValDateTime("STAMP"), EncodeDate(2022, 8, 1) + EncodeTime(13, 45, 0, 0));
     EXPECT_TRUE(rs.ValBoolean("FLAG"));
+    EXPECT_FALSE(rs.IsNull("FLAG"));
     EXPECT_EQ(rs.ValMemo("NOTES"), "long text");
     EXPECT_EQ(rs.ValInteger(TrsdITEMS::Defs(dtDBXFirebirdEmbedded).GetFieldName(9)), 3);
     EXPECT_EQ(rs.Size("NAME"), 40);
@@ -139,6 +140,7 @@ TEST_F(RecordSetTest, TypedReadsNullsAndWidths)
     EXPECT_TRUE(IsNullDouble(rs.ValDouble("AMOUNT")));
     EXPECT_TRUE(IsNullDouble(rs.ValDateTime("STAMP")));
     EXPECT_FALSE(rs.ValBoolean("FLAG"));
+    EXPECT_TRUE(rs.IsNull("FLAG"));  // what tells a NULL flag from a false one
     EXPECT_EQ(rs.ValString("NOTES"), "");
     rs.Next();
     EXPECT_TRUE(rs.Eof());

@@ -58,6 +58,20 @@ TEST_F(ModelJobTest, ThreeExampleRunsOnTwoCoresLeaveTheirSummaryAndCSVFiles)
     }
 }
 
+// A segment count that fills its field is written whole with a blank after it, so the model
+// reads the value the database holds instead of one number glued to the next column.
+TEST_F(ModelJobTest, AWholeNumberThatFillsItsFieldReachesTheModelWhole)
+{
+    DB().ExecuteDirect("UPDATE WATERLAYER SET NUMBEROFSEGMENTS=1234567890 WHERE WATERLAYERID="
+                       "(SELECT WATERLAYERID FROM LOCATIONS WHERE LOCATIONID=(SELECT LOCATIONID FROM RUNS WHERE RUNID=1))");
+    TModel model(1, nullptr, LateralEntryType(1));
+    model.SetRunWindowMode(TWindowMode::wmHIDE);
+    model.PrepareInput();
+    model.Run();
+    EXPECT_THAT(ReadText(RunDir() + QStringLiteral("/1.err")).toStdString(),
+                ::testing::HasSubstr("keyword \"NumSeg\": value 1234567890 is not a whole number in [1|1000]"));
+}
+
 TEST_F(ModelJobTest, RunBeforePrepareIsRefusedAndPrepareReplacesOldFiles)
 {
     TModel model(6, nullptr, 3);

@@ -25,6 +25,9 @@ inline const char* const kParentA = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2C01}";
 inline const char* const kIncompleteB = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2C07}";
 inline const char* const kDrainD = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2D01}";
 inline const char* const kMetSoilD1 = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2D02}";
+// Parents whose property texts are longer than their field.
+inline const char* const kLongL = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2E01}";
+inline const char* const kOddO = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2E02}";
 
 // INSERT of a copy of one row with some columns changed; the columns come from the table's description.
 inline QString CopyRow(const QString& aTable, const QString& aKey, int aFrom, int aTo, const QMap<QString, QString>& aChanges)
@@ -105,6 +108,17 @@ public:
             parent.insert(QStringLiteral("Code"), QString::fromLatin1(code));
             substances.append(parent);
         }
+        const auto variant = [&](const char* aGUID, const char* aCode, std::initializer_list<std::pair<const char*, const char*>> aValues) {
+            QJsonObject s = substances.at(0).toObject();
+            QJsonObject properties = s.value(QStringLiteral("Properties")).toObject();
+            for (const auto& [name, value] : aValues) properties.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+            s.insert(QStringLiteral("GUID"), QString::fromLatin1(aGUID));
+            s.insert(QStringLiteral("Code"), QString::fromLatin1(aCode));
+            s.insert(QStringLiteral("Properties"), properties);
+            substances.append(s);
+        };
+        variant(kLongL, "Long-L", {{"KomSed", "1.23456789E-10"}, {"DT50WatRef", "123.456789012345"}, {"DT50Ref", "0.1234567891"}});
+        variant(kOddO, "Odd-O", {{"TemRefTra", "twenty degrees C"}});
         store.insert(QStringLiteral("Substances"), substances);
         QJsonArray links = store.value(QStringLiteral("Metabolites")).toArray();
         links.append(QJsonObject{{"Parent", kDrainD}, {"Metabolite", kMetSoilD1}, {"Compartment", 1}, {"FraPrtDau", "0.5"}});

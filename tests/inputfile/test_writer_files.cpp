@@ -158,6 +158,109 @@ TEST_F(WriterTest, RefusalsNameWhatIsWrongAndSaveNothing)
     }
 }
 
+// A flag the file carries must hold a value: NULL is not "No".
+TEST_F(WriterTest, NullFlagStopsTheWritingLikeANullNumber)
+{
+    for (const char* column : {"RELAXWATERLAYER", "RELAXSEDIMENT", "OPTDELOUTFILES", "OPTTHICKNESSSEDIMENTOUTPUT2", "PRINTCUMULATIVES",
+                               "CONCENTRATIONSTGT", "MASSBALWATERLAYER", "MASSBALSEDIMENT", "DISTRIBUTION", "HYDROLOGY", "LATERALFLUXES"}) {
+        const QString name = QString::fromLatin1(column);
+        QVariant before;
+        DB().SingleValueFetch(name, QStringLiteral("RUNS"), before, QStringLiteral("RUNID=1"));
+        ASSERT_FALSE(before.isNull()) << column;
+        DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET %1=NULL WHERE RUNID=1").arg(name));
+        EXPECT_EQ(ErrorOfWrite(1), "The input file of run 1 cannot be written: RUNS." + std::string(column) + " is not set");
+        EXPECT_FALSE(QFileInfo::exists(RunDir() + QStringLiteral("/1.txw"))) << column;
+        DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET %1='%2' WHERE RUNID=1").arg(name, before.toString()));
+    }
+    // the run's own output choices are not written when the user asks for all or none
+    DB().ExecuteDirect("UPDATE RUNS SET CONCENTRATIONSTGT=NULL WHERE RUNID=1");
+    TSaveToKaveloMFile writer;
+    writer.SetOutputOption(TOutputOption::AllGraphs);
+    writer.CreateInputFile(1, false, 3);
+    EXPECT_TRUE(writer.getInputList().contains(
+        QStringLiteral("Yes         ConcentrationsTgt  ! Concentration in water FOCUS target segment and contents in")));
+}
+
+TEST_F(WriterTest, LongPlugInNumberTextsAreRoundedWithTheirExponent)
+{
+    DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='%1' WHERE RUNID=1").arg(kLongL));
+    const QStringList lines = Write(1, false);
+    const auto valueOf = [&lines](const QString& aKeyword) {
+        for (const QString& line : lines)
+            if (line.mid(12).startsWith(aKeyword + QLatin1Char(' '))) return line.left(12).toStdString();
+        return std::string("no line ") + aKeyword.toStdString();
+    };
+    EXPECT_EQ(valueOf("KomSed_Long-L"), "1.23457E-10 ");
+    EXPECT_EQ(valueOf("DT50WatRef_Long-L"), "123.456789  ");
+    EXPECT_EQ(valueOf("DT50SoilRef_Long-L"), "0.123456789 ");
+    EXPECT_EQ(valueOf("TemRefTraSoil_Long-L"), "20          ");  // as the plug-in gives it
+
+    DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='%1' WHERE RUNID=1").arg(kOddO));
+    EXPECT_EQ(ErrorOfWrite(1),
+              "The input file of run 1 cannot be written: TemRefTraSoil_Odd-O from the substance database is not a number: \"twenty degrees C\"");
+}
+
+TEST_F(WriterTest, NullLateralEntryFileStopsTheWriting)
+{
+    for (const int run : {9, 11, 5, 12})
+        for (const char* value : {"NULL", "''", "'   '"}) {
+            DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET LATENTRYFILE=%1 WHERE RUNID=%2").arg(QString::fromLatin1(value)).arg(run));
+            EXPECT_EQ(ErrorOfWrite(run), Format("The input file of run %d cannot be written: RUNS.LATENTRYFILE is not set", {run}).toStdString())
+                << run << " " << value;
+        }
+}
+
+// The parent's marker is the "_p" before the extension, also in a short name or after an earlier "_p".
+TEST_F(WriterTest, MACROMetaboliteFilesReplaceTheParentsMarker)
+{
+    const QString folder = FDir.filePath(QStringLiteral("Projects/Example/MACRO/maize/"));
+    const auto files = [this](int aRun, const QString& aFile) {
+        DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET LATENTRYFILE='%1' WHERE RUNID=%2").arg(aFile).arg(aRun));
+        const QStringList lines = Write(aRun, false);
+        const qsizetype table = lines.indexOf(QStringLiteral("    table Soil Substances"));
+        QStringList names;
+        for (qsizetype i = table + 1; i < lines.size() && !lines[i].trimmed().startsWith(QStringLiteral("end_table")); ++i)
+            names << lines[i].trimmed();
+        return names.join(QLatin1Char('\n')).toStdString();
+    };
+    const struct {
+        int Run;  // 11: one soil metabolite, 4: two
+        QString File;
+        QStringList Expected;
+    } cases[] = {
+        {11, "D4_pond_p.m2t", {folder + "D4_pond_p.m2t", folder + "D4_pond_m.m2t"}},
+        {4, "D4_pond_p.m2t", {folder + "D4_pond_p.m2t", folder + "D4_pond_m_1.m2t", folder + "D4_pond_m_2.m2t"}},
+        {11, "FOCUS_D4_pond_p.m2t", {folder + "FOCUS_D4_pond_p.m2t", folder + "FOCUS_D4_pond_m.m2t"}},
+        // names the earlier rule handled keep their result
+        {11, "x_p.txt", {folder + "x_p.txt", folder + "x_m.txt"}},
+        {4, "D3_maize_p.m2t", {folder + "D3_maize_p.m2t", folder + "D3_maize_m_1.m2t", folder + "D3_maize_m_2.m2t"}},
+        {11, "x_p_a_long_name_without_marker.m2t", {folder + "x_p_a_long_name_without_marker.m2t", folder + "x_p_a_long_name_without_marker.m2t"}},
+        // with a folder of its own
+        {9, "/data/macro/D4_pond_p.m2t", {"/data/macro/D4_pond_p.m2t", "/data/macro/D4_pond_m.m2t"}},
+        {10, "/data/macro/D4_pond_p.m2t", {"/data/macro/D4_pond_p.m2t", "/data/macro/D4_pond_m_1.m2t", "/data/macro/D4_pond_m_2.m2t"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(files(c.Run, c.File), c.Expected.join(QLatin1Char('\n')).toStdString()) << c.Run << " " << c.File.toStdString();
+}
+
+// The model takes the profile by increasing depth only, whatever order it was entered in.
+TEST_F(WriterTest, InitialSedimentContentsAreWrittenByDepth)
+{
+    const struct {
+        int ID;
+        const char* Depth;
+        const char* Content;
+    } rows[] = {{9004, "0.05", "0.1"}, {9001, "0.01", "0.3"}, {9003, "0", "0.4"}, {9002, "0.01", "0.2"}};
+    for (const auto& r : rows)
+        DB().ExecuteDirect(QStringLiteral("INSERT INTO INITIALCONCSEDIMENT (INITIALCONCSEDIMENTID, RUNID, DEPTH, CONCENTRATION) VALUES (%1, 1, %2, %3)")
+                               .arg(r.ID)
+                               .arg(QString::fromLatin1(r.Depth), QString::fromLatin1(r.Content)));
+    const QStringList lines = Write(1, false);
+    const qsizetype table = lines.indexOf(QStringLiteral("table interpolate CntSysSedIni (mg.kg-1)"));
+    ASSERT_GE(table, 0);
+    EXPECT_EQ(lines.mid(table + 1, 5).join(QLatin1Char('|')).toStdString(),
+              "0.        0.4       |0.01      0.3       |0.01      0.2       |0.05      0.1       |end_table");
+}
+
 TEST_F(WriterTest, PATDateWithoutItsApplicationStopsTheWriting)
 {
     const QStringList dates = TCollectionGenerator::GetPATDateList(2);

@@ -64,10 +64,50 @@ TEST(WriterFormat, FloatFieldRoundsALongNumberInsteadOfCuttingIt)
     }
 }
 
-TEST(WriterFormat, IntFieldYesNoAndDrift)
+// An integer is never cut, and one that fills its field still ends in a blank:
+// "1234567890" before "1." would read as the one number 12345678901.
+TEST(WriterFormat, IntFieldKeepsEveryDigitAndABlank)
 {
-    EXPECT_EQ(W::IntField(6), QStringLiteral("6           "));
-    EXPECT_EQ(W::IntField(-15, 10), QStringLiteral("-15       "));
+    const struct {
+        int Value;
+        int Width;
+        const char* Text;
+    } cases[] = {
+        {6, 12, "6           "},         {-15, 10, "-15       "},        {123456789, 10, "123456789 "},
+        {1234567890, 10, "1234567890 "}, {-1234567890, 10, "-1234567890 "}, {-2147483647, 12, "-2147483647 "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(W::IntField(c.Value, c.Width).toStdString(), c.Text) << c.Value;
+}
+
+// Number texts of the substance plug-in: as given while a blank stays after them,
+// else rounded to the digits that fit with the exponent kept.
+TEST(WriterFormat, PlugInNumberTextThatDoesNotFitIsRoundedNotCut)
+{
+    const struct {
+        const char* Text;
+        const char* Field;
+    } cases[] = {
+        {"20.0", "20.0"},
+        {"1E-7", "1E-7"},
+        {"0.123456789", "0.123456789"},      // 11 characters: fits as given
+        {"1.23456789E-10", "1.23457E-10"},   // cut, the exponent would be lost
+        {"123.456789012345", "123.456789"},  // cut, the last digit would not be rounded
+        {"0.1234567891", "0.123456789"},     // 12 characters: would touch the keyword
+        {"-1.5e+300", "-1.5e+300"},
+        {"123456789012", "1.234568E11"},
+    };
+    for (const auto& c : cases) {
+        const QString field = W::NumberTextField(QString::fromLatin1(c.Text));
+        EXPECT_EQ(field.toStdString(), QString::fromLatin1(c.Field).leftJustified(12).toStdString()) << c.Text;
+        EXPECT_TRUE(field.endsWith(QLatin1Char(' '))) << c.Text;
+        EXPECT_NEAR(field.toDouble(), QString::fromLatin1(c.Text).toDouble(), std::abs(QString::fromLatin1(c.Text).toDouble()) * 5e-6) << c.Text;
+    }
+    EXPECT_TRUE(W::NumberTextField(QStringLiteral("not a number at all")).isNull());
+    EXPECT_EQ(W::NumberTextField(QStringLiteral("n.a.")), QStringLiteral("n.a.").leftJustified(12));  // short texts pass as they are
+}
+
+TEST(WriterFormat, YesNoAndDrift)
+{
     EXPECT_EQ(W::YesNo(true), QStringLiteral("Yes"));
     EXPECT_EQ(W::YesNo(false), QStringLiteral("No"));
     EXPECT_EQ(W::DriftText(0.12345), QStringLiteral("1.2345E-001"));

@@ -3,6 +3,7 @@
 #include "NullValues.h"
 #include "TRead_KAVELOCSVFiles.h"
 #include "TempDir.h"
+#include "CaseName.h"
 
 #include <QDir>
 
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "TIME,DATE,CON_DISS,CON_TOTAL,CNT_SED1,CNT_OMSED1,CON_SED1,CNT_SED2,CNT_OMSED2,CON_SED2"},
         HeaderCase{"one word missing", "Time,Date,Con_total,Cnt_sed1,Cnt_OMsed1,Con_sed1\r\n", false,
                    "TIME,DATE,CON_DISS,CON_TOTAL,CNT_SED1,CNT_OMSED1,CON_SED1"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.name); });
 
 TEST_F(CSVFilesTest, ReadsEveryFieldOfAConcentrationRow)
 {
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRowCase{"bad timestamp", "1,1-Jan-1980,1,2,3,4,5,6,7,8\r\n", "Unable to decode timestamp \"1-Jan-1980\" in kavelo out file"},
         BadRowCase{"bad month", "1,01-Jax-1980-03h00,1,2,3,4,5,6,7,8\r\n",
                    "SpecialDateUtils.DecodeDateDDSMMMSYYYY : Unable to decode month \"JAX\" in kavelo out file."}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.name); });
 
 TEST_F(CSVFilesTest, AFileCutInsideItsLastRowIsRefusedNamingTheLine)
 {

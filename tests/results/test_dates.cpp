@@ -3,6 +3,7 @@
 #include "SpecialDateUtils.h"
 #include "TRead_KAVELOCSVFiles.h"
 #include "TempDir.h"
+#include "CaseName.h"
 
 struct TimeStampCase {
     const char* text;
@@ -26,7 +27,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimeStampTest,
                                            TimeStampCase{"15-OKT-1985", 1985, 10, 15, 0, 0},
                                            TimeStampCase{"29-feb-2000 23:59", 2000, 2, 29, 23, 59},
                                            TimeStampCase{"31-dec-2019-00h00", 2019, 12, 31, 0, 0}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.text); });
 
 struct RefusedCase {
     const char* text;
@@ -52,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"01/Jan/1980", "SpecialDateUtils.DecodeDateDDSMMMSYYYY : Date \"01/Jan/1980\" has incorrect formatting."},
         RefusedCase{"01-Jan-1980-1xh30", "'1x' is not a valid integer value"},
         RefusedCase{"30-Feb-1980", "Invalid argument to date encode"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.text); });
 
 TEST(DecodeDateTest, OneOrTwoDigitDaysAndTheGivenSeparator)
 {

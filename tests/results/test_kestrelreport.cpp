@@ -3,6 +3,7 @@
 #include "RecordingViewer.h"
 #include "TKestrelReport.h"
 #include "TempDir.h"
+#include "CaseName.h"
 
 namespace {
 const QString kThick = "<TR><TD COLSPAN=\"1\"><HR SIZE=\"5\" NOSHADE></TD><TD COLSPAN=\"1\"><HR SIZE=\"5\" NOSHADE></TD></TR>";
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyCase{"markup shown literally", "<b>\"R&D\"</b> 'x'", "&lt;b&gt;&quot;R&amp;D&quot;&lt;/b&gt;&nbsp;&#39;x&#39;<BR>"},
                       BodyCase{"character outside the page's code page", QString::fromUtf8("\xE2\x88\x9A" "2 \xE2\x80\x93"),
                                QString::fromUtf8("&#8730;2&nbsp;\xE2\x80\x93<BR>")}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.name); });
 
 TEST_F(KestrelReportTest, TitlesSpacesAndLinks)
 {

@@ -2,6 +2,7 @@
 #include "RecordingViewer.h"
 #include "Report.h"
 #include "TempDir.h"
+#include "CaseName.h"
 
 #include <QFile>
 
@@ -27,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StringReplaceMultiTest,
                                            ReplaceCase{"first only", "aXbX", {"X"}, {"-"}, {false, false}, "a-bX"},
                                            ReplaceCase{"ignoring case", "axbX", {"X"}, {"-"}, {true, true}, "a-b-"},
                                            ReplaceCase{"case matters", "axbX", {"X"}, {"-"}, {true, false}, "axb-"}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.name); });
 
 TEST(StringReplaceMultiCheckTest, PatternArraysMustMatch)
 {
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "* End of KAVELO REPORT: Water and mass balances", "=", "* KAVELO REPORT: B", "* End of KAVELO REPORT: B"},
                     {"-", "* KAVELO REPORT: A", "* End of KAVELO REPORT: A", "", "", "", "=", "* KAVELO REPORT: B",
                      "* End of KAVELO REPORT: B"}}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.name); });
 
 class SummaryReportTest : public TempDirTest {
 protected:

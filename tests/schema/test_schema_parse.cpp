@@ -32,7 +32,7 @@ const char* const ChildText =
     "key generated CHILDID\n"
     "column CHILDID   genkey\n"
     "column MASTERID  integer   null  default\n"
-    "column VALUE     real      0.5\n"
+    "column VALUE     real      0.5  caption \"Value (m)\"  # heading with a blank\n"
     "column MOMENT    datetime  1970-01-01\n";
 
 using Files = std::map<std::string, std::string>;
@@ -106,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "width \"0\" of text column NAME must be a whole number from 1 to 32765"},
         ErrorCase{"decimal comma", WithChild(ChildPlus("column X real 1,5")), "CHILD.table", 7,
                   "new-row value \"1,5\" does not fit real column X (expected null or a number with a decimal point)"},
+        ErrorCase{"caption without quotes", WithChild(ChildPlus("column X real null caption Width")), "CHILD.table", 7,
+                  "caption expects a text in double quotes"},
         ErrorCase{"flag as word", WithChild(ChildPlus("column X flag YES")), "CHILD.table", 7,
                   "new-row value \"YES\" does not fit flag column X (expected true or false)"},
         ErrorCase{"null text", WithChild(ChildPlus("column X text 5 null")), "CHILD.table", 7,
@@ -117,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"no new-row value", WithChild(ChildPlus("column X integer")), "CHILD.table", 7,
                   "column X needs its new-row value"},
         ErrorCase{"unknown option", WithChild(ChildPlus("column X integer null defualt")), "CHILD.table", 7,
-                  "unknown option \"defualt\" of column X (expected default, trim, lines, property or ref)"},
+                  "unknown option \"defualt\" of column X (expected default, trim, lines, property, ref or caption)"},
         ErrorCase{"default on a real", WithChild(ChildPlus("column X real null default")), "CHILD.table", 7,
                   "a collection default is for key, integer and text columns, not for real column X"},
         ErrorCase{"column twice", WithChild(ChildPlus("column VALUE real 0")), "CHILD.table", 7,
@@ -192,6 +194,8 @@ TEST(SchemaRead, ReadsEveryStatementOfAValidFolder)
     EXPECT_TRUE(fk->HasCollectionDefault);
     EXPECT_EQ(fk->NewValue.Kind, TNewValueKind::Null);
     EXPECT_EQ(child->Column(QStringLiteral("VALUE"))->NewValue.Text.toStdString(), "0.5");
+    EXPECT_EQ(child->Column(QStringLiteral("VALUE"))->Caption.toStdString(), "Value (m)");
+    EXPECT_TRUE(child->Column(QStringLiteral("MOMENT"))->Caption.isEmpty());
     EXPECT_EQ(child->Column(QStringLiteral("MOMENT"))->NewValue.Kind, TNewValueKind::Date);
     EXPECT_FALSE(child->HasLocked());
 

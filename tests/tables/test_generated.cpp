@@ -56,7 +56,9 @@ TEST(TableGenerator, ANewColumnReachesGettersSettersCopiesAndSaves)
                                  "aSaver->AddValueAsDouble(TrsdLOCATIONS::NameSLOPEANGLE(false), FSLOPEANGLEOld, FSLOPEANGLENew);",
                                  "copy->FSLOPEANGLENew = FSLOPEANGLENew;", "&& FSLOPEANGLENew == FSLOPEANGLEOld",
                                  "CheckTextWidth(\"NOTE2\", FNOTE2New, Owner()->NOTE2Width());",
-                                 "FNOTE2Old = aOwner->NOTE2Set() ? aOwner->NOTE2() : QString();"})
+                                 "FNOTE2Old = aOwner->NOTE2Set() ? aOwner->NOTE2() : QString();",
+                                 "return DoubleVariant(SLOPEANGLE());", "return SetSLOPEANGLE(VariantToDouble(aValue, \"SLOPEANGLE\"));",
+                                 "{QStringLiteral(\"NOTE2\"), ftString, 40, QString(), false},"})
         EXPECT_TRUE(body.contains(expected)) << expected;
 }
 

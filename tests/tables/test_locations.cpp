@@ -1,4 +1,5 @@
 // Locations: the pattern every generated table follows, on a real database.
+#include "CaseName.h"
 #include "TableTest.h"
 
 #include <QDir>
@@ -148,7 +149,7 @@ TEST_P(LockedLocationCopy, CopyIsUnlockedAndNamesTheStandardWeatherFolder)
 INSTANTIATE_TEST_SUITE_P(MeteoNames, LockedLocationCopy,
                          ::testing::Values(MeteoCopyCase{"R1_meteo.txt", "PELKA/PRZM/MET/"}, MeteoCopyCase{" D4_met.met ", "PELKA/DATA/D_MET/"},
                                            MeteoCopyCase{"d6_r.met", "PELKA/DATA/D_MET/"}),
-                         [](const ::testing::TestParamInfo<MeteoCopyCase>& aInfo) { return "Case" + std::to_string(aInfo.index); });
+                         [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.Source); });
 
 TEST_F(Locations, DetailAccessorFiltersAndFillsTheForeignKey)
 {

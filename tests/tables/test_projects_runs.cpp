@@ -287,6 +287,56 @@ TEST_F(ProjectsRuns, RunCopyIsUnlockedWithNewDatesAndFailsTheKeyUntilRenamed)
     EXPECT_TRUE(copy->Save());
 }
 
+// A NULL flag reads as false; IsNull tells it from a stored "NO" until it gets a value.
+TEST_F(ProjectsRuns, NullFlagIsToldApartFromFalseUntilItIsSet)
+{
+    const qint64 project = NewProject("Nulls");
+    const qint64 run = NewRun(project, "R");
+    FDB->ExecuteDirect(QString("UPDATE RUNS SET CONCENTRATIONSTGT=NULL, HYDROLOGY='NO' WHERE RUNID=%1").arg(run));
+    FDB->ExecuteDirect(QString("UPDATE PROJECTS SET FOCUS=NULL WHERE PROJECTID=%1").arg(project));
+    TdcRUNS runs(FDB.get());
+    runs.SetFilter("RUNID=%d", {run});
+    runs.Open(omReplace);
+    TdciRUNS* r = runs.Item(0);
+    EXPECT_FALSE(r->CONCENTRATIONSTGT());
+    EXPECT_TRUE(r->CONCENTRATIONSTGTIsNull());
+    EXPECT_FALSE(r->HYDROLOGY());
+    EXPECT_FALSE(r->HYDROLOGYIsNull());
+
+    // a copy keeps the gap; its lock, cleared by the copy, is a value
+    int index = InvalidIndex;
+    TdciRUNS* copy = r->CopyItem(&runs, index);
+    EXPECT_TRUE(copy->CONCENTRATIONSTGTIsNull());
+    EXPECT_FALSE(copy->LOCKEDIsNull());
+    copy->SetCAPTION("Copy");
+    ASSERT_TRUE(copy->Save());
+    EXPECT_TRUE(Fetch("CONCENTRATIONSTGT", "RUNS", QString("RUNID=%1").arg(copy->RUNID())).isNull());
+
+    // setting the value false is a change that reaches the database
+    r = runs.Item(runs.LocateByItemID(0, run, true));
+    r->SetCONCENTRATIONSTGT(false);
+    EXPECT_FALSE(r->CONCENTRATIONSTGTIsNull());
+    EXPECT_EQ(r->ItemState(), isEdited);
+    r->CancelChanges();
+    EXPECT_TRUE(r->CONCENTRATIONSTGTIsNull());
+    EXPECT_EQ(r->ItemState(), isBrowse);
+    r->SetCONCENTRATIONSTGT(false);
+    ASSERT_TRUE(r->Save());
+    EXPECT_FALSE(r->CONCENTRATIONSTGTIsNull());
+    EXPECT_EQ(Fetch("CONCENTRATIONSTGT", "RUNS", QString("RUNID=%1").arg(run)).toString(), "NO");
+
+    // a project copy sets its flags: none of them is left empty
+    TdcPROJECTS projects(FDB.get());
+    projects.SetFilter("PROJECTID=%d", {project});
+    projects.Open(omReplace);
+    ASSERT_TRUE(projects.Item(0)->FOCUSIsNull());
+    TdciPROJECTS* projectCopy = projects.Item(0)->CopyItem(&projects, index);
+    EXPECT_FALSE(projectCopy->FOCUSIsNull());
+    projectCopy->SetCAPTION("Nulls copy");
+    ASSERT_TRUE(projectCopy->Save());
+    EXPECT_EQ(Fetch("FOCUS", "PROJECTS", QString("PROJECTID=%1").arg(projectCopy->PROJECTID())).toString(), "NO");
+}
+
 TEST_F(ProjectsRuns, RunFilesFindTheProjectFolderThroughTheTables)
 {
     const qint64 project = NewProject("Folders");

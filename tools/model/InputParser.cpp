@@ -799,7 +799,7 @@ void Builder::WaterBody()
                 if (len <= 0) D.Error(r.Line, "Len", "value " + Num(len) + " is out of range (0|inf)");
                 // checked before the conversion: a double beyond int has no int value
                 const bool segOk = seg == std::floor(seg) && seg >= 1 && seg <= 1000;
-                if (!segOk) D.Error(r.Line, "NumSeg", "value " + Num(seg) + " is not a whole number in [1|1000]");
+                if (!segOk) D.Error(r.Line, "NumSeg", "value " + r.Words[1] + " is not a whole number in [1|1000]");
                 if (wid < 0) D.Error(r.Line, "WidWatSys", "value " + Num(wid) + " is out of range [0|inf)");
                 if (slo < 0) D.Error(r.Line, "SloSidWatSys", "value " + Num(slo) + " is out of range [0|inf)");
                 if (wid + slo <= 0)
@@ -881,7 +881,7 @@ void Builder::Sediment()
             continue;
         if (thick <= 0) D.Error(r->Line, "ThiHor", "value " + Num(thick) + " is out of range (0|inf)");
         const bool segOk = seg == std::floor(seg) && seg >= 1 && seg <= 500;
-        if (!segOk) D.Error(r->Line, "NumSeg", "value " + Num(seg) + " is not a whole number in [1|500]");
+        if (!segOk) D.Error(r->Line, "NumSeg", "value " + r->Words[1] + " is not a whole number in [1|500]");
         h.Thickness = thick;
         h.NumSeg = segOk ? static_cast<int>(seg) : 1;
         M.Horizons.push_back(h);

@@ -112,6 +112,7 @@ private:
     TSchemaTable& FTable;
     int FLine = 0;
     QStringList FWords;
+    QString FCaption;  // the caption option of the current column line
     bool FHaveTable = false;
     bool FHaveKey = false;
     bool FHaveClass = false;
@@ -155,6 +156,17 @@ void TTableReader::Read(const QString& aText)
         static const QRegularExpression comment(QStringLiteral("\\s#.*$"));
         QString content = trimmed;
         content.remove(comment);
+        FCaption.clear();
+        if (statement == QLatin1String("column")) {
+            // the one option whose value may hold blanks: caption "<text>"
+            static const QRegularExpression caption(QStringLiteral("\\scaption\\s+\"([^\"]*)\""));
+            const QRegularExpressionMatch m = caption.match(content);
+            if (m.hasMatch()) {
+                FCaption = m.captured(1).trimmed();
+                if (FCaption.isEmpty()) Fail(QStringLiteral("caption expects a text in double quotes"));
+                content.remove(m.capturedStart(), m.capturedLength());
+            }
+        }
         FWords = content.split(space, Qt::SkipEmptyParts);
 
         if (statement != QLatin1String("table") && !FHaveTable) Fail(QStringLiteral("the file must start with: table <NAME>"));
@@ -239,6 +251,7 @@ void TTableReader::ReadColumn()
     if (FWords.size() < 3) Fail(QStringLiteral("column expects the form: %1").arg(form));
     TSchemaColumn c;
     c.Line = FLine;
+    c.Caption = FCaption;
     c.Name = DatabaseName(1, QStringLiteral("column name"));
     if (FTable.IndexOf(c.Name) >= 0) Fail(QStringLiteral("column %1 is described twice").arg(c.Name));
     if (!KindFromName(FWords[2], c.Kind))
@@ -289,8 +302,10 @@ void TTableReader::ReadColumn()
             if (c.Kind != TColumnKind::Integer && c.Kind != TColumnKind::BigInteger && c.Kind != TColumnKind::Text)
                 Fail(QStringLiteral("a reference column must be integer, bigint or text, not %1").arg(ColumnKindName(c.Kind)));
             c.Reference = target;
+        } else if (option == QLatin1String("caption")) {
+            Fail(QStringLiteral("caption expects a text in double quotes"));
         } else {
-            Fail(QStringLiteral("unknown option \"%1\" of column %2 (expected default, trim, lines, property or ref)").arg(option, c.Name));
+            Fail(QStringLiteral("unknown option \"%1\" of column %2 (expected default, trim, lines, property, ref or caption)").arg(option, c.Name));
         }
     }
     FTable.Columns << c;

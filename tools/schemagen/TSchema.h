@@ -62,6 +62,7 @@ struct TSchemaColumn {
     bool Trimmed = false;           // getters return the value without outer blanks
     bool Lines = false;             // a text of several lines: line breaks and tabs are allowed
     QString Reference;              // table (or @outside thing) whose key it holds, without accessor
+    QString Caption;                // heading of the column in lists; empty when the table file gives none
     int Line = 0;
 
     QString PropertyName() const { return Property.isEmpty() ? Name : Property; }

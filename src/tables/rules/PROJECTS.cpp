@@ -15,6 +15,7 @@ void TdciPROJECTS::CopyRules(const TdciPROJECTS& aSource, TdciPROJECTS& aCopy) c
     aCopy.FFOCUSNew = false;
     aCopy.FEXPORTEDNew = false;
     aCopy.FSELECTEDNew = true;
+    aCopy.FFOCUSNullNew = aCopy.FEXPORTEDNullNew = aCopy.FSELECTEDNullNew = false;
 }
 
 void TdciPROJECTS::CopyDetails(TdciPROJECTS* aTarget)

@@ -86,7 +86,8 @@ void TApplicationLifetime::StartUp()
         db.SetServerBoolTrue(QStringLiteral("YES"));
         db.SetServerBoolFalse(QStringLiteral("NO"));
         const QString clientDir = FOptions.ClientDir.isEmpty() ? settings.AppDir() : FOptions.ClientDir;
-        db.Connect(dtDBXFirebirdEmbeddedLckFile, QString(), settings.DatabaseNamePath(), settings.DatabaseUserName(),
+        const QString database = FOptions.DatabaseFile.isEmpty() ? settings.DatabaseNamePath() : FOptions.DatabaseFile;
+        db.Connect(dtDBXFirebirdEmbeddedLckFile, QString(), database, settings.DatabaseUserName(),
                    settings.DatabasePassword(), false, clientDir);
         FRunProjectSource = std::make_unique<TRunProjectSource>(&db);
         TRunFiles::SetProjectSource(FRunProjectSource.get());
@@ -112,6 +113,24 @@ void TApplicationLifetime::StartUp()
         if (e.IsUnusableDatabase()) throw EStartupError(ShortMessageWithSQL(e.Message()));
         throw;
     }
+}
+
+bool TApplicationLifetime::StartUpOrShowFailure()
+{
+    try {
+        CreateSubstanceInterface();
+        StartUp();
+        return true;
+    } catch (const EStartupError& e) {
+        Dialogs().ShowError(e.Message());
+    } catch (const EAssertionFailed& e) {
+        Dialogs().ShowError(EStartupError(e.FullMessage()).Message());
+    } catch (const Exception& e) {
+        // The substance interface and the completion fail with their own messages.
+        Dialogs().ShowError(TDACDatabaseConnection::Created() ? e.Message() : EStartupError(e.Message()).Message());
+    }
+    ShutDown();
+    return false;
 }
 
 QStringList TApplicationLifetime::ShutDown()

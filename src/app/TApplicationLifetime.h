@@ -30,6 +30,8 @@ struct TStartupOptions {
     QString ExecutablePath;
     // The database client folder; empty: the program's folder.
     QString ClientDir;
+    // The database file to connect; empty: the one the ini file names.
+    QString DatabaseFile;
     // The dialogs of this kind of program (windows, console); none: those installed stay.
     IDialogs* Dialogs = nullptr;
     // What waiting code runs to keep a window alive (the message loop); none: nothing.
@@ -77,6 +79,11 @@ public:
     // completion raise as they are, but a database file that cannot be used
     // raises EStartupError). The substance interface must exist.
     void StartUp();
+    // The program entry's start: creates the substance interface and starts up.
+    // A failure is shown through the installed dialogs (a connection failure as
+    // "Kavelo cannot start: " and its cause), what was created is released
+    // again, and false is answered.
+    bool StartUpOrShowFailure();
     // Releases everything in the reverse order of creation and restores the
     // separators. Carries on past a failing step; answers the failures' messages.
     QStringList ShutDown();

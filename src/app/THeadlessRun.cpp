@@ -74,23 +74,7 @@ int RunHeadless(const THeadlessOptions& aOptions)
     case TApplicationLifetime::ecStart: break;
     }
 
-    try {
-        TApplicationLifetime::CreateSubstanceInterface();
-        lifetime.StartUp();
-    } catch (const EStartupError& e) {
-        Dialogs().ShowError(e.Message());
-        lifetime.ShutDown();
-        return 1;
-    } catch (const EAssertionFailed& e) {
-        Dialogs().ShowError(EStartupError(e.FullMessage()).Message());
-        lifetime.ShutDown();
-        return 1;
-    } catch (const Exception& e) {
-        // The substance interface and the completion fail with their own messages.
-        Dialogs().ShowError(TDACDatabaseConnection::Created() ? e.Message() : EStartupError(e.Message()).Message());
-        lifetime.ShutDown();
-        return 1;
-    }
+    if (!lifetime.StartUpOrShowFailure()) return 1;
     int code = 0;
     try {
         PrintSummary(aOptions.Out);

@@ -105,6 +105,9 @@ bool TExternalProcess::Start(const QString& aProgramPath, const QString& aParame
 #else
         (void)parent;
 #endif
+        // A group of its own: a Ctrl+C in the terminal reaches this program, which
+        // ends its model processes itself, and not the models behind its back.
+        ::setpgid(0, 0);
         int error = 0;
         const auto toNull = [&error](int aFd, int aFlags) {
             const int fd = ::open("/dev/null", aFlags);

@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "TFileReader.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
 
@@ -81,4 +82,13 @@ void SetYieldHook(std::function<void()> aHook)
 TDateTime LastYieldTime()
 {
     return gLastYield;
+}
+
+QString Sha256OfFile(const QString& aPath)
+{
+    QFile f(aPath);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    return QString::fromLatin1(hash.result().toHex());
 }

@@ -15,6 +15,8 @@ QString IncludeTrailingPathDelimiter(const QString& aPath);
 // that a reader never sees a half-written file. Raises EInOutError on failure.
 // Without aSyncToDisk the data are not forced to the disk first: for files that
 // are made again whenever needed (model input), where the sync costs most.
+// The SHA-256 of a file's bytes as lower-case hex; empty when it cannot be read.
+QString Sha256OfFile(const QString& aPath);
 void WriteFileAtomically(const QString& aPath, const QByteArray& aBytes, bool aSyncToDisk = true);
 
 // Lets the window message loop process pending events; long loops call it.

@@ -26,24 +26,46 @@ bool ReadBytes(const QString& aFileName, bool aMustExist, const char* aMethod, Q
     return true;
 }
 
+bool EndsWithLineBreak(const QString& aText)
+{
+    return aText.endsWith(QLatin1Char('\r')) || aText.endsWith(QLatin1Char('\n'));
+}
+
 QString EnsureLineBreak(QString aText)
 {
-    if (!aText.isEmpty() && !aText.endsWith(QStringLiteral("\r\n"))) aText += QStringLiteral("\r\n");
+    if (!aText.isEmpty() && !EndsWithLineBreak(aText)) aText += QStringLiteral("\r\n");
     return aText;
 }
+
+// A line ends at CR LF, at a CR alone or at an LF alone (a file edited elsewhere):
+// answers the end of the line that starts at aFrom and where the next one starts.
+template <class TChar>
+const TChar* NextLineEnd(const TChar* aFrom, const TChar* aEnd, const TChar** aNext)
+{
+    const TChar* p = aFrom;
+    while (p < aEnd && *p != TChar('\r') && *p != TChar('\n')) ++p;
+    *aNext = p < aEnd ? p + 1 : aEnd;
+    if (p < aEnd && *p == TChar('\r') && *aNext < aEnd && **aNext == TChar('\n')) ++*aNext;
+    return p;
+}
 }  // namespace
+
+const char* TFileReader::LineEnd(const char* aFrom, const char* aEnd, const char** aNext)
+{
+    return NextLineEnd(aFrom, aEnd, aNext);
+}
 
 QStringList TFileReader::SplitLines(const QString& aText)
 {
     QStringList lines;
-    QString current;
-    for (QChar c : aText) {
-        if (c == QLatin1Char('\r')) {
-            lines.append(current);
-            current.clear();
-        } else if (c != QLatin1Char('\n')) {
-            current += c;
-        }
+    const QChar* p = aText.constData();
+    const QChar* const end = p + aText.size();
+    while (p < end) {
+        const QChar* next = nullptr;
+        const QChar* lineEnd = NextLineEnd(p, end, &next);
+        if (lineEnd == end) break;  // text after the last line break is no line
+        lines.append(QString(p, lineEnd - p));
+        p = next;
     }
     return lines;
 }
@@ -97,27 +119,17 @@ void TFileReader::ScanTable(const QByteArray& aBytes, int aSkipCount, int aColCo
 
     const char* p = aBytes.constData();
     const char* const end = p + aBytes.size();
-    // the last line counts also without its CR LF, as in ReadFileAsTable
-    const bool addLineBreak = !aBytes.isEmpty() && !aBytes.endsWith("\r\n");
+    // the last line counts also without its line break, as in ReadFileAsTable
+    const bool addLineBreak = !aBytes.isEmpty() && !aBytes.endsWith('\r') && !aBytes.endsWith('\n');
     std::vector<std::string_view> values(aColCount);
-    std::string withoutLF;
     int lineIndex = 0;
     int row = 0;
-    while (p < end || addLineBreak) {
-        const char* lineEnd = p < end ? static_cast<const char*>(std::memchr(p, '\r', end - p)) : nullptr;
-        if (!lineEnd) {
-            if (!addLineBreak) break;
-            lineEnd = end;  // the CR that the missing line break adds
-        }
+    while (p < end) {
+        const char* next = nullptr;
+        const char* lineEnd = NextLineEnd(p, end, &next);
+        if (lineEnd == end && !addLineBreak) break;
         if (lineIndex++ >= aSkipCount) {
             std::string_view line(p, lineEnd - p);
-            if (!line.empty() && line.front() == '\n') line.remove_prefix(1);
-            if (line.find('\n') != std::string_view::npos) {
-                withoutLF.clear();
-                for (char c : line)
-                    if (c != '\n') withoutLF += c;
-                line = withoutLF;
-            }
             std::fill(values.begin(), values.end(), std::string_view());
             int count = 0;
             size_t v = 0;
@@ -137,8 +149,7 @@ void TFileReader::ScanTable(const QByteArray& aBytes, int aSkipCount, int aColCo
             }
             aVisitor(row++, values.data());
         }
-        if (lineEnd == end) break;
-        p = lineEnd + 1;
+        p = next;
     }
 }
 
@@ -158,21 +169,13 @@ void TFileReader::ReadFileAsTable(const QString& aFileName, int aSkipCount, int 
     const QChar* const end = p + text.size();
     int lineIndex = 0;
     while (p < end) {
-        // one line: up to the next CR, with LF characters left out
-        const QChar* lineEnd = p;
-        while (lineEnd < end && *lineEnd != QLatin1Char('\r')) ++lineEnd;
-        if (lineEnd == end) break;  // text after the last CR is no line
+        const QChar* next = nullptr;
+        const QChar* lineEnd = NextLineEnd(p, end, &next);
+        if (lineEnd == end) break;  // text after the last line break is no line
         if (lineIndex++ >= aSkipCount) {
             const int row = static_cast<int>(aTable.size());
             QStringList values(aColCount);
             QStringView line(p, lineEnd - p);
-            if (line.startsWith(QLatin1Char('\n'))) line = line.mid(1);
-            QString cleaned;
-            if (line.contains(QLatin1Char('\n'))) {
-                cleaned = line.toString();
-                cleaned.remove(QLatin1Char('\n'));
-                line = cleaned;
-            }
             int count = 0;
             qsizetype v = 0;
             const qsizetype n = line.size();
@@ -188,6 +191,6 @@ void TFileReader::ReadFileAsTable(const QString& aFileName, int aSkipCount, int 
             }
             aTable.append(std::move(values));
         }
-        p = lineEnd + 1;
+        p = next;
     }
 }

@@ -22,6 +22,9 @@ public:
 
     // Splits text into lines: each CR ends a line, LF is ignored.
     static QStringList SplitLines(const QString& aText);
+    // The end of the line of aBytes that starts at aFrom (CR LF, CR or LF ends a
+    // line) and in aNext where the next line starts.
+    static const char* LineEnd(const char* aFrom, const char* aEnd, const char** aNext);
 
     // The file's bytes as they are on disk; missing file as in ReadFileAsString.
     static QByteArray ReadFileAsBytes(const QString& aFileName, bool aMustExist);

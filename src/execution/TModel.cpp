@@ -1,5 +1,6 @@
 #include "TModel.h"
 
+#include "FileUtils.h"
 #include "TApplicationSettings.h"
 #include "TCollectionGenerator.h"
 #include "TRunChecks.h"
@@ -52,6 +53,9 @@ void TModel::PrepareInput()
     writer.SetHighKOCList(FHighKOCRunsList);
     if (FOutputOptionSet) writer.SetOutputOption(FOutputOption);
     writer.CreateInputFile(FRunID, true, FLateralEntryID);
+    // the report tells later whether the results still belong to the input file on disk
+    WriteFileAtomically(TRunFiles::InputChecksumFileIn(FKaveloDir, FRunID), Sha256OfFile(writer.OutputPath()).toLatin1() + "\r\n",
+                        false);
     FPrepared = true;
 }
 

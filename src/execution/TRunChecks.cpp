@@ -69,43 +69,64 @@ void WriteRunError(qint64 aRunID, const QString& aText)
     WriteFileAtomically(TRunFiles::ErrorFile(aRunID), AnsiLinesCRLF({aText}));
 }
 
-bool CheckRunSubstance(TdciRUNS& aRun, QString& aError)
+namespace {
+QString SubstanceProblem(TdciRUNS& aRun, bool& aUnknown)
 {
-    aError.clear();
+    aUnknown = false;
     const QString guid = aRun.SUBSTANCEGUID();
     QStringList info;
     TKORAInterface::GetSubstanceInfoListByGUID(guid, false, info);
     if (info.isEmpty()) {
-        aError = Format("Substance not found: %s", {guid});
-        WriteRunError(aRun.RUNID(), aError);
-        Dialogs().ShowError(aError);
-        return false;
+        aUnknown = true;
+        return Format("Substance not found: %s", {guid});
     }
     const QString yes = TKORAInterface::BooleanTrue();
     if (KORAInfoValue(info, TKORAInterface::IncompleteAttributeName()) == yes ||
-        KORAInfoValue(info, TKORAInterface::IncompleteMetabsAttributeName()) == yes) {
-        TKORAInterface::ShowSubstanceErrorMessages(guid);
-        aError = Format("Substance is not complete or has invalid option(s): %s", {SubstanceCode(info)});
-        WriteRunError(aRun.RUNID(), aError);
-        return false;
-    }
-    return true;
+        KORAInfoValue(info, TKORAInterface::IncompleteMetabsAttributeName()) == yes)
+        return Format("Substance is not complete or has invalid option(s): %s", {SubstanceCode(info)});
+    return QString();
+}
+}  // namespace
+
+QString SubstanceProblem(TdciRUNS& aRun)
+{
+    bool unknown;
+    return SubstanceProblem(aRun, unknown);
 }
 
-bool CheckCorrectionFactors(TdciRUNS& aRun, QString& aError)
+QString CorrectionFactorProblem(TdciRUNS& aRun)
 {
-    aError.clear();
-    if (!aRun.LOCKED()) return true;
+    if (!aRun.LOCKED()) return QString();
     const auto location = TCollectionGenerator::GenLocation(aRun.LOCATIONID());
     const QString caption = location->Item(0)->CAPTION();
-    if (caption.size() < 4 || caption.at(3) != QLatin1Char('S')) return true;
+    if (caption.size() < 4 || caption.at(3) != QLatin1Char('S')) return QString();
     TKORAEntryList waterMetabolites;
     TKORAInterface::GetMetaboliteGUIDList(aRun.SUBSTANCEGUID(), CompartmentWater, false, true, waterMetabolites);
     TdcCFMETABOLITEUPSTREAMCATCHMENT* factors = aRun.CFMETABOLITEUPSTREAMCATCHMENT();
     factors->Open(omReplace);
-    if (factors->Count() == waterMetabolites.size()) return true;
-    aError = QStringLiteral("Number of primary watermetabolites found for the current substance differs from the number of "
-                            "substances found in the table with Correction Factors");
+    if (factors->Count() == waterMetabolites.size()) return QString();
+    return QStringLiteral("Number of primary watermetabolites found for the current substance differs from the number of "
+                          "substances found in the table with Correction Factors");
+}
+
+bool CheckRunSubstance(TdciRUNS& aRun, QString& aError)
+{
+    bool unknown;
+    aError = SubstanceProblem(aRun, unknown);
+    if (aError.isEmpty()) return true;
+    WriteRunError(aRun.RUNID(), aError);
+    if (unknown)
+        Dialogs().ShowError(aError);
+    else
+        // the plug-in tells what is missing in its own words
+        TKORAInterface::ShowSubstanceErrorMessages(aRun.SUBSTANCEGUID());
+    return false;
+}
+
+bool CheckCorrectionFactors(TdciRUNS& aRun, QString& aError)
+{
+    aError = CorrectionFactorProblem(aRun);
+    if (aError.isEmpty()) return true;
     WriteRunError(aRun.RUNID(), aError);
     Dialogs().ShowError(aError);
     return false;
@@ -118,20 +139,26 @@ bool IsHighKoc(const QStringList& aInfo)
     return ok && komSed >= HighKomSed;
 }
 
+QStringList HighKocCompounds(TdciRUNS& aRun)
+{
+    QStringList info;
+    TKORAInterface::GetSubstanceInfoListByGUID(aRun.SUBSTANCEGUID(), false, info);
+    if (info.isEmpty()) return {};
+    QStringList guids, codes;
+    if (IsHighKoc(info)) {
+        guids << aRun.SUBSTANCEGUID();
+        codes << SubstanceCode(info);
+    }
+    CollectHighKocMetabolites(aRun.SUBSTANCEGUID(), guids, codes);
+    return codes;
+}
+
 bool CheckHighKoc(const QList<TdciRUNS*>& aRuns, bool aProjectFocus, QStringList& aHighKocRuns)
 {
     aHighKocRuns.clear();
     QString lines;
     for (TdciRUNS* run : aRuns) {
-        QStringList info;
-        TKORAInterface::GetSubstanceInfoListByGUID(run->SUBSTANCEGUID(), false, info);
-        if (info.isEmpty()) continue;
-        QStringList guids, codes;
-        if (IsHighKoc(info)) {
-            guids << run->SUBSTANCEGUID();
-            codes << SubstanceCode(info);
-        }
-        CollectHighKocMetabolites(run->SUBSTANCEGUID(), guids, codes);
+        const QStringList codes = HighKocCompounds(*run);
         if (codes.isEmpty()) continue;
         if (aProjectFocus) aHighKocRuns << QString::number(run->RUNID());
         lines += QStringLiteral(" - ") + run->CAPTION() + QStringLiteral(" with the following Substance(s):") + kLFCR;

@@ -24,6 +24,13 @@ QString ModelStillRunsMessage(qint64 aRunID);
 // Writes aText as the only line of the run's error file, making the run folder when needed.
 void WriteRunError(qint64 aRunID, const QString& aText);
 
+// What is wrong with the run's substance (unknown to the plug-in, or not
+// complete), empty when nothing; tells nobody and writes nothing.
+QString SubstanceProblem(TdciRUNS& aRun);
+// What is wrong with the correction factors of a locked run at a standard
+// stream location (one per water metabolite of its substance), empty when nothing.
+QString CorrectionFactorProblem(TdciRUNS& aRun);
+
 // The substance of the run is known to the plug-in and complete. On failure
 // aError holds the reason, which is also the run's error file.
 bool CheckRunSubstance(TdciRUNS& aRun, QString& aError);
@@ -35,6 +42,10 @@ bool CheckCorrectionFactors(TdciRUNS& aRun, QString& aError);
 // The KomSed bound of a high sediment sorption: 30000 L/kg of organic carbon as organic matter.
 inline constexpr double HighKomSed = 30000 / 1.724;
 bool IsHighKoc(const QStringList& aInfo);
+
+// The codes of the run's compounds of high sediment sorption: its substance
+// when high, then its high metabolites (soil, water, sediment) and theirs.
+QStringList HighKocCompounds(TdciRUNS& aRun);
 
 // Collects the runs with a compound of high sediment sorption; when there is
 // one, warns with OK and Cancel. Runs of a FOCUS project land in aHighKocRuns

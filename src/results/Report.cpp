@@ -6,6 +6,7 @@
 #include "PathText.h"
 #include "TFileReader.h"
 #include "TKestrelReport.h"
+#include "TSummaryReport.h"
 
 #include <QFile>
 
@@ -108,8 +109,7 @@ bool ShowRunSummaryReport(const TReportRun& aRun, const TReportContext& aContext
 bool ShowMemoInBrowser(const QString& aFileName, const QStringList& aLines, const TReportContext& aContext)
 {
     CheckContext(aContext, "ShowMemoInBrowser");
-    TKestrelReport report(FileNameOf(aFileName), aFileName + QStringLiteral(" - txw file"), aContext.TemporaryFolder);
-    for (const QString& line : aLines) report.AddBodyText(line);
-    SaveAndView(report, aContext);
+    // a text keeps its columns in <pre>: no blank becomes a non-breaking space
+    aContext.Viewer->ViewHTMLFile(TSummaryReport::TextPage(aFileName, aLines, aContext));
     return true;
 }

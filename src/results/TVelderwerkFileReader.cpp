@@ -101,16 +101,14 @@ int TVelderwerkFileReader::LocateByLineWithWords(const QStringList& aWords, bool
 int TVelderwerkFileReader::LocateByLineWithWords(const QByteArray& aFileBytes, const QStringList& aWords, bool aMustFind)
 {
     const QStringList wordsUC = UpperWords(aWords);
-    // lines as ReadFileAsArray cuts them: at each CR, without LF, the last one also unterminated
+    // lines as ReadFileAsArray cuts them, the last one also unterminated
     const char* p = aFileBytes.constData();
     const char* const end = p + aFileBytes.size();
     for (int index = 0; p < end; ++index) {
-        const char* lineEnd = static_cast<const char*>(std::memchr(p, '\r', end - p));
-        if (!lineEnd) lineEnd = end;
-        QString line = FromAnsi(p, lineEnd - p);
-        line.remove(QLatin1Char('\n'));
-        if (IsLineWithWords(line.trimmed().toUpper(), wordsUC)) return index;
-        p = lineEnd + 1;
+        const char* next = nullptr;
+        const char* lineEnd = TFileReader::LineEnd(p, end, &next);
+        if (IsLineWithWords(FromAnsi(p, lineEnd - p).trimmed().toUpper(), wordsUC)) return index;
+        p = next;
     }
     if (aMustFind) throw Exception(NotLocatedMessage("LocateByLineWithWords", aWords.join(QLatin1Char(','))));
     return -1;

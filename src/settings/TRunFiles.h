@@ -43,6 +43,8 @@ public:
     static QString ProjectDirOf(const QString& aProjectPath);
     static QString RunDirOf(const QString& aProjectPath);
     static QString RunFileIn(const QString& aRunDir, qint64 aRunID, const QString& aExtension);
+    // Beside the input file: the SHA-256 of the input the model was started on.
+    static QString InputChecksumFileIn(const QString& aRunDir, qint64 aRunID) { return RunFileIn(aRunDir, aRunID, QStringLiteral(".sha256")); }
     static void DeleteRunFilesIn(const QString& aRunDir, qint64 aRunID);
     static QString DrainageDirOf(const QString& aProjectPath, const QString& aCropDirName);
     static QString RunoffDirOf(const QString& aProjectPath, const QString& aCropDirName, const QString& aCropNr);

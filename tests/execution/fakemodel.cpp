@@ -2,7 +2,8 @@
 // "<id>.times" in its working folder and works KAVELO_FAKE_MS milliseconds
 // (default 200; KAVELO_FAKE_MS_<id> for one run) in between. With
 // KAVELO_FAKE_SUMMARY set it leaves "<id>.sum" at the end, as a model with a
-// result does. It prints "pid <its process id>" first.
+// result does; with KAVELO_FAKE_FAIL_<id> set it leaves "<id>.err" instead.
+// It prints "pid <its process id>" first.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,10 @@ int main(int argc, char** argv)
         out << "start " << NowNs() << "\n";
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(workMs));
-    if (std::getenv("KAVELO_FAKE_SUMMARY")) std::ofstream(id + ".sum") << "fake summary of run " << id << "\r\n";
+    if (const char* failure = std::getenv(("KAVELO_FAKE_FAIL_" + id).c_str()))
+        std::ofstream(id + ".err") << failure << "\r\n";
+    else if (std::getenv("KAVELO_FAKE_SUMMARY"))
+        std::ofstream(id + ".sum") << "fake summary of run " << id << "\r\n";
     std::ofstream out(id + ".times", std::ios::app);
     out << "end " << NowNs() << "\n";
     return 0;

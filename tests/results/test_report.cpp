@@ -131,8 +131,11 @@ TEST_F(SummaryReportTest, ExportsTextLinesUnderTheFileName)
     EXPECT_TRUE(ShowMemoInBrowser("/runs/KAVELO/12.sum", {"a  b", "", "<c>"}, Context()));
     ASSERT_EQ(FViewer.Pages, QStringList{Path("tmp") + "/12.sum.htm"});
     const QStringList lines = PageLines("12.sum.htm");
-    EXPECT_EQ(lines[2], "<TITLE>/runs/KAVELO/12.sum - txw file</TITLE>");
-    EXPECT_EQ(lines.mid(18), (QStringList{"a&nbsp;&nbsp;b<BR>", "<BR>", "&lt;c&gt;<BR>", "</BODY>", "</HTML>", ""}));
+    EXPECT_EQ(lines[0], "<!DOCTYPE html>");
+    EXPECT_TRUE(lines.contains("<title>12.sum - /runs/KAVELO/12.sum</title>"));
+    const qsizetype body = lines.indexOf("<h1>12.sum</h1>");
+    ASSERT_GT(body, 0);
+    EXPECT_EQ(lines.mid(body + 1), (QStringList{"<pre>", "a  b", "", "&lt;c&gt;", "</pre>", "</body>", "</html>", ""}));
 }
 
 TEST_F(SummaryReportTest, AWriterFailurePropagates)

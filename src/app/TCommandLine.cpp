@@ -1,0 +1,729 @@
+#include "TCommandLine.h"
+
+#include "DelphiFormat.h"
+#include "Exceptions.h"
+#include "FileUtils.h"
+#include "KaveloTables.gen.h"
+#include "TRunReport.h"
+#include "TApplicationLifetime.h"
+#include "TApplicationSettings.h"
+#include "TApplicationTexts.h"
+#include "TCalculation.h"
+#include "TConsoleDialogs.h"
+#include "TDACDatabase.h"
+#include "TExecuteOptions.h"
+#include "TInstanceMarker.h"
+#include "TKORAInterface.h"
+#include "TModelList.h"
+#include "TRunChecks.h"
+#include "TRunFiles.h"
+#include "TSubstanceChanges.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QSocketNotifier>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+const QString kAvailable = QStringLiteral("Available");
+
+void Out(const QString& aLine)
+{
+    std::fprintf(stdout, "%s\n", aLine.toLocal8Bit().constData());
+}
+
+void Err(const QString& aLine)
+{
+    std::fprintf(stderr, "%s\n", aLine.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// A usage error: the message names what is wrong.
+class EUsage : public Exception {
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EUsage"); }
+};
+
+// ---- signals: SIGINT and SIGTERM reach the main thread through a pipe, where
+// they cancel the calculation as the window's Cancel does.
+
+int gSignalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t gSignalled = 0;
+
+extern "C" void OnStopSignal(int)
+{
+    gSignalled = 1;
+    const char byte = 1;
+    // nothing to do when the pipe is full: one byte is enough
+    [[maybe_unused]] const ssize_t written = write(gSignalPipe[1], &byte, 1);
+}
+
+class TStopSignals {
+public:
+    TStopSignals()
+    {
+        if (pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) throw Exception(QStringLiteral("No pipe for the stop signals"));
+        sigaction(SIGINT, nullptr, &FOldInt);
+        sigaction(SIGTERM, nullptr, &FOldTerm);
+        Install();
+        FNotifier = std::make_unique<QSocketNotifier>(gSignalPipe[0], QSocketNotifier::Read);
+        QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] {
+            char buf[64];
+            while (read(gSignalPipe[0], buf, sizeof buf) > 0) {
+            }
+            if (FOnStop) FOnStop();
+        });
+    }
+    ~TStopSignals()
+    {
+        FNotifier.reset();
+        sigaction(SIGINT, &FOldInt, nullptr);
+        sigaction(SIGTERM, &FOldTerm, nullptr);
+        close(gSignalPipe[0]);
+        close(gSignalPipe[1]);
+        gSignalPipe[0] = gSignalPipe[1] = -1;
+    }
+    TStopSignals(const TStopSignals&) = delete;
+    TStopSignals& operator=(const TStopSignals&) = delete;
+
+    // The embedded database client installs handlers of its own that shut the
+    // engine down on these signals: this takes them back.
+    static void Install()
+    {
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+    }
+    static bool Signalled() { return gSignalled != 0; }
+    // Called on the main thread for a signal; also at once when one came before.
+    void OnStop(std::function<void()> aHandler)
+    {
+        FOnStop = std::move(aHandler);
+        if (Signalled() && FOnStop) FOnStop();
+    }
+
+private:
+    struct sigaction FOldInt {};
+    struct sigaction FOldTerm {};
+    std::unique_ptr<QSocketNotifier> FNotifier;
+    std::function<void()> FOnStop;
+};
+
+// ---- progress on standard error: refreshed in place on a terminal, one line
+// per finished run otherwise. Messages first end the open progress line.
+
+class TProgressLine {
+public:
+    TProgressLine() : FTerminal(isatty(STDERR_FILENO) == 1) {}
+    bool Terminal() const { return FTerminal; }
+    void Show(int aFinished, int aBusy, int aTotal)
+    {
+        if (!FTerminal) return;
+        std::fprintf(stderr, "\r\033[K%d of %d finished, %d busy", aFinished, aTotal, aBusy);
+        std::fflush(stderr);
+        FOpen = true;
+    }
+    void Line(const QString& aText)
+    {
+        EndLine();
+        Err(aText);
+    }
+    void EndLine()
+    {
+        if (!FOpen) return;
+        std::fputc('\n', stderr);
+        std::fflush(stderr);
+        FOpen = false;
+    }
+
+private:
+    bool FTerminal;
+    bool FOpen = false;
+};
+
+// The console's dialogs, which first end the progress line.
+class TCommandLineDialogs : public IDialogs {
+public:
+    TCommandLineDialogs(TConsoleDialogs& aConsole, TProgressLine& aProgress) : FConsole(aConsole), FProgress(aProgress) {}
+    void ShowInformation(const QString& aText) override
+    {
+        FProgress.EndLine();
+        FConsole.ShowInformation(aText);
+    }
+    void ShowWarning(const QString& aText) override
+    {
+        FProgress.EndLine();
+        FConsole.ShowWarning(aText);
+    }
+    void ShowError(const QString& aText) override
+    {
+        FProgress.EndLine();
+        FConsole.ShowError(aText);
+    }
+    TDialogResult Ask(TDialogKind aKind, const QString& aText, TDialogButtons aButtons, TDialogResult aDefault) override
+    {
+        FProgress.EndLine();
+        return FConsole.Ask(aKind, aText, aButtons, aDefault);
+    }
+    bool SelectDirectory(const QString& aCaption, const QString& aStartFolder, bool aAllowCreate, QString& aFolder) override
+    {
+        FProgress.EndLine();
+        return FConsole.SelectDirectory(aCaption, aStartFolder, aAllowCreate, aFolder);
+    }
+    QString OpenFileName(const QString& aTitle, const QString& aFilter) override
+    {
+        FProgress.EndLine();
+        return FConsole.OpenFileName(aTitle, aFilter);
+    }
+    QString SaveFileName(const QString& aTitle, const QString& aFilter, const QString& aDefaultPath) override
+    {
+        FProgress.EndLine();
+        return FConsole.SaveFileName(aTitle, aFilter, aDefaultPath);
+    }
+
+private:
+    TConsoleDialogs& FConsole;
+    TProgressLine& FProgress;
+};
+
+// ---- the command line itself
+
+struct TProject {
+    int ID = 0;
+    QString Caption;
+};
+
+struct TRun {
+    int ID = 0;
+    QString Caption;
+    QString Status;
+};
+
+class TCommandLine {
+public:
+    TCommandLine(const QStringList& aArguments) : FArguments(aArguments) {}
+    int Run();
+
+private:
+    void DefineOptions();
+    void CheckOptions();
+    int StartUpAndRun();
+    int RunCommand();
+
+    int List();
+    int Check();
+    int Calculate();
+    int Status();
+    int Report();
+
+    TProject FindProject(const QString& aNameOrID) const;
+    QList<TRun> ProjectRuns(int aProjectID) const;
+    QList<TRun> ChosenRuns(const TProject& aProject, const QList<TRun>& aRuns) const;
+    static QJsonArray RunsJson(const QList<TRun>& aRuns);
+    static void PrintRuns(const QList<TRun>& aRuns);
+
+    QStringList FArguments;
+    QCommandLineParser FParser;
+    QString FCommand;
+    TConsoleDialogs FConsole{stderr};
+    TProgressLine FProgress;
+    TCommandLineDialogs FDialogs{FConsole, FProgress};
+    std::unique_ptr<TStopSignals> FStopSignals;
+    std::optional<TRunSpec> FRunSpec;
+};
+
+const QStringList kCommands{QStringLiteral("list"), QStringLiteral("check"), QStringLiteral("calculate"), QStringLiteral("status"),
+                            QStringLiteral("report")};
+
+// The options each command takes beside --database, --help and --version.
+const QMap<QString, QStringList> kCommandOptions{
+    {QStringLiteral("list"), {"project", "json"}},
+    {QStringLiteral("check"), {"project", "runs"}},
+    {QStringLiteral("calculate"), {"project", "runs", "all", "failed", "cores", "generate-only", "outputs", "yes"}},
+    {QStringLiteral("status"), {"project", "runs", "json"}},
+    {QStringLiteral("report"), {"output"}},
+};
+
+void TCommandLine::DefineOptions()
+{
+    FParser.setApplicationDescription(QStringLiteral(
+        "Runs the projects of the database without windows; without arguments the program opens its windows.\n\n"
+        "Commands:\n"
+        "  list [--project P] [--json]              the projects, or the runs of one project with their status\n"
+        "  check --project P [--runs SPEC]          the run and substance checks; writes no files\n"
+        "  calculate --project P [--runs SPEC | --all | --failed] [--cores N]\n"
+        "            [--generate-only] [--outputs selected|all|none] [--yes]\n"
+        "                                           calculates runs (without a choice: the project's selected runs)\n"
+        "  status --project P [--runs SPEC] [--json] the status of runs\n"
+        "  report RUN [--output FILE]               writes the summary report page of a run and prints its path\n\n"
+        "P is a project's name or id. SPEC is a list of run ids and ranges, \"1,4,10-20\"; a range takes the\n"
+        "project's runs within it. Exit codes: 0 done (every run \"Available\"), 1 some run ended otherwise,\n"
+        "2 bad usage or unknown project or run, 3 the program cannot start, 130 cancelled (SIGINT, SIGTERM)."));
+    FParser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, check, calculate, status or report"));
+    FParser.addOptions({
+        {QStringLiteral("help"), QStringLiteral("Shows this help.")},
+        {QStringLiteral("version"), QStringLiteral("Shows the program's version.")},
+        {QStringLiteral("database"), QStringLiteral("Uses FILE instead of the database the ini file names."), QStringLiteral("FILE")},
+        {QStringLiteral("project"), QStringLiteral("The project, by name or id."), QStringLiteral("P")},
+        {QStringLiteral("runs"), QStringLiteral("The runs, as ids and ranges: 1,4,10-20."), QStringLiteral("SPEC")},
+        {QStringLiteral("all"), QStringLiteral("calculate: every run of the project.")},
+        {QStringLiteral("failed"), QStringLiteral("calculate: the runs whose status is \"Error\" or \"Warning\".")},
+        {QStringLiteral("cores"), QStringLiteral("calculate: how many runs at once (default: the run options' choice)."),
+         QStringLiteral("N")},
+        {QStringLiteral("generate-only"), QStringLiteral("calculate: write the input files only, do not run the model.")},
+        {QStringLiteral("outputs"),
+         QStringLiteral("calculate: comma-separated outputs: selected (per run), all or none (default: the run options' choice)."),
+         QStringLiteral("LIST")},
+        {QStringLiteral("yes"), QStringLiteral("calculate: answer the questions Yes (or OK) instead of refusing them.")},
+        {QStringLiteral("json"), QStringLiteral("list, status: JSON on standard output.")},
+        {QStringLiteral("output"), QStringLiteral("report: write the page to FILE."), QStringLiteral("FILE")},
+    });
+}
+
+void TCommandLine::CheckOptions()
+{
+    const QStringList positional = FParser.positionalArguments();
+    if (positional.isEmpty()) throw EUsage(QStringLiteral("No command given: list, check, calculate, status or report"));
+    FCommand = positional.first();
+    if (!kCommands.contains(FCommand)) throw EUsage(Format("Unknown command \"%s\": list, check, calculate, status or report", {FCommand}));
+    if (FCommand == QStringLiteral("report")) {
+        if (positional.size() != 2) throw EUsage(QStringLiteral("report needs one run id: kavelo report RUN"));
+    } else if (positional.size() > 1) {
+        throw EUsage(Format("Unexpected argument \"%s\"", {positional.at(1)}));
+    }
+    for (const QString& option : FParser.optionNames()) {
+        if (option == QStringLiteral("database")) continue;
+        if (!kCommandOptions.value(FCommand).contains(option))
+            throw EUsage(Format("--%s is not an option of %s", {option, FCommand}));
+    }
+    if (FCommand != QStringLiteral("list") && FCommand != QStringLiteral("report") && !FParser.isSet(QStringLiteral("project")))
+        throw EUsage(Format("%s needs --project", {FCommand}));
+    int choices = 0;
+    for (const char* choice : {"runs", "all", "failed"}) choices += FParser.isSet(QString::fromLatin1(choice)) ? 1 : 0;
+    if (choices > 1) throw EUsage(QStringLiteral("--runs, --all and --failed exclude each other"));
+    if (FParser.isSet(QStringLiteral("runs"))) {
+        TRunSpec spec;
+        QString error;
+        if (!TRunSpec::Parse(FParser.value(QStringLiteral("runs")), spec, error)) throw EUsage(error);
+        FRunSpec = spec;
+    }
+    if (FParser.isSet(QStringLiteral("cores"))) {
+        bool ok = false;
+        const int cores = FParser.value(QStringLiteral("cores")).toInt(&ok);
+        if (!ok || cores < 1) throw EUsage(Format("--cores \"%s\" is not a number of cores of 1 or more", {FParser.value(QStringLiteral("cores"))}));
+    }
+    if (FParser.isSet(QStringLiteral("outputs"))) {
+        const QString outputs = FParser.value(QStringLiteral("outputs"));
+        if (outputs != QStringLiteral("selected") && outputs != QStringLiteral("all") && outputs != QStringLiteral("none"))
+            throw EUsage(Format("--outputs \"%s\" is not one of selected, all, none", {outputs}));
+    }
+    if (FParser.isSet(QStringLiteral("database")) && !QFileInfo(FParser.value(QStringLiteral("database"))).isFile())
+        throw EUsage(Format("Database file \"%s\" does not exist", {FParser.value(QStringLiteral("database"))}));
+}
+
+int TCommandLine::Run()
+{
+    DefineOptions();
+    try {
+        if (!FParser.parse(FArguments)) throw EUsage(FParser.errorText());
+        if (FParser.isSet(QStringLiteral("help"))) {
+            std::fputs(FParser.helpText().toLocal8Bit().constData(), stdout);
+            return ceOK;
+        }
+        if (FParser.isSet(QStringLiteral("version"))) {
+            Out(TApplicationTexts::ApplicationNameVersion());
+            return ceOK;
+        }
+        CheckOptions();
+    } catch (const EUsage& e) {
+        Err(QStringLiteral("kavelo: ") + e.Message());
+        Err(QStringLiteral("Try \"kavelo --help\"."));
+        return ceUsage;
+    }
+    // a stop before the start-up ended is kept: the calculation then starts nothing
+    if (FCommand == QStringLiteral("calculate")) FStopSignals = std::make_unique<TStopSignals>();
+    FConsole.SetAssumeYes(FParser.isSet(QStringLiteral("yes")));
+    return StartUpAndRun();
+}
+
+int TCommandLine::StartUpAndRun()
+{
+    TStartupOptions options;
+    options.Dialogs = &FDialogs;
+    if (FParser.isSet(QStringLiteral("database")))
+        options.DatabaseFile = QFileInfo(FParser.value(QStringLiteral("database"))).absoluteFilePath();
+    TApplicationLifetime lifetime(options);
+    const QString appDir = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
+    // No window, so no instance marker to hold or bring to the front: a second
+    // program on the same database is refused by the database's lock file.
+    if (TInstanceMarker::HeldElsewhere(TApplicationLifetime::ShellWindowTitle()) &&
+        !QFileInfo::exists(TApplicationLifetime::ShellLockFile(appDir))) {
+        Dialogs().ShowError(TApplicationLifetime::ShellRunningMessage());
+        return ceCannotStart;
+    }
+    if (!lifetime.StartUpOrShowFailure()) return ceCannotStart;
+    if (FStopSignals) {
+        // the database client took the signals over when it attached, and shut its engine down on one
+        FStopSignals->Install();
+        if (TStopSignals::Signalled()) {
+            Err(QStringLiteral("kavelo: cancelled while starting; nothing was calculated."));
+            lifetime.ShutDown();
+            return ceCancelled;
+        }
+    }
+    int code = ceOK;
+    try {
+        code = RunCommand();
+    } catch (const EUsage& e) {
+        FProgress.EndLine();
+        Err(QStringLiteral("kavelo: ") + e.Message());
+        code = ceUsage;
+    } catch (const Exception& e) {
+        Dialogs().ShowError(e.Message());
+        code = ceRunsFailed;
+    }
+    std::fflush(stdout);
+    const QStringList failures = lifetime.ShutDown();
+    for (const QString& f : failures) Dialogs().ShowError(f);
+    if (!failures.isEmpty() && code == ceOK) code = ceRunsFailed;
+    return code;
+}
+
+int TCommandLine::RunCommand()
+{
+    if (FCommand == QStringLiteral("list")) return List();
+    if (FCommand == QStringLiteral("check")) return Check();
+    if (FCommand == QStringLiteral("calculate")) return Calculate();
+    if (FCommand == QStringLiteral("status")) return Status();
+    return Report();
+}
+
+TProject TCommandLine::FindProject(const QString& aNameOrID) const
+{
+    TDACDatabase& db = TDACDatabaseConnection::GetSingleton().GetDACDatabase();
+    std::unique_ptr<IDACQuery> query;
+    db.OpenQuery(QStringLiteral("SELECT PROJECTID, CAPTION FROM PROJECTS ORDER BY PROJECTID"), query);
+    QList<TProject> byName;
+    std::optional<TProject> byID;
+    bool isNumber = false;
+    const int id = aNameOrID.toInt(&isNumber);
+    while (query->Next()) {
+        const TProject p{query->Value(0).toInt(), query->Value(1).toString()};
+        if (isNumber && p.ID == id) byID = p;
+        if (p.Caption == aNameOrID) byName << p;
+    }
+    query->Close();
+    if (byName.size() == 1) return byName.first();
+    if (byName.size() > 1)
+        throw EUsage(Format("%d projects are named \"%s\": name the project by its id", {static_cast<int>(byName.size()), aNameOrID}));
+    if (byID) return *byID;
+    throw EUsage(Format("Project \"%s\" not found in the database %s", {aNameOrID, db.DBPath()}));
+}
+
+QList<TRun> TCommandLine::ProjectRuns(int aProjectID) const
+{
+    TdcRUNS runs(&TDACDatabaseConnection::GetSingleton().GetDACDatabase());
+    runs.SetFilter(QStringLiteral("PROJECTID=%d"), {aProjectID});
+    runs.Open(omReplace);
+    QList<TRun> result;
+    for (int i = 0; i < runs.Count(); ++i) {
+        const TdciRUNS& run = *runs.Item(i);
+        result << TRun{static_cast<int>(run.RUNID()), run.CAPTION(), run.RUNRESULTS()};
+    }
+    std::sort(result.begin(), result.end(), [](const TRun& a, const TRun& b) { return a.ID < b.ID; });
+    return result;
+}
+
+// The runs a command names: the spec's in its order, else the project's runs,
+// for calculate its selected ones unless --all or --failed.
+QList<TRun> TCommandLine::ChosenRuns(const TProject& aProject, const QList<TRun>& aRuns) const
+{
+    QList<TRun> chosen;
+    if (FRunSpec) {
+        QSet<int> taken;
+        for (const TRunSpec::TRange& range : FRunSpec->Ranges) {
+            int found = 0;
+            for (const TRun& run : aRuns) {
+                if (run.ID < range.From || run.ID > range.To) continue;
+                ++found;
+                if (!taken.contains(run.ID)) {
+                    taken.insert(run.ID);
+                    chosen << run;
+                }
+            }
+            if (found > 0) continue;
+            if (range.From == range.To) throw EUsage(Format("Run %d is not a run of project \"%s\"", {range.From, aProject.Caption}));
+            throw EUsage(Format("No run of project \"%s\" lies in %d-%d", {aProject.Caption, range.From, range.To}));
+        }
+        return chosen;
+    }
+    if (FCommand != QStringLiteral("calculate") || FParser.isSet(QStringLiteral("all"))) return aRuns;
+    if (FParser.isSet(QStringLiteral("failed"))) {
+        for (const TRun& run : aRuns)
+            if (run.Status == QStringLiteral("Error") || run.Status == QStringLiteral("Warning")) chosen << run;
+        if (chosen.isEmpty()) Err(Format("No run of project \"%s\" ended \"Error\" or \"Warning\".", {aProject.Caption}));
+        return chosen;
+    }
+    TdcRUNS runs(&TDACDatabaseConnection::GetSingleton().GetDACDatabase());
+    runs.SetFilter(QStringLiteral("PROJECTID=%d"), {aProject.ID});
+    runs.Open(omReplace);
+    QSet<int> selected;
+    for (int i = 0; i < runs.Count(); ++i)
+        if (runs.Item(i)->SELECTED()) selected.insert(static_cast<int>(runs.Item(i)->RUNID()));
+    for (const TRun& run : aRuns)
+        if (selected.contains(run.ID)) chosen << run;
+    if (chosen.isEmpty())
+        throw EUsage(Format("Project \"%s\" has no selected runs: name them with --runs, --all or --failed", {aProject.Caption}));
+    return chosen;
+}
+
+QJsonArray TCommandLine::RunsJson(const QList<TRun>& aRuns)
+{
+    QJsonArray array;
+    for (const TRun& run : aRuns)
+        array.append(QJsonObject{{QStringLiteral("id"), run.ID}, {QStringLiteral("caption"), run.Caption}, {QStringLiteral("status"), run.Status}});
+    return array;
+}
+
+void TCommandLine::PrintRuns(const QList<TRun>& aRuns)
+{
+    for (const TRun& run : aRuns)
+        Out(QStringLiteral("%1\t%2\t%3").arg(run.ID).arg(run.Status.isEmpty() ? QStringLiteral("-") : run.Status, run.Caption));
+}
+
+int TCommandLine::List()
+{
+    const bool json = FParser.isSet(QStringLiteral("json"));
+    if (FParser.isSet(QStringLiteral("project"))) return Status();
+    TDACDatabase& db = TDACDatabaseConnection::GetSingleton().GetDACDatabase();
+    std::unique_ptr<IDACQuery> query;
+    db.OpenQuery(QStringLiteral("SELECT PROJECTID, CAPTION FROM PROJECTS ORDER BY PROJECTID"), query);
+    QList<TProject> projects;
+    while (query->Next()) projects << TProject{query->Value(0).toInt(), query->Value(1).toString()};
+    query->Close();
+    QJsonArray array;
+    for (const TProject& p : projects) {
+        const QList<TRun> runs = ProjectRuns(p.ID);
+        if (json)
+            array.append(QJsonObject{{QStringLiteral("id"), p.ID}, {QStringLiteral("caption"), p.Caption}, {QStringLiteral("runs"), RunsJson(runs)}});
+        else
+            Out(QStringLiteral("%1\t%2\t%3 runs").arg(p.ID).arg(p.Caption).arg(runs.size()));
+    }
+    if (json)
+        std::fputs(QJsonDocument(QJsonObject{{QStringLiteral("database"), db.DBPath()}, {QStringLiteral("projects"), array}})
+                       .toJson()
+                       .constData(),
+                   stdout);
+    return ceOK;
+}
+
+int TCommandLine::Status()
+{
+    const TProject project = FindProject(FParser.value(QStringLiteral("project")));
+    // results of a substance changed in the plug-in are not shown as available
+    TSubstanceChanges::InvalidateChangedSubstances(project.ID);
+    const QList<TRun> runs = ChosenRuns(project, ProjectRuns(project.ID));
+    if (FParser.isSet(QStringLiteral("json")))
+        std::fputs(QJsonDocument(QJsonObject{{QStringLiteral("project"),
+                                              QJsonObject{{QStringLiteral("id"), project.ID}, {QStringLiteral("caption"), project.Caption}}},
+                                             {QStringLiteral("runs"), RunsJson(runs)}})
+                       .toJson()
+                       .constData(),
+                   stdout);
+    else
+        PrintRuns(runs);
+    return ceOK;
+}
+
+int TCommandLine::Check()
+{
+    const TProject project = FindProject(FParser.value(QStringLiteral("project")));
+    const QList<TRun> chosen = ChosenRuns(project, ProjectRuns(project.ID));
+    TdcRUNS runs(&TDACDatabaseConnection::GetSingleton().GetDACDatabase());
+    runs.SetFilter(QStringLiteral("PROJECTID=%d"), {project.ID});
+    runs.Open(omReplace);
+    runs.SetLocateByItemIDMethod(lmDictionary);
+    int failed = 0;
+    for (const TRun& r : chosen) {
+        TdciRUNS& run = *runs.Item(runs.LocateByItemID(0, qint64(r.ID), true));
+        QStringList problems;
+        for (const QString& problem : {TRunChecks::SubstanceProblem(run), TRunChecks::CorrectionFactorProblem(run)})
+            if (!problem.isEmpty()) problems << problem;
+        // a high sorption is a question before the calculation, not a failure
+        const QStringList highKoc = TRunChecks::HighKocCompounds(run);
+        const QString note = highKoc.isEmpty() ? QString() : QStringLiteral(" (Koc >= 30.000 L/kg: %1)").arg(highKoc.join(QStringLiteral(", ")));
+        if (!problems.isEmpty()) ++failed;
+        Out(QStringLiteral("%1\t%2\t%3%4").arg(r.ID).arg(problems.isEmpty() ? QStringLiteral("OK") : problems.join(QStringLiteral("; ")), r.Caption, note));
+    }
+    if (failed > 0) Err(Format("%d of %d runs failed their checks.", {failed, static_cast<int>(chosen.size())}));
+    return failed > 0 ? ceRunsFailed : ceOK;
+}
+
+int TCommandLine::Calculate()
+{
+    const TProject project = FindProject(FParser.value(QStringLiteral("project")));
+    TSubstanceChanges::InvalidateChangedSubstances(project.ID);
+    const QList<TRun> chosen = ChosenRuns(project, ProjectRuns(project.ID));
+    if (chosen.isEmpty()) return ceOK;
+    QList<int> ids;
+    QHash<int, QString> captions;
+    for (const TRun& run : chosen) {
+        ids << run.ID;
+        captions.insert(run.ID, run.Caption);
+    }
+
+    TCalculation calculation(project.ID);
+    calculation.SetProgressCaption(project.Caption);
+    FStopSignals->OnStop([&calculation, this] {
+        FProgress.Line(QStringLiteral("Cancelling: running model processes end, nothing new starts."));
+        calculation.Cancel();
+    });
+    // a signal during the shutdown finds no calculation any more
+    const std::unique_ptr<TStopSignals, void (*)(TStopSignals*)> forget(FStopSignals.get(), [](TStopSignals* aSignals) {
+        aSignals->OnStop(nullptr);
+    });
+    if (!calculation.CheckHighKoc(ids)) {
+        Err(QStringLiteral("kavelo: nothing was calculated: the high sorption warning was not confirmed (give --yes to confirm it)."));
+        return TStopSignals::Signalled() ? ceCancelled : ceUsage;
+    }
+
+    TCalculationOptions options;
+    options.Execute = !FParser.isSet(QStringLiteral("generate-only"));
+    const int machineCores = TModelList(false).MachineCoreCount();
+    const TExecuteOptions stored = TExecuteOptions::Load(TApplicationSettings::GetSingleton(), TExecuteOptions::MaxNrOfCores(machineCores));
+    options.Cores = FParser.isSet(QStringLiteral("cores")) ? FParser.value(QStringLiteral("cores")).toInt() : std::max(stored.NrOfCores, 1);
+    if (options.Cores > machineCores) {
+        Err(Format("This machine has %d cores: %d runs at once.", {machineCores, machineCores}));
+        options.Cores = machineCores;
+    }
+    if (FParser.isSet(QStringLiteral("outputs"))) {
+        const QString outputs = FParser.value(QStringLiteral("outputs"));
+        options.OutputOption = outputs == QStringLiteral("all")    ? TOutputOption::AllGraphs
+                               : outputs == QStringLiteral("none") ? TOutputOption::NoOutput
+                                                                   : TOutputOption::SelectedPerRun;
+    }
+
+    bool modelRunning = false;
+    QSet<int> finished;
+    // runs that failed their checks never reach the model
+    int jobs = 0;
+    QObject::connect(&calculation, &TCalculation::Progress, [&](int aFinished, int aBusy, int aTotal) {
+        modelRunning = true;
+        jobs = aTotal;
+        FProgress.Show(aFinished, aBusy, aTotal);
+    });
+    QObject::connect(&calculation, &TCalculation::RunStatusChanged, [&](int aRunID, const QString& aStatus) {
+        // while the model runs a status is a finished run; afterwards every run gets its status again
+        if (!modelRunning || FProgress.Terminal() || aStatus == QStringLiteral("Prepared") || finished.contains(aRunID)) return;
+        finished.insert(aRunID);
+        FProgress.Line(QStringLiteral("Run %1 %2: %3 (%4 of %5 finished)")
+                           .arg(aRunID)
+                           .arg(captions.value(aRunID), aStatus.isEmpty() ? QStringLiteral("no result") : aStatus)
+                           .arg(finished.size())
+                           .arg(jobs));
+    });
+    const TCalculationResult result = calculation.Run(ids, options);
+    modelRunning = false;
+    FProgress.EndLine();
+
+    QList<TRun> after;
+    for (const TRun& run : ProjectRuns(project.ID))
+        if (ids.contains(run.ID)) after << run;
+    if (result.Cancelled) {
+        Err(QStringLiteral("kavelo: cancelled; finished runs keep their results."));
+        PrintRuns(after);
+        return ceCancelled;
+    }
+    if (result.Declined) {
+        Err(QStringLiteral("kavelo: nothing was calculated: a question was answered No (give --yes to answer Yes)."));
+        return ceUsage;
+    }
+    PrintRuns(after);
+    if (!result.Error.isEmpty()) return ceRunsFailed;
+    QStringList failed;
+    for (const TRun& run : after) {
+        const bool ok = options.Execute ? run.Status == kAvailable : !result.InvalidRuns.contains(run.ID);
+        if (!ok) failed << QStringLiteral("%1 (%2)").arg(run.ID).arg(run.Status.isEmpty() ? QStringLiteral("no result") : run.Status);
+    }
+    if (failed.isEmpty()) return ceOK;
+    Err(QStringLiteral("Runs not \"Available\": ") + failed.join(QStringLiteral(", ")));
+    return ceRunsFailed;
+}
+
+int TCommandLine::Report()
+{
+    const QString text = FParser.positionalArguments().at(1);
+    bool ok = false;
+    const int runID = text.toInt(&ok);
+    if (!ok) throw EUsage(Format("\"%s\" is not a run id", {text}));
+    TdcRUNS runs(&TDACDatabaseConnection::GetSingleton().GetDACDatabase());
+    runs.SetFilter(QStringLiteral("RUNID=%d"), {runID});
+    runs.Open(omReplace);
+    if (runs.Count() == 0) throw EUsage(Format("Run %d not found in the database %s", {runID, runs.DBNotOwned()->DBPath()}));
+    const QString target =
+        FParser.isSet(QStringLiteral("output")) ? QFileInfo(FParser.value(QStringLiteral("output"))).absoluteFilePath() : QString();
+    Out(TRunReport::Write(runID, target));
+    if (!QFileInfo::exists(TRunFiles::SummaryFile(runID))) {
+        Err(Format("Run %d has no summary file: the page says so.", {runID}));
+        return ceRunsFailed;
+    }
+    return ceOK;
+}
+
+}  // namespace
+
+bool TRunSpec::Parse(const QString& aText, TRunSpec& aSpec, QString& aError)
+{
+    aSpec.Ranges.clear();
+    const auto bad = [&](const QString& aPart) {
+        aError = Format("Bad run list \"%s\": \"%s\" is not a run id or a range of run ids (for example \"1,4,10-20\")", {aText, aPart});
+        return false;
+    };
+    if (aText.trimmed().isEmpty()) return bad(aText);
+    for (const QString& raw : aText.split(QLatin1Char(','))) {
+        const QString part = raw.trimmed();
+        const QStringList bounds = part.split(QLatin1Char('-'));
+        if (bounds.size() > 2) return bad(part);
+        TRange range;
+        bool ok = false;
+        range.From = bounds.first().trimmed().toInt(&ok);
+        if (!ok || range.From < 1 || bounds.first().trimmed().startsWith(QLatin1Char('+'))) return bad(part);
+        range.To = range.From;
+        if (bounds.size() == 2) {
+            range.To = bounds.last().trimmed().toInt(&ok);
+            if (!ok || range.To < range.From || bounds.last().trimmed().startsWith(QLatin1Char('+'))) return bad(part);
+        }
+        aSpec.Ranges << range;
+    }
+    aError.clear();
+    return true;
+}
+
+bool IsCommandLine(int argc, char* /*argv*/[])
+{
+    return argc > 1;
+}
+
+int RunCommandLine(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    return TCommandLine(app.arguments()).Run();
+}

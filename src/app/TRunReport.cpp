@@ -1,0 +1,59 @@
+#include "TRunReport.h"
+
+#include "CommonKORAConstants.h"
+#include "DelphiFormat.h"
+#include "Exceptions.h"
+#include "TApplicationSettings.h"
+#include "TApplicationTexts.h"
+#include "TCollectionGenerator.h"
+#include "TKORAInterface.h"
+#include "TRunFiles.h"
+
+namespace TRunReport {
+
+TSummaryReportRun RunOf(int aRunID)
+{
+    const auto runs = TCollectionGenerator::GenRun(aRunID, false);
+    if (runs->Count() == 0) throw Exception(Format("There is no run %d", {aRunID}));
+    TdciRUNS* run = runs->Item(0);
+    TSummaryReportRun r;
+    r.RunID = aRunID;
+    r.Caption = run->CAPTION();
+    r.Status = run->RUNRESULTS();
+    r.RunDir = TRunFiles::RunDir(aRunID);
+    r.Project = TCollectionGenerator::GenProject(run->PROJECTID())->Item(0)->CAPTION();
+    const auto location = TCollectionGenerator::GenLocation(run->LOCATIONID());
+    r.Location = location->Item(0)->CAPTION();
+    r.WaterBody = TCollectionGenerator::GenWaterLayer(location->Item(0)->WATERLAYERID())->Item(0)->CAPTION();
+    const QString code = TKORAInterface::GetSubstanceCodeByGUID(run->SUBSTANCEGUID());
+    r.Substances << (code.isEmpty() ? Format("unknown substance %s", {run->SUBSTANCEGUID()}) : code);
+    for (const int compartment : {CommonKORAConstants::CompartmentSoil, CommonKORAConstants::CompartmentWater,
+                                  CommonKORAConstants::CompartmentSediment}) {
+        TKORAEntryList metabolites;
+        TKORAInterface::GetMetaboliteGUIDList(run->SUBSTANCEGUID(), compartment, true, true, metabolites);
+        for (const TKORAEntry& m : metabolites) {
+            const QString metabolite = KORAInfoValue(m.Info, QStringLiteral("SubstanceCode"));
+            if (!r.Substances.contains(metabolite)) r.Substances << metabolite;
+        }
+    }
+    return r;
+}
+
+TReportContext Context(IHTMLViewer* aViewer)
+{
+    TReportContext context;
+    context.TemporaryFolder = TApplicationSettings::GetSingleton().TempDir();
+    context.GUIVersion = TApplicationTexts::ApplicationNameFileVersion();
+    context.KORAVersion = TKORAInterface::Version();
+    context.Viewer = aViewer;
+    return context;
+}
+
+QString Write(int aRunID, const QString& aPath)
+{
+    if (aPath.isEmpty()) return TSummaryReport::Write(RunOf(aRunID), Context());
+    TSummaryReport::WriteTo(RunOf(aRunID), Context(), aPath);
+    return aPath;
+}
+
+}  // namespace TRunReport

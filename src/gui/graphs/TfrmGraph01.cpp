@@ -1,0 +1,500 @@
+#include "TfrmGraph01.h"
+
+#include "DelphiFormat.h"
+#include "Exceptions.h"
+#include "FileUtils.h"
+#include "TChartTickers.h"
+#include "TfrmGraphOptions.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+const QColor kBackWall(0xEE, 0xEE, 0xEE);
+constexpr int kChartTitlePixels = 13;
+constexpr int kAxisTitlePixels = 16;
+constexpr int kCheckBoxSize = 11;
+constexpr int kDateLabelPixels = 110;
+constexpr int kSmoothedPoints = 20000;
+
+QFont PixelFont(int aPixels, bool aBold = false)
+{
+    QFont f;
+    f.setPixelSize(aPixels);
+    f.setBold(aBold);
+    return f;
+}
+
+// A legend entry with a check box: ticked while its series is shown.
+class TCheckLegendItem : public QCPPlottableLegendItem {
+public:
+    TCheckLegendItem(QCPLegend* aLegend, QCPAbstractPlottable* aPlottable) : QCPPlottableLegendItem(aLegend, aPlottable)
+    {
+        setMargins(QMargins(kCheckBoxSize + 6, 0, 0, 0));
+        Refresh();
+    }
+    void Refresh() { setTextColor(mPlottable->visible() ? Qt::black : Qt::gray); }
+
+protected:
+    void draw(QCPPainter* aPainter) override
+    {
+        QCPPlottableLegendItem::draw(aPainter);
+        const QRect box(mOuterRect.left() + 2, mRect.center().y() - kCheckBoxSize / 2, kCheckBoxSize, kCheckBoxSize);
+        aPainter->setPen(QPen(Qt::black, 1));
+        aPainter->setBrush(Qt::white);
+        aPainter->drawRect(box);
+        if (mPlottable->visible()) {
+            aPainter->setPen(QPen(Qt::black, 2));
+            aPainter->drawLine(QPointF(box.left() + 2, box.center().y()), QPointF(box.center().x(), box.bottom() - 2));
+            aPainter->drawLine(QPointF(box.center().x(), box.bottom() - 2), QPointF(box.right() - 2, box.top() + 2));
+        }
+    }
+};
+
+void StyleAxis(QCPAxis* aAxis)
+{
+    aAxis->grid()->setVisible(false);
+    aAxis->setLabelFont(PixelFont(kAxisTitlePixels));
+    aAxis->setTickLength(0, 6);
+    aAxis->setSubTickLength(0, 4);
+    aAxis->setTickPen(QPen(Qt::black, 2));
+    aAxis->setSubTickPen(QPen(Qt::black, 1));
+}
+
+// A frame line of the back wall without ticks or labels.
+void FrameAxis(QCPAxis* aAxis)
+{
+    aAxis->setVisible(true);
+    aAxis->grid()->setVisible(false);
+    aAxis->setTicks(false);
+    aAxis->setTickLabels(false);
+}
+
+// "yyyy-MM-dd hh:mm" of dates in rising order; the day's text is made once per day.
+class TCsvDates {
+public:
+    // Writes 16 characters at aOut.
+    char* Write(char* aOut, TDateTime aDate)
+    {
+        const long long minutes = std::llround(aDate * 1440.0);
+        const long long day = minutes >= 0 ? minutes / 1440 : -((-minutes + 1439) / 1440);
+        if (day != FDay || FDayText[0] == 0) {
+            int y, m, d;
+            DecodeDate(static_cast<double>(day), y, m, d);
+            std::snprintf(FDayText, sizeof FDayText, "%04d-%02d-%02d ", y, m, d);
+            FDay = day;
+        }
+        const int minuteOfDay = static_cast<int>(minutes - day * 1440);
+        const char time[5] = {char('0' + minuteOfDay / 600), char('0' + minuteOfDay / 60 % 10), ':', char('0' + minuteOfDay % 60 / 10),
+                              char('0' + minuteOfDay % 10)};
+        std::memcpy(aOut, FDayText, 11);
+        std::memcpy(aOut + 11, time, 5);
+        return aOut + 16;
+    }
+
+private:
+    long long FDay = 0;
+    char FDayText[24] = {};
+};
+
+QByteArray CsvField(const QString& aText)
+{
+    QByteArray utf8 = aText.toUtf8();
+    if (!utf8.contains(',') && !utf8.contains('"') && !utf8.contains('\n')) return utf8;
+    utf8.replace("\"", "\"\"");
+    return '"' + utf8 + '"';
+}
+
+QString DateText(TDateTime aDate)
+{
+    const QDateTime t = DateTimeToQDateTime(std::round(aDate * 1440.0) / 1440.0);
+    return t.toString(t.time() == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("dd/MM/yyyy hh:mm"));
+}
+
+}  // namespace
+
+TfrmGraph01::TfrmGraph01(QWidget* aOwner) : QDialog(aOwner)
+{
+    setObjectName(QStringLiteral("frmGraph01"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+
+    FChart1 = new QCustomPlot(this);
+    FChart1->setObjectName(QStringLiteral("Chart1"));
+    FbtnEditGraph = new QPushButton(QStringLiteral("graph options..."), this);
+    FbtnEditGraph->setObjectName(QStringLiteral("btnEditGraph"));
+    FbtnEditGraph->setToolTip(QStringLiteral("graph settings, print and export function"));
+    connect(FbtnEditGraph, &QPushButton::clicked, this, &TfrmGraph01::btnEditGraphClick);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(6, 0, 6, 6);
+    buttons->addStretch();
+    buttons->addWidget(FbtnEditGraph);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FChart1, 1);
+    layout->addLayout(buttons);
+    resize(794, 458);
+    move(619, 236);
+
+    // title above, the legend below the chart so that it covers no data
+    QCPAxisRect* rect = FChart1->axisRect();
+    QCPLayoutGrid* main = FChart1->plotLayout();
+    main->take(rect);
+    main->simplify();
+    auto* title = new QCPTextElement(FChart1, QString(), PixelFont(kChartTitlePixels, true));
+    title->setObjectName(QStringLiteral("ChartTitle"));
+    title->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter);
+    title->setMargins(QMargins(10, 6, 10, 0));
+    main->addElement(0, 0, title);
+    main->addElement(1, 0, rect);
+    rect->insetLayout()->take(FChart1->legend);
+    main->addElement(2, 0, FChart1->legend);
+    main->setRowStretchFactor(0, 0.001);
+    main->setRowStretchFactor(2, 0.001);
+    FChart1->legend->setAutoMargins(QCP::msNone);
+    FChart1->legend->setMargins(QMargins(10, 4, 10, 6));
+    FChart1->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    FChart1->installEventFilter(this);
+    FChart1->legend->setVisible(true);
+    FChart1->legend->setBrush(kBackWall);
+    FChart1->legend->setFont(PixelFont(12));
+    FChart1->setAutoAddPlottableToLegend(false);
+
+    rect->setBackground(QBrush(kBackWall));
+    StyleAxis(FChart1->xAxis);
+    StyleAxis(FChart1->yAxis);
+    StyleAxis(FChart1->yAxis2);
+    FrameAxis(FChart1->xAxis2);
+    FrameAxis(FChart1->yAxis2);
+    FChart1->xAxis->setLabel(QStringLiteral("Time (d)"));
+    FChart1->xAxis->setTicker(QSharedPointer<TDateAxisTicker>::create());
+    FLeftTicker = QSharedPointer<TValueAxisTicker>::create();
+    FRightTicker = QSharedPointer<TValueAxisTicker>::create();
+    FChart1->yAxis->setTicker(FLeftTicker);
+    FChart1->yAxis2->setTicker(FRightTicker);
+
+    FChart1->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    FChart1->setNoAntialiasingOnDrag(true);
+    rect->setRangeDrag(Qt::Horizontal | Qt::Vertical);
+    rect->setRangeZoom(Qt::Horizontal);
+    rect->setRangeDragAxes({FChart1->xAxis}, {FChart1->yAxis, FChart1->yAxis2});
+    rect->setRangeZoomAxes({FChart1->xAxis}, {FChart1->yAxis, FChart1->yAxis2});
+    connect(FChart1, &QCustomPlot::mouseWheel, this,
+            [rect](QWheelEvent* e) { rect->setRangeZoom(e->modifiers() & Qt::ControlModifier ? Qt::Vertical : Qt::Horizontal); });
+    connect(FChart1, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent* e) {
+        if (FChart1->axisRect()->rect().contains(e->position().toPoint())) ResetView();
+    });
+    connect(FChart1, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) {
+        if (e->buttons() != Qt::NoButton) return;
+        const QString text = ToolTipTextAt(e->position());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(e->globalPosition().toPoint(), text, FChart1);
+    });
+    connect(FChart1, &QCustomPlot::legendClick, this, [this](QCPLegend*, QCPAbstractLegendItem* aItem, QMouseEvent*) {
+        auto* item = dynamic_cast<QCPPlottableLegendItem*>(aItem);
+        if (!item) return;
+        for (int i = 0; i < SeriesCount(); ++i)
+            if (FSeries[i].Graph == item->plottable()) SetSeriesVisible(i, !FSeries[i].Graph->visible());
+    });
+    for (QCPAxis* axis : {FChart1->xAxis, FChart1->yAxis, FChart1->yAxis2})
+        connect(axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, &TfrmGraph01::UserChangedRange);
+    // the end offsets are pixels: they follow the size of the chart
+    connect(FChart1, &QCustomPlot::afterLayout, this, [this] {
+        if (FScaled && FFollowScale) ApplyRanges();
+        // as many dates as fit side by side
+        const int dates = qBound(2, FChart1->axisRect()->width() / kDateLabelPixels, 8);
+        if (FChart1->xAxis->ticker()->tickCount() != dates) {
+            FChart1->xAxis->ticker()->setTickCount(dates);
+            FChart1->replot(QCustomPlot::rpQueuedReplot);
+        }
+    });
+}
+
+bool TfrmGraph01::eventFilter(QObject* aWatched, QEvent* aEvent)
+{
+    if (aWatched == FChart1 && aEvent->type() == QEvent::Resize) UpdateLegendColumns(static_cast<QResizeEvent*>(aEvent)->size().width());
+    return QDialog::eventFilter(aWatched, aEvent);
+}
+
+void TfrmGraph01::UpdateLegendColumns(int aChartWidth)
+{
+    QCPLegend* legend = FChart1->legend;
+    int widest = 1;
+    for (int i = 0; i < legend->itemCount(); ++i) widest = qMax(widest, legend->item(i)->minimumOuterSizeHint().width());
+    const int columns = qBound(1, (aChartWidth - 20) / (widest + legend->columnSpacing()), qMax(1, legend->itemCount()));
+    if (columns == legend->wrap()) return;
+    legend->setWrap(columns);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
+}
+
+void TfrmGraph01::SetTitle(const QString& aTitle)
+{
+    FTitle = aTitle;
+    setWindowTitle(aTitle);
+    if (auto* title = qobject_cast<QCPTextElement*>(FChart1->plotLayout()->element(0, 0))) title->setText(aTitle);
+    Redraw();
+}
+
+void TfrmGraph01::SetLeftAxisCaption(const QString& aCaption)
+{
+    FChart1->yAxis->setLabel(aCaption);
+}
+
+void TfrmGraph01::SetRightAxisCaption(const QString& aCaption)
+{
+    FChart1->yAxis2->setLabel(aCaption);
+}
+
+bool TfrmGraph01::UsesRightAxis() const
+{
+    return std::any_of(FSeries.begin(), FSeries.end(), [](const TSeries& s) { return s.RightAxis; });
+}
+
+void TfrmGraph01::AddLineSeries(const QString& aTitle, QRgb aColour, const TSeriesValues& aValues, bool aRightAxis)
+{
+    AddSeries(aTitle, aColour, aValues, aValues.Values, aRightAxis, false);
+}
+
+void TfrmGraph01::AddStackedAreaSeries(const QString& aTitle, QRgb aColour, const TSeriesValues& aValues)
+{
+    const TSeries* below = nullptr;
+    for (const TSeries& s : FSeries)
+        if (s.Graph->channelFillGraph() || s.Graph->brush().style() != Qt::NoBrush) below = &s;
+    QVector<double> drawn = aValues.Values;
+    if (below) {
+        KAVELO_ASSERT(below->Drawn.size() == drawn.size(), "stacked series of different lengths");
+        for (int i = 0; i < drawn.size(); ++i) drawn[i] += below->Drawn[i];
+    }
+    QCPGraph* belowGraph = below ? below->Graph : nullptr;
+    AddSeries(aTitle, aColour, aValues, std::move(drawn), false, true);
+    FSeries.back().Graph->setChannelFillGraph(belowGraph);
+}
+
+void TfrmGraph01::AddSeries(const QString& aTitle, QRgb aColour, const TSeriesValues& aValues, QVector<double> aDrawn, bool aRightAxis,
+                            bool aArea)
+{
+    QCPAxis* valueAxis = aRightAxis ? FChart1->yAxis2 : FChart1->yAxis;
+    QCPGraph* graph = FChart1->addGraph(FChart1->xAxis, valueAxis);
+    graph->setName(aTitle);
+    // smoothing thousands of hourly segments per pixel column costs five times the
+    // whole drawing and shows nothing at that density
+    graph->setAntialiased(aValues.Dates.size() <= kSmoothedPoints);
+    const QColor colour(aColour);
+    if (aArea) {
+        graph->setPen(Qt::NoPen);
+        graph->setBrush(colour);
+    } else {
+        graph->setPen(QPen(colour, 2));
+    }
+    QVector<double> keys(aValues.Dates.size());
+    std::transform(aValues.Dates.begin(), aValues.Dates.end(), keys.begin(), DateTimeToChartKey);
+    graph->setData(keys, aDrawn, true);
+    FChart1->legend->addItem(new TCheckLegendItem(FChart1->legend, graph));
+    FChart1->legend->setWrap(0);
+    UpdateLegendColumns(FChart1->width());
+    if (aRightAxis) {
+        FChart1->yAxis2->setTicks(true);
+        FChart1->yAxis2->setTickLabels(true);
+    }
+    FSeries.push_back({graph, aValues, std::move(keys), std::move(aDrawn), aRightAxis});
+}
+
+void TfrmGraph01::SetSeriesVisible(int aIndex, bool aVisible)
+{
+    QCPGraph* graph = FSeries.at(aIndex).Graph;
+    graph->setVisible(aVisible);
+    for (int i = 0; i < FChart1->legend->itemCount(); ++i)
+        if (auto* item = dynamic_cast<TCheckLegendItem*>(FChart1->legend->item(i)); item && item->plottable() == graph) item->Refresh();
+    Redraw();
+}
+
+void TfrmGraph01::ScaleAxes()
+{
+    if (FSeries.empty()) throw Exception(QStringLiteral("No series"));
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    double firstKey = kLargest, lastKey = -kLargest;
+    double min[2] = {kLargest, kLargest}, max[2] = {-kLargest, -kLargest};
+    for (const TSeries& s : FSeries) {
+        if (s.Keys.isEmpty()) continue;
+        firstKey = std::min(firstKey, s.Keys.front());
+        lastKey = std::max(lastKey, s.Keys.back());
+        const auto [lo, hi] = std::minmax_element(s.Drawn.begin(), s.Drawn.end());
+        min[s.RightAxis] = std::min(min[s.RightAxis], *lo);
+        max[s.RightAxis] = std::max(max[s.RightAxis], *hi);
+    }
+    // an axis without points scales as if its values were 0
+    for (int a = 0; a < 2; ++a)
+        if (min[a] > max[a]) min[a] = max[a] = 0;
+    if (firstKey > lastKey) firstKey = lastKey = 0;
+    if (!(lastKey > firstKey)) {
+        firstKey -= 43200;
+        lastKey += 43200;
+    }
+    FFirstKey = firstKey;
+    FLastKey = lastKey;
+    FLeftScale = ScaleAxis(min[0], max[0]);
+    FLeftTicker->SetExponentLabels(FLeftScale.ExponentLabels);
+    if (FLeftScale.ZeroLine && !FZeroLineLeft) FZeroLineLeft = AddZeroLine(FChart1->yAxis);
+    if (UsesRightAxis()) {
+        FRightScale = ScaleAxis(min[1], max[1]);
+        FRightTicker->SetExponentLabels(FRightScale.ExponentLabels);
+        if (FRightScale.ZeroLine && !FZeroLineRight) FZeroLineRight = AddZeroLine(FChart1->yAxis2);
+    }
+    FScaled = true;
+    FFollowScale = true;
+    ApplyRanges();
+    Redraw();
+}
+
+void TfrmGraph01::SetWaterDepthMinimum(THydrologyType aHydrologyType)
+{
+    ApplyWaterDepthMinimum(FLeftScale, aHydrologyType);
+    ApplyRanges();
+    Redraw();
+}
+
+void TfrmGraph01::Redraw()
+{
+    // a hidden chart is drawn when it is shown
+    if (FChart1->isVisible()) FChart1->replot();
+}
+
+QCPGraph* TfrmGraph01::AddZeroLine(QCPAxis* aAxis)
+{
+    QCPGraph* line = FChart1->addGraph(FChart1->xAxis, aAxis);
+    line->setName(QStringLiteral("Y=0 dashed line"));
+    line->setPen(QPen(Qt::black, 1, Qt::DashLine));
+    line->setData({FFirstKey, FLastKey}, {0, 0}, true);
+    return line;
+}
+
+void TfrmGraph01::ApplyAxisRange(QCPAxis* aAxis, const TAxisScale& aScale)
+{
+    // pixels of the axis; before the first layout a nominal length
+    double pixels = aAxis->axisRect()->height();
+    if (pixels < 8 * kAxisEndOffset) pixels = 300;
+    const double inner = pixels - (aScale.MinOffset ? kAxisEndOffset : 0) - (aScale.MaxOffset ? kAxisEndOffset : 0);
+    const double perPixel = (aScale.Upper - aScale.Lower) / inner;
+    aAxis->setRange(aScale.Lower - (aScale.MinOffset ? kAxisEndOffset * perPixel : 0),
+                    aScale.Upper + (aScale.MaxOffset ? kAxisEndOffset * perPixel : 0));
+}
+
+void TfrmGraph01::ApplyRanges()
+{
+    FApplyingRange = true;
+    FChart1->xAxis->setRange(FFirstKey, FLastKey);
+    ApplyAxisRange(FChart1->yAxis, FLeftScale);
+    if (UsesRightAxis()) ApplyAxisRange(FChart1->yAxis2, FRightScale);
+    FApplyingRange = false;
+}
+
+void TfrmGraph01::UserChangedRange()
+{
+    if (!FApplyingRange && FScaled) FFollowScale = false;
+}
+
+void TfrmGraph01::ResetView()
+{
+    if (!FScaled) return;
+    FFollowScale = true;
+    ApplyRanges();
+    FChart1->replot();
+}
+
+QString TfrmGraph01::ToolTipTextAt(const QPointF& aPosition) const
+{
+    constexpr double kNear = 16;
+    double best = kNear;
+    QString text;
+    const double key = FChart1->xAxis->pixelToCoord(aPosition.x());
+    for (const TSeries& s : FSeries) {
+        if (!s.Graph->visible() || s.Keys.isEmpty()) continue;
+        const QCPAxis* valueAxis = s.RightAxis ? FChart1->yAxis2 : FChart1->yAxis;
+        const int at = static_cast<int>(std::lower_bound(s.Keys.begin(), s.Keys.end(), key) - s.Keys.begin());
+        for (int i : {at - 1, at}) {
+            if (i < 0 || i >= s.Keys.size()) continue;
+            const double distance =
+                std::hypot(FChart1->xAxis->coordToPixel(s.Keys[i]) - aPosition.x(), valueAxis->coordToPixel(s.Drawn[i]) - aPosition.y());
+            if (distance >= best) continue;
+            best = distance;
+            text =
+                QStringLiteral("%1\n%2: %3").arg(DateText(s.Values.Dates[i]), s.Graph->name(), QString::number(s.Values.Values[i], 'g', 6));
+        }
+    }
+    return text;
+}
+
+QByteArray TfrmGraph01::CsvBytes() const
+{
+    const int rows = FSeries.empty() ? 0 : static_cast<int>(FSeries.front().Values.Dates.size());
+    for (const TSeries& s : FSeries) KAVELO_ASSERT(s.Values.Dates.size() == rows, "series of one chart over different dates");
+    QByteArray out = "Date";
+    for (const TSeries& s : FSeries) out += ',' + CsvField(s.Graph->name());
+    out += "\r\n";
+    // a date, then per value a comma and at most 24 characters, then CR LF
+    constexpr qsizetype kDate = 16, kValue = 1 + 24, kLineEnd = 2;
+    const qsizetype header = out.size();
+    out.resize(header + rows * (kDate + kValue * static_cast<qsizetype>(FSeries.size()) + kLineEnd));
+    char* p = out.data() + header;
+    TCsvDates dates;
+    for (int r = 0; r < rows; ++r) {
+        p = dates.Write(p, FSeries.front().Values.Dates[r]);
+        for (const TSeries& s : FSeries) {
+            *p++ = ',';
+            p = std::to_chars(p, p + 24, s.Values.Values[r]).ptr;
+        }
+        *p++ = '\r';
+        *p++ = '\n';
+    }
+    out.truncate(p - out.constData());
+    return out;
+}
+
+void TfrmGraph01::ExportCsv(const QString& aPath) const
+{
+    WriteFileAtomically(aPath, CsvBytes(), false);
+}
+
+void TfrmGraph01::ExportPng(const QString& aPath) const
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!FChart1->toPixmap().save(&buffer, "PNG")) throw EInOutError(Format("Cannot make the image of %s", {aPath}));
+    WriteFileAtomically(aPath, bytes, false);
+}
+
+void TfrmGraph01::ExportPdf(const QString& aPath) const
+{
+    QTemporaryDir dir;
+    const QString temporary = dir.filePath(QStringLiteral("chart.pdf"));
+    if (!dir.isValid() || !FChart1->savePdf(temporary, 0, 0, QCP::epNoCosmetic, QString(), FTitle))
+        throw EInOutError(Format("Cannot make the PDF document of %s", {aPath}));
+    QFile file(temporary);
+    if (!file.open(QIODevice::ReadOnly)) throw EInOutError(Format("Cannot make the PDF document of %s", {aPath}));
+    WriteFileAtomically(aPath, file.readAll(), false);
+}
+
+void TfrmGraph01::btnEditGraphClick()
+{
+    TfrmGraphOptions options(this);
+    options.exec();
+}

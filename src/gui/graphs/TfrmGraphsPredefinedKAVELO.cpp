@@ -1,0 +1,366 @@
+#include "TfrmGraphsPredefinedKAVELO.h"
+
+#include "ui_TfrmGraphsPredefinedKAVELO.h"
+
+#include "ConvertUtils.h"
+#include "DelphiFormat.h"
+#include "Exceptions.h"
+#include "FileUtils.h"
+#include "IDialogs.h"
+#include "NullValues.h"
+#include "TApplicationTexts.h"
+#include "TVelderwerkFileReader.h"
+#include "TfrmGraph01.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+
+namespace {
+
+constexpr int kFirstYear = 1980;
+constexpr int kLastYear = 1994;
+constexpr int kWindowOffset = 20;
+const char* const kConcentrationsTgt = "ConcentrationsTgt";
+
+// The hourglass while a chart is built, also when building fails.
+class TWaitCursor {
+public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+// The line aIndex of a file's bytes, cut as the file reader cuts lines.
+QString LineOfBytes(const QByteArray& aBytes, int aIndex)
+{
+    qsizetype start = 0;
+    for (int i = 0; i < aIndex; ++i) start = aBytes.indexOf('\r', start) + 1;
+    qsizetype end = aBytes.indexOf('\r', start);
+    if (end < 0) end = aBytes.size();
+    return QString::fromLatin1(aBytes.mid(start, end - start)).remove(QLatin1Char('\n')).trimmed();
+}
+
+// The name in the title line of a concentration file: its last word.
+QString SubstanceNameOf(const QString& aPath)
+{
+    static const QStringList words{"*", "TABLE", "CONCENTRATIONS", "WATER", "SEDIMENT", "SUBSTANCE"};
+    QFile file(aPath);
+    if (!file.open(QIODevice::ReadOnly)) throw EInOutError(Format("Cannot open %s", {aPath}));
+    const QByteArray bytes = file.readAll();
+    const int index = TVelderwerkFileReader::LocateByLineWithWords(bytes, words, true);
+    return LineOfBytes(bytes, index).split(QLatin1Char(' '), Qt::SkipEmptyParts).last();
+}
+
+QString FifthWord(const QString& aLine, const QString& aPath)
+{
+    const QStringList words = aLine.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() < 5) throw Exception(Format("No percentile year in the line \"%s\" of %s", {aLine, aPath}));
+    return words.at(4);
+}
+
+// The series of one substance from a table the window's reader keeps.
+template <class TTable>
+std::function<TSeriesValues(const QString&, const TYearFilter&)> SubstanceFill(const TTable& aTable, int aSubstanceNo)
+{
+    return [&aTable, aSubstanceNo](const QString& aVariable, const TYearFilter& aFilter) {
+        return FillSeries(aTable, aSubstanceNo, aFilter, aVariable);
+    };
+}
+
+}  // namespace
+
+TfrmGraphsPredefinedKAVELO::TfrmGraphsPredefinedKAVELO(QWidget* aOwner, const QString& aKAVELODir, const QString& aTxwPrefix,
+                                                       bool aOptThicknessSedimentOutput2, THydrologyType aHydrologyType)
+    : QDialog(aOwner),
+      FUi(std::make_unique<Ui::TfrmGraphsPredefinedKAVELO>()),
+      FHydrologyType(aHydrologyType),
+      FOptThicknessSedimentOutput2(aOptThicknessSedimentOutput2)
+{
+    KAVELO_ASSERT(!aKAVELODir.isEmpty() && QDir(aKAVELODir).exists(), "The run's output folder must exist");
+    KAVELO_ASSERT(!aTxwPrefix.isEmpty(), "The base name of the run's files must not be empty");
+    FUi->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(Format("%s - Graphs", {TApplicationTexts::ApplicationNameVersion()}));
+    FKAVELODir = IncludeTrailingPathDelimiter(aKAVELODir);
+    FTxwPrefix = aTxwPrefix;
+    FRead_KAVELOCSVFiles = std::make_unique<TRead_KAVELOCSVFiles>();
+
+    const auto update = [this] { UpdateControls(); };
+    for (QCheckBox* box : {FUi->cbSubstanceConcentration, FUi->cbContentTargetLayer1, FUi->cbContentTargetLayer2, FUi->cbMassBalSubWatLay,
+                           FUi->cbMassBalSubSed, FUi->cbDistributionSub, FUi->cbLateralFluxes, FUi->cbHydrology})
+        connect(box, &QCheckBox::toggled, this, update);
+    for (QRadioButton* rb : {FUi->rbPercentileWater, FUi->rbPercentileSediment, FUi->rbSpecificYear, FUi->rbAllYears})
+        connect(rb, &QRadioButton::toggled, this, update);
+    connect(FUi->clbSubstances, &QListWidget::itemChanged, this, update);
+    connect(FUi->cbxSpecificYear, &QComboBox::currentIndexChanged, this, update);
+    connect(FUi->btnGraph, &QPushButton::clicked, this, &TfrmGraphsPredefinedKAVELO::btnGraphClick);
+    UpdateControls();
+}
+
+TfrmGraphsPredefinedKAVELO::~TfrmGraphsPredefinedKAVELO() = default;
+
+QList<TfrmGraph01*> TfrmGraphsPredefinedKAVELO::GraphWindows() const
+{
+    return findChildren<TfrmGraph01*>(Qt::FindDirectChildrenOnly);
+}
+
+void TfrmGraphsPredefinedKAVELO::showEvent(QShowEvent* aEvent)
+{
+    QDialog::showEvent(aEvent);
+    if (FFormActivated) return;
+    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    FormActivate();
+}
+
+void TfrmGraphsPredefinedKAVELO::FormActivate()
+{
+    if (FFormActivated) {
+        update();
+        return;
+    }
+    FFormActivated = true;
+    setMinimumSize(size());
+    try {
+        EnableGraphBoxes();
+        BuildSubstanceArray();
+        ReadPercentileYears();
+        for (const _TPercYearWater& substance : FPercYearWater) {
+            auto* item = new QListWidgetItem(substance.SubstanceName, FUi->clbSubstances);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Checked);
+        }
+        for (int year = kFirstYear; year <= kLastYear; ++year) FUi->cbxSpecificYear->addItem(QString::number(year));
+        FUi->cbxSpecificYear->setCurrentIndex(0);
+        for (QCheckBox* box : {FUi->cbSubstanceConcentration, FUi->cbContentTargetLayer1, FUi->cbContentTargetLayer2,
+                               FUi->cbMassBalSubWatLay, FUi->cbMassBalSubSed, FUi->cbDistributionSub})
+            box->setChecked(box->isEnabled());
+        FUi->cbLateralFluxes->setChecked(false);
+        FUi->cbHydrology->setChecked(false);
+    } catch (const std::exception&) {
+        Dialogs().ShowInformation(QStringLiteral("No output found for this run. Please calculate the run first."));
+    }
+    UpdateControls();
+}
+
+void TfrmGraphsPredefinedKAVELO::EnableGraphBoxes()
+{
+    using R = TRead_KAVELOCSVFiles;
+    const bool concentrations = R::ExistsFileConcentrationsTgt(FKAVELODir, FTxwPrefix, 0);
+    FUi->cbSubstanceConcentration->setEnabled(concentrations);
+    FUi->cbContentTargetLayer1->setEnabled(concentrations);
+    FUi->cbContentTargetLayer2->setEnabled(concentrations && FOptThicknessSedimentOutput2);
+    FUi->cbMassBalSubWatLay->setEnabled(R::ExistsFileMassBalanceWaterLayer(FKAVELODir, FTxwPrefix, 0));
+    FUi->cbMassBalSubSed->setEnabled(R::ExistsFileMassBalanceSediment(FKAVELODir, FTxwPrefix, 0));
+    FUi->cbDistributionSub->setEnabled(R::ExistsFileDistribution(FKAVELODir, FTxwPrefix, 0));
+    FUi->cbLateralFluxes->setEnabled(R::ExistsFileLateralFluxes(FKAVELODir, FTxwPrefix, 0));
+    FUi->cbHydrology->setEnabled(R::ExistsFileHydrology(FKAVELODir, FTxwPrefix));
+}
+
+void TfrmGraphsPredefinedKAVELO::BuildSubstanceArray()
+{
+    const QString parent = TRead_KAVELOCSVFiles::SubstanceFileName(FKAVELODir, FTxwPrefix, kConcentrationsTgt, 0);
+    if (!QFile::exists(parent)) throw Exception(QStringLiteral("File not found: ") + parent);
+    FPercYearWater.append({SubstanceNameOf(parent), NullInteger, NullInteger});
+    for (int n = 1;; ++n) {
+        const QString metabolite = TRead_KAVELOCSVFiles::SubstanceFileName(FKAVELODir, FTxwPrefix, kConcentrationsTgt, n);
+        if (!QFile::exists(metabolite)) break;
+        FPercYearWater.append({SubstanceNameOf(metabolite), NullInteger, NullInteger});
+    }
+}
+
+void TfrmGraphsPredefinedKAVELO::ReadPercentileYears()
+{
+    const QString path = FKAVELODir + FTxwPrefix + QStringLiteral(".sum");
+    if (!QFile::exists(path)) throw Exception(QStringLiteral("File not found: ") + path);
+    const TVelderwerkFileReader reader(path);
+    QString water = QStringLiteral("<unknown>");
+    QString sediment = water;
+    static const QString marker = QStringLiteral("* Percentile year parent");
+    for (int i = 0; i < reader.GetLineCount(); ++i)
+        if (reader.GetLine(i).startsWith(marker, Qt::CaseInsensitive)) {
+            water = FifthWord(reader.GetLine(i + 1), path);
+            sediment = FifthWord(reader.GetLine(i + 3), path);
+            break;
+        }
+    FUi->lblPercentileWater->setText(water);
+    FUi->lblPercentileSediment->setText(sediment);
+    const int waterYear = StrToInt(water);
+    const int sedimentYear = StrToInt(sediment);
+    for (_TPercYearWater& substance : FPercYearWater) {
+        substance.PercYearWater = waterYear;
+        substance.PercYearSediment = sedimentYear;
+    }
+}
+
+void TfrmGraphsPredefinedKAVELO::UpdateControls()
+{
+    FUi->cbxSpecificYear->setEnabled(FUi->rbSpecificYear->isChecked());
+    const auto ticked = [](const QCheckBox* aBox) { return aBox->isChecked() && aBox->isEnabled(); };
+    bool substance = false;
+    for (int i = 0; i < FUi->clbSubstances->count(); ++i) substance |= FUi->clbSubstances->item(i)->checkState() == Qt::Checked;
+    bool perSubstance = false;
+    for (const QCheckBox* box : {FUi->cbSubstanceConcentration, FUi->cbContentTargetLayer1, FUi->cbContentTargetLayer2,
+                                 FUi->cbMassBalSubWatLay, FUi->cbMassBalSubSed, FUi->cbDistributionSub, FUi->cbLateralFluxes})
+        perSubstance |= ticked(box);
+    FUi->btnGraph->setEnabled(!FBuilding && (ticked(FUi->cbHydrology) || (perSubstance && substance)));
+}
+
+TYearFilter TfrmGraphsPredefinedKAVELO::YearFilter() const
+{
+    if (FUi->rbPercentileWater->isChecked()) return TYearFilter::Year(StrToInt(FUi->lblPercentileWater->text()));
+    if (FUi->rbPercentileSediment->isChecked()) return TYearFilter::Year(StrToInt(FUi->lblPercentileSediment->text()));
+    if (FUi->rbSpecificYear->isChecked()) return TYearFilter::Year(StrToInt(FUi->cbxSpecificYear->currentText()));
+    return TYearFilter::AllYears();
+}
+
+QString TfrmGraphsPredefinedKAVELO::YearText(int aSubstanceNo) const
+{
+    if (FUi->rbPercentileWater->isChecked()) return QString::number(FPercYearWater.at(aSubstanceNo).PercYearWater);
+    if (FUi->rbPercentileSediment->isChecked()) return QString::number(FPercYearWater.at(aSubstanceNo).PercYearSediment);
+    if (FUi->rbSpecificYear->isChecked()) return FUi->cbxSpecificYear->currentText();
+    return FUi->rbAllYears->text();
+}
+
+void TfrmGraphsPredefinedKAVELO::btnGraphClick()
+{
+    if (FBuilding) return;
+    FBuilding = true;
+    UpdateControls();
+    FGraphsCreatedCnt = 0;
+    const struct {
+        QCheckBox* Box;
+        QList<TGraphKind> Kinds;
+    } graphs[] = {
+        {FUi->cbSubstanceConcentration, {TGraphKind::Concentration}}, {FUi->cbContentTargetLayer1, {TGraphKind::Sediment1}},
+        {FUi->cbContentTargetLayer2, {TGraphKind::Sediment2}},        {FUi->cbMassBalSubWatLay, {TGraphKind::MassBalanceWaterLayer}},
+        {FUi->cbMassBalSubSed, {TGraphKind::MassBalanceSediment}},    {FUi->cbDistributionSub, {TGraphKind::Distribution}},
+        {FUi->cbLateralFluxes, {TGraphKind::LateralWaterFlow}},       {FUi->cbHydrology, {TGraphKind::WaterDepth}},
+    };
+    try {
+        for (const auto& graph : graphs) {
+            if (!graph.Box->isChecked() || !graph.Box->isEnabled()) continue;
+            for (TGraphKind kind : graph.Kinds) BuildGraphs(kind);
+            QCoreApplication::processEvents();
+        }
+    } catch (const EAssertionFailed& e) {
+        Dialogs().ShowError(e.FullMessage());
+    } catch (const Exception& e) {
+        Dialogs().ShowError(e.Message());
+    } catch (const std::exception& e) {
+        Dialogs().ShowError(QString::fromUtf8(e.what()));
+    }
+    FBuilding = false;
+    UpdateControls();
+}
+
+void TfrmGraphsPredefinedKAVELO::BuildGraphs(TGraphKind aKind)
+{
+    if (aKind == TGraphKind::WaterDepth) {
+        FRead_KAVELOCSVFiles->EnsureReadFilesHydrology(FKAVELODir, FTxwPrefix);
+        const TFill fill = [this](const QString& aVariable, const TYearFilter& aFilter) {
+            return FillSeries(FRead_KAVELOCSVFiles->GetHydrology(), aFilter, aVariable);
+        };
+        BuildGraphWindow(QStringLiteral("Water depth (no substance)"), GraphSpec(TGraphKind::WaterDepth), fill, QString());
+        BuildGraphWindow(QStringLiteral("Discharge (no substance)"), GraphSpec(TGraphKind::Discharge), fill, QString());
+        return;
+    }
+    for (int i = 0; i < FUi->clbSubstances->count(); ++i)
+        if (FUi->clbSubstances->item(i)->checkState() == Qt::Checked) BuildSubstanceGraphs(aKind, i);
+}
+
+void TfrmGraphsPredefinedKAVELO::BuildSubstanceGraphs(TGraphKind aKind, int aSubstanceNo)
+{
+    TRead_KAVELOCSVFiles& reader = *FRead_KAVELOCSVFiles;
+    const QString& dir = FKAVELODir;
+    const QString& root = FTxwPrefix;
+    TFill fill;
+    QString firstText;
+    switch (aKind) {
+    case TGraphKind::Concentration:
+    case TGraphKind::Sediment1:
+    case TGraphKind::Sediment2:
+        reader.EnsureReadFilesConcentrationsTgt(dir, root, aSubstanceNo, FOptThicknessSedimentOutput2);
+        fill = SubstanceFill(reader.GetConcentrationsTgt(), aSubstanceNo);
+        firstText = aKind == TGraphKind::Concentration ? FUi->cbSubstanceConcentration->text()
+                    : aKind == TGraphKind::Sediment1   ? FUi->cbContentTargetLayer1->text()
+                                                       : FUi->cbContentTargetLayer2->text();
+        break;
+    case TGraphKind::MassBalanceWaterLayer:
+        reader.EnsureReadFilesMassBalanceWaterLayer(dir, root, aSubstanceNo);
+        fill = SubstanceFill(reader.GetMassBalanceWaterLayer(), aSubstanceNo);
+        firstText = FUi->cbMassBalSubWatLay->text();
+        break;
+    case TGraphKind::MassBalanceSediment:
+        reader.EnsureReadFilesMassBalanceSediment(dir, root, aSubstanceNo);
+        fill = SubstanceFill(reader.GetMassBalanceSediment(), aSubstanceNo);
+        firstText = FUi->cbMassBalSubSed->text();
+        break;
+    case TGraphKind::Distribution:
+        reader.EnsureReadFilesDistribution(dir, root, aSubstanceNo);
+        fill = SubstanceFill(reader.GetDistribution(), aSubstanceNo);
+        firstText = FUi->cbDistributionSub->text();
+        break;
+    case TGraphKind::LateralWaterFlow:
+    case TGraphKind::LateralMassFlux: {
+        reader.EnsureReadFilesLateralFluxes(dir, root, aSubstanceNo);
+        fill = SubstanceFill(reader.GetLateralFluxes(), aSubstanceNo);
+        const QString substance = FPercYearWater.at(aSubstanceNo).SubstanceName;
+        const QString tag = QLatin1Char('_') + substance;
+        BuildGraphWindow(Format("%s %s (year=%s)", {"Lateral water flow", substance, YearText(aSubstanceNo)}),
+                         GraphSpec(TGraphKind::LateralWaterFlow), fill, tag);
+        BuildGraphWindow(Format("%s %s (year=%s)", {"Lateral mass flux of", substance, YearText(aSubstanceNo)}),
+                         GraphSpec(TGraphKind::LateralMassFlux), fill, tag);
+        return;
+    }
+    default: RaiseInternalError("5C3A1E0B-7D42-4F8E-9B61-2A9C0D4E7F13");
+    }
+    const QString substance = FPercYearWater.at(aSubstanceNo).SubstanceName;
+    BuildGraphWindow(Format("%s %s (year=%s)", {firstText, substance, YearText(aSubstanceNo)}), GraphSpec(aKind), fill,
+                     QLatin1Char('_') + substance);
+}
+
+void TfrmGraphsPredefinedKAVELO::BuildGraphWindow(const QString& aTitle, const TGraphSpec& aSpec, const TFill& aFill,
+                                                  const QString& aFileTag)
+{
+    const TWaitCursor wait;
+    const TYearFilter filter = YearFilter();
+    QList<TSeriesValues> values;
+    bool any = false;
+    for (const TSeriesSpec& series : aSpec.Series) {
+        values.append(aFill(series.Variable, filter));
+        any |= !values.last().Dates.isEmpty();
+    }
+    if (!any) {
+        // an empty chart would have no dates to show: say which years there are
+        const TSeriesValues all = aFill(aSpec.Series.first().Variable, TYearFilter::AllYears());
+        if (all.Dates.isEmpty()) throw Exception(Format("The output of this run holds no results for \"%s\".", {aTitle}));
+        int firstYear, lastYear, month, day;
+        DecodeDate(all.Dates.first(), firstYear, month, day);
+        DecodeDate(all.Dates.last(), lastYear, month, day);
+        throw Exception(
+            Format("No results in the year %d: the output of this run covers %d to %d.", {filter.FilterYear(), firstYear, lastYear}));
+    }
+    auto window = std::make_unique<TfrmGraph01>(this);
+    window->SetTitle(aTitle);
+    window->SetLeftAxisCaption(aSpec.LeftCaption);
+    if (!aSpec.RightCaption.isEmpty()) window->SetRightAxisCaption(aSpec.RightCaption);
+    for (int i = 0; i < aSpec.Series.size(); ++i) {
+        const TSeriesSpec& series = aSpec.Series.at(i);
+        if (aSpec.Stacked)
+            window->AddStackedAreaSeries(series.Title, series.Colour, values.at(i));
+        else
+            window->AddLineSeries(series.Title, series.Colour, values.at(i), series.RightAxis);
+    }
+    window->ScaleAxes();
+    if (aSpec.Kind == TGraphKind::WaterDepth) window->SetWaterDepthMinimum(FHydrologyType);
+    const QString year = filter.IsAllYears() ? QStringLiteral("AllYears") : QString::number(filter.FilterYear());
+    window->SetExportBaseName(FKAVELODir + FTxwPrefix + QLatin1Char('_') + aSpec.Name + aFileTag + QLatin1Char('_') + year);
+    TfrmGraph01* shown = window.release();
+    shown->show();
+    ++FGraphsCreatedCnt;
+    shown->move(shown->pos() + QPoint(FGraphsCreatedCnt * kWindowOffset, FGraphsCreatedCnt * kWindowOffset));
+    QCoreApplication::processEvents();
+}

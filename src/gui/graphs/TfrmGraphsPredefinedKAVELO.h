@@ -1,0 +1,80 @@
+#pragma once
+
+#include "TGraphSeries.h"
+#include "THydrologyType.h"
+#include "TRead_KAVELOCSVFiles.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TfrmGraphsPredefinedKAVELO;
+}
+class TfrmGraph01;
+
+// A substance of the run (parent first, then metabolites 1, 2, ...) with the
+// percentile years of the run.
+struct _TPercYearWater {
+    QString SubstanceName;
+    int32_t PercYearWater;
+    int32_t PercYearSediment;
+};
+
+// The predefined graphs of one calculated run: the user ticks graphs, substances
+// and a year, and each graph opens in a chart window of its own. The window
+// reads each of the run's column files at most once while it lives.
+class TfrmGraphsPredefinedKAVELO : public QDialog {
+    Q_OBJECT
+public:
+    // aKAVELODir: the run's output folder (must exist); aTxwPrefix: the run
+    // identifier as text; aOptThicknessSedimentOutput2: the run wrote the second
+    // sediment target layer.
+    TfrmGraphsPredefinedKAVELO(QWidget* aOwner, const QString& aKAVELODir, const QString& aTxwPrefix, bool aOptThicknessSedimentOutput2,
+                               THydrologyType aHydrologyType);
+    ~TfrmGraphsPredefinedKAVELO() override;
+
+    Ui::TfrmGraphsPredefinedKAVELO* Form() const { return FUi.get(); }
+    const QList<_TPercYearWater>& PercYearWater() const { return FPercYearWater; }
+    int GraphsCreatedCnt() const { return FGraphsCreatedCnt; }
+    // The chart windows still open, in the order they were made.
+    QList<TfrmGraph01*> GraphWindows() const;
+    const TRead_KAVELOCSVFiles& Reader() const { return *FRead_KAVELOCSVFiles; }
+
+    // The first activation fills the window from the run's files.
+    void FormActivate();
+    // Enables the year list and the graph button by what is ticked.
+    void UpdateControls();
+    // Opens a chart window per ticked graph and substance.
+    void btnGraphClick();
+
+protected:
+    void showEvent(QShowEvent* aEvent) override;
+
+private:
+    using TFill = std::function<TSeriesValues(const QString& aVariable, const TYearFilter& aFilter)>;
+
+    void EnableGraphBoxes();
+    void BuildSubstanceArray();
+    void ReadPercentileYears();
+    void BuildGraphs(TGraphKind aKind);
+    void BuildSubstanceGraphs(TGraphKind aKind, int aSubstanceNo);
+    void BuildGraphWindow(const QString& aTitle, const TGraphSpec& aSpec, const TFill& aFill, const QString& aFileTag);
+    TYearFilter YearFilter() const;
+    QString YearText(int aSubstanceNo) const;
+
+    std::unique_ptr<Ui::TfrmGraphsPredefinedKAVELO> FUi;
+    bool FFormActivated = false;
+    QString FKAVELODir;
+    QString FTxwPrefix;
+    std::unique_ptr<TRead_KAVELOCSVFiles> FRead_KAVELOCSVFiles;
+    QList<_TPercYearWater> FPercYearWater;
+    int FGraphsCreatedCnt = 0;
+    THydrologyType FHydrologyType;
+    bool FOptThicknessSedimentOutput2;
+    bool FBuilding = false;
+};

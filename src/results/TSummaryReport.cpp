@@ -1,0 +1,438 @@
+#include "TSummaryReport.h"
+
+#include "DelphiFormat.h"
+#include "Exceptions.h"
+#include "FileUtils.h"
+#include "PathText.h"
+#include "TFileReader.h"
+#include "TRead_KAVELOCSVFiles.h"
+#include "TRunFiles.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace TSummaryReport {
+
+namespace {
+
+const QString kSectionStart = QStringLiteral("* KAVELO REPORT: ");
+const QString kHiddenSection = QStringLiteral("Water and mass balances");
+const QString kSectionEnd = QStringLiteral("* End of KAVELO REPORT:");
+constexpr int kQuotedWarningLines = 5;
+// A name/value line has its colon at least this far in: shorter "x: y" lines are prose.
+constexpr int kNameValueColon = 28;
+
+QString Esc(const QString& aText)
+{
+    return aText.toHtmlEscaped();
+}
+
+QString Number(double aValue)
+{
+    if (aValue == 0) return QStringLiteral("0");
+    return QLocale::c().toString(aValue, 'g', 4);
+}
+
+QString DateText(TDateTime aDate)
+{
+    return QLocale::c().toString(DateTimeToQDateTime(aDate).date(), QStringLiteral("dd-MMM-yyyy"));
+}
+
+QString RunFile(const TSummaryReportRun& aRun, const char* aExtension)
+{
+    return WithPathDelimiter(aRun.RunDir) + QString::number(aRun.RunID) + QLatin1Char('.') + QLatin1String(aExtension);
+}
+
+QStringList Lines(const QString& aPath)
+{
+    return QFileInfo::exists(aPath) ? TFileReader::ReadFileAsArray(aPath, false) : QStringList();
+}
+
+bool IsNumber(const QString& aText)
+{
+    bool ok = false;
+    QLocale::c().toDouble(aText, &ok);
+    return ok;
+}
+
+// The substance name in the title line of a concentration file.
+QString SubstanceNameOf(const QByteArray& aBytes)
+{
+    static const QByteArray marker("for substance ");
+    const qsizetype at = aBytes.indexOf(marker);
+    if (at < 0) return QString();
+    const qsizetype end = aBytes.indexOf('\r', at);
+    const qsizetype lf = aBytes.indexOf('\n', at);
+    const qsizetype stop = end < 0 ? lf : (lf < 0 ? end : std::min(end, lf));
+    return QString::fromLatin1(aBytes.mid(at + marker.size(), stop < 0 ? -1 : stop - at - marker.size())).trimmed();
+}
+
+struct TSection {
+    QString Title;
+    QStringList Lines;
+};
+
+QVector<TSection> Sections(const QStringList& aSummary)
+{
+    QVector<TSection> sections;
+    bool inside = false;
+    for (const QString& line : aSummary) {
+        if (!inside) {
+            if (line.startsWith(kSectionStart) && !line.mid(kSectionStart.size()).startsWith(kHiddenSection)) {
+                sections.append({line.mid(kSectionStart.size()).trimmed(), {}});
+                inside = true;
+            }
+        } else if (line.startsWith(kSectionEnd)) {
+            inside = false;
+        } else {
+            sections.last().Lines << line;
+        }
+    }
+    return sections;
+}
+
+// Year rows of the exposure section per substance name: year -> (water, sediment) maxima.
+QHash<QString, QHash<int, std::pair<double, double>>> ExposureRows(const QVector<TSection>& aSections)
+{
+    QHash<QString, QHash<int, std::pair<double, double>>> rows;
+    for (const TSection& s : aSections) {
+        if (s.Title != QStringLiteral("Exposure")) continue;
+        QString substance;
+        for (const QString& line : s.Lines) {
+            if (line.startsWith(QStringLiteral("Substance "))) substance = line.mid(10).trimmed();
+            const QStringList w = line.simplified().split(QLatin1Char(' '));
+            if (w.size() >= 4 && w[0].size() == 4 && IsNumber(w[0]) && IsNumber(w[2]) && IsNumber(w[3]))
+                rows[substance].insert(w[0].toInt(), {QLocale::c().toDouble(w[2]), QLocale::c().toDouble(w[3])});
+        }
+    }
+    return rows;
+}
+
+// The selected years at the end of the summary, per substance in file order.
+QVector<std::pair<int, int>> PercentileYears(const QStringList& aSummary)
+{
+    QVector<std::pair<int, int>> years;
+    static const QRegularExpression water(QStringLiteral("^\\* Water layer year: (\\d+)"));
+    static const QRegularExpression sediment(QStringLiteral("^\\* Sediment layer year: (\\d+)"));
+    for (const QString& line : aSummary) {
+        if (line.startsWith(QStringLiteral("* Percentile year "))) years.append({0, 0});
+        if (years.isEmpty()) continue;
+        if (const auto m = water.match(line); m.hasMatch()) years.last().first = m.captured(1).toInt();
+        if (const auto m = sediment.match(line); m.hasMatch()) years.last().second = m.captured(1).toInt();
+    }
+    return years;
+}
+
+QString Css()
+{
+    return QStringLiteral(
+        "body{font-family:'DejaVu Sans',Arial,Helvetica,sans-serif;font-size:10.5pt;color:#111;margin:24px;max-width:1100px}"
+        "h1{font-size:17pt;margin:0 0 12px}h2{font-size:13pt;margin:22px 0 6px;border-bottom:1px solid #99a}"
+        "table{border-collapse:collapse;margin:4px 0 10px}th,td{padding:2px 8px;vertical-align:top;text-align:left}"
+        "thead th{background:#dfe2ec;border-bottom:1px solid #889}td.num,th.num{text-align:right;font-variant-numeric:tabular-nums}"
+        "table.nv td:first-child{color:#333;padding-left:0;min-width:16em}tr.selected td{background:#fff3bf;font-weight:bold}"
+        ".headline{border:1px solid #aab;background:#f6f7fb;padding:10px 14px;margin-bottom:14px}.headline td{white-space:nowrap}"
+        ".status-Error{color:#a00;font-weight:bold}.status-Warning{color:#a60;font-weight:bold}"
+        ".status-Available{color:#060;font-weight:bold}.status-Invalid{color:#a00}"
+        "blockquote{margin:6px 0;padding:4px 10px;border-left:3px solid #c90;background:#fffaf0;white-space:pre-wrap;font-family:monospace}"
+        ".outofdate{color:#a00;font-weight:bold}pre{font-size:9pt;margin:2px 0}p.note{color:#555}"
+        "@media print{@page{size:A4;margin:14mm}body{margin:0;font-size:9.5pt}thead{display:table-header-group}"
+        "tr,blockquote{page-break-inside:avoid}h2{page-break-after:avoid}.headline{page-break-inside:avoid}}");
+}
+
+void Head(QStringList& aPage, const QString& aTitle)
+{
+    aPage << QStringLiteral("<!DOCTYPE html>") << QStringLiteral("<html lang=\"en\">") << QStringLiteral("<head>")
+          << QStringLiteral("<meta charset=\"utf-8\">") << QStringLiteral("<title>") + Esc(aTitle) + QStringLiteral("</title>")
+          << QStringLiteral("<style>") + Css() + QStringLiteral("</style>") << QStringLiteral("</head>")
+          << QStringLiteral("<body>");
+}
+
+void Tail(QStringList& aPage)
+{
+    aPage << QStringLiteral("</body>") << QStringLiteral("</html>");
+}
+
+void WritePage(const QString& aPath, const QStringList& aPage)
+{
+    WriteFileAtomically(aPath, (aPage.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(), false);
+}
+
+QString Row(const QStringList& aCells, const QVector<bool>& aNumeric = {}, const QString& aClass = QString())
+{
+    QString r = aClass.isEmpty() ? QStringLiteral("<tr>") : QStringLiteral("<tr class=\"%1\">").arg(aClass);
+    for (qsizetype i = 0; i < aCells.size(); ++i) {
+        const bool num = i < aNumeric.size() ? aNumeric[i] : IsNumber(aCells[i]);
+        r += (num ? QStringLiteral("<td class=\"num\">") : QStringLiteral("<td>")) + Esc(aCells[i]) + QStringLiteral("</td>");
+    }
+    return r + QStringLiteral("</tr>");
+}
+
+QString HeaderRow(const QStringList& aCells, const QVector<bool>& aNumeric)
+{
+    QString r = QStringLiteral("<thead><tr>");
+    for (qsizetype i = 0; i < aCells.size(); ++i)
+        r += (i < aNumeric.size() && aNumeric[i] ? QStringLiteral("<th class=\"num\">") : QStringLiteral("<th>")) + Esc(aCells[i]) +
+             QStringLiteral("</th>");
+    return r + QStringLiteral("</tr></thead>");
+}
+
+// A section's lines as HTML: name/value runs as two-column tables, aligned
+// columns as tables with the selected years marked, the rest as text.
+void RenderSection(QStringList& aPage, const TSection& aSection, const QVector<TSubstanceHeadline>& aHeadlines)
+{
+    static const QRegularExpression nameValue(QStringLiteral("^(\\s*\\S.*?)\\s*: (.*)$"));
+    QHash<QString, std::pair<int, int>> selected;
+    for (const TSubstanceHeadline& h : aHeadlines) selected.insert(h.Name, {h.YearWater, h.YearSediment});
+    const QStringList& lines = aSection.Lines;
+    QString substance;
+    qsizetype i = 0;
+    while (i < lines.size()) {
+        const QString& line = lines[i];
+        if (line.trimmed().isEmpty()) {
+            ++i;
+            continue;
+        }
+        const auto nv = nameValue.match(line);
+        if (nv.hasMatch() && nv.capturedStart(2) - 2 >= kNameValueColon) {
+            aPage << QStringLiteral("<table class=\"nv\">");
+            while (i < lines.size()) {
+                const auto m = nameValue.match(lines[i]);
+                if (!m.hasMatch() || m.capturedStart(2) - 2 < kNameValueColon) break;
+                // numbers in a column of their own, so texts do not push them away from their names
+                const QString value = m.captured(2).trimmed();
+                aPage << (IsNumber(value) ? Row({m.captured(1).trimmed(), value, QString()}, {false, true, false})
+                                          : Row({m.captured(1).trimmed(), QString(), value}, {false, false, false}));
+                ++i;
+            }
+            aPage << QStringLiteral("</table>");
+            continue;
+        }
+        const QStringList header = line.simplified().split(QLatin1Char(' '));
+        const QStringList next = i + 1 < lines.size() ? lines[i + 1].simplified().split(QLatin1Char(' ')) : QStringList();
+        if (header.size() >= 3 && next.size() == header.size() && IsNumber(next[0]) && !IsNumber(header[0])) {
+            QVector<QStringList> rows;
+            qsizetype j = i + 1;
+            for (; j < lines.size(); ++j) {
+                const QStringList cells = lines[j].simplified().split(QLatin1Char(' '));
+                if (cells.size() != header.size() || !IsNumber(cells[0])) break;
+                rows << cells;
+            }
+            QVector<bool> numeric(header.size(), true);
+            for (const QStringList& r : rows)
+                for (qsizetype c = 0; c < r.size(); ++c) numeric[c] = numeric[c] && IsNumber(r[c]);
+            bool allZero = header.first() == QStringLiteral("Year");
+            for (const QStringList& r : rows)
+                for (qsizetype c = 2; c < r.size(); ++c) allZero = allZero && QLocale::c().toDouble(r[c]) == 0;
+            if (allZero && !rows.isEmpty()) {
+                aPage << QStringLiteral("<p class=\"note\">Zero throughout: every annual maximum is 0.</p>");
+            } else {
+                aPage << QStringLiteral("<table>") << HeaderRow(header, numeric) << QStringLiteral("<tbody>");
+                const auto years = selected.value(substance, {0, 0});
+                for (const QStringList& r : rows) {
+                    const int year = header.first() == QStringLiteral("Year") ? r[0].toInt() : -1;
+                    aPage << Row(r, numeric, year > 0 && (year == years.first || year == years.second) ? QStringLiteral("selected") : QString());
+                }
+                aPage << QStringLiteral("</tbody></table>");
+            }
+            i = j;
+            continue;
+        }
+        if (line.startsWith(QStringLiteral("Substance "))) substance = line.mid(10).trimmed();
+        aPage << (line.contains(QStringLiteral("  ")) ? QStringLiteral("<pre>") + Esc(line) + QStringLiteral("</pre>")
+                                                      : QStringLiteral("<p>") + Esc(line) + QStringLiteral("</p>"));
+        ++i;
+    }
+}
+
+QString WriteTextPage(const QString& aFile, const TReportContext& aContext)
+{
+    return TextPage(aFile, Lines(aFile), aContext);
+}
+
+}  // namespace
+
+QString TextPage(const QString& aFileName, const QStringList& aLines, const TReportContext& aContext)
+{
+    const QString name = FileNameOf(aFileName);
+    QStringList page;
+    Head(page, name + QStringLiteral(" - ") + aFileName);
+    page << QStringLiteral("<h1>") + Esc(name) + QStringLiteral("</h1>") << QStringLiteral("<pre>");
+    for (const QString& line : aLines) page << Esc(line);
+    page << QStringLiteral("</pre>");
+    Tail(page);
+    const QString path = WithPathDelimiter(aContext.TemporaryFolder) + name + QStringLiteral(".htm");
+    WritePage(path, page);
+    return path;
+}
+
+QVector<TSubstanceHeadline> Headlines(const TSummaryReportRun& aRun)
+{
+    const QString dir = WithPathDelimiter(aRun.RunDir);
+    const QString root = QString::number(aRun.RunID);
+    const QStringList summary = Lines(RunFile(aRun, "sum"));
+    const auto exposure = ExposureRows(Sections(summary));
+    const auto years = PercentileYears(summary);
+    QVector<TSubstanceHeadline> result;
+    TRead_KAVELOCSVFiles reader;
+    for (int n = 0; TRead_KAVELOCSVFiles::ExistsFileConcentrationsTgt(dir, root, n); ++n) {
+        TSubstanceHeadline h;
+        h.SubstanceNo = n;
+        h.HasFile = true;
+        const QString file = TRead_KAVELOCSVFiles::SubstanceFileName(dir, root, "ConcentrationsTgt", n);
+        const QByteArray bytes = TFileReader::ReadFileAsBytes(file, true);
+        h.Name = SubstanceNameOf(bytes);
+        reader.EnsureReadFilesConcentrationsTgt(dir, root, n, bytes.contains("CNT_SED2,"));
+        bool first = true;
+        for (const TConcentrationTgt& row : reader.GetConcentrationsTgt()) {
+            if (row.SubstanceNo != n) continue;
+            if (first || row.Con_diss > h.MaxWater) h.MaxWater = row.Con_diss, h.MaxWaterDate = row.Date;
+            if (first || row.Cnt_sed1 > h.MaxSediment) h.MaxSediment = row.Cnt_sed1, h.MaxSedimentDate = row.Date;
+            first = false;
+        }
+        if (n < years.size()) {
+            h.YearWater = years[n].first;
+            h.YearSediment = years[n].second;
+            const auto rows = exposure.value(h.Name);
+            h.YearWaterValue = rows.value(h.YearWater).first;
+            h.YearSedimentValue = rows.value(h.YearSediment).second;
+        }
+        result << h;
+    }
+    return result;
+}
+
+TReportProvenance Provenance(const TSummaryReportRun& aRun)
+{
+    TReportProvenance p;
+    const QStringList log = Lines(RunFile(aRun, "log"));
+    if (!log.isEmpty() && log.first().startsWith(QStringLiteral("* "))) {
+        p.ModelLine = log.first().mid(2).trimmed();
+        const QString stamp = p.ModelLine.section(QStringLiteral(", "), -1);
+        if (QDateTime::fromString(stamp, QStringLiteral("dd-MMM-yyyy HH:mm:ss")).isValid() ||
+            QLocale::c().toDateTime(stamp, QStringLiteral("dd-MMM-yyyy HH:mm:ss")).isValid())
+            p.CalculatedOn = stamp;
+    }
+    const QFileInfo summary(RunFile(aRun, "sum"));
+    if (p.CalculatedOn.isEmpty() && summary.exists())
+        p.CalculatedOn = QLocale::c().toString(summary.lastModified(), QStringLiteral("dd-MMM-yyyy HH:mm:ss"));
+    p.InputSha256 = Sha256OfFile(RunFile(aRun, "txw"));
+    QFile recorded(TRunFiles::InputChecksumFileIn(aRun.RunDir, aRun.RunID));
+    if (recorded.open(QIODevice::ReadOnly)) p.RecordedSha256 = QString::fromLatin1(recorded.readAll()).trimmed();
+    return p;
+}
+
+QStringList Page(const TSummaryReportRun& aRun, const TReportContext& aContext)
+{
+    const QString name = Format("%d_%s", {aRun.RunID, aRun.Caption});
+    QStringList page;
+    Head(page, name + QStringLiteral(" - report"));
+    page << QStringLiteral("<h1>") + Esc(Format("Summary report: %s", {aRun.Caption})) + QStringLiteral("</h1>");
+
+    // headline
+    page << QStringLiteral("<div class=\"headline\">") << QStringLiteral("<table class=\"nv\">");
+    page << Row({QStringLiteral("Project"), aRun.Project}, {false, false});
+    page << Row({QStringLiteral("Run"), Format("%d %s", {aRun.RunID, aRun.Caption})}, {false, false});
+    page << Row({QStringLiteral("Location"), aRun.Location}, {false, false});
+    page << Row({QStringLiteral("Water body"), aRun.WaterBody}, {false, false});
+    page << Row({QStringLiteral("Substance(s)"), aRun.Substances.join(QStringLiteral(", "))}, {false, false});
+    QString status = QStringLiteral("<span class=\"status-%1\">%2</span>")
+                         .arg(Esc(aRun.Status), Esc(aRun.Status.isEmpty() ? QStringLiteral("no result") : aRun.Status));
+    QStringList quoted;
+    for (const char* kind : {"err", "wrn"}) {
+        const QString file = RunFile(aRun, kind);
+        if (!QFileInfo::exists(file)) continue;
+        const QString target = FileNameOf(WriteTextPage(file, aContext));
+        status += QStringLiteral(" &mdash; <a href=\"%1\">%2</a>")
+                      .arg(Esc(target), qstrcmp(kind, "err") == 0 ? QStringLiteral("error file") : QStringLiteral("warning file"));
+        const QStringList lines = Lines(file);
+        quoted << lines.mid(0, kQuotedWarningLines);
+        if (lines.size() > kQuotedWarningLines) quoted << Format("... (%d lines in all)", {static_cast<int>(lines.size())});
+    }
+    page << QStringLiteral("<tr><td>Status</td><td>") + status + QStringLiteral("</td></tr>") << QStringLiteral("</table>");
+    if (!quoted.isEmpty()) page << QStringLiteral("<blockquote>") + Esc(quoted.join(QLatin1Char('\n'))) + QStringLiteral("</blockquote>");
+
+    const QVector<TSubstanceHeadline> headlines = Headlines(aRun);
+    if (headlines.isEmpty()) {
+        page << QStringLiteral("<p class=\"note\">No concentration file of this run: no headline results.</p>");
+    } else {
+        page << QStringLiteral("<table>")
+             << HeaderRow({QStringLiteral("Substance"), QStringLiteral("Max. in water (µg/L)"), QStringLiteral("on"),
+                           QStringLiteral("Max. in sediment (µg/kg)"), QStringLiteral("on"), QStringLiteral("Percentile year water"),
+                           QStringLiteral("annual max. (µg/L)"), QStringLiteral("Percentile year sediment"),
+                           QStringLiteral("annual max. (µg/kg)")},
+                          {false, true, false, true, false, true, true, true, true})
+             << QStringLiteral("<tbody>");
+        for (const TSubstanceHeadline& h : headlines) {
+            if (h.ZeroThroughout()) {
+                page << QStringLiteral("<tr><td>%1</td><td colspan=\"8\">zero throughout</td></tr>").arg(Esc(h.Name));
+                continue;
+            }
+            page << Row({h.Name, Number(h.MaxWater), DateText(h.MaxWaterDate), Number(h.MaxSediment), DateText(h.MaxSedimentDate),
+                         h.YearWater ? QString::number(h.YearWater) : QString(), h.YearWater ? Number(h.YearWaterValue) : QString(),
+                         h.YearSediment ? QString::number(h.YearSediment) : QString(),
+                         h.YearSediment ? Number(h.YearSedimentValue) : QString()},
+                        {false, true, false, true, false, true, true, true, true});
+        }
+        page << QStringLiteral("</tbody></table>");
+    }
+    page << QStringLiteral("</div>");
+
+    // provenance
+    const TReportProvenance p = Provenance(aRun);
+    page << QStringLiteral("<h2>Provenance</h2>") << QStringLiteral("<table class=\"nv\">");
+    page << Row({QStringLiteral("Calculated on"), p.CalculatedOn.isEmpty() ? QStringLiteral("unknown") : p.CalculatedOn}, {false, false});
+    page << Row({QStringLiteral("Model"), p.ModelLine.isEmpty() ? QStringLiteral("unknown (no log file)") : p.ModelLine}, {false, false});
+    page << Row({QStringLiteral("KAVELO GUI version"), aContext.GUIVersion}, {false, false});
+    page << Row({QStringLiteral("KORA version"), aContext.KORAVersion}, {false, false});
+    page << Row({QStringLiteral("Input file SHA-256"), p.InputSha256.isEmpty() ? QStringLiteral("no input file") : p.InputSha256}, {false, false});
+    page << Row({QStringLiteral("Report generated on"),
+                 QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("dd-MMM-yyyy HH:mm:ss"))},
+                {false, false});
+    page << QStringLiteral("</table>");
+    if (p.InputChanged())
+        page << QStringLiteral("<p class=\"outofdate\">The input file changed after the calculation: these results are out of date. "
+                               "Calculate the run again.</p>");
+    else if (p.RecordedSha256.isEmpty() && !p.InputSha256.isEmpty())
+        page << QStringLiteral("<p class=\"note\">No record of the input file the results came from.</p>");
+
+    // the summary's report sections
+    const QString summaryFile = RunFile(aRun, "sum");
+    if (!QFileInfo::exists(summaryFile)) {
+        page << QStringLiteral("<p>") + Esc(Format("Summary file \"%s\" not found", {summaryFile})) + QStringLiteral("</p>");
+    } else {
+        const QVector<TSection> sections = Sections(Lines(summaryFile));
+        if (sections.isEmpty())
+            page << QStringLiteral("<p class=\"outofdate\">") +
+                        Esc(Format("The summary file \"%s\" holds no report sections: the model may have stopped before writing them.",
+                                   {summaryFile})) +
+                        QStringLiteral("</p>");
+        for (const TSection& s : sections) {
+            page << QStringLiteral("<h2>") + Esc(s.Title) + QStringLiteral("</h2>");
+            RenderSection(page, s, headlines);
+        }
+    }
+    Tail(page);
+    return page;
+}
+
+QString Write(const TSummaryReportRun& aRun, const TReportContext& aContext)
+{
+    KAVELO_ASSERT(!aContext.TemporaryFolder.isEmpty(), QStringLiteral("TSummaryReport.Write : No folder for the page"));
+    const QString path = WithPathDelimiter(aContext.TemporaryFolder) + RunReportBaseName(aRun.RunID, aRun.Caption) + QStringLiteral(".htm");
+    WriteTo(aRun, aContext, path);
+    return path;
+}
+
+void WriteTo(const TSummaryReportRun& aRun, const TReportContext& aContext, const QString& aPath)
+{
+    TReportContext context = aContext;
+    context.TemporaryFolder = QFileInfo(aPath).absolutePath();
+    WritePage(aPath, Page(aRun, context));
+}
+
+}  // namespace TSummaryReport

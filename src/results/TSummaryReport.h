@@ -1,0 +1,67 @@
+#pragma once
+
+#include "DateTimeUtils.h"
+#include "Report.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// What the caller knows of a run from the database.
+struct TSummaryReportRun {
+    int RunID = 0;
+    QString Caption;
+    QString Project;
+    QString Location;
+    QString WaterBody;
+    QStringList Substances;
+    // The run's status ("Available", "Warning", "Error", ...).
+    QString Status;
+    // The run folder, where its files lie.
+    QString RunDir;
+};
+
+// The headline figures of one substance, from the files the graphs read and the summary.
+struct TSubstanceHeadline {
+    int SubstanceNo = 0;
+    QString Name;
+    bool HasFile = false;
+    double MaxWater = 0;  // ug/L, dissolved
+    TDateTime MaxWaterDate = 0;
+    double MaxSediment = 0;  // ug/kg, target layer 1
+    TDateTime MaxSedimentDate = 0;
+    int YearWater = 0;  // the percentile (selected) years, 0 when unknown
+    double YearWaterValue = 0;
+    int YearSediment = 0;
+    double YearSedimentValue = 0;
+    bool ZeroThroughout() const { return HasFile && MaxWater == 0 && MaxSediment == 0; }
+};
+
+// Where the results came from.
+struct TReportProvenance {
+    QString CalculatedOn;  // from the model's log, else the summary's time
+    QString ModelLine;     // the model's own first log line
+    QString InputSha256;   // of the input file on disk now
+    QString RecordedSha256;  // of the input file the results came from, when recorded
+    bool InputChanged() const { return !RecordedSha256.isEmpty() && RecordedSha256 != InputSha256; }
+};
+
+// The summary report of a calculated run: a headline block (run, status,
+// warnings, the maxima and percentile years per substance), where the results
+// came from, and the report sections of the summary file as tables and text.
+// The page is HTML5 in UTF-8 with a print style for A4.
+namespace TSummaryReport {
+
+QVector<TSubstanceHeadline> Headlines(const TSummaryReportRun& aRun);
+TReportProvenance Provenance(const TSummaryReportRun& aRun);
+// The lines of the page.
+QStringList Page(const TSummaryReportRun& aRun, const TReportContext& aContext);
+// A text file's lines as a page named after the file: the file name as heading and title, the text as it is.
+QString TextPage(const QString& aFileName, const QStringList& aLines, const TReportContext& aContext);
+// Writes the page (and the pages of the run's warning and error files it links
+// to) into the context's temporary folder; answers the page's path.
+QString Write(const TSummaryReportRun& aRun, const TReportContext& aContext);
+// The same under another path; the linked pages go beside it.
+void WriteTo(const TSummaryReportRun& aRun, const TReportContext& aContext, const QString& aPath);
+
+}  // namespace TSummaryReport

@@ -1,0 +1,349 @@
+#include "StartupFixture.h"
+
+#include "CaseName.h"
+
+#include "TCommandLine.h"
+#include "TDACDatabase.h"
+
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gmock/gmock.h>
+
+#include <csignal>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+// What a finished program left.
+struct TProgramResult {
+    int Code = -1;
+    QString Out;
+    QString Err;
+};
+
+// The real program in a program folder of its own: a copy of the program, its
+// ini file naming the example database, the database engine's root folder and
+// a model program beside it, the weather files under the drive root, and the
+// stand-in substance library registered in this test's settings.
+class CommandLineTest : public StartupTest {
+public:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        MakeDatabase({}, true);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KAVELO_PROGRAM), Executable()));
+        const QString root = QStringLiteral(KAVELO_FIREBIRD_ROOT);
+        ASSERT_TRUE(QDir().mkpath(ProgramDir() + QStringLiteral("/intl")));
+        for (const char* entry : {"firebird.conf", "plugins", "firebird.msg", "intl/fbintl.conf"})
+            ASSERT_TRUE(QFile::link(root + QLatin1Char('/') + QString::fromLatin1(entry), ProgramDir() + QLatin1Char('/') + QString::fromLatin1(entry)))
+                << entry;
+        // the engine refuses its character-set module through a link
+        ASSERT_TRUE(QFile::copy(root + QStringLiteral("/intl/libfbintl.so"), ProgramDir() + QStringLiteral("/intl/libfbintl.so")));
+        ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MET_ROOT), FDir.filePath(QStringLiteral("PELKA"))));
+        FEnvironment = QProcessEnvironment::systemEnvironment();
+        FEnvironment.insert(QStringLiteral("XDG_CONFIG_HOME"), FSandbox.Path() + QStringLiteral("/user"));
+        FEnvironment.insert(QStringLiteral("XDG_CONFIG_DIRS"), FSandbox.Path() + QStringLiteral("/machine"));
+        FEnvironment.insert(QStringLiteral("TMPDIR"), FDir.path());
+        FEnvironment.remove(QStringLiteral("TMP"));
+        FEnvironment.remove(QStringLiteral("TEMP"));
+    }
+
+    // A copy, not a link: its processes are told apart from other tests' by their program file.
+    void UseModel(const char* aProgram) { ASSERT_TRUE(QFile::copy(QString::fromLatin1(aProgram), ModelPath())); }
+    QString ModelPath() const { return ProgramDir() + QStringLiteral("/kavelo_focus_3"); }
+    QString RunFile(int aRunID, const char* aExtension) const
+    {
+        return FDir.filePath(QStringLiteral("PelkaProjects/Example/KAVELO/%1.%2").arg(aRunID).arg(QString::fromLatin1(aExtension)));
+    }
+
+    std::unique_ptr<QProcess> Start(const QStringList& aArgs)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(FEnvironment);
+        p->start(Executable(), aArgs);
+        EXPECT_TRUE(p->waitForStarted());
+        return p;
+    }
+    static TProgramResult Finish(QProcess& aProgram)
+    {
+        EXPECT_TRUE(aProgram.waitForFinished(120000));
+        TProgramResult r;
+        r.Code = aProgram.exitStatus() == QProcess::NormalExit ? aProgram.exitCode() : -1;
+        r.Out = QString::fromLocal8Bit(aProgram.readAllStandardOutput());
+        r.Err += QString::fromLocal8Bit(aProgram.readAllStandardError());
+        return r;
+    }
+    TProgramResult RunProgram(const QStringList& aArgs)
+    {
+        auto p = Start(aArgs);
+        return Finish(*p);
+    }
+    // The next line of standard error (waits for it; empty when the program ended first).
+    static QString NextErrorLine(QProcess& aProgram, QString& aSeen)
+    {
+        aProgram.setReadChannel(QProcess::StandardError);
+        while (!aProgram.canReadLine())
+            if (!aProgram.waitForReadyRead(60000)) return QString();
+        const QString line = QString::fromLocal8Bit(aProgram.readLine());
+        aSeen += line;
+        return line;
+    }
+
+    // RUNRESULTS of every run as the database holds it, read by a connection of this process.
+    QMap<int, QString> StoredStatuses() const
+    {
+        TDACDatabase db;
+        ConnectTestDatabase(db, DatabasePath());
+        std::unique_ptr<IDACQuery> query;
+        db.OpenQuery(QStringLiteral("SELECT RUNID, RUNRESULTS FROM RUNS WHERE PROJECTID=3"), query);
+        QMap<int, QString> statuses;
+        while (query->Next()) statuses.insert(query->Value(0).toInt(), query->Value(1).toString());
+        query->Close();
+        db.Disconnect();
+        return statuses;
+    }
+    // Statuses as `status --json` reports them.
+    QMap<int, QString> ReportedStatuses()
+    {
+        const TProgramResult r = RunProgram({"status", "--project", "Example", "--json"});
+        EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(r.Out.toUtf8(), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << r.Out.toStdString();
+        QMap<int, QString> statuses;
+        for (const QJsonValue& run : doc.object().value("runs").toArray())
+            statuses.insert(run.toObject().value("id").toInt(), run.toObject().value("status").toString());
+        return statuses;
+    }
+    // Processes whose program is this test's model.
+    int ModelProcesses() const
+    {
+        int count = 0;
+        const QString model = QFileInfo(ModelPath()).canonicalFilePath();
+        QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            const QString exe = QFileInfo(it.next() + QStringLiteral("/exe")).symLinkTarget();
+            if (exe == model) ++count;
+        }
+        return count;
+    }
+
+    QProcessEnvironment FEnvironment;
+};
+
+const QMap<int, QString> kNotCalculated{{1, ""}, {2, ""}, {3, ""}, {4, ""}, {5, ""}, {6, ""}};
+
+}  // namespace
+
+TEST_F(CommandLineTest, ThreeRunsOnTwoCoresAreAvailableInTheDatabaseAndInTheStatus)
+{
+    UseModel(KAVELO_MODEL);
+    const TProgramResult r = RunProgram({"calculate", "--project", "Example", "--runs", "1,3,6", "--cores", "2"});
+    EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
+    // one line per finished run when standard error is no terminal
+    for (const char* line : {"Run 1 D1 ditch drift only: Available", "Run 3 R1 stream drift only: Available",
+                             "Run 6 D6 ditch initial contents: Available", "Finished all 3 runs."})
+        EXPECT_THAT(r.Err.toStdString(), HasSubstr(line));
+    EXPECT_EQ(r.Err.count(QStringLiteral(" finished)")), 3) << r.Err.toStdString();
+    QMap<int, QString> expected = kNotCalculated;
+    expected[1] = expected[3] = expected[6] = "Available";
+    EXPECT_EQ(StoredStatuses(), expected);
+    EXPECT_EQ(ReportedStatuses(), expected);
+
+    // the summary page of a calculated run, written where it is asked for and not opened
+    const QString page = FDir.filePath(QStringLiteral("report/run1.htm"));
+    QDir().mkpath(QFileInfo(page).absolutePath());
+    const TProgramResult report = RunProgram({"report", "1", "--output", page});
+    EXPECT_EQ(report.Code, 0) << report.Err.toStdString();
+    EXPECT_EQ(report.Out.trimmed(), page);
+    const QString html = QString::fromUtf8(ReadText(page));
+    EXPECT_THAT(html.toStdString(), HasSubstr("Summary report: D1 ditch drift only"));
+    EXPECT_THAT(html.toStdString(), HasSubstr("<span class=\"status-Available\">Available</span>"));
+    EXPECT_THAT(html.toStdString(), HasSubstr("<h2>Run identification</h2>"));
+}
+
+TEST_F(CommandLineTest, FailedRecalculatesOnlyTheRunThatFailed)
+{
+    UseModel(KAVELO_FAKEMODEL);
+    FEnvironment.insert(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    FEnvironment.insert(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("10"));
+    FEnvironment.insert(QStringLiteral("KAVELO_FAKE_FAIL_3"), QStringLiteral("the model failed"));
+    const TProgramResult first = RunProgram({"calculate", "--project", "3", "--runs", "1-3,6", "--cores", "2", "--yes"});
+    EXPECT_EQ(first.Code, 1) << first.Err.toStdString();
+    EXPECT_THAT(first.Err.toStdString(), HasSubstr("Runs not \"Available\": 3 (Error)"));
+    QMap<int, QString> expected = kNotCalculated;
+    expected[1] = expected[2] = expected[6] = "Available";
+    expected[3] = "Error";
+    EXPECT_EQ(StoredStatuses(), expected);
+    const QByteArray firstTimes = ReadText(RunFile(1, "times"));
+    ASSERT_FALSE(firstTimes.isEmpty());
+
+    FEnvironment.remove(QStringLiteral("KAVELO_FAKE_FAIL_3"));
+    const TProgramResult again = RunProgram({"calculate", "--project", "Example", "--failed", "--cores", "2"});
+    EXPECT_EQ(again.Code, 0) << again.Err.toStdString();
+    EXPECT_EQ(again.Out.trimmed(), "3\tAvailable\tR1 stream drift only");
+    expected[3] = "Available";
+    EXPECT_EQ(StoredStatuses(), expected);
+    EXPECT_EQ(ReadText(RunFile(1, "times")), firstTimes) << "run 1 ran again";
+}
+
+TEST_F(CommandLineTest, AQuestionIsRefusedWithoutYes)
+{
+    UseModel(KAVELO_FAKEMODEL);
+    // run 2's substance has a metabolite of high sorption: the warning asks OK or Cancel
+    const TProgramResult r = RunProgram({"calculate", "--project", "Example", "--runs", "2"});
+    EXPECT_EQ(r.Code, 2);
+    EXPECT_THAT(r.Err.toStdString(), HasSubstr("Continue with calculation ?  (answered Cancel: no windows)"));
+    EXPECT_THAT(r.Err.toStdString(), HasSubstr("nothing was calculated"));
+    EXPECT_THAT(r.Err.toStdString(), HasSubstr("--yes"));
+    EXPECT_FALSE(QFileInfo::exists(RunFile(2, "txw")));
+    EXPECT_EQ(StoredStatuses(), kNotCalculated);
+}
+
+TEST_F(CommandLineTest, ListJsonHoldsEveryRun)
+{
+    const TProgramResult r = RunProgram({"list", "--json"});
+    EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.Out.toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.Out.toStdString();
+    EXPECT_EQ(doc.object().value("database").toString(), DatabasePath());
+    QMap<int, QString> runs;
+    QStringList projects;
+    for (const QJsonValue& p : doc.object().value("projects").toArray()) {
+        projects << p.toObject().value("caption").toString();
+        for (const QJsonValue& run : p.toObject().value("runs").toArray())
+            runs.insert(run.toObject().value("id").toInt(), run.toObject().value("caption").toString());
+    }
+    EXPECT_EQ(projects, QStringList{"Example"});
+    const QMap<int, QString> expected{{1, "D1 ditch drift only"}, {2, "D4 pond drift only"},  {3, "R1 stream drift only"},
+                                      {4, "D3 ditch drainage"},   {5, "R1 pond run-off"}, {6, "D6 ditch initial contents"}};
+    EXPECT_EQ(runs, expected);
+}
+
+TEST_F(CommandLineTest, CheckTellsTheProblemsOfRunsAndWritesNoFiles)
+{
+    StoredStatuses();  // the database exists before the program changes it
+    TDACDatabase db;
+    ConnectTestDatabase(db, DatabasePath());
+    db.ExecuteDirect(QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='{00000000-0000-0000-0000-00000000DEAD}' WHERE RUNID=4"));
+    db.Disconnect();
+    const TProgramResult r = RunProgram({"check", "--project", "Example", "--runs", "2,4"});
+    EXPECT_EQ(r.Code, 1) << r.Err.toStdString();
+    EXPECT_EQ(r.Out,
+              "2\tOK\tD4 pond drift only (Koc >= 30.000 L/kg: MetKoc-C1)\n"
+              "4\tSubstance not found: {00000000-0000-0000-0000-00000000DEAD}\tD3 ditch drainage\n");
+    EXPECT_FALSE(QFileInfo::exists(RunFile(4, "err")));
+}
+
+// ---- bad usage: exit 2 and a message that names what is wrong
+
+struct TUsageCase {
+    const char* Name;
+    QStringList Args;
+    const char* Message;
+};
+
+class CommandLineUsageTest : public CommandLineTest, public ::testing::WithParamInterface<TUsageCase> {};
+
+TEST_P(CommandLineUsageTest, EndsWithTwoAndNamesTheFault)
+{
+    const TProgramResult r = RunProgram(GetParam().Args);
+    EXPECT_EQ(r.Code, 2) << r.Err.toStdString();
+    EXPECT_THAT(r.Err.toStdString(), HasSubstr(GetParam().Message));
+    EXPECT_TRUE(r.Out.isEmpty()) << r.Out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineUsageTest,
+    ::testing::Values(
+        TUsageCase{"BadRunSpec", {"status", "--project", "Example", "--runs", "1,4-x"}, "Bad run list \"1,4-x\": \"4-x\" is not a run id"},
+        TUsageCase{"DescendingRange", {"calculate", "--project", "Example", "--runs", "5-2"}, "\"5-2\" is not a run id or a range"},
+        TUsageCase{"UnknownProject", {"calculate", "--project", "Nowhere", "--all"}, "Project \"Nowhere\" not found in the database"},
+        TUsageCase{"UnknownRun", {"calculate", "--project", "Example", "--runs", "1,99"}, "Run 99 is not a run of project \"Example\""},
+        TUsageCase{"EmptyRange", {"status", "--project", "Example", "--runs", "40-50"}, "No run of project \"Example\" lies in 40-50"},
+        TUsageCase{"UnknownReportRun", {"report", "77"}, "Run 77 not found in the database"},
+        TUsageCase{"UnknownCommand", {"simulate"}, "Unknown command \"simulate\""},
+        TUsageCase{"MissingProject", {"calculate", "--all"}, "calculate needs --project"},
+        TUsageCase{"OptionOfAnotherCommand", {"list", "--cores", "2"}, "--cores is not an option of list"},
+        TUsageCase{"NoCores", {"calculate", "--project", "Example", "--all", "--cores", "0"}, "--cores \"0\" is not a number of cores"},
+        TUsageCase{"TwoChoices", {"calculate", "--project", "Example", "--all", "--failed"}, "exclude each other"},
+        TUsageCase{"MissingDatabase", {"list", "--database", "/nonexistent/k.fdb"}, "Database file \"/nonexistent/k.fdb\" does not exist"}),
+    [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.Name); });
+
+TEST_F(CommandLineTest, AStopSignalCancelsAsTheWindowsCancelAndASecondProgramIsRefused)
+{
+    UseModel(KAVELO_FAKEMODEL);
+    FEnvironment.insert(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    FEnvironment.insert(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("60000"));
+    FEnvironment.insert(QStringLiteral("KAVELO_FAKE_MS_1"), QStringLiteral("10"));
+    // run 3 starts first: when run 1 has ended by itself, run 3 works on
+    auto calculation = Start({"calculate", "--project", "Example", "--runs", "3,1,6", "--cores", "2"});
+    QString seen;
+    QString line;
+    do {
+        line = NextErrorLine(*calculation, seen);
+    } while (!line.isEmpty() && !line.startsWith(QStringLiteral("Run 1 ")));
+    ASSERT_THAT(line.toStdString(), HasSubstr("Run 1 D1 ditch drift only: Available (1 of 3 finished)")) << seen.toStdString();
+    EXPECT_GE(ModelProcesses(), 1);
+
+    // the database is in use: a second program says so and does not wait
+    const TProgramResult second = RunProgram({"list"});
+    EXPECT_EQ(second.Code, 3);
+    EXPECT_THAT(second.Err.toStdString(), HasSubstr("Kavelo cannot start:"));
+    EXPECT_THAT(second.Err.toStdString(), HasSubstr("is currently locked"));
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(calculation->processId()), SIGINT), 0);
+    const TProgramResult r = Finish(*calculation);
+    EXPECT_EQ(r.Code, 130) << (seen + r.Err).toStdString();
+    EXPECT_THAT(r.Err.toStdString(), HasSubstr("cancelled"));
+    EXPECT_EQ(ModelProcesses(), 0);
+    QMap<int, QString> expected = kNotCalculated;
+    expected[1] = "Available";
+    EXPECT_EQ(StoredStatuses(), expected);
+    // the stopped runs never wrote their end
+    for (int run : {3, 6}) EXPECT_THAT(ReadText(RunFile(run, "times")).toStdString(), ::testing::Not(HasSubstr("end"))) << run;
+    // the lock is gone with the program
+    EXPECT_EQ(ReportedStatuses(), expected);
+}
+
+// ---- the run list
+
+struct TSpecCase {
+    const char* Name;
+    const char* Text;
+    QList<TRunSpec::TRange> Ranges;  // empty: refused
+};
+
+class RunSpecTest : public ::testing::TestWithParam<TSpecCase> {};
+
+TEST_P(RunSpecTest, ReadsIdsAndRanges)
+{
+    TRunSpec spec;
+    QString error;
+    const bool ok = TRunSpec::Parse(QString::fromLatin1(GetParam().Text), spec, error);
+    EXPECT_EQ(ok, !GetParam().Ranges.isEmpty()) << error.toStdString();
+    if (ok)
+        EXPECT_EQ(spec.Ranges, GetParam().Ranges);
+    else
+        EXPECT_THAT(error.toStdString(), HasSubstr(std::string("Bad run list \"") + GetParam().Text + "\""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunSpecTest,
+                         ::testing::Values(TSpecCase{"Example", "1,4,10-20", {{1, 1}, {4, 4}, {10, 20}}},
+                                           TSpecCase{"Blanks", " 2 , 3 - 5 ", {{2, 2}, {3, 5}}},
+                                           TSpecCase{"OneRunRange", "7-7", {{7, 7}}},
+                                           TSpecCase{"Empty", "", {}},
+                                           TSpecCase{"EmptyPart", "1,,2", {}},
+                                           TSpecCase{"Descending", "9-3", {}},
+                                           TSpecCase{"Zero", "0", {}},
+                                           TSpecCase{"Negative", "-4", {}},
+                                           TSpecCase{"Open", "3-", {}},
+                                           TSpecCase{"TwoDashes", "1-2-3", {}},
+                                           TSpecCase{"Word", "all", {}},
+                                           TSpecCase{"Plus", "+3", {}}),
+                         [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.Name); });

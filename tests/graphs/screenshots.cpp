@@ -1,0 +1,97 @@
+// Renders the graphs window, every graph kind and the graph options of a calculated example run
+// (the stand-in model on tests/model/data/ditch.txw) into PNG files:
+//   build/tests/graphs/kavelo_graphs_screenshots [folder, default build/screenshots]
+#include "CalculatedRun.h"
+#include "IDialogs.h"
+#include "TfrmGraph01.h"
+#include "TfrmGraphOptions.h"
+#include "TfrmGraphsPredefinedKAVELO.h"
+#include "ui_TfrmGraphsPredefinedKAVELO.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <qcustomplot.h>
+
+#include <cstdio>
+
+namespace {
+
+// Any dialog here is a fault of the run or the window: say it and fail.
+class TFailingDialogs : public IDialogs {
+public:
+    void ShowInformation(const QString& aText) override { Fail(aText); }
+    void ShowWarning(const QString& aText) override { Fail(aText); }
+    void ShowError(const QString& aText) override { Fail(aText); }
+    TDialogResult Ask(TDialogKind, const QString& aText, TDialogButtons, TDialogResult) override
+    {
+        Fail(aText);
+        return TDialogResult::Cancel;
+    }
+    bool SelectDirectory(const QString& aCaption, const QString&, bool, QString&) override
+    {
+        Fail(aCaption);
+        return false;
+    }
+    QString OpenFileName(const QString& aTitle, const QString&) override
+    {
+        Fail(aTitle);
+        return QString();
+    }
+    QString SaveFileName(const QString& aTitle, const QString&, const QString&) override
+    {
+        Fail(aTitle);
+        return QString();
+    }
+    bool Failed = false;
+
+private:
+    void Fail(const QString& aText)
+    {
+        std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(aText));
+        Failed = true;
+    }
+};
+
+bool Save(QWidget* aWidget, const QString& aPath)
+{
+    const bool saved = aWidget->grab().save(aPath);
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(aPath));
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("build/screenshots");
+    if (!QDir().mkpath(folder)) return 1;
+    TFailingDialogs dialogs;
+    TScopedDialogs scoped(dialogs);
+    try {
+        const TCalculatedRun run(QStringLiteral("ditch"));
+        TfrmGraphsPredefinedKAVELO window(nullptr, run.Dir(), QStringLiteral("1"), true, htDitch);
+        window.show();
+        bool ok = Save(&window, folder + QStringLiteral("/TfrmGraphsPredefinedKAVELO.png"));
+        Ui::TfrmGraphsPredefinedKAVELO* f = window.Form();
+        for (QCheckBox* box : f->grpPredefinedGraphs->findChildren<QCheckBox*>()) box->setChecked(true);
+        for (int i = 1; i < f->clbSubstances->count(); ++i) f->clbSubstances->item(i)->setCheckState(Qt::Unchecked);
+        f->btnGraph->click();
+        const QList<TfrmGraph01*> graphs = window.GraphWindows();
+        for (int i = 0; i < graphs.size(); ++i) {
+            graphs[i]->Chart1()->replot();
+            ok &= Save(graphs[i], QStringLiteral("%1/TfrmGraph01-%2.png").arg(folder, GraphSpec(AllGraphKinds().at(i)).Name));
+        }
+        if (!graphs.isEmpty()) {
+            TfrmGraphOptions options(graphs.first());
+            options.show();
+            ok &= Save(&options, folder + QStringLiteral("/TfrmGraphOptions.png"));
+        }
+        return ok && !dialogs.Failed && graphs.size() == AllGraphKinds().size() ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,158 @@
+#include "WriterFixture.h"
+
+#include "ErrorOf.h"
+#include "SpecialEnvUtils.h"
+#include "TCalculation.h"
+#include "TFileReader.h"
+#include "TModel.h"
+#include "TRunReport.h"
+
+#include <cmath>
+
+using namespace writertest;
+
+namespace {
+
+// Runs of the example project calculated by the stand-in model, once for all tests.
+class SummaryReportTest : public WriterTest {
+public:
+    void SetUp() override
+    {
+        WriterTest::SetUp();
+        ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MODEL), TModel::ModelProgramPath()));
+        ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MET_ROOT), TApplicationSettings::GetSingleton().DriveRoot() + QStringLiteral("PELKA")));
+        FTemp = std::make_unique<TScopedEnvVariable>(QStringLiteral("TMP"), FDir.filePath(QStringLiteral("tmp")));
+        ASSERT_TRUE(QDir().mkpath(FDir.filePath(QStringLiteral("tmp"))));
+    }
+    void Calculate(const QList<int>& aRuns)
+    {
+        TCalculation calculation(3);
+        FDialogs.Expect("information", "Finished all");
+        TCalculationOptions options;
+        options.Cores = 2;
+        calculation.Run(aRuns, options);
+    }
+    QString RunFile(int aRunID, const char* aExtension) const
+    {
+        return RunDir() + QStringLiteral("/%1.%2").arg(aRunID).arg(QString::fromLatin1(aExtension));
+    }
+    // The page without the moment it was made.
+    static QStringList Stable(QStringList aPage)
+    {
+        aPage.removeIf([](const QString& aLine) { return aLine.contains(QStringLiteral("Report generated on")); });
+        return aPage;
+    }
+    static QString Joined(const QStringList& aPage) { return aPage.join(QLatin1Char('\n')); }
+
+    std::unique_ptr<TScopedEnvVariable> FTemp;
+};
+
+// The largest value of a column of a concentration file and the date of its first occurrence,
+// read here without the program's readers.
+std::pair<double, QString> ColumnMaximum(const QString& aFile, int aColumn)
+{
+    QFile f(aFile);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << aFile.toStdString();
+    double best = -1;
+    QString date;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> cells = line.trimmed().split(',');
+        if (cells.size() <= aColumn || line.startsWith('*') || line.startsWith("TIME")) continue;
+        const double v = cells[aColumn].toDouble();
+        if (v > best) best = v, date = QString::fromLatin1(cells[1]);
+    }
+    return {best, date};
+}
+
+}  // namespace
+
+TEST_F(SummaryReportTest, HeadlineMaximaAreTheMaximaOfTheConcentrationFiles)
+{
+    Calculate({1});
+    const TSummaryReportRun run = TRunReport::RunOf(1);
+    EXPECT_EQ(run.Status, "Available");
+    EXPECT_EQ(run.Project, "Example");
+    const QVector<TSubstanceHeadline> headlines = TSummaryReport::Headlines(run);
+    ASSERT_GE(headlines.size(), 2);
+    const QStringList kinds{"p", "m1", "m2", "m3", "m4", "m5"};
+    for (const TSubstanceHeadline& h : headlines) {
+        SCOPED_TRACE(h.Name.toStdString());
+        const QString file = RunDir() + QStringLiteral("/1_ConcentrationsTgt_%1.csv").arg(kinds[h.SubstanceNo]);
+        const auto [water, waterDate] = ColumnMaximum(file, 2);
+        const auto [sediment, sedimentDate] = ColumnMaximum(file, 4);
+        EXPECT_DOUBLE_EQ(h.MaxWater, water);
+        EXPECT_DOUBLE_EQ(h.MaxSediment, sediment);
+        EXPECT_EQ(QLocale::c().toString(DateTimeToQDateTime(h.MaxWaterDate).date(), "dd-MMM-yyyy"), waterDate);
+        EXPECT_GT(h.YearWater, 1900);
+        EXPECT_GT(h.YearSediment, 1900);
+        // the worst year's annual maximum counts every time step, the file only the printed ones
+        EXPECT_GE(h.YearWaterValue, water * (1 - 1e-6));
+    }
+    EXPECT_EQ(headlines[0].Name, "Parent-A");
+    const QString page = Joined(TSummaryReport::Page(run, TRunReport::Context()));
+    EXPECT_TRUE(page.startsWith("<!DOCTYPE html>"));
+    EXPECT_TRUE(page.contains("<meta charset=\"utf-8\">"));
+    EXPECT_TRUE(page.contains(QStringLiteral("Max. in water (µg/L)")));
+    EXPECT_TRUE(page.contains(QLocale::c().toString(headlines[0].MaxWater, 'g', 4))) << page.toStdString();
+    EXPECT_TRUE(page.contains("<span class=\"status-Available\">Available</span>"));
+    EXPECT_TRUE(page.contains("<tr class=\"selected\">"));  // the percentile year in the exposure table
+    EXPECT_TRUE(page.contains("@page{size:A4"));
+    EXPECT_FALSE(page.contains("PageBreak"));  // nothing that could print a blank last page
+}
+
+TEST_F(SummaryReportTest, ARunThatWarnedQuotesItsWarningsAndLinksTheFile)
+{
+    Calculate({4});  // drainage: its entry files are missing, so the model warns
+    const TSummaryReportRun run = TRunReport::RunOf(4);
+    EXPECT_EQ(run.Status, "Warning");
+    const QString page = Joined(TSummaryReport::Page(run, TRunReport::Context()));
+    const QStringList warnings = TFileReader::ReadFileAsArray(RunFile(4, "wrn"), true);
+    ASSERT_FALSE(warnings.isEmpty());
+    EXPECT_TRUE(page.contains("<blockquote>" + warnings.first().toHtmlEscaped())) << page.toStdString();
+    EXPECT_TRUE(page.contains("<a href=\"4.wrn.htm\">warning file</a>"));
+    EXPECT_TRUE(QFileInfo::exists(FDir.filePath("tmp/4.wrn.htm")));
+}
+
+TEST_F(SummaryReportTest, AnLFOnlySummaryGivesTheSameReportAsItsCRLFTwin)
+{
+    Calculate({1});
+    const TSummaryReportRun run = TRunReport::RunOf(1);
+    const QStringList withCRLF = Stable(TSummaryReport::Page(run, TRunReport::Context()));
+    QByteArray summary = ReadText(RunFile(1, "sum"));
+    ASSERT_TRUE(summary.contains("\r\n"));
+    WriteText(RunFile(1, "sum"), summary.replace("\r\n", "\n"));
+    EXPECT_EQ(Stable(TSummaryReport::Page(run, TRunReport::Context())), withCRLF);
+}
+
+TEST_F(SummaryReportTest, TheChecksumFollowsTheInputFileAndTellsWhenResultsAreOutOfDate)
+{
+    Calculate({1});
+    const TSummaryReportRun run = TRunReport::RunOf(1);
+    const TReportProvenance before = TSummaryReport::Provenance(run);
+    EXPECT_EQ(before.InputSha256.size(), 64);
+    EXPECT_EQ(before.RecordedSha256, before.InputSha256);
+    EXPECT_TRUE(before.ModelLine.startsWith("KAVELO model kavelo_focus_3: run 1")) << before.ModelLine.toStdString();
+    EXPECT_FALSE(before.CalculatedOn.isEmpty());
+    EXPECT_FALSE(Joined(TSummaryReport::Page(run, TRunReport::Context())).contains("out of date"));
+
+    QByteArray input = ReadText(RunFile(1, "txw"));
+    WriteText(RunFile(1, "txw"), input.append("* edited by hand\r\n"));
+    const TReportProvenance after = TSummaryReport::Provenance(run);
+    EXPECT_NE(after.InputSha256, before.InputSha256);
+    EXPECT_TRUE(after.InputChanged());
+    EXPECT_TRUE(Joined(TSummaryReport::Page(run, TRunReport::Context())).contains("these results are out of date"));
+}
+
+TEST_F(SummaryReportTest, ASummaryWithoutSectionsSaysSoAndAMissingOneIsNamed)
+{
+    ASSERT_TRUE(QDir().mkpath(RunDir()));
+    TSummaryReportRun run = TRunReport::RunOf(2);
+    EXPECT_TRUE(Joined(TSummaryReport::Page(run, TRunReport::Context())).contains("Summary file &quot;"));
+    WriteText(RunFile(2, "sum"), "* KAVELO model stopped\r\n");
+    const QString page = Joined(TSummaryReport::Page(run, TRunReport::Context()));
+    EXPECT_TRUE(page.contains("holds no report sections")) << page.toStdString();
+    // the page is written where the report pages go, named after the run
+    const QString path = TRunReport::Write(2);
+    EXPECT_EQ(path, FDir.filePath("tmp/2_D4 pond drift only.htm"));
+    EXPECT_TRUE(QFileInfo::exists(path));
+}

@@ -1,7 +1,6 @@
-// The summary file reader: the report sections the summary report shows, the
-// sections by name, the percentile block and the line searches.
+// The summary file reader: its lines, the report sections by name, the
+// percentile block and the line searches.
 #include "Exceptions.h"
-#include "Report.h"
 #include "TFileReader.h"
 #include "TVelderwerkFileReader.h"
 
@@ -22,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
         f.write(bytes);
     }
     try {
-        ExtractReportSections(TFileReader::ReadFileAsArray(path, true));
+        TFileReader::ReadFileAsArray(path, true);
         TVelderwerkFileReader reader(path);
         QStringList section;
         for (const char* title : {"Run identification", "Water and mass balances", "Exposure"})

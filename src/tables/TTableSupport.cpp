@@ -117,6 +117,18 @@ namespace {
     throw EDACStateValueError(Format("\"%s\" is not a valid %s for %s", {aValue.toString(), QString::fromLatin1(aKind), QString::fromLatin1(aColumn)}));
 }
 
+// A fraction is refused, not cut.
+qlonglong WholeNumber(const QVariant& aValue, bool& aOk)
+{
+    if (aValue.typeId() == QMetaType::QString) return aValue.toString().trimmed().toLongLong(&aOk);
+    if (aValue.typeId() == QMetaType::Double || aValue.typeId() == QMetaType::Float) {
+        const double d = aValue.toDouble();
+        aOk = std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2e18;
+        return aOk ? static_cast<qlonglong>(d) : 0;
+    }
+    return aValue.toLongLong(&aOk);
+}
+
 bool IsNull(const QVariant& aValue)
 {
     return !aValue.isValid() || aValue.isNull() || (aValue.typeId() == QMetaType::QString && aValue.toString().trimmed().isEmpty());
@@ -127,7 +139,7 @@ int VariantToInteger(const QVariant& aValue, const char* aColumn)
 {
     if (IsNull(aValue)) return NullInteger;
     bool ok = false;
-    const qlonglong v = aValue.typeId() == QMetaType::QString ? aValue.toString().trimmed().toLongLong(&ok) : aValue.toLongLong(&ok);
+    const qlonglong v = WholeNumber(aValue, ok);
     if (!ok || v <= std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) RefuseConversion(aValue, aColumn, "whole number");
     return static_cast<int>(v);
 }
@@ -136,7 +148,7 @@ qint64 VariantToInt64(const QVariant& aValue, const char* aColumn)
 {
     if (IsNull(aValue)) return NullInt64;
     bool ok = false;
-    const qlonglong v = aValue.typeId() == QMetaType::QString ? aValue.toString().trimmed().toLongLong(&ok) : aValue.toLongLong(&ok);
+    const qlonglong v = WholeNumber(aValue, ok);
     if (!ok || v == NullInt64) RefuseConversion(aValue, aColumn, "whole number");
     return v;
 }

@@ -44,7 +44,7 @@ public:
 
 }  // namespace
 
-TEST_F(CalculationTest, SixRunsOnTwoCoresWhileTheEventLoopKeepsRunning)
+TEST_F(CalculationTest, SixRunsOfTheModelOnTwoCoresGetTheirStatuses)
 {
     UseModel(QStringLiteral(KAVELO_MODEL));
     TCalculation calculation(kProject);
@@ -56,39 +56,18 @@ TEST_F(CalculationTest, SixRunsOnTwoCoresWhileTheEventLoopKeepsRunning)
         lastFinished = aFinished;
         mostBusy = std::max(mostBusy, aBusy);
     });
-    // the calling thread's timers keep firing while the model runs
-    QElapsedTimer clock;
-    qint64 last = -1, longestGap = 0;
-    int ticks = 0;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        if (last >= 0) longestGap = std::max(longestGap, now - last);
-        last = now;
-        ++ticks;
-    });
     calculation.SetProgressCaption(QStringLiteral("Runs"));
     QStringList captions;
     QObject::connect(&calculation, &TCalculation::CaptionChanged, [&](const QString& aCaption) { captions << aCaption; });
 
     FDialogs.Expect("information", "Finished all 6 runs.");
-    QObject::connect(&calculation, &TCalculation::RunStatusChanged, [&](int aRun, const QString& aStatus) {
-        if (aRun == 6 && aStatus == "Prepared") {  // the model starts now
-            clock.start();
-            timer.start();
-        }
-    });
     const TCalculationResult result = calculation.Run({1, 2, 3, 4, 5, 6}, Options());
-    timer.stop();
 
     EXPECT_TRUE(result.Error.isEmpty()) << result.Error.toStdString();
     EXPECT_EQ(result.Jobs, 6);
     EXPECT_FALSE(result.Cancelled);
     EXPECT_EQ(lastFinished, 6);
     EXPECT_EQ(mostBusy, 2);
-    EXPECT_GT(ticks, 5);
-    EXPECT_LT(longestGap, 100) << "the event loop stood still";
     ASSERT_FALSE(captions.isEmpty());
     EXPECT_TRUE(captions.first().startsWith("Runs --> Simulating: 0 finished, 2 busy, 4 to do.")) << captions.first().toStdString();
     EXPECT_EQ(captions.last(), "Runs");
@@ -103,6 +82,38 @@ TEST_F(CalculationTest, SixRunsOnTwoCoresWhileTheEventLoopKeepsRunning)
         EXPECT_EQ(seen[run].mid(0, 2), (QStringList{"Preparing", "Prepared"})) << run;
         EXPECT_EQ(seen[run].last(), expected[run]) << run;
     }
+}
+
+TEST_F(CalculationTest, TheCallingThreadsEventLoopKeepsRunningWhileTheModelsRun)
+{
+    // models that only wait: what is measured is the calling thread, not the machine's load
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    TScopedEnvVariable work(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("300"));
+    TCalculation calculation(kProject);
+    QElapsedTimer clock;
+    qint64 last = -1, longestGap = 0;
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (last >= 0) longestGap = std::max(longestGap, now - last);
+        last = now;
+        ++ticks;
+    });
+    QObject::connect(&calculation, &TCalculation::RunStatusChanged, [&](int aRun, const QString& aStatus) {
+        if (aRun == 6 && aStatus == "Prepared") {  // the models start now
+            clock.start();
+            timer.start();
+        }
+    });
+    FDialogs.Expect("information", "Finished all 6 runs.");
+    const TCalculationResult result = calculation.Run({1, 2, 3, 4, 5, 6}, Options());
+    timer.stop();
+    EXPECT_EQ(result.Statuses.values(), QList<QString>(6, QStringLiteral("Available")));
+    EXPECT_GT(ticks, 20);
+    EXPECT_LT(longestGap, 100) << "the event loop stood still";
 }
 
 TEST_F(CalculationTest, ACancelBeforeTheModelStartsIsKept)

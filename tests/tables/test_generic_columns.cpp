@@ -226,6 +226,13 @@ TEST_F(TableTest, GenericAccessKeepsNullsRulesAndLocks)
     EXPECT_EQ(row->Value(density), before);
     EXPECT_EQ(row->ItemState(), isBrowse);
 
+    // a fraction is no whole number
+    TdcSEDIMENTXBUILDINGBLOCK horizons(FDB.get());
+    horizons.Open(omReplace);
+    ASSERT_GT(horizons.Count(), 0);
+    EXPECT_THROW(horizons.Item(0)->SetValue("LAYERID", 2.5), EDACStateValueError);
+    EXPECT_EQ(horizons.Item(0)->ItemState(), isBrowse);
+
     // a null goes in as the null marker of the kind and comes out as an invalid QVariant
     row->SetValue(density, QVariant());
     EXPECT_TRUE(IsNullDouble(blocks.Item(0)->BULKDENSITY()));

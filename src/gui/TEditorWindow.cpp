@@ -1,0 +1,456 @@
+#include "TEditorWindow.h"
+
+#include "DelphiFormat.h"
+#include "Exceptions.h"
+#include "TApplicationTexts.h"
+#include "ui_TEditorWindow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <cmath>
+
+QString NumberText(const QVariant& aValue)
+{
+    if (!aValue.isValid()) return QString();
+    if (aValue.typeId() == QMetaType::Double) return FloatToStrGeneral(aValue.toDouble());
+    return aValue.toString();
+}
+
+TEditorWindow::TEditorWindow(TDACDatabase* aDatabase, const TTexts& aTexts, QWidget* aParent)
+    : QDialog(aParent), FUi(std::make_unique<Ui::TEditorWindow>()), FDatabase(aDatabase), FTexts(aTexts)
+{
+    FUi->setupUi(this);
+    setObjectName(aTexts.Name);
+    setModal(true);
+    setResult(QDialog::Rejected);
+    FConnector = new TDACGUIConnector(aTexts.SingleItemCaption, this);
+    FNavigator = FUi->navigator;
+    FGrid = FUi->grid;
+    FEditGroup = FUi->grpEdit;
+    FForm = FUi->editForm;
+    FClose = FUi->btnClose;
+    FUi->grpBrowse->setTitle(aTexts.BrowseTitle);
+    FEditGroup->setTitle(aTexts.EditTitle);
+
+    // --- navigator ---
+    FNavigator->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto action = [this](const char* aName, QStyle::StandardPixmap aIcon, const QString& aHint, const QKeySequence& aKey = {}) {
+        // the short text on the button, the hint as its tip
+        auto* a = new QAction(style()->standardIcon(aIcon), QString::fromLatin1(aName + 3), this);
+        a->setObjectName(QLatin1String(aName));
+        a->setToolTip(aHint);
+        a->setStatusTip(aHint);
+        if (!aKey.isEmpty()) a->setShortcut(aKey);
+        return a;
+    };
+    actDelete = action("actDelete", QStyle::SP_DialogDiscardButton, QStringLiteral("Delete selected item"));
+    actInsert = action("actInsert", QStyle::SP_FileIcon, QStringLiteral("Add item"));
+    actSave = action("actSave", QStyle::SP_DialogSaveButton, QStringLiteral("Save user changes"), QKeySequence::Save);
+    actCancel = action("actCancel", QStyle::SP_DialogCancelButton, QStringLiteral("Cancel user changes"));
+    actFirst = action("actFirst", QStyle::SP_MediaSkipBackward, QStringLiteral("Go to the first item in the grid"));
+    actLast = action("actLast", QStyle::SP_MediaSkipForward, QStringLiteral("Go to the last item in the grid"));
+    actCopy = action("actCopy", QStyle::SP_FileDialogNewFolder, QStringLiteral("Copy the selected item"));
+    for (QAction* a : {actDelete, actInsert, actSave, actCancel, actFirst, actLast, actCopy}) {
+        FNavigator->addAction(a);
+        a->setEnabled(false);
+    }
+    actClose = new QAction(QStringLiteral("Close"), this);
+    actClose->setObjectName(QStringLiteral("actClose"));
+    actCopyGrid = new QAction(QStringLiteral("Copy grid to clipboard"), this);
+    actCopyRow = new QAction(QStringLiteral("Copy row to clipboard"), this);
+    actFind = new QAction(QStringLiteral("Find..."), this);
+    actRefresh = new QAction(QStringLiteral("Refresh"), this);
+
+    // --- grid ---
+    FGridMenu = new QMenu(this);
+    FGridMenu->addAction(actCopyGrid);
+    FGridMenu->addAction(actCopyRow);
+    FGridMenu->addAction(actFind);
+    connect(FGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& aAt) { FGridMenu->popup(FGrid->viewport()->mapToGlobal(aAt)); });
+    connect(FClose, &QPushButton::clicked, actClose, &QAction::trigger);
+
+    // --- binding ---
+    FConnector->SetGrid(FGrid);
+    FConnector->SetInitGridSetter([this] { InitGridColumns(); });
+    FConnector->SetPopulateGridRow([this](TDACDatabaseClassItem* aItem) { return RowTexts(aItem); });
+    FConnector->SetObjectControlsInterchange([this](bool aToObject, TDACDatabaseClassItem* aItem) { Interchange(aToObject, aItem); });
+    FConnector->SetEnableEditing(true);
+    connect(FConnector, &TDACGUIConnector::ActionStatusChanged, this, &TEditorWindow::UpdateActions);
+
+    connect(actDelete, &QAction::triggered, this, [this] { Guarded([this] { DeleteSelected(); }); });
+    connect(actInsert, &QAction::triggered, this, [this] { Guarded([this] { FConnector->InsertRow(); }); });
+    connect(actSave, &QAction::triggered, this, [this] { Guarded([this] { FConnector->SaveSelectedRow(false, true); }); });
+    connect(actCancel, &QAction::triggered, this, [this] { Guarded([this] { FConnector->CancelChangesSelectedRow(true); }); });
+    connect(actFirst, &QAction::triggered, this, [this] { Guarded([this] { FConnector->GotoFirstRow(); }); });
+    connect(actLast, &QAction::triggered, this, [this] { Guarded([this] { FConnector->GotoLastRow(); }); });
+    connect(actCopy, &QAction::triggered, this, [this] { Guarded([this] { CopySelected(); }); });
+    connect(actCopyGrid, &QAction::triggered, this, [this] { FConnector->CopyGridToClipBoard(); });
+    connect(actCopyRow, &QAction::triggered, this, [this] { FConnector->CopyRowToClipBoard(); });
+    connect(actFind, &QAction::triggered, this, [this] { Guarded([this] { FConnector->FindRow(true); }); });
+    connect(actClose, &QAction::triggered, this, [this] { done(QDialog::Accepted); });
+    connect(actRefresh, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            const TDialogResult answer = FConnector->SaveSelectedRow(true, true);
+            if (answer == TDialogResult::Yes || answer == TDialogResult::No) {
+                FItemIDToSelect = FConnector->SelectedItemID();
+                Refresh();
+            }
+        });
+    });
+}
+
+void TEditorWindow::OfferRefresh()
+{
+    FGridMenu->addAction(actRefresh);
+}
+
+TEditorWindow::~TEditorWindow()
+{
+    if (FConnector->State() == gsInteractive) FConnector->Stop();
+    FConnector->ClearObjectList();
+    FLookups.clear();
+    FCollection.reset();
+}
+
+double TEditorWindow::ScaleFactor() const
+{
+    return logicalDpiX() / 96.0;
+}
+
+void TEditorWindow::SetCollection(std::unique_ptr<TDACDatabaseClass> aCollection)
+{
+    FCollection = std::move(aCollection);
+    FConnector->SetObjectList(FCollection.get());
+}
+
+void TEditorWindow::AddGridColumn(const QString& aHeader, int aDesignWidth, const QString& aColumn,
+                                  std::function<QString(TDACDatabaseClassItem*)> aText)
+{
+    FColumns << TColumnDecl{aHeader, aDesignWidth, aColumn, std::move(aText)};
+}
+
+void TEditorWindow::InitGridColumns()
+{
+    const double scale = ScaleFactor();
+    FGrid->verticalHeader()->setDefaultSectionSize(static_cast<int>(std::lround(21 * scale)));
+    FGrid->horizontalHeader()->setMinimumHeight(static_cast<int>(std::lround(21 * scale)));
+    const TDACColumnList& columns = FCollection->ColumnList();
+    for (const TColumnDecl& c : FColumns) {
+        TSortStyle sort = TSortStyle::Text;
+        Qt::Alignment align = Qt::AlignLeft;
+        if (!c.Column.isEmpty() && !FLookups.contains(c.Column)) {
+            const TFieldType kind = columns[FCollection->ColumnIndex(c.Column)].Kind;
+            if (kind == ftFloat || kind == ftInteger || kind == ftLargeint) {
+                sort = TSortStyle::Number;
+                align = Qt::AlignRight;
+            }
+        }
+        // never narrower than its heading
+        const int heading = FGrid->horizontalHeader()->fontMetrics().horizontalAdvance(c.Header) + 16;
+        FConnector->AddGridColumn(c.Header, std::max(heading, static_cast<int>(std::lround(c.Width * scale))), align, sort);
+    }
+    int width = 2 * FGrid->frameWidth() + FGrid->verticalScrollBar()->sizeHint().width() + 1;
+    for (int c = 1; c < FConnector->Model()->columnCount(); ++c) width += FConnector->Model()->Column(c).Width;
+    FGrid->setMinimumWidth(width);
+}
+
+QStringList TEditorWindow::RowTexts(TDACDatabaseClassItem* aItem) const
+{
+    QStringList texts;
+    for (const TColumnDecl& c : FColumns) {
+        if (c.Text) texts << c.Text(aItem);
+        else if (FLookups.contains(c.Column)) texts << LookupName(c.Column, aItem->Value(c.Column));
+        else texts << NumberText(aItem->Value(c.Column));
+    }
+    return texts;
+}
+
+QWidget* TEditorWindow::AddRow(const QString& aName, const QString& aLabel, QWidget* aControl, QWidget* aField)
+{
+    aControl->setObjectName(aName);
+    FForm->addRow(aLabel, aField ? aField : aControl);
+    return aControl;
+}
+
+QLineEdit* TEditorWindow::AddEdit(const QString& aName, const QString& aLabel, const QString& aColumn, int aKind)
+{
+    auto* edit = new QLineEdit(FEditGroup);
+    if (aKind != TBinding::Text) edit->setAlignment(Qt::AlignRight);
+    AddRow(aName, aLabel, edit);
+    FBindings << TBinding{static_cast<TBinding::TKind>(aKind), edit, aColumn};
+    connect(edit, &QLineEdit::textChanged, this, [this] { Guarded([this] { FConnector->ControlChangeEventHandler(); }); });
+    return edit;
+}
+
+QLineEdit* TEditorWindow::AddTextEdit(const QString& aName, const QString& aLabel, const QString& aColumn)
+{
+    return AddEdit(aName, aLabel, aColumn, TBinding::Text);
+}
+
+QLineEdit* TEditorWindow::AddNumberEdit(const QString& aName, const QString& aLabel, const QString& aColumn)
+{
+    return AddEdit(aName, aLabel, aColumn, TBinding::Real);
+}
+
+QLineEdit* TEditorWindow::AddIntegerEdit(const QString& aName, const QString& aLabel, const QString& aColumn)
+{
+    return AddEdit(aName, aLabel, aColumn, TBinding::Integer);
+}
+
+QComboBox* TEditorWindow::AddLookup(const QString& aName, const QString& aLabel, const QString& aColumn,
+                                    std::unique_ptr<TDACDatabaseClass> aLookup, const QString& aLookupNameColumn,
+                                    std::function<void(const QString& aItemID)> aOpenEditor)
+{
+    auto* combo = new QComboBox(FEditGroup);
+    QWidget* field = combo;
+    if (aOpenEditor) {
+        field = new QWidget(FEditGroup);
+        auto* row = new QHBoxLayout(field);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(combo, 1);
+        auto* button = new QToolButton(field);
+        button->setObjectName(aName + QStringLiteral("Lookup"));
+        button->setText(QStringLiteral("..."));
+        row->addWidget(button);
+        FLookupEditors.insert(aColumn, std::move(aOpenEditor));
+        connect(button, &QToolButton::clicked, this, [this, aColumn] { Guarded([this, aColumn] { OpenLookupEditor(aColumn); }); });
+    }
+    AddRow(aName, aLabel, combo, field);
+    FBindings << TBinding{TBinding::Lookup, combo, aColumn};
+    auto lookup = std::make_shared<TLookup>();
+    lookup->Collection = std::move(aLookup);
+    lookup->NameColumn = aLookupNameColumn;
+    lookup->Combo = combo;
+    FLookups.insert(aColumn, lookup);
+    connect(combo, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { FConnector->ControlChangeEventHandler(); }); });
+    return combo;
+}
+
+QString TEditorWindow::LookupName(const QString& aColumn, const QVariant& aKey) const
+{
+    const auto it = FLookups.constFind(aColumn);
+    if (it == FLookups.constEnd() || !aKey.isValid()) return QString();
+    return (*it)->Names.value(aKey.toString());
+}
+
+void TEditorWindow::FillLookups()
+{
+    for (const auto& lookup : std::as_const(FLookups)) {
+        TDACDatabaseClass& dc = *lookup->Collection;
+        if (dc.IsOpen()) dc.Close();
+        dc.Open(omReplace);
+        lookup->Names.clear();
+        const QSignalBlocker block(lookup->Combo);
+        lookup->Combo->clear();
+        for (int i = 0; i < dc.Count(); ++i) {
+            const QString name = dc.Item(i)->Value(lookup->NameColumn).toString();
+            lookup->Names.insert(dc.Item(i)->ItemID(), name);
+            lookup->Combo->addItem(name, dc.Item(i)->ItemID());
+        }
+    }
+}
+
+void TEditorWindow::Interchange(bool aToObject, TDACDatabaseClassItem* aItem)
+{
+    const QColor white(Qt::white);
+    if (aToObject) {
+        for (const TBinding& b : FBindings) {
+            switch (b.Kind) {
+            case TBinding::Text: aItem->SetValue(b.Column, static_cast<QLineEdit*>(b.Control)->text()); break;
+            case TBinding::Real: {
+                const double v = FConnector->TEditToDouble(static_cast<QLineEdit*>(b.Control), white);
+                aItem->SetValue(b.Column, IsNullDouble(v) ? QVariant() : QVariant(v));
+                break;
+            }
+            case TBinding::Integer: {
+                const int v = FConnector->TEditToInteger(static_cast<QLineEdit*>(b.Control), white);
+                aItem->SetValue(b.Column, IsNullInteger(v) ? QVariant() : QVariant(v));
+                break;
+            }
+            case TBinding::Lookup: {
+                auto* combo = static_cast<QComboBox*>(b.Control);
+                if (combo->currentIndex() >= 0) aItem->SetValue(b.Column, combo->currentData());
+                break;
+            }
+            }
+        }
+        return;
+    }
+    const bool enabled = aItem && FConnector->EnableEditing() && aItem->EnableControls() && aItem->CanEdit(false);
+    const TDACColumnList& columns = FCollection->ColumnList();
+    for (const TBinding& b : FBindings) {
+        const QVariant value = aItem ? aItem->Value(b.Column) : QVariant();
+        switch (b.Kind) {
+        case TBinding::Text:
+            FConnector->SetTEdit(static_cast<QLineEdit*>(b.Control), value.toString(), enabled,
+                                 columns[FCollection->ColumnIndex(b.Column)].Width);
+            break;
+        case TBinding::Real:
+        case TBinding::Integer: FConnector->SetTEdit(static_cast<QLineEdit*>(b.Control), NumberText(value), enabled, 0); break;
+        case TBinding::Lookup: {
+            auto* combo = static_cast<QComboBox*>(b.Control);
+            FConnector->SetTComboBox(combo, enabled);
+            const QSignalBlocker block(combo);
+            combo->setCurrentIndex(value.isValid() ? combo->findData(value.toString()) : -1);
+            break;
+        }
+        }
+    }
+    ControlsShown(aItem);
+}
+
+void TEditorWindow::UpdateActions()
+{
+    const TDACActionStatus& s = FConnector->ActionStatus();
+    actDelete->setEnabled(s.Delete);
+    actInsert->setEnabled(s.Insert);
+    actSave->setEnabled(s.Save);
+    actCancel->setEnabled(s.Cancel);
+    actFirst->setEnabled(s.First);
+    actLast->setEnabled(s.Last);
+    actCopy->setEnabled(s.Copy);
+}
+
+void TEditorWindow::Refresh()
+{
+    if (FConnector->State() == gsInteractive) FConnector->Stop();
+    if (FCollection->IsOpen()) FCollection->Close();
+    FCollection->Open(omReplace);
+    FillLookups();
+    FConnector->Start(FItemIDToSelect);
+}
+
+void TEditorWindow::showEvent(QShowEvent* aEvent)
+{
+    QDialog::showEvent(aEvent);
+    if (FActivated) return;
+    FActivated = true;
+    setWindowTitle(QString(FTexts.CaptionFormat).replace(QStringLiteral("%s"), TApplicationTexts::ApplicationNameVersion()));
+    Guarded([this] { Refresh(); });
+    FGrid->setFocus();
+}
+
+void TEditorWindow::changeEvent(QEvent* aEvent)
+{
+    QDialog::changeEvent(aEvent);
+    if (aEvent->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible() && FConnector->ActionStatus().Save &&
+        !FUnsavedPosted) {
+        // said once the window is left, not while it is being left
+        FUnsavedPosted = true;
+        QMetaObject::invokeMethod(this, &TEditorWindow::ShowUnsavedMessage, Qt::QueuedConnection);
+    }
+}
+
+void TEditorWindow::ShowUnsavedMessage()
+{
+    FUnsavedPosted = false;
+    raise();
+    activateWindow();
+    Dialogs().ShowInformation(FTexts.UnsavedMessage);
+}
+
+void TEditorWindow::done(int aResult)
+{
+    if (FConnector->State() == gsInteractive) {
+        TDialogResult answer = TDialogResult::Cancel;
+        Guarded([&] { answer = FConnector->SaveSelectedRow(true, false); });
+        if (answer == TDialogResult::Cancel) return;
+    }
+    QDialog::done(aResult);
+}
+
+void TEditorWindow::Guarded(const std::function<void()>& aAction)
+{
+    try {
+        aAction();
+    } catch (const Exception& e) {
+        Dialogs().ShowError(e.Message());
+    }
+}
+
+bool TEditorWindow::AskCascade(TDACDatabaseClassItem*, bool& aAsked)
+{
+    aAsked = false;
+    return true;
+}
+
+int TEditorWindow::CopyRow(int aCollectionIndex)
+{
+    // every column but a generated key; a copy is never locked
+    const TDACDatabaseClassItem* source = FCollection->Item(aCollectionIndex);
+    const int index = FCollection->Insert();
+    TDACDatabaseClassItem* copy = FCollection->Item(index);
+    const TDACColumnList& columns = FCollection->ColumnList();
+    for (int i = 0; i < columns.size(); ++i)
+        if (!columns[i].ReadOnly && columns[i].Name != QLatin1String("LOCKED")) copy->SetValue(i, source->Value(i));
+    return index;
+}
+
+void TEditorWindow::DeleteSelected()
+{
+    TDACDatabaseClassItem* item = FConnector->SelectedObject();
+    if (!item) return;
+    bool asked = false;
+    if (!AskCascade(item, asked)) return;
+    FConnector->DeleteSelectedRow(!asked);
+}
+
+void TEditorWindow::CopySelected()
+{
+    const TDialogResult answer = FConnector->SaveSelectedRow(true, true);
+    if (answer != TDialogResult::Yes && answer != TDialogResult::No) return;
+    TDACDatabaseClassItem* source = FConnector->SelectedObject();
+    if (!source) return;
+    int sourceIndex = InvalidIndex;
+    for (int i = 0; i < FCollection->Count(); ++i)
+        if (FCollection->Item(i) == source) sourceIndex = i;
+    int index = InvalidIndex;
+    try {
+        index = CopyRow(sourceIndex);
+        TDACDatabaseClassItem* copy = FCollection->Item(index);
+        if (!FTexts.NameColumn.isEmpty())
+            copy->SetValue(FTexts.NameColumn, source->Value(FTexts.NameColumn).toString() + QStringLiteral("_copy"));
+        if (SaveCopyAtOnce()) FCollection->Save(index);
+    } catch (...) {
+        if (index != InvalidIndex && FCollection->IsValidIndex(index, false)) {
+            try {
+                FCollection->Delete(index, true);
+            } catch (const Exception&) {
+                // the copy's own error is the one to report
+            }
+        }
+        throw;
+    }
+    const QString id = FCollection->Item(index)->ItemID();
+    FConnector->Stop();
+    FConnector->Start(id);
+}
+
+void TEditorWindow::OpenLookupEditor(const QString& aColumn)
+{
+    const TDialogResult answer = FConnector->SaveSelectedRow(true, true);
+    if (answer != TDialogResult::Yes && answer != TDialogResult::No) return;
+    TDACDatabaseClassItem* item = FConnector->SelectedObject();
+    const QString current = FConnector->SelectedItemID();
+    FLookupEditors.value(aColumn)(item ? item->Value(aColumn).toString() : QString());
+    // the other window may have changed or removed rows of both lists
+    FConnector->Stop();
+    if (FCollection->IsOpen()) FCollection->Close();
+    FCollection->Open(omReplace);
+    FillLookups();
+    const bool stillThere = !current.isEmpty() && FCollection->LocateByItemID(InvalidIndex, current, false) != InvalidIndex;
+    FConnector->Start(stillThere ? current : QString());
+}

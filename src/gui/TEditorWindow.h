@@ -1,0 +1,166 @@
+#pragma once
+
+#include "TDACGUIConnector.h"
+#include "TDACDatabase.h"
+
+#include <QDialog>
+#include <QHash>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QFormLayout;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QToolBar;
+class QToolButton;
+namespace Ui {
+class TEditorWindow;
+}
+
+// The editor window every table editor follows: a grid of the collection
+// beside a panel of edit controls, the navigator tool bar, the grid's pop-up
+// menu, the save question on closing and the unsaved-changes message when the
+// window is left. A concrete window declares its collection, grid columns and
+// controls (bound to the table's columns by name) and what it adds.
+class TEditorWindow : public QDialog {
+    Q_OBJECT
+public:
+    struct TTexts {
+        QString Name;               // the window's class name: "TfrmBuildingBlocks"
+        QString SingleItemCaption;  // "item of BuildingBlocks"
+        QString CaptionFormat;      // "%s BuildingBlocks"
+        QString UnsavedMessage;
+        QString BrowseTitle;        // " Browse Building Blocks "
+        QString EditTitle;          // " Edit Building Block "
+        QString NameColumn;         // the column a copy's name is taken from, "CAPTION"
+    };
+
+    TEditorWindow(TDACDatabase* aDatabase, const TTexts& aTexts, QWidget* aParent = nullptr);
+    ~TEditorWindow() override;
+
+    // The row to select when the window is shown (or refreshed).
+    void SetItemIDToSelect(const QString& aItemID) { FItemIDToSelect = aItemID; }
+    TDACGUIConnector& Connector() { return *FConnector; }
+    TDACDatabaseClass& Collection() { return *FCollection; }
+    QTableView* Grid() const { return FGrid; }
+    QToolBar* Navigator() const { return FNavigator; }
+    QMenu* GridMenu() const { return FGridMenu; }
+    QPushButton* CloseButton() const { return FClose; }
+    TDACDatabase* Database() const { return FDatabase; }
+    // The display's scale against 96 dots per inch.
+    double ScaleFactor() const;
+    // Stops the connector, reopens the collection and the lookups and starts on the requested row.
+    void Refresh();
+
+    QAction* actDelete;
+    QAction* actInsert;
+    QAction* actSave;
+    QAction* actCancel;
+    QAction* actFirst;
+    QAction* actLast;
+    QAction* actCopy;
+    QAction* actClose;
+    QAction* actCopyGrid;
+    QAction* actCopyRow;
+    QAction* actFind;
+    QAction* actRefresh;  // in the pop-up menu only of windows that offer it
+
+    void done(int aResult) override;
+
+protected:
+    // --- declarations of a concrete window ---
+    void SetCollection(std::unique_ptr<TDACDatabaseClass> aCollection);
+    // A grid column showing a table column, or the text aText gives.
+    void AddGridColumn(const QString& aHeader, int aDesignWidth, const QString& aColumn,
+                       std::function<QString(TDACDatabaseClassItem*)> aText = {});
+    // Edit controls bound to a table column by name, in the edit panel.
+    QLineEdit* AddTextEdit(const QString& aName, const QString& aLabel, const QString& aColumn);
+    QLineEdit* AddNumberEdit(const QString& aName, const QString& aLabel, const QString& aColumn);
+    QLineEdit* AddIntegerEdit(const QString& aName, const QString& aLabel, const QString& aColumn);
+    // A list of another table's rows by name, storing the chosen row's key; a
+    // "..." button beside it opens aOpenEditor on the referenced row.
+    QComboBox* AddLookup(const QString& aName, const QString& aLabel, const QString& aColumn,
+                         std::unique_ptr<TDACDatabaseClass> aLookup, const QString& aLookupNameColumn,
+                         std::function<void(const QString& aItemID)> aOpenEditor = {});
+    // The name a lookup shows for a key, empty when the row is not there.
+    QString LookupName(const QString& aColumn, const QVariant& aKey) const;
+
+    // "Refresh" in the grid's pop-up menu: the save question, then Refresh.
+    void OfferRefresh();
+
+    // --- what a window adds ---
+    // Questions about dependent rows before a delete; false stops it. aAsked
+    // tells whether a question was asked (then the standard one is not).
+    virtual bool AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked);
+    // Copies the row at aCollectionIndex into the collection; answers the copy's index.
+    virtual int CopyRow(int aCollectionIndex);
+    // Whether a copy is saved at once (else it stays inserted for the user to save).
+    virtual bool SaveCopyAtOnce() const { return true; }
+    // After the bound controls were shown (aItem may be nullptr).
+    virtual void ControlsShown(TDACDatabaseClassItem* aItem) { Q_UNUSED(aItem); }
+
+    void showEvent(QShowEvent* aEvent) override;
+    void changeEvent(QEvent* aEvent) override;
+
+    // Runs an action; an error is shown to the user.
+    void Guarded(const std::function<void()>& aAction);
+
+private slots:
+    void ShowUnsavedMessage();
+
+private:
+    struct TBinding {
+        enum TKind { Text, Real, Integer, Lookup } Kind;
+        QWidget* Control;
+        QString Column;
+    };
+    struct TLookup {
+        std::unique_ptr<TDACDatabaseClass> Collection;
+        QString NameColumn;
+        QComboBox* Combo;
+        QHash<QString, QString> Names;  // key text to name
+    };
+    struct TColumnDecl {
+        QString Header;
+        int Width;
+        QString Column;
+        std::function<QString(TDACDatabaseClassItem*)> Text;
+    };
+    void InitGridColumns();
+    QStringList RowTexts(TDACDatabaseClassItem* aItem) const;
+    void Interchange(bool aToObject, TDACDatabaseClassItem* aItem);
+    void FillLookups();
+    void UpdateActions();
+    void DeleteSelected();
+    void CopySelected();
+    void OpenLookupEditor(const QString& aColumn);
+    QWidget* AddRow(const QString& aName, const QString& aLabel, QWidget* aControl, QWidget* aField = nullptr);
+    QLineEdit* AddEdit(const QString& aName, const QString& aLabel, const QString& aColumn, int aKind);
+
+    std::unique_ptr<Ui::TEditorWindow> FUi;
+    TDACDatabase* FDatabase;
+    TTexts FTexts;
+    std::unique_ptr<TDACDatabaseClass> FCollection;
+    TDACGUIConnector* FConnector;
+    QTableView* FGrid;
+    QToolBar* FNavigator;
+    QMenu* FGridMenu;
+    QPushButton* FClose;
+    QGroupBox* FEditGroup;
+    QFormLayout* FForm;
+    QList<TColumnDecl> FColumns;
+    QList<TBinding> FBindings;
+    QHash<QString, std::shared_ptr<TLookup>> FLookups;  // by bound column
+    QHash<QString, std::function<void(const QString&)>> FLookupEditors;
+    QString FItemIDToSelect;
+    bool FActivated = false;
+    bool FUnsavedPosted = false;
+};
+
+// Number text as the windows show it: shortest text with ".", empty for a null.
+QString NumberText(const QVariant& aValue);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QAbstractItemModel;
+
+// Grid cells as clipboard text: the cells of a row joined by tabs, line breaks
+// inside cells made blanks, every row ended by CR LF.
+class TStringGridUtils {
+public:
+    // The header row and every row when aRows is empty, else the header-less rows given.
+    static QString Text(const QAbstractItemModel& aModel, const QList<int>& aRows, bool aWithHeader);
+    static void CopyToClipboard(const QString& aText);
+};

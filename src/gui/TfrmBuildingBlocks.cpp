@@ -1,0 +1,60 @@
+#include "TfrmBuildingBlocks.h"
+
+#include "KaveloTables.gen.h"
+
+#include <QLineEdit>
+
+namespace {
+TEditorWindow::TTexts Texts()
+{
+    TEditorWindow::TTexts t;
+    t.Name = QStringLiteral("TfrmBuildingBlocks");
+    t.SingleItemCaption = QStringLiteral("item of BuildingBlocks");
+    t.CaptionFormat = QStringLiteral("%s BuildingBlocks");
+    t.UnsavedMessage = QStringLiteral("Changes have not been saved to this item of BuildingBlocks, save or cancel first.");
+    t.BrowseTitle = QStringLiteral(" Browse Building Blocks ");
+    t.EditTitle = QStringLiteral(" Edit Building Block ");
+    t.NameColumn = QStringLiteral("CAPTION");
+    return t;
+}
+}  // namespace
+
+TfrmBuildingBlocks::TfrmBuildingBlocks(TDACDatabase* aDatabase, QWidget* aParent) : TEditorWindow(aDatabase, Texts(), aParent)
+{
+    SetCollection(std::make_unique<TdcBUILDINGBLOCKS>(aDatabase));
+    // the grid headings are the columns' captions of the schema
+    const TDACColumnList& columns = TdcBUILDINGBLOCKS::Columns();
+    auto caption = [&](const char* aColumn) { return columns[Collection().ColumnIndex(QLatin1String(aColumn))].Caption; };
+    AddGridColumn(caption("CAPTION"), 125, QStringLiteral("CAPTION"));
+    for (const char* c : {"BULKDENSITY", "POROSITY", "TORTUOSITY", "RATIOORGANICMATTER", "LENDISSEDLIQ"})
+        AddGridColumn(caption(c), 90, QLatin1String(c));
+    AddTextEdit(QStringLiteral("edtBuildingBlocksCaption"), QStringLiteral("Name:"), QStringLiteral("CAPTION"));
+    AddNumberEdit(QStringLiteral("edtBuildingBlocksBulkDensity"), QStringLiteral("Dry bulk density (kg/m3):"), QStringLiteral("BULKDENSITY"));
+    AddNumberEdit(QStringLiteral("edtBuildingBlocksPorosity"), QStringLiteral("Porosity:"), QStringLiteral("POROSITY"));
+    AddNumberEdit(QStringLiteral("edtBuildingBlocksTortuosity"), QStringLiteral("Tortuosity:"), QStringLiteral("TORTUOSITY"));
+    AddNumberEdit(QStringLiteral("edtBuildingBlocksRatioOrganicMatter"), QStringLiteral("Mass ratio of organic matter (kg/kg):"),
+                  QStringLiteral("RATIOORGANICMATTER"));
+    AddNumberEdit(QStringLiteral("edtBuildingBlocksLenDisSedLiq"), QStringLiteral("Dispersion length (m):"), QStringLiteral("LENDISSEDLIQ"));
+    resize(1000, 420);
+}
+
+bool TfrmBuildingBlocks::AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked)
+{
+    aAsked = false;
+    TdcSEDIMENTXBUILDINGBLOCK* horizons = static_cast<TdciBUILDINGBLOCKS*>(aItem)->SEDIMENTXBUILDINGBLOCK();
+    horizons->Open(omReplace);
+    const int count = horizons->Count();
+    horizons->Close();
+    if (count == 0) return true;
+    aAsked = true;
+    return Dialogs().AskOKCancel(
+        QStringLiteral("Deleting this item will also delete %1 item(s) from table SedimentxBuildingBlock, do you want to continue ?").arg(count));
+}
+
+int TfrmBuildingBlocks::CopyRow(int aCollectionIndex)
+{
+    auto& blocks = static_cast<TdcBUILDINGBLOCKS&>(Collection());
+    int index = InvalidIndex;
+    blocks.Item(aCollectionIndex)->CopyItem(&blocks, index);
+    return index;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ScriptedDialogs.h"
+#include "TEditorWindow.h"
+#include "TableTest.h"
+#include "TfrmFindInGrid.h"
+
+#include <QAbstractItemModelTester>
+
+#include <functional>
+#include <memory>
+
+// A window over a fresh copy of the template database, its grid model under
+// Qt's model tester, every dialog scripted.
+class WindowTest : public TableTest {
+protected:
+    void SetUp() override
+    {
+        TableTest::SetUp();
+        TfrmFindInGrid::CreateSingleton(".UK");
+        FScope = std::make_unique<TScopedDialogs>(FDialogs);
+    }
+    void TearDown() override
+    {
+        FTester.reset();
+        FWindow.reset();
+        FScope.reset();
+        FDialogs.Verify();
+        TfrmFindInGrid::DestroySingleton();
+        TableTest::TearDown();
+    }
+    // Creates and shows the window; aBeforeShow may filter its collection or choose its row.
+    template <class TWindow>
+    TWindow& Open(const std::function<void(TWindow&)>& aBeforeShow = {})
+    {
+        auto window = std::make_unique<TWindow>(FDB.get());
+        TWindow& result = *window;
+        FTester = std::make_unique<QAbstractItemModelTester>(window->Connector().Model(),
+                                                             QAbstractItemModelTester::FailureReportingMode::Fatal);
+        FWindow = std::move(window);
+        if (aBeforeShow) aBeforeShow(result);
+        result.show();
+        return result;
+    }
+    // A grid cell as the user sees it; rows from 1.
+    QString Cell(int aRow, int aColumn) { return FWindow->Connector().Model()->Cell(aRow - 1, aColumn); }
+
+    TScriptedDialogs FDialogs;
+    std::unique_ptr<TScopedDialogs> FScope;
+    std::unique_ptr<TEditorWindow> FWindow;
+    std::unique_ptr<QAbstractItemModelTester> FTester;
+};

@@ -1,0 +1,440 @@
+// The grid binding driven as a user drives it: keys and clicks on the
+// building blocks window over a database built from schema/.
+#include "WindowTest.h"
+#include "TfrmBuildingBlocks.h"
+#include "TfrmFindInGrid.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+class BuildingBlocksWindow : public WindowTest {
+protected:
+    // Three blocks of the user's beside the standard one.
+    void AddBlocks(const QStringList& aNames = {"Clay", "Loam", "Sand"})
+    {
+        TdcBUILDINGBLOCKS blocks(FDB.get());
+        blocks.Open(omEmpty);
+        for (int i = 0; i < aNames.size(); ++i) {
+            TdciBUILDINGBLOCKS* b = blocks.Item(blocks.Insert());
+            b->SetCAPTION(aNames[i]);
+            b->SetBULKDENSITY(1100 + 100 * (i % 15));
+            b->Save();
+        }
+    }
+    TfrmBuildingBlocks& Open(const QString& aItemID = QString(), const std::function<void(TDACDatabaseClass&)>& aBeforeShow = {})
+    {
+        return WindowTest::Open<TfrmBuildingBlocks>([&](TfrmBuildingBlocks& aWindow) {
+            if (aBeforeShow) aBeforeShow(aWindow.Collection());
+            aWindow.SetItemIDToSelect(aItemID);
+        });
+    }
+    TDACGUIConnector& Connector() { return FWindow->Connector(); }
+    QTableView* Grid() { return FWindow->Grid(); }
+    QLineEdit* Edit(const char* aName) { return FWindow->findChild<QLineEdit*>(aName); }
+    QString SelectedName() { return Cell(Connector().SelectedRowIndex(), 1); }
+    void Type(const char* aEdit, const QString& aText)
+    {
+        QLineEdit* edit = Edit(aEdit);
+        edit->selectAll();
+        QTest::keyClicks(edit, aText);
+    }
+    void ClickRow(int aRow)
+    {
+        const QRect r = Grid()->visualRect(Connector().Model()->index(aRow - 1, 1));
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    QVariant Block(const QString& aField, const QString& aWhere) { return Fetch(aField, "BUILDINGBLOCKS", aWhere); }
+    // Answers the find dialog once it shows; false when it did not.
+    std::shared_ptr<bool> AnswerFind(const std::function<void(TfrmFindInGrid&)>& aAnswer)
+    {
+        auto shown = std::make_shared<bool>(false);
+        QTimer::singleShot(0, [shown, aAnswer] {
+            auto* dialog = qobject_cast<TfrmFindInGrid*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            *shown = true;
+            aAnswer(*dialog);
+        });
+        return shown;
+    }
+    struct Actions {
+        bool Delete, Insert, Save, Cancel, First, Last, Copy;
+    };
+    void ExpectActions(const Actions& aExpected)
+    {
+        const TEditorWindow& w = *FWindow;
+        EXPECT_EQ(w.actDelete->isEnabled(), aExpected.Delete);
+        EXPECT_EQ(w.actInsert->isEnabled(), aExpected.Insert);
+        EXPECT_EQ(w.actSave->isEnabled(), aExpected.Save);
+        EXPECT_EQ(w.actCancel->isEnabled(), aExpected.Cancel);
+        EXPECT_EQ(w.actFirst->isEnabled(), aExpected.First);
+        EXPECT_EQ(w.actLast->isEnabled(), aExpected.Last);
+        EXPECT_EQ(w.actCopy->isEnabled(), aExpected.Copy);
+    }
+};
+
+TEST_F(BuildingBlocksWindow, AnUnknownIdentifierWarnsAndSelectsTheFirstRow)
+{
+    AddBlocks();
+    FDialogs.Expect("warning", "Could not locate ItemID=\"424242\", jumping to first record.");
+    Open("424242");
+    EXPECT_EQ(Connector().State(), gsInteractive);
+    EXPECT_EQ(Connector().SelectedRowIndex(), 1);
+    EXPECT_EQ(Edit("edtBuildingBlocksCaption")->text().toStdString(), "FOCUS");
+    EXPECT_TRUE(FWindow->windowTitle().endsWith(" BuildingBlocks"));
+}
+
+TEST_F(BuildingBlocksWindow, WithOneRowTheIdentifierIsNotSearched)
+{
+    Open("424242");  // no warning: the standard block is the only row
+    EXPECT_EQ(Connector().SelectedRowIndex(), 1);
+    EXPECT_EQ(SelectedName().toStdString(), "FOCUS");
+}
+
+TEST_F(BuildingBlocksWindow, AKnownIdentifierIsSelected)
+{
+    AddBlocks();
+    const QString loam = Block("BUILDINGBLOCKID", "CAPTION='Loam'").toString();
+    Open(loam);
+    EXPECT_EQ(SelectedName().toStdString(), "Loam");
+    EXPECT_EQ(Connector().SelectedItemID(), loam);
+}
+
+TEST_F(BuildingBlocksWindow, AnEmptyCollectionShowsNotAvailableAndOnlyInsert)
+{
+    Open(QString(), [](TDACDatabaseClass& aBlocks) { aBlocks.SetFilter("BUILDINGBLOCKID=%s", {QStringLiteral("-1")}); });
+    ASSERT_EQ(Connector().Model()->rowCount(), 1);
+    EXPECT_EQ(Cell(1, 0).toStdString(), "");
+    EXPECT_EQ(Cell(1, 1).toStdString(), "<not available>");
+    EXPECT_EQ(Cell(1, 6).toStdString(), "<not available>");
+    EXPECT_FALSE(Connector().GridHasData());
+    ExpectActions({false, true, false, false, false, false, false});
+    EXPECT_FALSE(Edit("edtBuildingBlocksCaption")->isEnabled() && !Edit("edtBuildingBlocksCaption")->isReadOnly());
+}
+
+TEST_F(BuildingBlocksWindow, TextInANumberFieldIsRedBlocksSavingAndMovingAsks)
+{
+    AddBlocks();
+    Open();
+    ClickRow(2);
+    ASSERT_EQ(SelectedName().toStdString(), "Clay");
+    Type("edtBuildingBlocksPorosity", "abc");
+    EXPECT_EQ(Edit("edtBuildingBlocksPorosity")->palette().color(QPalette::Base), QColor(Qt::red));
+    EXPECT_TRUE(Connector().ControlDecodingError());
+    ExpectActions({true, false, false, true, false, false, false});
+
+    // No keeps the row and the text
+    FDialogs.Expect("question", "Invalid input provided, do you want to lose these changes?", "No");
+    ClickRow(3);
+    EXPECT_EQ(SelectedName().toStdString(), "Clay");
+    EXPECT_EQ(Edit("edtBuildingBlocksPorosity")->text().toStdString(), "abc");
+
+    // Yes throws the bad text away and moves
+    FDialogs.Expect("question", "Invalid input provided, do you want to lose these changes?", "Yes");
+    ClickRow(3);
+    EXPECT_EQ(SelectedName().toStdString(), "Loam");
+    EXPECT_FALSE(Connector().ControlDecodingError());
+    EXPECT_EQ(Block("POROSITY", "CAPTION='Clay'").toDouble(), 0.6);
+}
+
+TEST_F(BuildingBlocksWindow, AnEditShowsInTheGridAtOnceAndTheSaveQuestionDecides)
+{
+    AddBlocks();
+    Open();
+    ClickRow(2);
+    Type("edtBuildingBlocksCaption", "Heavy clay");
+    EXPECT_EQ(Cell(2, 1).toStdString(), "Heavy clay");
+    ExpectActions({true, false, true, true, true, true, false});
+    FDialogs.Expect("question", "Save the item of BuildingBlocks ?", "Yes");
+    QTest::keyClick(Grid(), Qt::Key_Down);
+    EXPECT_EQ(SelectedName().toStdString(), "Loam");
+    EXPECT_EQ(Block("COUNT(*)", "CAPTION='Heavy clay'").toInt(), 1);
+
+    Type("edtBuildingBlocksBulkDensity", "1234.5");
+    FDialogs.Expect("question", "Save the item of BuildingBlocks ?", "No");
+    QTest::keyClick(Grid(), Qt::Key_Up);
+    EXPECT_EQ(SelectedName().toStdString(), "Heavy clay");
+    EXPECT_EQ(Cell(3, 2).toStdString(), "1200");
+    EXPECT_EQ(Block("BULKDENSITY", "CAPTION='Loam'").toDouble(), 1200.0);
+
+    Type("edtBuildingBlocksCaption", "Clay again");
+    FDialogs.Expect("question", "Save the item of BuildingBlocks ?", "Cancel");
+    QTest::keyClick(Grid(), Qt::Key_Down);
+    EXPECT_EQ(SelectedName().toStdString(), "Clay again");
+}
+
+TEST_F(BuildingBlocksWindow, NoToTheSaveQuestionOfANewRowRemovesIt)
+{
+    AddBlocks();
+    Open();
+    QTest::keyClick(Grid(), Qt::Key_Insert);
+    ASSERT_EQ(Connector().Model()->rowCount(), 5);
+    EXPECT_EQ(Connector().SelectedRowIndex(), 5);
+    EXPECT_EQ(Edit("edtBuildingBlocksBulkDensity")->text().toStdString(), "800");
+    Type("edtBuildingBlocksCaption", "Peat");
+    FDialogs.Expect("question", "Save the item of BuildingBlocks ?", "No");
+    ClickRow(1);
+    EXPECT_EQ(Connector().Model()->rowCount(), 4);
+    EXPECT_EQ(SelectedName().toStdString(), "FOCUS");
+    EXPECT_EQ(Block("COUNT(*)", "CAPTION='Peat'").toInt(), 0);
+    EXPECT_FALSE(FWindow->Collection().IsModified());
+}
+
+TEST_F(BuildingBlocksWindow, DeletingTheLastRowSelectsTheOneAbove)
+{
+    AddBlocks();
+    Open();
+    QTest::keyClick(Grid(), Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(SelectedName().toStdString(), "Sand");
+    FDialogs.Expect("question", "Do you really want to delete this item of BuildingBlocks ?", "OK");
+    QTest::keyClick(Grid(), Qt::Key_Delete);
+    EXPECT_EQ(Connector().Model()->rowCount(), 3);
+    EXPECT_EQ(SelectedName().toStdString(), "Loam");
+    EXPECT_EQ(Block("COUNT(*)", "CAPTION='Sand'").toInt(), 0);
+
+    // Cancel keeps it; Ctrl+Home goes back to the top
+    FDialogs.Expect("question", "Do you really want to delete this item of BuildingBlocks ?", "Cancel");
+    QTest::keyClick(Grid(), Qt::Key_Delete);
+    EXPECT_EQ(Connector().Model()->rowCount(), 3);
+    QTest::keyClick(Grid(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(Connector().SelectedRowIndex(), 1);
+    // the standard block is locked: no delete
+    EXPECT_FALSE(FWindow->actDelete->isEnabled());
+}
+
+TEST_F(BuildingBlocksWindow, TheWheelScrollsOneRowPerStep)
+{
+    QStringList names;
+    for (int i = 0; i < 60; ++i) names << QStringLiteral("Block %1").arg(i, 2, 10, QLatin1Char('0'));
+    AddBlocks(names);
+    Open();
+    QScrollBar* bar = Grid()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 3);
+    bar->setValue(0);
+    const QPoint at = Grid()->viewport()->rect().center();
+    QWheelEvent down(at, Grid()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(Grid()->viewport(), &down);
+    QCoreApplication::sendEvent(Grid()->viewport(), &down);
+    EXPECT_EQ(bar->value(), 2);
+    EXPECT_EQ(Connector().SelectedRowIndex(), 1);
+}
+
+TEST_F(BuildingBlocksWindow, DeletingTheOnlyRowLeavesTheEmptyState)
+{
+    AddBlocks({"Clay"});
+    Open(QString(), [](TDACDatabaseClass& aBlocks) { aBlocks.SetFilter("CAPTION=%s", {QStringLiteral("'Clay'")}); });
+    ASSERT_EQ(SelectedName().toStdString(), "Clay");
+    FDialogs.Expect("question", "Do you really want to delete this item of BuildingBlocks ?", "OK");
+    QTest::keyClick(Grid(), Qt::Key_Delete);
+    EXPECT_EQ(Connector().Model()->rowCount(), 1);
+    EXPECT_EQ(Cell(1, 1).toStdString(), "<not available>");
+    EXPECT_EQ(Connector().SelectedObject(), nullptr);
+    ExpectActions({false, true, false, false, false, false, false});
+    EXPECT_TRUE(Edit("edtBuildingBlocksCaption")->text().isEmpty());
+}
+
+TEST_F(BuildingBlocksWindow, ABlockUsedByHorizonsAsksAboutThemInsteadOfTheStandardQuestion)
+{
+    AddBlocks({"Clay"});
+    FDB->ExecuteDirect("INSERT INTO SEDIMENTXBUILDINGBLOCK (SEDIMENTXBUILDINGBLOCKID, SEDIMENTID, LAYERID, BUILDINGBLOCKID, "
+                       "NUMBEROFSEGMENTS, THICKNESS) SELECT 9000, MIN(SEDIMENTID), 99, " +
+                       Block("BUILDINGBLOCKID", "CAPTION='Clay'").toString() + ", 1, 0.01 FROM SEDIMENT");
+    Open();
+    QTest::keyClick(Grid(), Qt::Key_End, Qt::ControlModifier);
+    FDialogs.Expect("question", "Deleting this item will also delete 1 item(s) from table SedimentxBuildingBlock, do you want to continue ?", "OK");
+    FWindow->actDelete->trigger();
+    EXPECT_EQ(Block("COUNT(*)", "CAPTION='Clay'").toInt(), 0);
+    EXPECT_EQ(Count("SEDIMENTXBUILDINGBLOCK", "SEDIMENTXBUILDINGBLOCKID=9000"), 0);
+}
+
+TEST_F(BuildingBlocksWindow, ADatabaseErrorOnSaveLeavesTheRowEditedAndSaysWhy)
+{
+    AddBlocks();
+    FDB->ExecuteDirect("ALTER TABLE BUILDINGBLOCKS ADD CONSTRAINT CHK_TESTPOROSITY CHECK (POROSITY < 0.95)");
+    Open();
+    ClickRow(2);
+    Type("edtBuildingBlocksPorosity", "0.97");
+    FDialogs.Expect("error", "CHK_TESTPOROSITY");
+    FWindow->actSave->trigger();
+    EXPECT_EQ(SelectedName().toStdString(), "Clay");
+    EXPECT_EQ(Connector().SelectedObject()->ItemState(), isEdited);
+    EXPECT_EQ(Cell(2, 3).toStdString(), "0.97");
+    EXPECT_TRUE(FWindow->actSave->isEnabled());
+    EXPECT_EQ(Block("POROSITY", "CAPTION='Clay'").toDouble(), 0.6);
+}
+
+TEST_F(BuildingBlocksWindow, SortingByAHeaderKeepsTheSelectedRecord)
+{
+    AddBlocks({"Sand", "Clay", "Loam"});
+    Open();
+    ClickRow(3);
+    ASSERT_EQ(SelectedName().toStdString(), "Clay");
+    const QString id = Connector().SelectedItemID();
+    QHeaderView* header = Grid()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+    EXPECT_EQ((QStringList{Cell(1, 1), Cell(2, 1), Cell(3, 1), Cell(4, 1)}).join(",").toStdString(), "Clay,FOCUS,Loam,Sand");
+    EXPECT_EQ(Connector().SelectedItemID(), id);
+    EXPECT_EQ(Connector().SelectedRowIndex(), 1);
+    // again: descending; numbers sort as numbers
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+    EXPECT_EQ(Cell(1, 1).toStdString(), "Sand");
+    EXPECT_EQ(Connector().SelectedItemID(), id);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+    EXPECT_EQ((QStringList{Cell(1, 2), Cell(2, 2), Cell(3, 2), Cell(4, 2)}).join(",").toStdString(), "800,1100,1200,1300");
+}
+
+TEST_F(BuildingBlocksWindow, CtrlFWithoutHistoryOpensTheDialogAndFinds)
+{
+    AddBlocks();
+    Open();
+    const auto shown = AnswerFind([](TfrmFindInGrid& aDialog) {
+        EXPECT_EQ(aDialog.LookIn()->itemText(0).toStdString(), "<all columns>");
+        EXPECT_EQ(aDialog.LookIn()->count(), 7);
+        EXPECT_FALSE(aDialog.FindButton()->isEnabled());
+        QTest::keyClicks(aDialog.SearchStrings(), "LOA");
+        QTest::mouseClick(aDialog.FindButton(), Qt::LeftButton);
+    });
+    QTest::keyClick(Grid(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(*shown);
+    EXPECT_EQ(SelectedName().toStdString(), "Loam");
+    EXPECT_EQ(TfrmFindInGrid::GetSingleton().History(), QStringList{"LOA"});
+}
+
+TEST_F(BuildingBlocksWindow, AnUpwardSearchFromTheFirstRowReportsNotFound)
+{
+    AddBlocks();
+    Open();
+    const auto shown = AnswerFind([](TfrmFindInGrid& aDialog) {
+        QTest::keyClicks(aDialog.SearchStrings(), "Sand");
+        aDialog.UpButton()->setChecked(true);
+        QTest::keyClick(aDialog.SearchStrings(), Qt::Key_Return);
+    });
+    FDialogs.Expect("information", "Search string 'Sand' not found");
+    FWindow->actFind->trigger();
+    EXPECT_TRUE(*shown);
+    EXPECT_EQ(Connector().SelectedRowIndex(), 1);
+}
+
+TEST_F(BuildingBlocksWindow, EscapeCancelsTheFindDialog)
+{
+    AddBlocks();
+    Open();
+    const auto shown = AnswerFind([](TfrmFindInGrid& aDialog) { QTest::keyClick(&aDialog, Qt::Key_Escape); });
+    QTest::keyClick(Grid(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(*shown);
+    EXPECT_EQ(Connector().SelectedRowIndex(), 1);
+    EXPECT_TRUE(TfrmFindInGrid::GetSingleton().History().isEmpty());
+}
+
+TEST_F(BuildingBlocksWindow, CopiesTheGridAndARowTabSeparatedWithCrLf)
+{
+    AddBlocks({"Clay"});
+    Open();
+    const QString id = Block("BUILDINGBLOCKID", "CAPTION='Clay'").toString();
+    FWindow->actCopyRow->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "1\tFOCUS\t800\t0.6\t0.6\t0.09\t0.015\r\n");
+    ClickRow(2);
+    FWindow->actCopyRow->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), (id + "\tClay\t1100\t0.6\t0.6\t0.09\t0.05\r\n").toStdString());
+    FWindow->actCopyGrid->trigger();
+    const QStringList lines = QApplication::clipboard()->text().split("\r\n");
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0].toStdString(), "ItemID\tName\tBulkDensity\tPorosity\tTortuosity\tOrganic matter\tDispersion");
+    EXPECT_TRUE(lines[1].startsWith("1\tFOCUS\t800\t"));
+    EXPECT_TRUE(lines[3].isEmpty());
+}
+
+TEST_F(BuildingBlocksWindow, CopyMakesASavedCopyNamedAfterTheSource)
+{
+    AddBlocks({"Clay"});
+    Open();
+    ClickRow(2);
+    FWindow->actCopy->trigger();
+    EXPECT_EQ(SelectedName().toStdString(), "Clay_copy");
+    EXPECT_EQ(Connector().SelectedObject()->ItemState(), isBrowse);
+    EXPECT_EQ(Block("BULKDENSITY", "CAPTION='Clay_copy'").toDouble(), 1100.0);
+    // a copy of the locked standard block is not locked
+    ClickRow(1);
+    FWindow->actCopy->trigger();
+    EXPECT_EQ(SelectedName().toStdString(), "FOCUS_copy");
+    EXPECT_TRUE(FWindow->actDelete->isEnabled());
+}
+
+TEST_F(BuildingBlocksWindow, ClosingAsksTheSaveQuestionAndStaysOpenOnCancel)
+{
+    AddBlocks({"Clay"});
+    Open();
+    ClickRow(2);
+    Type("edtBuildingBlocksCaption", "Clay 2");
+    FDialogs.Expect("question", "Save the item of BuildingBlocks ?", "Cancel");
+    FWindow->CloseButton()->click();
+    EXPECT_TRUE(FWindow->isVisible());
+    FDialogs.Expect("question", "Save the item of BuildingBlocks ?", "Yes");
+    FWindow->CloseButton()->click();
+    EXPECT_FALSE(FWindow->isVisible());
+    EXPECT_EQ(FWindow->result(), QDialog::Accepted);
+    EXPECT_EQ(Block("COUNT(*)", "CAPTION='Clay 2'").toInt(), 1);
+}
+
+TEST_F(BuildingBlocksWindow, ALockedRowShowsReadOnlyControlsAndDisabledEditingBlocksEverything)
+{
+    AddBlocks({"Clay"});
+    Open();
+    EXPECT_TRUE(Edit("edtBuildingBlocksCaption")->isReadOnly());
+    ClickRow(2);
+    EXPECT_FALSE(Edit("edtBuildingBlocksCaption")->isReadOnly());
+    EXPECT_EQ(Edit("edtBuildingBlocksCaption")->maxLength(), 50);
+    Connector().SetEnableEditing(false);
+    ExpectActions({false, false, false, false, false, false, false});
+    EXPECT_TRUE(Edit("edtBuildingBlocksCaption")->isReadOnly());
+    EXPECT_FALSE(Grid()->isEnabled());
+    Connector().SetEnableEditing(true);
+    EXPECT_FALSE(Edit("edtBuildingBlocksCaption")->isReadOnly());
+}
+
+TEST_F(BuildingBlocksWindow, ARowChangingListenerCanVetoAndChangedListenersAreTold)
+{
+    AddBlocks();
+    Open();
+    QStringList told;
+    Connector().AddRowChangedListener([&](TDACDatabaseClassItem* aItem) { told << (aItem ? aItem->ItemID() : "-"); });
+    Connector().AddRowChangingListener([](TDACGUIConnector*, int, int aNewRow, bool& aAllow) { aAllow = aNewRow != 3; });
+    ClickRow(3);
+    EXPECT_EQ(Connector().SelectedRowIndex(), 1);
+    EXPECT_TRUE(told.isEmpty());
+    ClickRow(2);
+    EXPECT_EQ(Connector().SelectedRowIndex(), 2);
+    EXPECT_EQ(told, QStringList{Connector().SelectedItemID()});
+}
+
+TEST_F(BuildingBlocksWindow, ProgrammingErrorsNameTheConnectorAndTheOperation)
+{
+    TDACGUIConnector connector("item of X");
+    EXPECT_THROW(connector.SetGrid(nullptr), EAssertionFailed);
+    try {
+        connector.ControlChangeEventHandler();
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message().toStdString(), "TDACGUIConnector.ControlChangeEventHandler : State is not interactive");
+    }
+    AddBlocks();
+    Open();
+    EXPECT_THROW(Connector().Start(QString()), EAssertionFailed);
+    EXPECT_THROW(Connector().ItemIDOfRowIndex(9), EAssertionFailed);
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// The editor window pattern beyond one table: lookups with their "..." button,
+// integer fields, and the message when a window with unsaved changes is left.
+#include "TfrmBuildingBlocks.h"
+#include "WindowTest.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// Horizons with their building block, the smallest window with a lookup.
+class THorizonsWindow : public TEditorWindow {
+public:
+    explicit THorizonsWindow(TDACDatabase* aDB) : TEditorWindow(aDB, Texts())
+    {
+        SetCollection(std::make_unique<TdcSEDIMENTXBUILDINGBLOCK>(aDB));
+        AddGridColumn("Horizon no.", 60, "LAYERID");
+        AddGridColumn("Building Block", 90, "BUILDINGBLOCKID");
+        AddIntegerEdit("edtLayer", "Horizon no.:", "LAYERID");
+        AddLookup("cbxBuildingBlock", "Sediment Building Block code:", "BUILDINGBLOCKID", std::make_unique<TdcBUILDINGBLOCKS>(aDB),
+                  "CAPTION", [this, aDB](const QString& aID) {
+                      Opened << aID;
+                      // what the user did in the other window
+                      aDB->ExecuteDirect("UPDATE BUILDINGBLOCKS SET CAPTION = 'Renamed' WHERE BUILDINGBLOCKID = " + aID);
+                  });
+        OfferRefresh();
+    }
+    QStringList Opened;
+
+private:
+    static TTexts Texts()
+    {
+        TTexts t;
+        t.Name = "THorizonsWindow";
+        t.SingleItemCaption = "item of SedimentxBuildingBlock";
+        t.CaptionFormat = "%s Horizons";
+        t.UnsavedMessage = "Changes have not been saved to this item of SedimentxBuildingBlock, save or cancel first.";
+        t.BrowseTitle = " Browse Sediment Horizons ";
+        t.EditTitle = " Edit Sediment Horizon ";
+        return t;
+    }
+};
+
+using EditorWindow = WindowTest;
+
+TEST_F(EditorWindow, ALookupShowsNamesStoresKeysAndItsButtonReloadsOnTheSameRow)
+{
+    {
+        TdcBUILDINGBLOCKS blocks(FDB.get());
+        blocks.Open(omEmpty);
+        blocks.Item(blocks.Insert())->SetCAPTION("Clay");
+        blocks.Item(0)->Save();
+    }
+    const QString clay = Fetch("BUILDINGBLOCKID", "BUILDINGBLOCKS", "CAPTION='Clay'").toString();
+    THorizonsWindow& window = Open<THorizonsWindow>();
+    ASSERT_GE(window.Connector().RowCount(), 2);
+    EXPECT_EQ(Cell(1, 2).toStdString(), "FOCUS");
+    QTest::keyClick(window.Grid(), Qt::Key_Down);
+    const QString horizon = window.Connector().SelectedItemID();
+
+    // choosing a block stores its key and shows its name at once
+    auto* combo = window.findChild<QComboBox*>("cbxBuildingBlock");
+    combo->setCurrentIndex(combo->findText("Clay"));
+    EXPECT_EQ(Cell(2, 2).toStdString(), "Clay");
+    EXPECT_EQ(window.Connector().SelectedObject()->Value("BUILDINGBLOCKID").toString(), clay);
+    EXPECT_TRUE(window.actSave->isEnabled());
+
+    // "..." asks about the change first, opens the block's editor, then reloads
+    FDialogs.Expect("question", "Save the item of SedimentxBuildingBlock ?", "Yes");
+    QTest::mouseClick(window.findChild<QToolButton*>("cbxBuildingBlockLookup"), Qt::LeftButton);
+    EXPECT_EQ(window.Opened, QStringList{clay});
+    EXPECT_EQ(window.Connector().SelectedItemID(), horizon);
+    EXPECT_EQ(Cell(2, 2).toStdString(), "Renamed");
+    EXPECT_EQ(combo->currentText().toStdString(), "Renamed");
+    EXPECT_EQ(Fetch("BUILDINGBLOCKID", "SEDIMENTXBUILDINGBLOCK", "SEDIMENTXBUILDINGBLOCKID=" + horizon).toString(), clay);
+}
+
+TEST_F(EditorWindow, RefreshFromThePopUpMenuAsksFirstAndKeepsTheRow)
+{
+    THorizonsWindow& window = Open<THorizonsWindow>();
+    ASSERT_TRUE(window.GridMenu()->actions().contains(window.actRefresh));
+    QTest::keyClick(window.Grid(), Qt::Key_Down);
+    const QString horizon = window.Connector().SelectedItemID();
+    auto* layer = window.findChild<QLineEdit*>("edtLayer");
+    layer->selectAll();
+    QTest::keyClicks(layer, "77");
+    FDB->ExecuteDirect("UPDATE SEDIMENTXBUILDINGBLOCK SET NUMBEROFSEGMENTS = 9 WHERE SEDIMENTXBUILDINGBLOCKID = " + horizon);
+    FDialogs.Expect("question", "Save the item of SedimentxBuildingBlock ?", "No");
+    window.actRefresh->trigger();
+    EXPECT_EQ(window.Connector().SelectedItemID(), horizon);
+    EXPECT_EQ(window.Connector().SelectedObject()->Value("NUMBEROFSEGMENTS").toInt(), 9);
+    EXPECT_NE(layer->text().toStdString(), "77");
+    EXPECT_EQ(window.Grid()->toolTip().toStdString(), QStringLiteral("%1 rows").arg(window.Connector().RowCount()).toStdString());
+}
+
+TEST_F(EditorWindow, AnIntegerFieldRefusesAFraction)
+{
+    THorizonsWindow& window = Open<THorizonsWindow>();
+    auto* layer = window.findChild<QLineEdit*>("edtLayer");
+    EXPECT_EQ(layer->text().toStdString(), "1");
+    // the standard horizons are not locked: the field is editable
+    layer->selectAll();
+    QTest::keyClicks(layer, "2.5");
+    EXPECT_TRUE(window.Connector().ControlDecodingError());
+    EXPECT_FALSE(window.actSave->isEnabled());
+    FDialogs.Expect("question", "Do you want to cancel the changes to this item of SedimentxBuildingBlock?", "Yes");
+    window.actCancel->trigger();
+    EXPECT_EQ(layer->text().toStdString(), "1");
+    EXPECT_FALSE(window.Connector().ControlDecodingError());
+}
+
+TEST_F(EditorWindow, LeavingAWindowWithUnsavedChangesSaysSo)
+{
+    TfrmBuildingBlocks& window = Open<TfrmBuildingBlocks>();
+    window.actInsert->trigger();
+    QTest::keyClicks(window.findChild<QLineEdit*>("edtBuildingBlocksCaption"), "Peat");
+    ASSERT_TRUE(window.actSave->isEnabled());
+    QApplication::setActiveWindow(&window);
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    FDialogs.Expect("information", "Changes have not been saved to this item of BuildingBlocks, save or cancel first.");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(FDialogs.AllShown());
+}
+
+}  // namespace

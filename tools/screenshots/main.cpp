@@ -1,0 +1,107 @@
+// kavelo_screenshots [folder]: every window and dialog that exists, rendered
+// offscreen on a copy of the example database, one PNG per window or state,
+// named after its class (state after a dash), into the folder (default
+// build/screenshots). Windows add themselves to Shots below.
+#include "Exceptions.h"
+#include "TDACDatabase.h"
+#include "TFileLock.h"
+#include "TQtDialogs.h"
+#include "TfrmBuildingBlocks.h"
+#include "TfrmFindInGrid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <functional>
+
+namespace {
+
+// Lays the widget out as it would show and writes its picture.
+void Shoot(QWidget& aWidget, const QDir& aFolder, const QString& aName)
+{
+    aWidget.show();
+    QApplication::processEvents();
+    const QString file = aFolder.filePath(aName + QStringLiteral(".png"));
+    if (!aWidget.grab().save(file)) throw EInOutError(QStringLiteral("Cannot write \"%1\"").arg(file));
+    QTextStream(stdout) << file << '\n';
+    aWidget.hide();
+}
+
+// The dialogs a window might show while it is photographed: none is expected.
+class TNoDialogs : public TQtDialogs {
+public:
+    void ShowInformation(const QString& aText) override { Refuse(aText); }
+    void ShowWarning(const QString& aText) override { Refuse(aText); }
+    void ShowError(const QString& aText) override { Refuse(aText); }
+    TDialogResult Ask(TDialogKind, const QString& aText, TDialogButtons, TDialogResult) override
+    {
+        Refuse(aText);
+        return TDialogResult::Cancel;
+    }
+
+private:
+    [[noreturn]] static void Refuse(const QString& aText) { throw Exception(QStringLiteral("Unexpected dialog: ") + aText); }
+};
+
+void Shots(TDACDatabase& aDatabase, const QDir& aFolder)
+{
+    {
+        TfrmBuildingBlocks window(&aDatabase);
+        Shoot(window, aFolder, QStringLiteral("TfrmBuildingBlocks"));
+        window.show();
+        window.Connector().InsertRow();
+        Shoot(window, aFolder, QStringLiteral("TfrmBuildingBlocks-NewRow"));
+        window.Connector().CancelChangesSelectedRow(false);
+    }
+    for (const char* language : {".UK", ".NL"}) {
+        TfrmFindInGrid& find = TfrmFindInGrid::CreateSingleton(QLatin1String(language));
+        find.SetColumns({QStringLiteral("Name"), QStringLiteral("BulkDensity"), QStringLiteral("Porosity")});
+        find.SearchStrings()->setEditText(QStringLiteral("Loam"));
+        Shoot(find, aFolder, QLatin1String(language) == QLatin1String(".NL") ? QStringLiteral("TfrmFindInGrid-NL") : QStringLiteral("TfrmFindInGrid"));
+        TfrmFindInGrid::DestroySingleton();
+    }
+    auto question = TQtDialogs::QuestionBox(TDialogKind::Confirmation, QStringLiteral("Save the item of BuildingBlocks ?"),
+                                            TDialogButtons::YesNoCancel, TDialogResult::Yes, nullptr);
+    Shoot(*question, aFolder, QStringLiteral("TQtDialogs-Question"));
+    auto error = TQtDialogs::QuestionBox(TDialogKind::Warning, QStringLiteral("Could not locate ItemID=\"7\", jumping to first record."),
+                                         TDialogButtons::OKCancel, TDialogResult::OK, nullptr);
+    error->removeButton(error->button(QMessageBox::Cancel));
+    Shoot(*error, aFolder, QStringLiteral("TQtDialogs-Warning"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(KAVELO_FIREBIRD_ROOT "/screenshots");
+    try {
+        QDir().mkpath(folder);
+        // a copy: the example database stays as the program left it
+        QTemporaryDir work;
+        const QString copy = work.filePath(QStringLiteral("example.fdb"));
+        if (!work.isValid() || !QFile::copy(QStringLiteral(KAVELO_EXAMPLE_DB), copy))
+            throw EInOutError(QStringLiteral("Cannot copy the example database \"%1\"").arg(QStringLiteral(KAVELO_EXAMPLE_DB)));
+        QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        TFileLock::CreateSingleton();
+        TNoDialogs dialogs;
+        TScopedDialogs scope(dialogs);
+        {
+            TDACDatabase database;
+            database.Connect(dtDBXFirebirdEmbedded, QString(), copy, DACDefaultUserName, DACDefaultPassword, false,
+                             QStringLiteral(KAVELO_FIREBIRD_ROOT));
+            Shots(database, QDir(folder));
+        }
+        TFileLock::DestroySingleton();
+    } catch (const Exception& e) {
+        QTextStream(stderr) << "kavelo_screenshots: " << e.Message() << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -71,7 +72,9 @@ void WriteRuns(benchmark::State& aState, bool aSave)
     for (int id = 1; id <= kRuns; ++id) types << TCollectionGenerator::GenRun(id, false)->Item(0)->LATERALENTRYTYPEID();
 
     double seconds = 0;
+    double cpuSeconds = 0;
     for (auto _ : aState) {
+        const std::clock_t cpuStart = std::clock();
         const auto start = std::chrono::steady_clock::now();
         for (int id = 1; id <= kRuns; ++id) {
             TSaveToKaveloMFile writer;
@@ -79,8 +82,11 @@ void WriteRuns(benchmark::State& aState, bool aSave)
             benchmark::DoNotOptimize(writer.getInputList().size());
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpuSeconds += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     }
     aState.counters["ms_per_run"] = seconds * 1000.0 / (static_cast<double>(aState.iterations()) * kRuns);
+    // the process's CPU, the engine's threads included
+    aState.counters["cpu_ms_per_run"] = cpuSeconds * 1000.0 / (static_cast<double>(aState.iterations()) * kRuns);
     lifetime.ShutDown();
 }
 

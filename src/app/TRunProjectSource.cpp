@@ -11,13 +11,13 @@ TRunProjectSource::TRunProjectSource(TDACDatabase* aDBNotOwned) : FDB(aDBNotOwne
 bool TRunProjectSource::FindProjectPath(qint64 aRunID, QString& aProjectPath) const
 {
     TdcRUNS runs(FDB);
-    runs.SetFilter(TrsdRUNS::NameRUNID(false) + QStringLiteral("=%d"), {aRunID});
+    runs.SetBoundFilter(TrsdRUNS::NameRUNID(false) + QStringLiteral("=?"), {aRunID});
     runs.Open(omReplace);
     const int project = runs.HasItems() ? runs.Item(0)->PROJECTID() : NullInteger;
     runs.Close();
     if (project == NullInteger) return false;
     TdcPROJECTS projects(FDB);
-    projects.SetFilter(TrsdPROJECTS::NamePROJECTID(false) + QStringLiteral("=%d"), {project});
+    projects.SetBoundFilter(TrsdPROJECTS::NamePROJECTID(false) + QStringLiteral("=?"), {project});
     projects.Open(omReplace);
     const bool found = projects.HasItems();
     if (found) aProjectPath = projects.Item(0)->PATH();

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 
+#include <list>
+
 namespace {
 const char* const kClass = "TDACDatabase";
 const int kMaxNameLength = 31;
@@ -83,6 +85,14 @@ QString ConnectionName(const char* aPrefix)
     return name;
 }
 
+void SetParams(IDACQuery& aQuery, const QVariantList& aParams)
+{
+    // a reused statement still holds the values of its last run: every one must be given
+    if (aParams.size() != aQuery.ParamCount())
+        throw EDatabaseError(Format("%d parameter values given for %d parameters", {static_cast<int>(aParams.size()), aQuery.ParamCount()}));
+    for (int i = 0; i < aQuery.ParamCount(); ++i) aQuery.SetParam(i, aParams[i]);
+}
+
 bool IsDataStatement(const QString& aSQL)
 {
     const QString head = aSQL.trimmed().section(QRegularExpression(QStringLiteral("\\s")), 0, 0).toUpper();
@@ -92,7 +102,88 @@ bool IsDataStatement(const QString& aSQL)
 }
 }  // namespace
 
-TDACDatabase::TDACDatabase()
+// Prepared statements not in use, by SQL text, most recently used first. A
+// statement in use is lent out and not here, so two users of one text (a
+// record set read inside the loop of another) each get their own.
+class TDACStatementCache {
+public:
+    quint64 Generation() const { return FGeneration; }
+    int Count() const { return static_cast<int>(FIdle.size()); }
+    void Clear()
+    {
+        FBySQL.clear();
+        FIdle.clear();
+        ++FGeneration;
+    }
+    std::unique_ptr<IDACQuery> Take(const QString& aSQL)
+    {
+        auto it = FBySQL.find(aSQL);
+        if (it == FBySQL.end()) return nullptr;
+        const auto entry = it.value();
+        FBySQL.erase(it);
+        std::unique_ptr<IDACQuery> query = std::move(entry->Query);
+        FIdle.erase(entry);
+        return query;
+    }
+    void Give(std::unique_ptr<IDACQuery> aQuery, quint64 aGeneration)
+    {
+        // statements of an earlier connection or transaction are no longer valid
+        if (aGeneration != FGeneration) return;
+        try {
+            if (aQuery->Active()) aQuery->Close();
+        } catch (const Exception&) {
+            return;
+        }
+        const QString sql = aQuery->SQL();
+        FIdle.push_front({sql, std::move(aQuery)});
+        FBySQL.insert(sql, FIdle.begin());
+        if (static_cast<int>(FIdle.size()) > kStatementCacheSize) {
+            const auto oldest = std::prev(FIdle.end());
+            FBySQL.remove(oldest->SQL, oldest);
+            FIdle.pop_back();
+        }
+    }
+
+private:
+    struct TEntry {
+        QString SQL;
+        std::unique_ptr<IDACQuery> Query;
+    };
+    std::list<TEntry> FIdle;
+    QMultiHash<QString, std::list<TEntry>::iterator> FBySQL;
+    quint64 FGeneration = 0;
+};
+
+TDACStatement::TDACStatement(TDACStatement&& aOther) noexcept
+    : FCache(std::move(aOther.FCache)), FGeneration(aOther.FGeneration), FQuery(std::move(aOther.FQuery))
+{
+}
+
+TDACStatement& TDACStatement::operator=(TDACStatement&& aOther) noexcept
+{
+    if (this != &aOther) {
+        Reset();
+        FCache = std::move(aOther.FCache);
+        FGeneration = aOther.FGeneration;
+        FQuery = std::move(aOther.FQuery);
+    }
+    return *this;
+}
+
+void TDACStatement::Reset()
+{
+    if (!FQuery) return;
+    // the database may be gone before a record set that still holds a statement
+    if (const auto cache = FCache.lock()) cache->Give(std::move(FQuery), FGeneration);
+    FQuery.reset();
+}
+
+void TDACStatement::Discard()
+{
+    FQuery.reset();
+}
+
+TDACDatabase::TDACDatabase() : FStatements(std::make_shared<TDACStatementCache>())
 {
     SetServerBoolTrue(QStringLiteral("YES"));
     SetServerBoolFalse(QStringLiteral("NO"));
@@ -266,6 +357,7 @@ void TDACDatabase::ConnectFirebird(const QString& aClientDir, const char* aSette
     p.UserName = FUserName;
     p.Password = FPassword;
     auto connection = CreateFirebirdConnection();
+    if (FConnectionWrapper) connection = FConnectionWrapper(std::move(connection));
     TFirebirdClientScope scope(aClientDir);
     try {
         connection->Open(p);
@@ -315,6 +407,7 @@ void TDACDatabase::ConnectOracle(const QString& aClientDir)
 void TDACDatabase::OpenQtSql(const QString& aDriver, const char* aPrefix, const TDACConnectParams& aParams)
 {
     auto connection = CreateQtSqlConnection(aDriver, ConnectionName(aPrefix));
+    if (FConnectionWrapper) connection = FConnectionWrapper(std::move(connection));
     connection->Open(aParams);
     FConnection = std::move(connection);
 }
@@ -323,7 +416,7 @@ void TDACDatabase::Disconnect()
 {
     if (!Connected()) return;
     if (FDBBeforeCloseEvent) FDBBeforeCloseEvent(*this);
-    FStatements.clear();
+    ClearStatementCache();
     FConnection->Close();
     FConnection.reset();
     FTransactionDepth = 0;
@@ -336,7 +429,7 @@ int TDACDatabase::ExecuteDirect(const QString& aSQL)
 {
     CheckConnectStatus(true);
     // prepared statements keep their tables in use; DDL must not meet them
-    if (!IsDataStatement(aSQL)) FStatements.clear();
+    if (!IsDataStatement(aSQL)) ClearStatementCache();
     try {
         return FConnection->ExecuteDirect(aSQL);
     } catch (EDatabaseError& e) {
@@ -359,20 +452,45 @@ void TDACDatabase::SetServerBoolFalse(const QString& aText)
 
 // --- operations ---
 
-IDACQuery& TDACDatabase::Prepared(const QString& aSQL)
+void TDACDatabase::ClearStatementCache()
 {
-    auto it = FStatements.find(aSQL);
-    if (it != FStatements.end()) return **it;
-    if (FStatements.size() >= kStatementCacheSize) FStatements.clear();
-    std::shared_ptr<IDACQuery> query = FConnection->CreateQuery();
-    try {
+    FStatements->Clear();
+}
+
+int TDACDatabase::CachedStatementCount() const
+{
+    return FStatements->Count();
+}
+
+TDACStatement TDACDatabase::Statement(const QString& aSQL)
+{
+    CheckConnectStatus(true);
+    TDACStatement statement;
+    statement.FCache = FStatements;
+    statement.FGeneration = FStatements->Generation();
+    statement.FQuery = FStatements->Take(aSQL);
+    if (!statement.FQuery) {
+        // a statement that failed to prepare is dropped here, never cached
+        std::unique_ptr<IDACQuery> query = FConnection->CreateQuery();
         query->Prepare(aSQL);
+        statement.FQuery = std::move(query);
+    }
+    return statement;
+}
+
+int TDACDatabase::Execute(const QString& aSQL, const QVariantList& aParams)
+{
+    CheckConnectStatus(true);
+    TDACStatement statement;
+    try {
+        statement = Statement(aSQL);
+        SetParams(*statement, aParams);
+        return statement->Execute();
     } catch (EDatabaseError& e) {
-        e.ReplaceMessage(MessageWithSQL(e.Message(), aSQL));
+        statement.Discard();
+        e.ReplaceMessage(MessageWithSQL(e.Message(), aSQL, aParams));
         throw;
     }
-    FStatements.insert(aSQL, query);
-    return *query;
 }
 
 int TDACDatabase::DBVersion()
@@ -390,19 +508,27 @@ int TDACDatabase::DBVersion()
 
 void TDACDatabase::SingleValueFetch(const QString& aFetchField, const QString& aTable, QVariant& aValue, const QString& aWhereClause)
 {
+    SingleValueFetch(aFetchField, aTable, aValue, aWhereClause, {});
+}
+
+void TDACDatabase::SingleValueFetch(const QString& aFetchField, const QString& aTable, QVariant& aValue, const QString& aWhereClause,
+                                    const QVariantList& aParams)
+{
     CheckConnectStatus(true);
     QString sql = Format("SELECT %s AS MVALUE FROM %s", {aFetchField, aTable});
     if (!aWhereClause.trimmed().isEmpty()) sql = Format("%s WHERE %s", {sql, aWhereClause});
-    IDACQuery& query = Prepared(sql);
     bool found = false;
+    TDACStatement query;
     try {
-        query.Open();
-        found = query.Next();
-        if (found) aValue = query.Value(0);
-        query.Close();
+        query = Statement(sql);
+        SetParams(*query, aParams);
+        query->Open();
+        found = query->Next();
+        if (found) aValue = query->Value(0);
+        query->Close();
     } catch (EDatabaseError& e) {
-        query.Close();
-        e.ReplaceMessage(MessageWithSQL(e.Message(), sql));
+        query.Discard();
+        e.ReplaceMessage(MessageWithSQL(e.Message(), sql, aParams));
         throw;
     }
     if (!found) throw Exception(Format("%s.%s: Empty recordset for query \"%s\".", {kClass, "SingleValueFetch", sql}));
@@ -430,7 +556,8 @@ qint64 TDACDatabase::GetNewID(const QString& aTableName, const QString& aIDField
     KAVELO_ASSERT(aIncrement >= 1, Format("%s.%s: Increment %d is below 1", {kClass, "GetNewID", aIncrement}));
     const QString name = aTableName.trimmed().toUpper();
     const QString quotedName = QuotedStr(name);
-    const QString where = Format("%s=%s", {"TABLENAME", quotedName});
+    const QString where = QStringLiteral("TABLENAME=?");
+    const QVariantList key{name};
     if (!FSysTablesThere) {
         const char* idType = IsFirebirdKind(FDBType) ? "BIGINT" : "INTEGER";
         try {
@@ -449,13 +576,13 @@ qint64 TDACDatabase::GetNewID(const QString& aTableName, const QString& aIDField
                                                                                        quotedName, -1, QuotedStr(aIDFieldName.trimmed().toUpper())});
     if (!FNewIDTables.contains(name)) {
         QVariant count;
-        SingleValueFetch(QStringLiteral("COUNT(*)"), QStringLiteral("SYSTABLES"), count, where);
+        SingleValueFetch(QStringLiteral("COUNT(*)"), QStringLiteral("SYSTABLES"), count, where, key);
         if (count.toLongLong() == 0) {
             try {
                 ExecuteDirect(insertRow);
             } catch (const EDatabaseError&) {
                 // another connection may have inserted the row in the meantime
-                SingleValueFetch(QStringLiteral("COUNT(*)"), QStringLiteral("SYSTABLES"), count, where);
+                SingleValueFetch(QStringLiteral("COUNT(*)"), QStringLiteral("SYSTABLES"), count, where, key);
                 if (count.toLongLong() == 0) throw;
             }
         }
@@ -469,22 +596,13 @@ qint64 TDACDatabase::GetNewID(const QString& aTableName, const QString& aIDField
         StartTransaction();
         try {
             if (aResetFirst) ResetHighestID(name);
-            CheckConnectStatus(true);
-            IDACQuery& statement = Prepared(update);
-            int rows = 0;
-            try {
-                rows = statement.Execute();
-            } catch (EDatabaseError& e) {
-                e.ReplaceMessage(MessageWithSQL(e.Message(), update));
-                throw;
-            }
-            if (rows == 0) {
+            if (Execute(update, key) == 0) {
                 // the counter row went away with a rolled-back transaction: make it again
                 ExecuteDirect(insertRow);
-                ExecuteDirect(update);
+                Execute(update, key);
             }
             QVariant highest;
-            SingleValueFetch(QStringLiteral("HIGHESTID"), QStringLiteral("SYSTABLES"), highest, where);
+            SingleValueFetch(QStringLiteral("HIGHESTID"), QStringLiteral("SYSTABLES"), highest, where, key);
             Commit();
             return highest.toLongLong();
         } catch (const EDatabaseError& e) {
@@ -506,7 +624,7 @@ void TDACDatabase::ResetHighestID(const QString& aTableName)
     const QString name = aTableName.trimmed().toUpper();
     const QString quotedName = QuotedStr(name);
     QVariant idField;
-    SingleValueFetch(QStringLiteral("TABLEID"), QStringLiteral("SYSTABLES"), idField, Format("%s=%s", {"TABLENAME", quotedName}));
+    SingleValueFetch(QStringLiteral("TABLEID"), QStringLiteral("SYSTABLES"), idField, QStringLiteral("TABLENAME=?"), {name});
     const QString idColumn = idField.toString().trimmed();
     CheckIdentifier(name, "ResetHighestID", "Table name");
     CheckIdentifier(idColumn, "ResetHighestID", "ID field name");
@@ -553,12 +671,33 @@ void TDACDatabase::OpenQuery(const QString& aSQLString, std::unique_ptr<IDACQuer
     }
 }
 
+void TDACDatabase::OpenQuery(const QString& aSQLString, const QVariantList& aParams, TDACStatement& aStatement)
+{
+    CheckConnectStatus(true);
+    KAVELO_ASSERT(!aSQLString.isEmpty(), Format("%s.%s: SQLString empty", {kClass, "OpenQuery"}));
+    aStatement.Reset();
+    try {
+        aStatement = Statement(aSQLString);
+        SetParams(*aStatement, aParams);
+        aStatement->Open();
+    } catch (EDatabaseError& e) {
+        aStatement.Discard();
+        QString shown = aSQLString;
+        shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        e.ReplaceMessage(MessageWithSQL(e.Message(), shown, aParams));
+        throw;
+    }
+}
+
 // --- transactions ---
 
 void TDACDatabase::StartTransaction(TDACTransIsolationLevel)
 {
     CheckConnectStatus(true);
-    if (FTransactionDepth == 0) FConnection->StartTransaction();
+    if (FTransactionDepth == 0) {
+        if (!FConnection->StatementsOutliveTransactions()) ClearStatementCache();
+        FConnection->StartTransaction();
+    }
     ++FTransactionDepth;
 }
 
@@ -571,6 +710,7 @@ void TDACDatabase::Commit()
         return;
     }
     FTransactionDepth = 0;
+    if (!FConnection->StatementsOutliveTransactions()) ClearStatementCache();
     FConnection->Commit();
 }
 
@@ -583,6 +723,7 @@ void TDACDatabase::Rollback()
         return;
     }
     FTransactionDepth = 0;
+    if (!FConnection->StatementsOutliveTransactions()) ClearStatementCache();
     FConnection->Rollback();
 }
 

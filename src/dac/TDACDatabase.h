@@ -17,6 +17,35 @@ inline const QString DACDefaultPassword = QStringLiteral("quillbark");
 
 enum TDACTransIsolationLevel { xilReadCommitted, xilRepeatableRead, xilDirtyRead };
 
+class TDACStatementCache;
+
+// A prepared statement lent by the connection's statement cache: the holder
+// alone uses it, and it goes back to the cache (closed) when the loan ends,
+// unless the connection it belongs to has gone or the loan was discarded.
+class TDACStatement {
+public:
+    TDACStatement() = default;
+    ~TDACStatement() { Reset(); }
+    TDACStatement(TDACStatement&& aOther) noexcept;
+    TDACStatement& operator=(TDACStatement&& aOther) noexcept;
+    TDACStatement(const TDACStatement&) = delete;
+    TDACStatement& operator=(const TDACStatement&) = delete;
+
+    explicit operator bool() const { return FQuery != nullptr; }
+    IDACQuery* operator->() const { return FQuery.get(); }
+    IDACQuery& operator*() const { return *FQuery; }
+    // Ends the loan: the statement goes back to the cache.
+    void Reset();
+    // Ends the loan without giving the statement back (after it failed).
+    void Discard();
+
+private:
+    friend class TDACDatabase;
+    std::weak_ptr<TDACStatementCache> FCache;
+    quint64 FGeneration = 0;
+    std::unique_ptr<IDACQuery> FQuery;
+};
+
 // The one object through which the system talks to its database: connection,
 // statements, nested transactions, identifier counters and SQL literals of the
 // connected server kind.
@@ -24,6 +53,7 @@ class TDACDatabase {
 public:
     using TDBUpdater = std::function<bool(TDACDatabase&, int aCurrentVersion, bool aForceUpdates)>;
     using TDBBeforeCloseEvent = std::function<void(TDACDatabase&)>;
+    using TConnectionWrapper = std::function<std::unique_ptr<IDACConnection>(std::unique_ptr<IDACConnection>)>;
 
     TDACDatabase();
     ~TDACDatabase();
@@ -75,12 +105,26 @@ public:
     int DBVersion();
     void SingleValueFetch(const QString& aFetchField, const QString& aTable, QVariant& aValue,
                           const QString& aWhereClause = QString());
+    // The where clause marks its values with "?"; aParams gives them in order.
+    void SingleValueFetch(const QString& aFetchField, const QString& aTable, QVariant& aValue, const QString& aWhereClause,
+                          const QVariantList& aParams);
     qint64 GetNewID(const QString& aTableName, const QString& aIDFieldName);
     // Reserves aIncrement consecutive identifiers and answers the highest.
     qint64 GetNewID(const QString& aTableName, const QString& aIDFieldName, int aIncrement, bool aResetFirst);
     void ResetHighestID(const QString& aTableName);
     void OpenQuery(const QStringList& aSQLList, std::unique_ptr<IDACQuery>& aSQLQuery);
     void OpenQuery(const QString& aSQLString, std::unique_ptr<IDACQuery>& aSQLQuery);
+    // Opens a statement of the cache with its parameter values ("?" in the text).
+    void OpenQuery(const QString& aSQLString, const QVariantList& aParams, TDACStatement& aStatement);
+    // Runs a statement of the cache that returns no rows; answers the rows affected.
+    int Execute(const QString& aSQL, const QVariantList& aParams);
+    // A prepared statement for aSQL from the cache, or newly prepared. A failed
+    // prepare raises the driver's error as it is (callers add the statement).
+    TDACStatement Statement(const QString& aSQL);
+    // Prepared statements waiting in the cache for their next use.
+    int CachedStatementCount() const;
+    // Wraps the driver's connection of every later Connect (tests watch the driver with it).
+    void SetConnectionWrapper(TConnectionWrapper aWrapper) { FConnectionWrapper = std::move(aWrapper); }
 
     void StartTransaction(TDACTransIsolationLevel aTransIsolationLevel = xilReadCommitted);
     void Commit();
@@ -103,7 +147,7 @@ private:
     void OpenQtSql(const QString& aDriver, const char* aPrefix, const TDACConnectParams& aParams);
     void CheckLogin(const char* aSetter) const;
     void ExpandAndCheckPath();
-    IDACQuery& Prepared(const QString& aSQL);
+    void ClearStatementCache();
     void RollbackQuietly();
     bool SysTablesExist();
 
@@ -116,7 +160,8 @@ private:
     QString FClientDir;
     std::unique_ptr<IDACConnection> FConnection;
     int FTransactionDepth = 0;
-    QHash<QString, std::shared_ptr<IDACQuery>> FStatements;
+    std::shared_ptr<TDACStatementCache> FStatements;
+    TConnectionWrapper FConnectionWrapper;
     QStringList FNewIDTables;
     QStringList FSessionSettings;
     QString FBoolTrue;

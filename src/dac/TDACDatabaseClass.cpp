@@ -280,6 +280,23 @@ QString TDACDatabaseClassItem::PrepareItemIDForDB() const
     }
 }
 
+QVariant TDACDatabaseClassItem::ItemIDParam() const
+{
+    // a row without its identifier yet matches no stored row
+    if (FItemID.isEmpty()) return QVariant();
+    switch (FItemIDDataType) {
+    case ftString: return FItemID;
+    case ftInteger:
+    case ftLargeint: {
+        bool ok = false;
+        const qint64 id = FItemID.toLongLong(&ok);
+        if (!ok) throw Exception(Format("%s.%s : ItemID \"%s\" is not a number", {ClassName(), "ItemIDParam", FItemID}));
+        return id;
+    }
+    default: throw Exception(Format("%s.%s : Unknown Field Type for converting ID", {ClassName(), "ItemIDParam"}));
+    }
+}
+
 QVariant TDACDatabaseClassItem::Value(int aColumn) const
 {
     throw Exception(Format("%s.%s : No column %d", {ClassName(), "Value", aColumn}));

@@ -72,6 +72,8 @@ public:
     void ChangeItemState(TDACItemState aNewState);
     void DetermineItemState();
     QString PrepareItemIDForDB() const;
+    // The identifier as a value to bind (text or number by the identifier's type).
+    QVariant ItemIDParam() const;
 
     void CheckItemStateForCancelChanges() const;
     void CheckItemStateForRead() const;
@@ -161,6 +163,8 @@ public:
     bool IsValidIndex(int aObjectListIndex, bool aWithException) const;
 
     void SetFilter(const QString& aFormat, std::initializer_list<TFormatArg> aValues) { FDACFilter.FilterAdd(aFormat, aValues); }
+    // A condition with "?" for each value; the values are bound, not written into the statement.
+    void SetBoundFilter(const QString& aCondition, const QVariantList& aParams) { FDACFilter.FilterAddBound(aCondition, aParams); }
     void ClearFilter(const QString& aFormat) { FDACFilter.FilterRemove(aFormat); }
     void ClearAllFilters() { FDACFilter.FiltersClear(); }
     int FilterIndex(const QString& aFormat) const { return FDACFilter.IndexOf(aFormat); }

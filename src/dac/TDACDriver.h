@@ -33,8 +33,10 @@ private:
     int FSQLCode;
 };
 
-// Appends ", SQL="<statement>"" to the message of a database error.
+// Appends ", SQL="<statement>"" to the message of a database error; the values
+// of a statement's parameters follow it, so the message shows what failed.
 QString MessageWithSQL(const QString& aMessage, const QString& aSQL);
+QString MessageWithSQL(const QString& aMessage, const QString& aSQL, const QVariantList& aParams);
 // A database error's message for a person: the engine's own message, then the
 // first statement it names, once, cut to aSQLLength characters.
 QString ShortMessageWithSQL(const QString& aMessage, int aSQLLength = 160);
@@ -100,6 +102,9 @@ public:
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;
+    // Whether a prepared statement stays usable after the transaction it ran
+    // in (or began outside of) ends; where not, callers prepare it again.
+    virtual bool StatementsOutliveTransactions() const { return true; }
 };
 
 // The native layer over the Firebird client library (embedded or server).

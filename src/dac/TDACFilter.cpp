@@ -25,15 +25,24 @@ void TDACFilter::FilterAdd(const QString& aFormat, std::initializer_list<TFormat
     FilterAdd(aFormat, Format(aFormat, aValues), static_cast<int>(aValues.size()));
 }
 
-void TDACFilter::FilterAdd(const QString& aFormat, const QString& aValuesText, int aCount)
+void TDACFilter::FilterAddBound(const QString& aCondition, const QVariantList& aParams)
+{
+    if (aCondition.trimmed().isEmpty()) throw Exception(Format("%s.%s: No format given.", {kClass, "FilterAddBound"}));
+    FilterAdd(aCondition, aCondition, static_cast<int>(aParams.size()), aParams);
+}
+
+void TDACFilter::FilterAdd(const QString& aFormat, const QString& aValuesText, int aCount, const QVariantList& aParams)
 {
     if (aCount < 0) throw Exception(Format("%s.%s: Illegal count value.", {kClass, "FilterAdd"}));
+    if (!aParams.isEmpty() && aParams.size() != aCount)
+        throw Exception(Format("%s.%s: %d values given for %d bound values.", {kClass, "FilterAdd", static_cast<int>(aParams.size()), aCount}));
     const QString key = CleanFormat(aFormat);
     const int existing = static_cast<int>(FFormatList.indexOf(key));
     if (existing >= 0) {
         if (FValuesCount[static_cast<size_t>(existing)] != aCount)
             throw Exception(Format("%s.%s: Number of values of format %s changed.", {kClass, "FilterAdd", aFormat}));
         FValuesList[existing] = aValuesText;
+        FParams[static_cast<size_t>(existing)] = aParams;
         return;
     }
     const int free = static_cast<int>(FFormatList.indexOf(QString()));
@@ -41,10 +50,12 @@ void TDACFilter::FilterAdd(const QString& aFormat, const QString& aValuesText, i
         FFormatList[free] = key;
         FValuesList[free] = aValuesText;
         FValuesCount[static_cast<size_t>(free)] = aCount;
+        FParams[static_cast<size_t>(free)] = aParams;
     } else {
         FFormatList << key;
         FValuesList << aValuesText;
         FValuesCount.push_back(aCount);
+        FParams.push_back(aParams);
     }
 }
 
@@ -55,6 +66,7 @@ void TDACFilter::FilterRemove(const QString& aFormat)
     FFormatList[i].clear();
     FValuesList[i].clear();
     FValuesCount[static_cast<size_t>(i)] = 0;
+    FParams[static_cast<size_t>(i)].clear();
 }
 
 void TDACFilter::FiltersClear()
@@ -62,6 +74,7 @@ void TDACFilter::FiltersClear()
     FFormatList.clear();
     FValuesList.clear();
     FValuesCount.clear();
+    FParams.clear();
 }
 
 QString GuardedCondition(const QString& aCondition)
@@ -81,6 +94,14 @@ QString TDACFilter::FullFilterString() const
     QString result;
     for (const QString& part : parts) result = result.isEmpty() ? GuardedCondition(part) : Format("%s AND %s", {result, GuardedCondition(part)});
     return result;
+}
+
+QVariantList TDACFilter::FullFilterParams() const
+{
+    QVariantList params;
+    for (qsizetype i = 0; i < FFormatList.size(); ++i)
+        if (!FFormatList[i].isEmpty()) params += FParams[static_cast<size_t>(i)];
+    return params;
 }
 
 int TDACFilter::Count() const
@@ -109,4 +130,9 @@ QString TDACFilter::FilterValues(int aIndex) const
 int TDACFilter::FilterCount(int aIndex) const
 {
     return FValuesCount[static_cast<size_t>(UsedSlot(aIndex, "FilterCount"))];
+}
+
+QVariantList TDACFilter::FilterParams(int aIndex) const
+{
+    return FParams[static_cast<size_t>(UsedSlot(aIndex, "FilterParams"))];
 }

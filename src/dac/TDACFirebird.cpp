@@ -202,6 +202,8 @@ private:
     TXSQLDA FIn;
     TXSQLDA FOut;
     std::vector<QVariant> FParams;
+    // the parameter types the engine described: binding overwrites them in FIn
+    std::vector<std::pair<ISC_SHORT, ISC_SHORT>> FInDescribed;
     std::vector<QByteArray> FInBuffers;
     std::vector<ISC_SHORT> FInNull;
     std::vector<std::vector<uint64_t>> FOutBuffers;
@@ -368,6 +370,8 @@ void TFbQuery::Prepare(const QString& aSQL)
         Check(status);
     }
     FParams.assign(static_cast<size_t>(FIn.Count()), QVariant());
+    FInDescribed.clear();
+    for (int i = 0; i < FIn.Count(); ++i) FInDescribed.emplace_back(FIn.Var(i).sqltype, FIn.Var(i).sqlsubtype);
 }
 
 void TFbQuery::SetupOutput()
@@ -450,7 +454,8 @@ void TFbQuery::BindParams(isc_tr_handle& aTrans)
         XSQLVAR& v = FIn.Var(i);
         const QVariant& value = FParams[static_cast<size_t>(i)];
         QByteArray& buf = FInBuffers[static_cast<size_t>(i)];
-        const int target = v.sqltype & ~1;
+        const auto [describedType, describedSubType] = FInDescribed[static_cast<size_t>(i)];
+        const int target = describedType & ~1;
         v.sqlind = &FInNull[static_cast<size_t>(i)];
         auto put = [&](int aType, const void* aData, int aLength, int aSubType = 0) {
             v.sqltype = static_cast<ISC_SHORT>(aType | 1);
@@ -469,7 +474,7 @@ void TFbQuery::BindParams(isc_tr_handle& aTrans)
         if (target == SQL_BLOB) {
             const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : ToAnsi(value.toString());
             const ISC_QUAD id = WriteBlob(aTrans, bytes);
-            put(SQL_BLOB, &id, sizeof id, v.sqlsubtype);
+            put(SQL_BLOB, &id, sizeof id, describedSubType);
             continue;
         }
         switch (value.typeId()) {

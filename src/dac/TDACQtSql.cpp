@@ -75,6 +75,8 @@ public:
     void Commit() override;
     void Rollback() override;
     bool InTransaction() const override { return FInTransaction; }
+    // Some Qt drivers tie a prepared statement to the transaction it first ran in.
+    bool StatementsOutliveTransactions() const override { return false; }
 
     QSqlDatabase Database() const { return QSqlDatabase::database(FName, false); }
     void CheckOpen() const

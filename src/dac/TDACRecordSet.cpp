@@ -12,7 +12,10 @@ TDACRecordSet::TDACRecordSet(TDACDatabase* aServerDatabase, bool aBiDirectional,
     KAVELO_ASSERT(!aFieldList.isEmpty(), Format("%s.%s: Empty field list", {ClassName(), "Create"}));
     FFieldDefs = &aFieldDefs(FDACDatabase->DBType());
     if (aFieldList.size() == 1 && aFieldList.first().trimmed() == QLatin1String("*")) {
-        for (int i = 0; i < FFieldDefs->Count(); ++i) FUserFieldList << FFieldDefs->GetFieldName(i);
+        FAllFields = true;
+        FUserFieldList = FFieldDefs->FieldNames();
+        FUserSQLFieldList = FFieldDefs->SelectList();
+        FSQLGenerator.SelectFieldsSet(FUserSQLFieldList);
     } else {
         static const QString composers = QStringLiteral(")-+*/ ");
         for (const QString& entry : aFieldList) {
@@ -24,11 +27,11 @@ TDACRecordSet::TDACRecordSet(TDACDatabase* aServerDatabase, bool aBiDirectional,
             if (!defined) throw Exception(Format("%s.%s: Field \"%s\" not defined", {ClassName(), "Create", entry}));
             FUserFieldList << name;
         }
-    }
-    for (const QString& name : FUserFieldList) {
-        const QString sql = FFieldDefs->GetFieldIsExpression(name) ? FFieldDefs->GetFieldExpression(name) + QStringLiteral(" AS ") + name : name;
-        FUserSQLFieldList << sql;
-        FSQLGenerator.SelectFieldsAdd(sql);
+        for (const QString& name : FUserFieldList) {
+            const QString sql = FFieldDefs->GetFieldIsExpression(name) ? FFieldDefs->GetFieldExpression(name) + QStringLiteral(" AS ") + name : name;
+            FUserSQLFieldList << sql;
+            FSQLGenerator.SelectFieldsAdd(sql);
+        }
     }
     FSQLGenerator.FromSet(FFieldDefs->BrowseFrom());
     if (!FFieldDefs->Where().trimmed().isEmpty()) FSQLGenerator.WhereSet(FFieldDefs->Where());
@@ -52,12 +55,21 @@ void TDACRecordSet::FetchRow()
 void TDACRecordSet::Open()
 {
     if (Active()) Close();
-    FDACDatabase->OpenQuery(FSQLGenerator.SQLStrings(), FUniDirDataSet);
-    FColumnIndex.clear();
-    FColumnNames.clear();
-    for (int i = 0; i < FUniDirDataSet->ColumnCount(); ++i) {
-        FColumnNames.push_back(FUniDirDataSet->Column(i).Name.toUpper());
-        FColumnIndex.insert(FColumnNames.back(), i);
+    FDACDatabase->OpenQuery(FSQLGenerator.SQLText(), FSQLGenerator.Params(), FUniDirDataSet);
+    const int count = FUniDirDataSet->ColumnCount();
+    // the columns of all fields are the table's: take its names and index
+    bool asDefined = FAllFields && count == FUserFieldList.size();
+    for (int i = 0; i < count && asDefined; ++i) asDefined = FUniDirDataSet->Column(i).Name == FUserFieldList[i];
+    if (asDefined) {
+        FColumnNames = FUserFieldList;
+        FColumnIndex = FFieldDefs->FieldIndex();
+    } else {
+        FColumnIndex.clear();
+        FColumnNames.clear();
+        for (int i = 0; i < count; ++i) {
+            FColumnNames << FUniDirDataSet->Column(i).Name.toUpper();
+            FColumnIndex.insert(FColumnNames.back(), i);
+        }
     }
     FNextColumn = 0;
     FRowNumber = -1;
@@ -68,7 +80,7 @@ void TDACRecordSet::Open()
 void TDACRecordSet::Close()
 {
     CheckOpen("Close");
-    FUniDirDataSet.reset();
+    FUniDirDataSet.Reset();
     FrsStatus = rssInActive;
     FEof = true;
     FOnLastRowCopy = false;
@@ -129,7 +141,7 @@ int TDACRecordSet::Column(const QString& aFieldName, const char* aMethod) const
     // rows are usually read column after column: try the next one before hashing
     const int count = static_cast<int>(FColumnNames.size());
     const int guess = FNextColumn < count ? FNextColumn : 0;
-    if (guess < count && FColumnNames[static_cast<size_t>(guess)] == aFieldName) {
+    if (guess < count && FColumnNames[guess] == aFieldName) {
         FNextColumn = guess + 1;
         return guess;
     }

@@ -27,7 +27,12 @@ public:
     const TDACRecordSetDefs& FieldDefs() const { return *FFieldDefs; }
 
     void AddFilter(const QString& aFormat, std::initializer_list<TFormatArg> aValues) { FSQLGenerator.FilterAdd(aFormat, aValues); }
-    void AddFilter(const QString& aFormat, const QString& aValuesText, int aCount) { FSQLGenerator.FilterAdd(aFormat, aValuesText, aCount); }
+    void AddFilter(const QString& aFormat, const QString& aValuesText, int aCount, const QVariantList& aParams = {})
+    {
+        FSQLGenerator.FilterAdd(aFormat, aValuesText, aCount, aParams);
+    }
+    // A condition with "?" for each value, bound instead of written into the text.
+    void AddBoundFilter(const QString& aCondition, const QVariantList& aParams) { FSQLGenerator.FilterAddBound(aCondition, aParams); }
     void RemoveFilter(const QString& aFormat) { FSQLGenerator.FilterRemove(aFormat); }
     void ClearAllFilters() { FSQLGenerator.FiltersClear(); }
     void AddWhereClause(const QString& aWhereClause) { FSQLGenerator.AddWhereClause(aWhereClause); }
@@ -70,11 +75,12 @@ private:
     TDACDatabase* FDACDatabase;
     TDACRecordSetDefs* FFieldDefs;
     QStringList FUserFieldList;
+    bool FAllFields = false;
     QStringList FUserSQLFieldList;
     TDACSQLGenerator FSQLGenerator;
-    std::unique_ptr<IDACQuery> FUniDirDataSet;
+    TDACStatement FUniDirDataSet;
     QHash<QString, int> FColumnIndex;
-    std::vector<QString> FColumnNames;
+    QStringList FColumnNames;
     mutable int FNextColumn = 0;
     TrsStatus FrsStatus = rssInActive;
     bool FEof = true;

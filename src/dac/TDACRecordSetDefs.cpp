@@ -18,9 +18,16 @@ void TDACRecordSetDefs::AddNormalField(const QString& aName, TFieldType aFieldTy
     KAVELO_ASSERT(aOrigin != foExpression, Format("%s.%s: Field Expression cannot be defined with %s method, use AddFieldExpression.",
                                                   {ClassName(), "AddNormalField", "AddNormalField"}));
     CheckFieldNameUniqueness(name);
-    FFieldNames << name;
-    FFieldExpression << QString();
-    FFieldIsExpression.push_back(false);
+    Append(name, QString(), aFieldType, aOrigin);
+}
+
+void TDACRecordSetDefs::Append(const QString& aName, const QString& aExpression, TFieldType aFieldType, TDACFieldOrigin aOrigin)
+{
+    FFieldIndex.insert(aName, static_cast<int>(FFieldNames.size()));
+    FFieldNames << aName;
+    FSelectList << (aExpression.isEmpty() ? aName : (aExpression + QStringLiteral(" AS ") + aName).trimmed());
+    FFieldExpression << aExpression;
+    FFieldIsExpression.push_back(!aExpression.isEmpty());
     FFieldTypes.push_back(aFieldType);
     FFieldOrigins.push_back(aOrigin);
 }
@@ -33,11 +40,7 @@ void TDACRecordSetDefs::AddExpressionField(const QString& aName, TFieldType aFie
     // the server's identifier limit: keep the name short and unique by position
     if (name.size() > kMaxExpressionFieldName) name = name.left(kCutExpressionFieldName) + Format("_%.3d", {Count()});
     CheckFieldNameUniqueness(name);
-    FFieldNames << name;
-    FFieldExpression << aExpression;
-    FFieldIsExpression.push_back(true);
-    FFieldTypes.push_back(aFieldType);
-    FFieldOrigins.push_back(foExpression);
+    Append(name, aExpression, aFieldType, foExpression);
 }
 
 int TDACRecordSetDefs::IndexOf(const QString& aField) const

@@ -5,6 +5,7 @@
 #include "TDACServerFormats.h"
 #include "TDACTypes.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -23,6 +24,12 @@ public:
     virtual void AddExpressionField(const QString& aName, TFieldType aFieldType, const QString& aExpression);
 
     int Count() const { return static_cast<int>(FFieldNames.size()); }
+    // Every field in column order, as named and as written in a select list
+    // ("expression AS name"), and the column of each name: record sets of
+    // all fields share them instead of making them on every open.
+    const QStringList& FieldNames() const { return FFieldNames; }
+    const QStringList& SelectList() const { return FSelectList; }
+    const QHash<QString, int>& FieldIndex() const { return FFieldIndex; }
     // A name (any case) or a position.
     int IndexOf(const QString& aField) const;
     int IndexOf(int aField) const;
@@ -53,7 +60,10 @@ protected:
 private:
     void CheckFieldNameUniqueness(const QString& aName) const;
     TDACServerDBType FDBType;
+    void Append(const QString& aName, const QString& aExpression, TFieldType aFieldType, TDACFieldOrigin aOrigin);
     QStringList FFieldNames;
+    QStringList FSelectList;
+    QHash<QString, int> FFieldIndex;
     QStringList FFieldExpression;
     std::vector<bool> FFieldIsExpression;
     std::vector<TFieldType> FFieldTypes;

@@ -60,20 +60,50 @@ QString TDACSQLGenerator::CountSQLString(const QString& aFieldName) const
     return QStringLiteral("SELECT COUNT(*) AS ") + aFieldName + QStringLiteral(" FROM ") + FFromString + TailString(false);
 }
 
-QStringList TDACSQLGenerator::SQLStrings() const
+template <class TLine>
+void TDACSQLGenerator::EmitLines(TLine&& aLine) const
 {
     KAVELO_ASSERT(!FSelectFieldNameList.isEmpty(), QStringLiteral("TDACSQLGenerator.SQLStrings: No fields selected."));
-    QStringList lines;
-    for (qsizetype i = 0; i < FSelectFieldNameList.size(); ++i) {
-        const QString field = FSelectFieldNameList[i] + (i + 1 < FSelectFieldNameList.size() ? QStringLiteral(",") : QString());
-        lines << (i == 0 ? QStringLiteral("SELECT ") + field : field);
-    }
-    lines << QStringLiteral("FROM ") + FFromString;
+    const qsizetype last = FSelectFieldNameList.size() - 1;
+    for (qsizetype i = 0; i <= last; ++i)
+        aLine(i == 0 ? QStringView(u"SELECT ") : QStringView(), FSelectFieldNameList[i], i < last ? QStringView(u",") : QStringView());
+    aLine(QStringView(u"FROM "), FFromString, QStringView());
     const QString filter = FullFilterString();
-    if (!FWhereString.isEmpty()) lines << QStringLiteral("WHERE ") + (filter.isEmpty() ? FWhereString : GuardedCondition(FWhereString));
-    if (!filter.isEmpty()) lines << (FWhereString.isEmpty() ? QStringLiteral("WHERE ") + filter : QStringLiteral("AND ") + GuardedCondition(filter));
-    if (GroupByActive()) lines << QStringLiteral("GROUP BY ") + FGroupByFieldNameList.join(QLatin1Char(','));
-    if (!FHaving.isEmpty()) lines << QStringLiteral("HAVING ") + FHaving;
-    if (!FOrderByFieldNameList.isEmpty()) lines << QStringLiteral("ORDER BY ") + FOrderByFieldNameList.join(QLatin1Char(','));
+    if (!FWhereString.isEmpty()) aLine(QStringView(u"WHERE "), filter.isEmpty() ? FWhereString : GuardedCondition(FWhereString), QStringView());
+    if (!filter.isEmpty()) {
+        if (FWhereString.isEmpty())
+            aLine(QStringView(u"WHERE "), filter, QStringView());
+        else
+            aLine(QStringView(u"AND "), GuardedCondition(filter), QStringView());
+    }
+    if (GroupByActive()) aLine(QStringView(u"GROUP BY "), FGroupByFieldNameList.join(QLatin1Char(',')), QStringView());
+    if (!FHaving.isEmpty()) aLine(QStringView(u"HAVING "), FHaving, QStringView());
+    if (!FOrderByFieldNameList.isEmpty()) aLine(QStringView(u"ORDER BY "), FOrderByFieldNameList.join(QLatin1Char(',')), QStringView());
+}
+
+QStringList TDACSQLGenerator::SQLStrings() const
+{
+    QStringList lines;
+    EmitLines([&lines](QStringView aHead, const QString& aBody, QStringView aTail) {
+        QString line;
+        line.reserve(aHead.size() + aBody.size() + aTail.size());
+        line += aHead;
+        line += aBody;
+        line += aTail;
+        lines << line;
+    });
     return lines;
+}
+
+QString TDACSQLGenerator::SQLText() const
+{
+    QString text;
+    text.reserve(256 + FSelectFieldNameList.size() * 24);
+    EmitLines([&text](QStringView aHead, const QString& aBody, QStringView aTail) {
+        if (!text.isEmpty()) text += QLatin1Char('\n');
+        text += aHead;
+        text += aBody;
+        text += aTail;
+    });
+    return text;
 }

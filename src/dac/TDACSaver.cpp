@@ -9,13 +9,49 @@ bool SameDouble(double a, double b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0 || a == b;
 }
+
+// The text of a quoted SQL literal, which the engine converts to the column
+// type exactly as it would the literal.
+bool UnquotedLiteral(const QString& aLiteral, QString& aText)
+{
+    if (aLiteral.size() < 2 || !aLiteral.startsWith(QLatin1Char('\'')) || !aLiteral.endsWith(QLatin1Char('\''))) return false;
+    aText = aLiteral.mid(1, aLiteral.size() - 2);
+    aText.replace(QStringLiteral("''"), QStringLiteral("'"));
+    return true;
+}
+
+// A key literal as the value to bind: a whole number, a quoted text or nothing.
+bool KeyParam(const QString& aLiteral, QVariant& aParam)
+{
+    bool isNumber = false;
+    const qint64 number = aLiteral.toLongLong(&isNumber);
+    if (isNumber) {
+        aParam = number;
+        return true;
+    }
+    QString text;
+    if (!UnquotedLiteral(aLiteral, text)) return false;
+    aParam = text;
+    return true;
+}
 }  // namespace
+
+QString TFieldValue::ValueSQL() const
+{
+    if (!Bound()) return InlineSQL;
+    if (FieldType == ftMemo) return Param.toString();
+    if (Param.isNull()) return QStringLiteral("NULL");
+    if (Param.typeId() == QMetaType::QString) return QuotedStr(Param.toString());
+    return Param.toString();
+}
 
 TDACSaver::TDACSaver(TDACDatabase* aDBNotOwned) : FDB(aDBNotOwned)
 {
     KAVELO_ASSERT(FDB != nullptr, Format("%s.%s: Database object not assigned", {kClass, "Create"}));
     KAVELO_ASSERT(FDB->Connected(), Format("%s.%s: Database not connected", {kClass, "Create"}));
     FAValues.reserve(50);
+    FTrue = BindingOf(FDB->ServerBooleanToStr(true, true));
+    FFalse = BindingOf(FDB->ServerBooleanToStr(false, true));
 }
 
 void TDACSaver::Clear()
@@ -25,76 +61,142 @@ void TDACSaver::Clear()
     FValuesHasMemos = false;
 }
 
-void TDACSaver::Add(const QString& aFieldName, TFieldType aType, int aSize, bool aModified, const QString& aValueSQL)
+TDACSaver::TBinding TDACSaver::BindingOf(const QString& aLiteral)
+{
+    QString text;
+    if (aLiteral == QLatin1String("NULL")) return {QVariant(), QString()};
+    if (UnquotedLiteral(aLiteral, text)) return {text, QString()};
+    return {QVariant(), aLiteral};
+}
+
+void TDACSaver::Add(const QString& aFieldName, TFieldType aType, int aSize, bool aModified, QVariant aParam, const QString& aInlineSQL)
 {
     KAVELO_ASSERT(!aFieldName.trimmed().isEmpty(), Format("%s.%s: Empty field name", {kClass, "AddValue"}));
-    FAValues.push_back({aFieldName, aValueSQL, aType, aSize, aModified});
+    TFieldValue& value = FAValues.emplace_back();
+    value.Name = aFieldName;
+    value.FieldType = aType;
+    value.FieldSize = aSize;
+    value.Modified = aModified;
+    value.Param = std::move(aParam);
+    value.InlineSQL = aInlineSQL;
     FValuesHasModifications = FValuesHasModifications || aModified;
     FValuesHasMemos = FValuesHasMemos || aType == ftMemo;
 }
 
+void TDACSaver::AddDeferred(const QString& aFieldName, TFieldType aType, bool aModified, double aValue)
+{
+    Add(aFieldName, aType, -1, aModified, QVariant());
+    if (IsNullDouble(aValue)) return;
+    FAValues.back().Deferred = true;
+    FAValues.back().Number = aValue;
+}
+
+void TDACSaver::Resolve(TFieldValue& aValue) const
+{
+    if (!aValue.Deferred) return;
+    const QString literal =
+        aValue.FieldType == ftDateTime ? FDB->ServerDateTimeToStr(true, aValue.Number) : FDB->ServerFloatToStr(true, aValue.Number);
+    const TBinding binding = BindingOf(literal);
+    aValue.Param = binding.Param;
+    aValue.InlineSQL = binding.InlineSQL;
+    aValue.Deferred = false;
+}
+
 void TDACSaver::AddValueAsInteger(const QString& aFieldName, int aFieldValueOld, int aFieldValueNew)
 {
-    Add(aFieldName, ftInteger, -1, aFieldValueOld != aFieldValueNew,
-        IsNullInteger(aFieldValueNew) ? QStringLiteral("NULL") : QString::number(aFieldValueNew));
+    Add(aFieldName, ftInteger, -1, aFieldValueOld != aFieldValueNew, IsNullInteger(aFieldValueNew) ? QVariant() : QVariant(aFieldValueNew));
 }
 
 void TDACSaver::AddValueAsInteger(const QString& aFieldName, qint64 aFieldValueOld, qint64 aFieldValueNew)
 {
-    Add(aFieldName, ftLargeint, -1, aFieldValueOld != aFieldValueNew,
-        IsNullInt64(aFieldValueNew) ? QStringLiteral("NULL") : QString::number(aFieldValueNew));
+    Add(aFieldName, ftLargeint, -1, aFieldValueOld != aFieldValueNew, IsNullInt64(aFieldValueNew) ? QVariant() : QVariant(aFieldValueNew));
 }
 
 void TDACSaver::AddValueAsDouble(const QString& aFieldName, double aFieldValueOld, double aFieldValueNew)
 {
-    Add(aFieldName, ftFloat, -1, !SameDouble(aFieldValueOld, aFieldValueNew),
-        IsNullDouble(aFieldValueNew) ? QStringLiteral("NULL") : FDB->ServerFloatToStr(true, aFieldValueNew));
+    AddDeferred(aFieldName, ftFloat, !SameDouble(aFieldValueOld, aFieldValueNew), aFieldValueNew);
 }
 
 void TDACSaver::AddValueAsString(const QString& aFieldName, int aFieldSize, const QString& aFieldValueOld, const QString& aFieldValueNew)
 {
-    Add(aFieldName, ftString, aFieldSize, aFieldValueOld != aFieldValueNew, QuotedStr(aFieldValueNew));
+    // a null text is written as an empty one, as its literal '' was
+    Add(aFieldName, ftString, aFieldSize, aFieldValueOld != aFieldValueNew, aFieldValueNew.isNull() ? QString(QLatin1String("")) : aFieldValueNew);
 }
 
 void TDACSaver::AddValueAsBoolean(const QString& aFieldName, bool aFieldValueOld, bool aFieldValueNew, bool aOldIsNull, bool aNewIsNull)
 {
     const bool modified = aOldIsNull != aNewIsNull || (!aNewIsNull && aFieldValueOld != aFieldValueNew);
-    Add(aFieldName, ftBoolean, -1, modified, aNewIsNull ? QStringLiteral("NULL") : FDB->ServerBooleanToStr(aFieldValueNew, true));
+    if (aNewIsNull) {
+        Add(aFieldName, ftBoolean, -1, modified, QVariant());
+        return;
+    }
+    const TBinding& binding = aFieldValueNew ? FTrue : FFalse;
+    Add(aFieldName, ftBoolean, -1, modified, binding.Param, binding.InlineSQL);
 }
 
 void TDACSaver::AddValueAsDateTime(const QString& aFieldName, TDateTime aFieldValueOld, TDateTime aFieldValueNew)
 {
-    Add(aFieldName, ftDateTime, -1, !SameDouble(aFieldValueOld, aFieldValueNew),
-        IsNullDouble(aFieldValueNew) ? QStringLiteral("NULL") : FDB->ServerDateTimeToStr(true, aFieldValueNew));
+    AddDeferred(aFieldName, ftDateTime, !SameDouble(aFieldValueOld, aFieldValueNew), aFieldValueNew);
 }
 
 void TDACSaver::AddValueAsMemo(const QString& aFieldName, const QString& aFieldValueOld, const QString& aFieldValueNew)
 {
     if (FDB->DBType() != dtDBXFirebirdEmbedded && FDB->DBType() != dtDBXFirebirdEmbeddedLckFile)
         throw Exception(Format("%s.%s: DBType not supported", {kClass, "AddValueAsMemo"}));
-    Add(aFieldName, ftMemo, -1, aFieldValueOld != aFieldValueNew, aFieldValueNew);
+    Add(aFieldName, ftMemo, -1, aFieldValueOld != aFieldValueNew, aFieldValueNew.isNull() ? QString(QLatin1String("")) : aFieldValueNew);
 }
 
 void TDACSaver::TStatement::AddValue(const TFieldValue& aValue)
 {
-    if (aValue.FieldType == ftMemo) {
-        Shown += QLatin1Char(':') + aValue.Name;
-        Run += QLatin1Char('?');
-        Memos << aValue.ValueSQL;
-    } else {
-        Add(aValue.ValueSQL);
+    if (!aValue.Bound()) {
+        Add(aValue.InlineSQL);
+        return;
     }
+    Marks.push_back({Run.size(), &aValue, QString()});
+    Run += QLatin1Char('?');
+    Params << aValue.Param;
+}
+
+void TDACSaver::TStatement::AddKey(const QString& aLiteral)
+{
+    QVariant param;
+    if (!KeyParam(aLiteral, param)) {
+        Add(aLiteral);
+        return;
+    }
+    Marks.push_back({Run.size(), nullptr, aLiteral});
+    Run += QLatin1Char('?');
+    Params << param;
+}
+
+QString TDACSaver::TStatement::Shown() const
+{
+    QString shown;
+    qsizetype from = 0;
+    for (const TMark& mark : Marks) {
+        shown += QStringView(Run).mid(from, mark.Position - from);
+        if (!mark.Value)
+            shown += mark.Literal;
+        else if (mark.Value->FieldType == ftMemo)
+            shown += QLatin1Char(':') + mark.Value->Name;
+        else
+            shown += mark.Value->ValueSQL();
+        from = mark.Position + 1;
+    }
+    shown += QStringView(Run).mid(from);
+    return shown;
 }
 
 int TDACSaver::Execute(const TStatement& aStatement)
 {
+    TDACStatement query;
     try {
-        auto query = FDB->Connection().CreateQuery();
-        query->Prepare(aStatement.Run);
-        for (qsizetype i = 0; i < aStatement.Memos.size(); ++i) query->SetParam(static_cast<int>(i), aStatement.Memos[i]);
+        query = FDB->Statement(aStatement.Run);
+        for (qsizetype i = 0; i < aStatement.Params.size(); ++i) query->SetParam(static_cast<int>(i), aStatement.Params[i]);
         return query->Execute();
     } catch (EDatabaseError& e) {
-        e.ReplaceMessage(MessageWithSQL(e.Message(), aStatement.Shown));
+        query.Discard();
+        e.ReplaceMessage(MessageWithSQL(e.Message(), aStatement.Shown()));
         throw;
     }
 }
@@ -102,7 +204,7 @@ int TDACSaver::Execute(const TStatement& aStatement)
 void TDACSaver::CheckOneRow(int aRows, const TStatement& aStatement)
 {
     if (aRows != 1)
-        throw EDatabaseError(MessageWithSQL(Format("Internal error, expected 1 affected record, but found %d.", {aRows}), aStatement.Shown));
+        throw EDatabaseError(MessageWithSQL(Format("Internal error, expected 1 affected record, but found %d.", {aRows}), aStatement.Shown()));
 }
 
 void TDACSaver::InsertWithID(const QString& aTableName, const QString& aIDName, const QString& aIDValue)
@@ -110,12 +212,18 @@ void TDACSaver::InsertWithID(const QString& aTableName, const QString& aIDName, 
     KAVELO_ASSERT(!aTableName.isEmpty() && !aIDName.isEmpty() && !aIDValue.isEmpty(),
                   Format("%s.%s: Table name, ID name and ID value are required", {kClass, "InsertWithID"}));
     KAVELO_ASSERT(PendingUpdates(), Format("%s.%s: No values collected", {kClass, "InsertWithID"}));
+    for (TFieldValue& v : FAValues) Resolve(v);
     TStatement s;
-    s.Add(Format("INSERT INTO %s (%s", {aTableName, aIDName}));
-    for (const TFieldValue& v : FAValues) s.Add(Format(",%s", {v.Name}));
-    s.Add(Format(") VALUES(%s", {aIDValue}));
+    s.Run.reserve(64 + static_cast<qsizetype>(FAValues.size()) * 24);
+    s.Add(QStringLiteral("INSERT INTO ") + aTableName + QStringLiteral(" (") + aIDName);
     for (const TFieldValue& v : FAValues) {
-        s.Add(QStringLiteral(","));
+        s.Run += QLatin1Char(',');
+        s.Run += v.Name;
+    }
+    s.Add(QStringLiteral(") VALUES("));
+    s.AddKey(aIDValue);
+    for (const TFieldValue& v : FAValues) {
+        s.Run += QLatin1Char(',');
         s.AddValue(v);
     }
     s.Add(QStringLiteral(")"));
@@ -127,12 +235,17 @@ void TDACSaver::InsertWithoutID(const QString& aTableName)
 {
     KAVELO_ASSERT(!aTableName.isEmpty(), Format("%s.%s: Table name is required", {kClass, "InsertWithoutID"}));
     KAVELO_ASSERT(PendingUpdates(), Format("%s.%s: No values collected", {kClass, "InsertWithoutID"}));
+    for (TFieldValue& v : FAValues) Resolve(v);
     TStatement s;
-    s.Add(Format("INSERT INTO %s (", {aTableName}));
-    for (size_t i = 0; i < FAValues.size(); ++i) s.Add((i ? QStringLiteral(",") : QString()) + FAValues[i].Name);
+    s.Run.reserve(64 + static_cast<qsizetype>(FAValues.size()) * 24);
+    s.Add(QStringLiteral("INSERT INTO ") + aTableName + QStringLiteral(" ("));
+    for (size_t i = 0; i < FAValues.size(); ++i) {
+        if (i) s.Run += QLatin1Char(',');
+        s.Run += FAValues[i].Name;
+    }
     s.Add(QStringLiteral(") VALUES("));
     for (size_t i = 0; i < FAValues.size(); ++i) {
-        if (i) s.Add(QStringLiteral(","));
+        if (i) s.Run += QLatin1Char(',');
         s.AddValue(FAValues[i]);
     }
     s.Add(QStringLiteral(")"));
@@ -146,16 +259,21 @@ void TDACSaver::Update(const QString& aTableName, const QString& aIDName, const 
                   Format("%s.%s: Table name, ID name and ID value are required", {kClass, "Update"}));
     KAVELO_ASSERT(PendingUpdates(), Format("%s.%s: No values collected", {kClass, "Update"}));
     if (!FValuesHasModifications) return;
+    for (TFieldValue& v : FAValues)
+        if (v.Modified) Resolve(v);
     TStatement s;
-    s.Add(Format("UPDATE %s SET ", {aTableName}));
+    s.Add(QStringLiteral("UPDATE ") + aTableName + QStringLiteral(" SET "));
     bool first = true;
     for (const TFieldValue& v : FAValues) {
         if (!v.Modified) continue;
-        s.Add((first ? QString() : QStringLiteral(",")) + v.Name + QLatin1Char('='));
+        if (!first) s.Run += QLatin1Char(',');
+        s.Run += v.Name;
+        s.Run += QLatin1Char('=');
         s.AddValue(v);
         first = false;
     }
-    s.Add(Format(" WHERE %s=%s", {aIDName, aIDValue}));
+    s.Add(QStringLiteral(" WHERE ") + aIDName + QLatin1Char('='));
+    s.AddKey(aIDValue);
     CheckOneRow(Execute(s), s);
     Clear();
 }
@@ -166,7 +284,8 @@ void TDACSaver::Delete(const QString& aTableName, const QString& aIDName, const 
     KAVELO_ASSERT(!aTableName.isEmpty() && !aIDName.isEmpty() && !aIDValue.isEmpty(),
                   Format("%s.%s: Table name, ID name and ID value are required", {kClass, "Delete"}));
     TStatement s;
-    s.Add(Format("DELETE FROM %s WHERE %s=%s", {aTableName, aIDName, aIDValue}));
+    s.Add(Format("DELETE FROM %s WHERE %s=", {aTableName, aIDName}));
+    s.AddKey(aIDValue);
     CheckOneRow(Execute(s), s);
 }
 
@@ -189,13 +308,22 @@ bool TDACSaver::PrimaryKeyOK(const QString& aTableName, TDACItemState aItemState
     }
     const bool upper = aUpperCaseStringFields && FDB->StringIndexCaseSensitive();
     QString where;
-    for (const TFieldValue& v : FAValues) {
+    QVariantList params;
+    for (TFieldValue& v : FAValues) {
+        Resolve(v);
         QString column = v.Name.toUpper();
-        QString literal = v.ValueSQL.toUpper();
         if (upper && v.FieldType == ftString) column = FDB->ServerSQLUpperCase(column);
-        where = where.isEmpty() ? Format("%s=%s", {column, literal}) : Format("%s AND %s=%s", {where, column, literal});
+        // the values are compared in upper case, whatever the column holds
+        QString value = QStringLiteral("?");
+        if (!v.Bound())
+            value = v.InlineSQL.toUpper();
+        else if (v.Param.typeId() == QMetaType::QString)
+            params << v.Param.toString().toUpper();
+        else
+            params << v.Param;
+        where += (where.isEmpty() ? QString() : QStringLiteral(" AND ")) + column + QLatin1Char('=') + value;
     }
     QVariant count;
-    FDB->SingleValueFetch(QStringLiteral("COUNT(*)"), aTableName, count, where);
+    FDB->SingleValueFetch(QStringLiteral("COUNT(*)"), aTableName, count, where, params);
     return count.toLongLong() == 0;
 }

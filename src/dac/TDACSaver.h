@@ -9,14 +9,27 @@
 // One collected column of a row to write.
 struct TFieldValue {
     QString Name;
-    QString ValueSQL;  // SQL literal or "NULL"; the raw text for a memo
     TFieldType FieldType = ftUnknown;
     int FieldSize = -1;
     bool Modified = false;
+    // The value bound for its "?" (null for NULL; the server's text for the
+    // values written as quoted literals, which the engine converts alike).
+    QVariant Param;
+    // A literal without such a form stays in the statement text.
+    QString InlineSQL;
+    // A number or date whose literal is only made when a statement needs it
+    // (an UPDATE leaves most collected values out).
+    bool Deferred = false;
+    double Number = 0;
+    bool Bound() const { return InlineSQL.isEmpty(); }
+    // The value as an SQL literal ("NULL", a number or quoted text; the raw text
+    // for a memo); a deferred value has it once a statement was built with it.
+    QString ValueSQL() const;
 };
 
 // Turns the values of one row into one INSERT, UPDATE or DELETE, and tests
-// whether key values are still free.
+// whether key values are still free. Values are bound, so rows with the same
+// columns to write share one prepared statement.
 class TDACSaver {
 public:
     explicit TDACSaver(TDACDatabase* aDBNotOwned);
@@ -40,23 +53,37 @@ public:
     bool PrimaryKeyOK(const QString& aTableName, TDACItemState aItemState, bool aUpperCaseStringFields);
 
 private:
-    // The statement as shown in messages (":NAME" for memos) and as run ("?").
+    // The statement as run ("?" and the values); the text for messages, with
+    // the literals in place (":NAME" for memos), is only made when one fails.
     struct TStatement {
-        QString Shown;
+        struct TMark {
+            qsizetype Position;
+            const TFieldValue* Value;
+            QString Literal;
+        };
         QString Run;
-        QStringList Memos;
-        void Add(const QString& aText)
-        {
-            Shown += aText;
-            Run += aText;
-        }
+        QVariantList Params;
+        std::vector<TMark> Marks;
+        void Add(const QString& aText) { Run += aText; }
         void AddValue(const TFieldValue& aValue);
+        void AddKey(const QString& aLiteral);
+        QString Shown() const;
     };
-    void Add(const QString& aFieldName, TFieldType aType, int aSize, bool aModified, const QString& aValueSQL);
+    struct TBinding {
+        QVariant Param;
+        QString InlineSQL;
+    };
+    static TBinding BindingOf(const QString& aLiteral);
+    void Add(const QString& aFieldName, TFieldType aType, int aSize, bool aModified, QVariant aParam, const QString& aInlineSQL = QString());
+    void AddDeferred(const QString& aFieldName, TFieldType aType, bool aModified, double aValue);
+    void Resolve(TFieldValue& aValue) const;
     int Execute(const TStatement& aStatement);
     void CheckOneRow(int aRows, const TStatement& aStatement);
     TDACDatabase* FDB;
     std::vector<TFieldValue> FAValues;
     bool FValuesHasModifications = false;
     bool FValuesHasMemos = false;
+    // a row writes many flags; their two bindings are made once
+    TBinding FTrue;
+    TBinding FFalse;
 };

@@ -55,7 +55,7 @@ TCalculation::TCalculation(int aProjectID, QObject* aParent)
       FProjectID(aProjectID),
       FRuns(std::make_unique<TdcRUNS>(&TDACDatabaseConnection::GetSingleton().GetDACDatabase()))
 {
-    FRuns->SetFilter(QStringLiteral("PROJECTID=%d"), {aProjectID});
+    FRuns->SetBoundFilter(QStringLiteral("PROJECTID=?"), {aProjectID});
     FRuns->SetLocateByItemIDMethod(lmDictionary);
 }
 

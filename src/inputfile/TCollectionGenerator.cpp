@@ -15,7 +15,7 @@ template <class TDc>
 std::unique_ptr<TDc> OpenOn(const char* aColumn, qint64 aID, const char* aOrderBy, bool aMustFind)
 {
     auto list = std::make_unique<TDc>(Database());
-    list->SetFilter(QString::fromLatin1(aColumn) + QStringLiteral("=%d"), {aID});
+    list->SetBoundFilter(QString::fromLatin1(aColumn) + QStringLiteral("=?"), {aID});
     if (aOrderBy) list->SetOrderBy(QString::fromLatin1(aOrderBy));
     list->Open(omReplace);
     KAVELO_ASSERT(!aMustFind || list->Count() > 0,

@@ -153,7 +153,8 @@ public:
         TDACDatabaseClass::Open(aOpenMode);
         if (aOpenMode == omEmpty) return;
         TrsITEMS rs(DBNotOwned());
-        for (int i = 0; i < Filter().Count(); ++i) rs.AddFilter(Filter().FilterFormat(i), Filter().FilterValues(i), Filter().FilterCount(i));
+        for (int i = 0; i < Filter().Count(); ++i)
+            rs.AddFilter(Filter().FilterFormat(i), Filter().FilterValues(i), Filter().FilterCount(i), Filter().FilterParams(i));
         rs.AddWhereClause(Filter().WhereClause());
         if (OrderBySet()) rs.OrderByAdd(OrderBy());
         rs.Open();

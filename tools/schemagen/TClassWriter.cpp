@@ -498,7 +498,7 @@ QString TClassWriter::Source(const TSchemaTable& t) const
         const QString keyExpr = generatedKey ? QStringLiteral("F%1").arg(key->PropertyName()) : QStringLiteral("F%1New").arg(key->PropertyName());
         s += QStringLiteral("\n%1* %2::%3List()\n{\n    CheckItemStateForDetails();\n    if (!F%3) {\n").arg(dtdc, tdci, d.Accessor);
         s += QStringLiteral("        auto list = std::make_unique<%1>(Owner()->DBNotOwned());\n").arg(dtdc);
-        s += QStringLiteral("        list->SetFilter(%1::Name%2(false) + QStringLiteral(\"=%s\"), {ItemID()});\n").arg(dtrsd, fk->PropertyName());
+        s += QStringLiteral("        list->SetBoundFilter(%1::Name%2(false) + QStringLiteral(\"=?\"), {ItemIDParam()});\n").arg(dtrsd, fk->PropertyName());
         s += QStringLiteral("        list->Set%1(%2);\n").arg(fk->PropertyName(), KeyForColumn(*fk, keyExpr));
         s += QStringLiteral("        F%1 = std::move(list);\n    }\n    return F%1.get();\n}\n").arg(d.Accessor);
         if (!d.Handwritten) {
@@ -638,7 +638,7 @@ QString TClassWriter::Source(const TSchemaTable& t) const
     s += QStringLiteral("    const bool rows = aOpenMode == omReplace || aOpenMode == omAdd;\n    if (rows) {\n");
     s += QStringLiteral("        rs.AddWhereClause(Filter().WhereClause());\n");
     s += QStringLiteral("        for (int i = 0; i < Filter().Count(); ++i)\n"
-                        "            rs.AddFilter(Filter().FilterFormat(i), Filter().FilterValues(i), Filter().FilterCount(i));\n");
+                        "            rs.AddFilter(Filter().FilterFormat(i), Filter().FilterValues(i), Filter().FilterCount(i), Filter().FilterParams(i));\n");
     s += QStringLiteral("        if (OrderBySet()) rs.OrderByAdd(OrderBy());\n    }\n    rs.Open();\n");
     for (const TSchemaColumn& c : t.Columns)
         if (c.Kind == TColumnKind::Text) s += QStringLiteral("    F%1Size = rs.Size%1();\n").arg(c.PropertyName());
@@ -653,7 +653,8 @@ QString TClassWriter::Source(const TSchemaTable& t) const
     if (t.KeyKind != TKeyKind::None) {
         s += QStringLiteral("\nvoid %1::ReRead(int aObjectListIndex)\n{\n    const %2* row = Item(aObjectListIndex);\n").arg(tdc, tdci);
         s += QStringLiteral("    const QString id = row ? row->PrepareItemIDForDB() : QString();\n");
-        s += QStringLiteral("    %1 rs(DBNotOwned());\n    rs.AddFilter(%2::Name%3(false) + QStringLiteral(\"=%s\"), {id});\n    rs.Open();\n")
+        s += QStringLiteral("    %1 rs(DBNotOwned());\n    rs.AddBoundFilter(%2::Name%3(false) + QStringLiteral(\"=?\"), {row ? row->ItemIDParam() : QVariant()});\n"
+                            "    rs.Open();\n")
                  .arg(trs, trsd, key->PropertyName());
         s += QStringLiteral("    if (!row || rs.Eof())\n        throw Exception(Format(\"%s.%s : Record with ID=%s is no longer in the database\", {ClassName(), \"ReRead\", id}));\n");
         s += QStringLiteral("    TDACDatabaseClass::ReRead(aObjectListIndex);\n    Replace(aObjectListIndex, std::make_unique<%1>(this, &rs));\n    rs.Close();\n}\n").arg(tdci);

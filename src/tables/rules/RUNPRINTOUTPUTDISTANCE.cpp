@@ -17,7 +17,7 @@ void TdciRUNPRINTOUTPUTDISTANCE::ValidateRules()
     Refuse(IsNullDouble(FOUTPUTDISTANCENew), "Enter a value for Distance.");
     Refuse(!(FOUTPUTDISTANCENew >= 0), "Negative distance is not allowed");
     TdcRUNPRINTOUTPUTDISTANCE stored(Owner()->DBNotOwned());
-    stored.SetFilter(TrsdRUNPRINTOUTPUTDISTANCE::NameRUNID(false) + QStringLiteral("=%d"), {FRUNIDNew});
+    stored.SetBoundFilter(TrsdRUNPRINTOUTPUTDISTANCE::NameRUNID(false) + QStringLiteral("=?"), {FRUNIDNew});
     stored.Open(omReplace);
     bool duplicate = false;
     for (int i = 0; i < stored.Count(); ++i) {

@@ -1,0 +1,199 @@
+#include "DbTest.h"
+#include "TestTables.h"
+#include "TDACFirebird.h"
+
+using ::testing::HasSubstr;
+
+namespace {
+// The driver's connection with every Prepare counted; it can also claim that
+// its statements do not outlive a transaction, as some Qt drivers do.
+struct TDriverWatch {
+    int Prepares = 0;
+    bool StatementsOutliveTransactions = true;
+};
+
+class TWatchedQuery : public IDACQuery {
+public:
+    TWatchedQuery(std::unique_ptr<IDACQuery> aInner, TDriverWatch& aWatch) : FInner(std::move(aInner)), FWatch(aWatch) {}
+    void Prepare(const QString& aSQL) override
+    {
+        ++FWatch.Prepares;
+        FInner->Prepare(aSQL);
+    }
+    QString SQL() const override { return FInner->SQL(); }
+    int ParamCount() const override { return FInner->ParamCount(); }
+    void SetParam(int aIndex, const QVariant& aValue) override { FInner->SetParam(aIndex, aValue); }
+    int Execute() override { return FInner->Execute(); }
+    void Open() override { FInner->Open(); }
+    bool Next() override { return FInner->Next(); }
+    bool Active() const override { return FInner->Active(); }
+    void Close() override { FInner->Close(); }
+    int ColumnCount() const override { return FInner->ColumnCount(); }
+    const TDACColumn& Column(int aIndex) const override { return FInner->Column(aIndex); }
+    int ColumnIndex(const QString& aName) const override { return FInner->ColumnIndex(aName); }
+    QVariant Value(int aIndex) const override { return FInner->Value(aIndex); }
+
+private:
+    std::unique_ptr<IDACQuery> FInner;
+    TDriverWatch& FWatch;
+};
+
+class TWatchedConnection : public IDACConnection {
+public:
+    TWatchedConnection(std::unique_ptr<IDACConnection> aInner, TDriverWatch& aWatch) : FInner(std::move(aInner)), FWatch(aWatch) {}
+    QString DriverName() const override { return FInner->DriverName(); }
+    void Open(const TDACConnectParams& aParams) override { FInner->Open(aParams); }
+    void Close() override { FInner->Close(); }
+    bool IsOpen() const override { return FInner->IsOpen(); }
+    int ExecuteDirect(const QString& aSQL) override { return FInner->ExecuteDirect(aSQL); }
+    std::unique_ptr<IDACQuery> CreateQuery() override { return std::make_unique<TWatchedQuery>(FInner->CreateQuery(), FWatch); }
+    void StartTransaction() override { FInner->StartTransaction(); }
+    void Commit() override { FInner->Commit(); }
+    void Rollback() override { FInner->Rollback(); }
+    bool InTransaction() const override { return FInner->InTransaction(); }
+    bool StatementsOutliveTransactions() const override { return FWatch.StatementsOutliveTransactions; }
+
+private:
+    std::unique_ptr<IDACConnection> FInner;
+    TDriverWatch& FWatch;
+};
+
+class StatementCacheTest : public DbTest {
+protected:
+    QStringList Schema() const override { return kTestTablesSchema; }
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        FDB->SetConnectionWrapper([this](std::unique_ptr<IDACConnection> aInner) {
+            return std::make_unique<TWatchedConnection>(std::move(aInner), FWatch);
+        });
+        Connect();
+        for (int id = 1; id <= 3; ++id)
+            FDB->ExecuteDirect(QString("INSERT INTO ITEMS (ITEMID, NAME, COUNTER, FLAG, LOCKED) VALUES (%1, 'item %1', %1, 'NO', 'NO')").arg(id));
+    }
+    QString NameOf(qint64 aID)
+    {
+        QVariant v;
+        FDB->SingleValueFetch("NAME", "ITEMS", v, "ITEMID=?", {aID});
+        return v.toString();
+    }
+    TDriverWatch FWatch;
+};
+}  // namespace
+
+TEST_F(StatementCacheTest, OneStatementServesEveryKeyAndNestedReadsGetTheirOwn)
+{
+    const int start = FWatch.Prepares;
+    for (int id = 1; id <= 3; ++id) EXPECT_EQ(NameOf(id), QString("item %1").arg(id));
+    EXPECT_EQ(FWatch.Prepares - start, 1);
+
+    // a record set reading inside the loop of another with the same statement
+    const int before = FWatch.Prepares;
+    TrsITEMS outer(FDB.get(), {"ITEMID", "NAME"});
+    outer.AddBoundFilter("ITEMID>=?", {2});
+    outer.OrderByAdd("ITEMID");
+    outer.Open();
+    QStringList seen;
+    while (!outer.Eof()) {
+        TrsITEMS inner(FDB.get(), {"ITEMID", "NAME"});
+        inner.AddBoundFilter("ITEMID>=?", {outer.ValInt64("ITEMID")});
+        inner.OrderByAdd("ITEMID");
+        inner.Open();
+        seen << outer.ValString("NAME") + ":" + inner.ValString("NAME");
+        inner.Close();
+        outer.Next();
+    }
+    outer.Close();
+    EXPECT_EQ(seen, QStringList({"item 2:item 2", "item 3:item 3"}));
+    EXPECT_EQ(FWatch.Prepares - before, 2);
+
+    // rows saved with the same changed columns share one UPDATE
+    TdcITEMS list(FDB.get());
+    list.SetBoundFilter("ITEMID<=?", {3});
+    list.SetOrderBy("ITEMID");
+    list.Open(omReplace);
+    ASSERT_EQ(list.Count(), 3);
+    for (int i = 0; i < 3; ++i) list.Row(i)->Set([i](auto& v) { v.COUNTER = 10 + i; });
+    const int beforeSave = FWatch.Prepares;
+    list.SaveAll();
+    EXPECT_EQ(FWatch.Prepares - beforeSave, 1);
+    EXPECT_EQ(Fetch("SUM(COUNTER)", "ITEMS").toInt(), 33);
+}
+
+TEST_F(StatementCacheTest, FailedStatementsAreNotKeptBroken)
+{
+    NameOf(1);
+    const int cached = FDB->CachedStatementCount();
+    // a text that does not prepare is not kept, and its error names it
+    EXPECT_THAT(ErrorOf([&] { FDB->Execute("UPDATE ITEMS SET NOSUCH=? WHERE ITEMID=?", {1, 1}); }),
+                HasSubstr(", SQL=\"UPDATE ITEMS SET NOSUCH=? WHERE ITEMID=?\" (parameters: 1, 1)"));
+    EXPECT_EQ(FDB->CachedStatementCount(), cached);
+
+    // a statement that fails on a value works for the next values
+    const QString insert = "INSERT INTO ITEMS (ITEMID, NAME) VALUES (?, ?)";
+    EXPECT_THAT(ErrorOf([&] { FDB->Execute(insert, {1, "it's a duplicate"}); }),
+                HasSubstr(", SQL=\"" + insert.toStdString() + "\" (parameters: 1, 'it''s a duplicate')"));
+    EXPECT_EQ(FDB->Execute(insert, {4, "item 4"}), 1);
+    EXPECT_EQ(NameOf(4), "item 4");
+    // missing values are refused instead of running with those of the last use
+    EXPECT_THAT(ErrorOf([&] { FDB->Execute(insert, {5}); }), HasSubstr("1 parameter values given for 2 parameters"));
+    EXPECT_EQ(Fetch("COUNT(*)", "ITEMS").toInt(), 4);
+}
+
+TEST_F(StatementCacheTest, DisconnectEmptiesTheCacheAndReconnectPreparesAgain)
+{
+    EXPECT_EQ(NameOf(1), "item 1");
+    EXPECT_GT(FDB->CachedStatementCount(), 0);
+    // a record set still open when the connection goes
+    auto open = std::make_unique<TrsITEMS>(FDB.get());
+    open->Open();
+    FDB->Disconnect();
+    EXPECT_EQ(FDB->CachedStatementCount(), 0);
+    open.reset();
+    EXPECT_EQ(FDB->CachedStatementCount(), 0);
+
+    Connect();
+    const int before = FWatch.Prepares;
+    EXPECT_EQ(NameOf(2), "item 2");
+    EXPECT_EQ(FWatch.Prepares - before, 1);
+    // a statement outliving its database object goes quietly
+    TrsITEMS survivor(FDB.get());
+    survivor.Open();
+    FDB.reset();
+}
+
+TEST_F(StatementCacheTest, TransactionEndsClearTheCacheOnlyWhereTheDriverNeedsIt)
+{
+    struct TCase {
+        bool Outlive;
+        bool Commit;
+        int PreparesAfter;
+    };
+    for (const TCase& c : {TCase{true, true, 0}, TCase{true, false, 0}, TCase{false, true, 1}, TCase{false, false, 1}}) {
+        SCOPED_TRACE(::testing::Message() << "outlive=" << c.Outlive << " commit=" << c.Commit);
+        FWatch.StatementsOutliveTransactions = c.Outlive;
+        FDB->ExecuteDirect("UPDATE ITEMS SET COUNTER=0 WHERE ITEMID=1");
+        NameOf(1);
+        FDB->StartTransaction();
+        FDB->Execute("UPDATE ITEMS SET COUNTER=? WHERE ITEMID=?", {7, 1});
+        if (c.Commit)
+            FDB->Commit();
+        else
+            FDB->Rollback();
+        const int before = FWatch.Prepares;
+        NameOf(1);
+        EXPECT_EQ(FWatch.Prepares - before, c.PreparesAfter);
+        EXPECT_EQ(Fetch("COUNTER", "ITEMS", "ITEMID=1").toInt(), c.Commit ? 7 : 0);
+    }
+}
+
+TEST_F(StatementCacheTest, ReusedStatementBindsEachValueByTheColumnType)
+{
+    // the first run binds NULL; a long text for the memo must still go in as a blob
+    const QString update = "UPDATE ITEMS SET NOTES=?, AMOUNT=? WHERE ITEMID=?";
+    EXPECT_EQ(FDB->Execute(update, {QVariant(), QVariant(), 1}), 1);
+    const QString memo(40000, 'm');
+    EXPECT_EQ(FDB->Execute(update, {memo, 2.5, 1}), 1);
+    EXPECT_EQ(Fetch("CHAR_LENGTH(NOTES)", "ITEMS", "ITEMID=1").toInt(), 40000);
+    EXPECT_DOUBLE_EQ(Fetch("AMOUNT", "ITEMS", "ITEMID=1").toDouble(), 2.5);
+}

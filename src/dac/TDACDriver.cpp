@@ -28,10 +28,11 @@ QString ShortMessageWithSQL(const QString& aMessage, int aSQLLength)
     const qsizetype at = aMessage.indexOf(marker);
     if (at < 0) return aMessage;
     QString sql = aMessage.mid(at + marker.size());
-    // an inner ", SQL=" (added at two levels) and the closing quote go
+    // an inner ", SQL=" (added at two levels), the closing quote and the parameters after it go
     const qsizetype inner = sql.indexOf(marker);
     if (inner >= 0) sql.truncate(inner);
-    if (sql.endsWith(QLatin1Char('"'))) sql.chop(1);
+    const qsizetype closing = sql.lastIndexOf(QLatin1Char('"'));
+    if (closing >= 0) sql.truncate(closing);
     sql = sql.simplified();
     if (sql.size() > aSQLLength) sql = sql.left(aSQLLength) + QStringLiteral("...");
     return MessageWithSQL(aMessage.left(at), sql);

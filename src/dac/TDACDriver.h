@@ -38,7 +38,7 @@ private:
 QString MessageWithSQL(const QString& aMessage, const QString& aSQL);
 QString MessageWithSQL(const QString& aMessage, const QString& aSQL, const QVariantList& aParams);
 // A database error's message for a person: the engine's own message, then the
-// first statement it names, once, cut to aSQLLength characters.
+// first statement it names, once, cut to aSQLLength characters (no parameters).
 QString ShortMessageWithSQL(const QString& aMessage, int aSQLLength = 160);
 
 enum class TDACFieldType { Unknown, SmallInt, Integer, Int64, Float, Numeric, String, FixedString, Memo, Blob, Date, Time, DateTime, Boolean };

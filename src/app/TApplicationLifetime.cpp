@@ -93,6 +93,8 @@ void TApplicationLifetime::StartUp()
         TRunFiles::SetProjectSource(FRunProjectSource.get());
     } catch (const EAssertionFailed& e) {
         throw EStartupError(e.FullMessage());
+    } catch (const EDatabaseError& e) {
+        throw EStartupError(ShortMessageWithSQL(e.Message()));
     } catch (const Exception& e) {
         throw EStartupError(e.Message());
     }
@@ -104,7 +106,13 @@ void TApplicationLifetime::StartUp()
 
     if (FOptions.CreateFindDialog) FOptions.CreateFindDialog();
     TProcessFormats::Fix();
-    TDatabaseCompletion::Complete(TDACDatabaseConnection::GetSingleton().GetDACDatabase());
+    try {
+        TDatabaseCompletion::Complete(TDACDatabaseConnection::GetSingleton().GetDACDatabase());
+    } catch (const EDatabaseError& e) {
+        // a damaged file shows first here: the program cannot start on it
+        if (e.IsUnusableDatabase()) throw EStartupError(ShortMessageWithSQL(e.Message()));
+        throw;
+    }
 }
 
 bool TApplicationLifetime::StartUpOrShowFailure()

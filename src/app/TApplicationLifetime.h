@@ -76,7 +76,8 @@ public:
     // Creates the process-wide objects and connects the database (failures
     // raise EStartupError), gives the substance library its model context,
     // fixes the process formats and completes the database (failures of the
-    // completion raise as they are). The substance interface must exist.
+    // completion raise as they are, but a database file that cannot be used
+    // raises EStartupError). The substance interface must exist.
     void StartUp();
     // The program entry's start: creates the substance interface and starts up.
     // A failure is shown through the installed dialogs (a connection failure as

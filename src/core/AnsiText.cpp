@@ -26,6 +26,23 @@ QByteArray ToAnsi(QStringView aText)
     return r;
 }
 
+qsizetype FirstNonAnsiCharacter(QStringView aText)
+{
+    for (qsizetype i = 0; i < aText.size(); ++i) {
+        const char16_t c = aText[i].unicode();
+        if (c != '?' && ToAnsiChar(c) == '?') return i;
+    }
+    return -1;
+}
+
+QString UnicodeName(QStringView aText, qsizetype aIndex)
+{
+    char32_t code = aText[aIndex].unicode();
+    if (aText[aIndex].isHighSurrogate() && aIndex + 1 < aText.size() && aText[aIndex + 1].isLowSurrogate())
+        code = QChar::surrogateToUcs4(aText[aIndex], aText[aIndex + 1]);
+    return QStringLiteral("U+%1").arg(static_cast<uint>(code), 4, 16, QLatin1Char('0')).toUpper();
+}
+
 QString FromAnsi(const char* aData, qsizetype aSize)
 {
     QString r(aSize, Qt::Uninitialized);

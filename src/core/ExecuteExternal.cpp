@@ -18,10 +18,17 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sched.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 extern char** environ;
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
+#ifdef Q_OS_WIN
+#define NOMINMAX
+#include <windows.h>
+#undef Yield  // an old macro of windows.h, not our Yield
 #endif
 
 namespace {
@@ -75,32 +82,69 @@ bool TExternalProcess::Start(const QString& aProgramPath, const QString& aParame
                              TWindowMode aWindowMode)
 {
     if (TerminateRequested()) return false;
+    // Everything the child needs is made before the fork: between fork and exec
+    // a threaded process may only make async-signal-safe calls.
     std::vector<QByteArray> args{QFile::encodeName(aProgramPath)};
     for (const QString& p : QProcess::splitCommand(aParameters)) args.push_back(p.toLocal8Bit());
     std::vector<char*> argv;
     for (QByteArray& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    const QByteArray dir = aWorkingDir.trimmed().isEmpty() ? QByteArray() : QFile::encodeName(aWorkingDir);
+    const bool hide = aWindowMode == TWindowMode::wmHIDE;
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (aWindowMode == TWindowMode::wmHIDE) {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // the child reports a failed exec through this pipe; a successful exec closes it
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return false;
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+#ifdef Q_OS_LINUX
+        // the model must never outlive us: it dies with the thread that waits for it
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);  // we died before the line above
+#else
+        (void)parent;
+#endif
+        // A group of its own: a Ctrl+C in the terminal reaches this program, which
+        // ends its model processes itself, and not the models behind its back.
+        ::setpgid(0, 0);
+        int error = 0;
+        const auto toNull = [&error](int aFd, int aFlags) {
+            const int fd = ::open("/dev/null", aFlags);
+            if (fd < 0 || ::dup2(fd, aFd) < 0) error = errno;
+            if (fd >= 0 && fd != aFd) ::close(fd);
+        };
+        toNull(0, O_RDONLY);
+        if (hide) {
+            toNull(1, O_WRONLY);
+            toNull(2, O_WRONLY);
+        }
+        if (error == 0 && !dir.isEmpty() && ::chdir(dir.constData()) != 0) error = errno;
+        if (error == 0) {
+            ::execve(argv[0], argv.data(), environ);
+            error = errno;
+        }
+        while (::write(report[1], &error, sizeof error) < 0 && errno == EINTR) {
+        }
+        ::_exit(127);
     }
-    const QByteArray dir = QFile::encodeName(aWorkingDir);
-    if (!aWorkingDir.trimmed().isEmpty()) posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
-    // A group of its own: a Ctrl+C in the terminal reaches this program, which
-    // ends its model processes itself, and not the models behind its back.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
+    ::close(report[1]);
+    if (pid < 0) {
+        ::close(report[0]);
+        return false;
+    }
+    int childError = 0;
+    ssize_t got;
+    while ((got = ::read(report[0], &childError, sizeof childError)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (got > 0) {
+        // never started: reap the child that could not exec
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return false;
+    }
     std::lock_guard<std::mutex> lock(FMutex);
     FPid = pid;
     FReaped = false;
@@ -160,6 +204,24 @@ namespace {
 thread_local std::unique_ptr<QProcess> tlProcess;
 }  // namespace
 
+#ifdef Q_OS_WIN
+// One job for every program we start; the system closes its handle when this
+// process ends, however it ends, and then kills what still runs in it.
+HANDLE OwnJob()
+{
+    static const HANDLE job = [] {
+        HANDLE h = CreateJobObjectW(nullptr, nullptr);
+        if (h) {
+            JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+            limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+            SetInformationJobObject(h, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        }
+        return h;
+    }();
+    return job;
+}
+#endif
+
 bool TExternalProcess::Start(const QString& aProgramPath, const QString& aParameters, const QString& aWorkingDir,
                              TWindowMode aWindowMode)
 {
@@ -169,6 +231,18 @@ bool TExternalProcess::Start(const QString& aProgramPath, const QString& aParame
     if (aWindowMode == TWindowMode::wmHIDE) tlProcess->setStandardOutputFile(QProcess::nullDevice());
     tlProcess->start(aProgramPath, QProcess::splitCommand(aParameters));
     if (!tlProcess->waitForStarted(-1)) return false;
+#ifdef Q_OS_WIN
+    HANDLE child = OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(tlProcess->processId()));
+    const bool inJob = child && OwnJob() && AssignProcessToJobObject(OwnJob(), child);
+    if (child) CloseHandle(child);
+    if (!inJob) {
+        // a program that could outlive us is not started
+        tlProcess->kill();
+        tlProcess->waitForFinished(-1);
+        tlProcess.reset();
+        return false;
+    }
+#endif
     std::lock_guard<std::mutex> lock(FMutex);
     FPid = tlProcess->processId();
     FReaped = false;

@@ -23,7 +23,9 @@ public:
     TExternalProcess& operator=(const TExternalProcess&) = delete;
 
     // The program is started with aParameters split at blanks (quotes keep blanks).
-    // Answers false when it could not be started.
+    // Answers false when it could not be started. The program never outlives
+    // this process: on Linux it is killed when the thread that started it ends,
+    // so that thread waits for it; on Windows it runs in a job that ends with us.
     bool Start(const QString& aProgramPath, const QString& aParameters, const QString& aWorkingDir, TWindowMode aWindowMode);
     // Waits for the end; answers the exit code (kExitCodeNegative for a
     // negative code or a killed program). With aYieldWhileWaiting the

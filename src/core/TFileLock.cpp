@@ -1,9 +1,17 @@
 #include "TFileLock.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 const char* const kClass = "TFileLock";
+
+// Opens without creating, truncating or locking.
+bool CanOpenForWriting(const QString& aPath)
+{
+    QFile file(aPath);
+    return file.exists() && file.open(QIODevice::ReadWrite);
+}
 }
 
 void TFileLock::RemoveLockFile(std::unique_ptr<TFileWriter>& aWriter)
@@ -47,6 +55,13 @@ void TFileLock::TryLock(const QString& aProtectedPath, const QString& aMsg)
         writer->WriteLn(Format("Locking \"%s\"", {aProtectedPath}));
         writer->Flush();
     } catch (const EFCreateError& e) {
+        // A lock file that cannot even be opened is no lock of another process:
+        // the folder is what the user must fix.
+        if (!CanOpenForWriting(lockFile)) {
+            const QString folder = QFileInfo(lockFile).absolutePath();
+            throw EDACStateValueError(Format("The folder \"%s\" is not writable: the lock file \"%s\" cannot be made there. (SystemText=\"%s\")",
+                                             {folder, lockFile, e.SystemText()}));
+        }
         if (!aMsg.isEmpty())
             throw EDACStateValueError(Format("%s (locked file=\"%s\", SystemText=\"%s\")", {aMsg, lockFile, e.SystemText()}));
         throw EDACStateValueError(Format("File \"%s\" is currently locked. (SystemText=\"%s\")", {aProtectedPath, e.SystemText()}));

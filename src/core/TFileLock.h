@@ -17,7 +17,8 @@ public:
     static constexpr const char* SingletonClassName = "TFileLock";
 
     // Raises aMsg (or a default text) when the path is already protected by
-    // this process, or the composed message when another process holds it.
+    // this process, or the composed message when another process holds it;
+    // a lock file that cannot be made raises that its folder is not writable.
     void TryLock(const QString& aProtectedPath, const QString& aMsg = QString());
     bool LockedByThisApplication(const QString& aProtectedPath) const;
     void ReleaseLock(const QString& aProtectedPath);

@@ -10,6 +10,34 @@ bool EDatabaseError::IsUpdateConflict() const
     return FSQLCode == -913;
 }
 
+bool EDatabaseError::IsUnusableDatabase() const
+{
+    // The engine's numbers of a damaged or unreadable file; -902 is its class
+    // of unrecoverable errors (I/O, corruption, consistency checks).
+    static const long damaged[] = {335544323 /* bad db format */, 335544333 /* bug check */, 335544335 /* corrupt */,
+                                   335544344 /* I/O error */,    335544379 /* wrong ODS */, 335544405 /* bad page */,
+                                   335544649 /* checksum */,     335544650 /* page type */};
+    for (long code : damaged)
+        if (FErrorCode == code) return true;
+    return FSQLCode == -902;
+}
+
+QString ShortMessageWithSQL(const QString& aMessage, int aSQLLength)
+{
+    static const QString marker = QStringLiteral(", SQL=\"");
+    const qsizetype at = aMessage.indexOf(marker);
+    if (at < 0) return aMessage;
+    QString sql = aMessage.mid(at + marker.size());
+    // an inner ", SQL=" (added at two levels), the closing quote and the parameters after it go
+    const qsizetype inner = sql.indexOf(marker);
+    if (inner >= 0) sql.truncate(inner);
+    const qsizetype closing = sql.lastIndexOf(QLatin1Char('"'));
+    if (closing >= 0) sql.truncate(closing);
+    sql = sql.simplified();
+    if (sql.size() > aSQLLength) sql = sql.left(aSQLLength) + QStringLiteral("...");
+    return MessageWithSQL(aMessage.left(at), sql);
+}
+
 QString MessageWithSQL(const QString& aMessage, const QString& aSQL)
 {
     return Format("%s, SQL=\"%s\"", {aMessage, aSQL});

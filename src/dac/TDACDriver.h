@@ -24,6 +24,8 @@ public:
     int SQLCode() const { return FSQLCode; }
     // Another transaction changed or locked the row this statement wanted.
     bool IsUpdateConflict() const;
+    // The database file cannot be used: damaged, unreadable or no database at all.
+    bool IsUnusableDatabase() const;
     void ReplaceMessage(const QString& aMessage) { SetMessage(aMessage); }
 
 private:
@@ -35,6 +37,9 @@ private:
 // of a statement's parameters follow it, so the message shows what failed.
 QString MessageWithSQL(const QString& aMessage, const QString& aSQL);
 QString MessageWithSQL(const QString& aMessage, const QString& aSQL, const QVariantList& aParams);
+// A database error's message for a person: the engine's own message, then the
+// first statement it names, once, cut to aSQLLength characters (no parameters).
+QString ShortMessageWithSQL(const QString& aMessage, int aSQLLength = 160);
 
 enum class TDACFieldType { Unknown, SmallInt, Integer, Int64, Float, Numeric, String, FixedString, Memo, Blob, Date, Time, DateTime, Boolean };
 

@@ -5,13 +5,19 @@
 #include "TDACDriver.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include <ibase.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 #include <set>
 #include <vector>
 
@@ -817,8 +823,42 @@ std::unique_ptr<IDACConnection> CreateFirebirdConnection()
 
 QString TFirebirdClientScope::LockFolder()
 {
+#ifdef Q_OS_UNIX
+    // One folder per user: the engine's lock files of one user are no business
+    // of another, and a shared folder belongs to whoever made it first.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    struct stat info {};
+    if (!runtime.isEmpty() && ::stat(QFile::encodeName(runtime).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_uid == ::getuid())
+        return QDir(runtime).filePath(QStringLiteral("kavelo-firebird"));
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("kavelo-firebird-%1").arg(::getuid()));
+#else
+    // the temporary folder is the user's own
     return QDir(QDir::tempPath()).filePath(QStringLiteral("kavelo-firebird-lock"));
+#endif
 }
+
+namespace {
+// The lock folder exists, is a folder of this user (no link to somewhere
+// else) and only this user may use it.
+void EnsureLockFolder(const QString& aFolder)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray path = QFile::encodeName(aFolder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        throw Exception(Format("The lock folder \"%s\" of the database engine cannot be made (SystemText=\"%s\")",
+                               {aFolder, QString::fromLocal8Bit(std::strerror(errno))}));
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        throw Exception(Format("The lock folder \"%s\" of the database engine is not a folder of this user", {aFolder}));
+    if ((info.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0)
+        throw Exception(Format("The lock folder \"%s\" of the database engine cannot be kept to this user (SystemText=\"%s\")",
+                               {aFolder, QString::fromLocal8Bit(std::strerror(errno))}));
+#else
+    QDir().mkpath(aFolder);
+#endif
+}
+}  // namespace
 
 TFirebirdClientScope::TFirebirdClientScope(const QString& aClientDir)
 {
@@ -827,7 +867,7 @@ TFirebirdClientScope::TFirebirdClientScope(const QString& aClientDir)
     const QString required = QDir(dir).filePath(QString::fromLatin1(FirebirdClientFile));
     if (!QFileInfo::exists(required)) throw Exception(Format("File \"%s\" does not exist", {required}));
     const QString lockDir = LockFolder();
-    QDir().mkpath(lockDir);
+    EnsureLockFolder(lockDir);
     const char* names[2] = {"FIREBIRD", "FIREBIRD_LOCK"};
     const QString values[2] = {QDir(dir).absolutePath(), lockDir};
     FOldCurrentDir = QDir::currentPath();

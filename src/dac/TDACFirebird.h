@@ -13,7 +13,8 @@ inline constexpr const char* FirebirdClientFile = "firebird.conf";
 
 // For the lifetime of the object the embedded engine is pointed at aClientDir:
 // FIREBIRD is set to it, FIREBIRD_LOCK to a folder every process of the user
-// shares, and the current folder is aClientDir. Everything is restored
+// shares (the user's own, made with the user's rights only), and the current
+// folder is aClientDir. Everything is restored
 // afterwards, also when an error passes through. An empty aClientDir changes
 // nothing. Raises "File "%s" does not exist" when the client folder lacks its
 // configuration file.

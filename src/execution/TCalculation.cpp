@@ -119,10 +119,17 @@ TCalculationResult TCalculation::Run(const QList<int>& aRunIDs, const TCalculati
     auto list = std::make_unique<TModelList>(true);
     QList<int> touched;
     int invalidSubstances = 0;
+    QStringList busy;
     try {
         for (int id : aRunIDs) {
             if (FCancelRequested) break;
             TdciRUNS* run = RunRow(id);
+            if (TRunChecks::ModelStillRuns(id)) {
+                // neither its files nor its status are ours to change
+                result.BusyRuns << id;
+                busy << TRunChecks::ModelStillRunsMessage(id);
+                continue;
+            }
             touched << id;
             StoreStatus(*run, QStringLiteral("Preparing"));
             QString error;
@@ -146,6 +153,7 @@ TCalculationResult TCalculation::Run(const QList<int>& aRunIDs, const TCalculati
             QCoreApplication::processEvents();
         }
         result.Jobs = list->Count();
+        if (!busy.isEmpty()) Dialogs().ShowError(busy.join(QLatin1Char('\r')));
         if (invalidSubstances > 0 && result.Jobs > 0 && !FCancelRequested)
             result.Declined = !Dialogs().AskYesNo(
                 QStringLiteral("One or more runs contain an invalid or incomplete substance and cannot run. Continue with the other runs?"));

@@ -34,6 +34,8 @@ struct TCalculationResult {
     int Jobs = 0;
     // Runs that failed their substance or correction-factor checks.
     QList<int> InvalidRuns;
+    // Runs left alone because a model process still works on them.
+    QList<int> BusyRuns;
     // The user chose not to go on without the invalid runs.
     bool Declined = false;
     bool Cancelled = false;

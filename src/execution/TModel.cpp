@@ -3,6 +3,7 @@
 #include "FileUtils.h"
 #include "TApplicationSettings.h"
 #include "TCollectionGenerator.h"
+#include "TRunChecks.h"
 #include "TRunFiles.h"
 #include "TSaveToKaveloMFile.h"
 
@@ -46,6 +47,8 @@ void TModel::SetRunWindowMode(TWindowMode aRunWindowMode)
 
 void TModel::PrepareInput()
 {
+    // the files of the run belong to the model process that still works on it
+    if (TRunChecks::ModelStillRuns(FRunID)) throw Exception(TRunChecks::ModelStillRunsMessage(FRunID));
     TSaveToKaveloMFile writer;
     writer.SetHighKOCList(FHighKOCRunsList);
     if (FOutputOptionSet) writer.SetOutputOption(FOutputOption);

@@ -19,7 +19,8 @@ public:
     void SetRunWindowMode(TWindowMode aRunWindowMode);
     // Which comma-separated outputs the input file asks for; without a call the user's setting.
     void SetOutputOption(TOutputOption aOption) { FOutputOption = aOption, FOutputOptionSet = true; }
-    // Deletes the run's old files and writes its input file.
+    // Deletes the run's old files and writes its input file; refused while a
+    // model process still works on the run.
     void PrepareInput();
     // Starts the model program "kavelo_focus_3" of the program's folder with the
     // run id in the run folder and waits for it to end.

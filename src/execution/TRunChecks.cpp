@@ -9,6 +9,7 @@
 #include "TCollectionGenerator.h"
 #include "TKORAInterface.h"
 #include "TRunFiles.h"
+#include "TWorkLock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,9 +47,19 @@ void CollectHighKocMetabolites(const QString& aGUID, QStringList& aCollectedGUID
 QString ResultFromFiles(qint64 aRunID)
 {
     if (QFileInfo::exists(TRunFiles::ErrorFile(aRunID))) return QStringLiteral("Error");
+    if (!QFileInfo::exists(TRunFiles::SummaryFile(aRunID))) return QString();
     if (QFileInfo::exists(TRunFiles::WarningFile(aRunID))) return QStringLiteral("Warning");
-    if (QFileInfo::exists(TRunFiles::SummaryFile(aRunID))) return QStringLiteral("Available");
-    return QString();
+    return QStringLiteral("Available");
+}
+
+bool ModelStillRuns(qint64 aRunID)
+{
+    return TWorkLock::HeldByOther(TRunFiles::ModelLockFile(aRunID));
+}
+
+QString ModelStillRunsMessage(qint64 aRunID)
+{
+    return Format("Run %d is still being calculated by an earlier model process; it was not started again.", {aRunID});
 }
 
 void WriteRunError(qint64 aRunID, const QString& aText)

@@ -11,9 +11,15 @@ class TdciRUNS;
 // written to the run's error file, so the run shows "Error" afterwards.
 namespace TRunChecks {
 
-// "Error" when the run's error file exists, "Warning" for its warning file,
-// "Available" for its summary file, else empty.
+// "Error" when the run's error file exists; else, when its summary file
+// exists, "Warning" with a warning file and "Available" without; else empty
+// (a model that ended before its summary left no result, whatever else it wrote).
 QString ResultFromFiles(qint64 aRunID);
+
+// True while a model process (of an earlier calculation, or of another
+// program) still works on the run: it must not be started again.
+bool ModelStillRuns(qint64 aRunID);
+QString ModelStillRunsMessage(qint64 aRunID);
 
 // Writes aText as the only line of the run's error file, making the run folder when needed.
 void WriteRunError(qint64 aRunID, const QString& aText);

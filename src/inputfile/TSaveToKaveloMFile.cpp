@@ -29,6 +29,22 @@ constexpr int kHydrologyPond = 1;
 constexpr int kHydrologyWatercourse = 2;
 constexpr int kHydrologyConstant = 3;
 
+// A control character from a stored text or from the plug-in (a line break in a
+// name) would add lines to the model's keyword file or cut one: such a file is
+// never written, and the run's old files stay.
+void CheckNoControlCharacters(int aRunID, const QStringList& aLines)
+{
+    for (qsizetype line = 0; line < aLines.size(); ++line) {
+        const QString& text = aLines[line];
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].unicode() >= 0x20 && text[i].unicode() != 0x7F) continue;
+            throw EInOutError(Format("TSaveToKaveloMFile.CreateInputFile : Run %d: line %d of the input file would hold the "
+                                     "control character %s after \"%s\"",
+                                     {aRunID, static_cast<int>(line + 1), UnicodeName(text, i), text.left(i).trimmed()}));
+        }
+    }
+}
+
 // The mantissa-and-exponent form with aDigits significant digits: "1.5E-7".
 QString ScientificText(double aValue, int aDigits)
 {
@@ -243,6 +259,7 @@ void TSaveToKaveloMFile::CreateInputFile(int aRunID, bool aSaveToFile, int aLatE
     WriteSection10();
     WriteClosingLines();
     if (aSaveToFile) {
+        CheckNoControlCharacters(FRunID, FOutputList);
         DeleteOldRunFiles();
         SaveLines();
     }

@@ -50,7 +50,11 @@ QString RunReportBaseName(int aRunID, const QString& aCaption)
 {
     static const QStringList oldPatterns{"R1", "<", ">", ":", "\"", "/", "\\", "|", "?", "*"};
     static const QStringList newPatterns{"/", "_", "_", "_", "_", "_", "_", "_", "_", "_"};
-    return StringReplaceMulti(Format("%d_%s", {aRunID, aCaption}), oldPatterns, newPatterns, TReplaceFlags{true, false});
+    QString name = StringReplaceMulti(Format("%d_%s", {aRunID, aCaption}), oldPatterns, newPatterns, TReplaceFlags{true, false});
+    // a file name holds no control character (a name stored before they were refused)
+    for (QChar& c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char('_');
+    return name;
 }
 
 QStringList ExtractReportSections(const QStringList& aLines)

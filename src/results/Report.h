@@ -34,7 +34,7 @@ QString StringReplaceMulti(const QString& aText, const QStringList& aOldPatterns
                            const TReplaceFlags& aFlags);
 
 // The page name of a run's report: "<id>_<name>" with "R1" and every character
-// that a file name cannot hold replaced.
+// that a file name cannot hold (control characters too) replaced.
 QString RunReportBaseName(int aRunID, const QString& aCaption);
 
 // The lines of a summary file that its report shows: each report section (but

@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 const char* const kClass = "TKestrelReport";
 
@@ -54,6 +56,28 @@ void CheckRowWidths(const QVector<QStringList>& aRows, qsizetype aColumnCount, c
                                                                            static_cast<int>(aColumnCount)}));
 }
 
+bool HasControlCharacter(const QString& aText)
+{
+    return std::any_of(aText.begin(), aText.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
+// A path (relative, absolute or with a drive letter), or a file:, http: or
+// https: address. Browsers skip blanks in front of a scheme and control
+// characters inside it, so those never pass.
+bool IsSafeLinkTarget(const QString& aTarget)
+{
+    if (aTarget.trimmed().isEmpty() || HasControlCharacter(aTarget)) return false;
+    const QString target = aTarget.trimmed();
+    qsizetype i = 0;
+    while (i < target.size() && target[i].unicode() < 0x80 &&
+           (target[i].isLetterOrNumber() || target[i] == QLatin1Char('+') || target[i] == QLatin1Char('-') || target[i] == QLatin1Char('.')))
+        ++i;
+    const bool hasScheme = i > 0 && i < target.size() && target[i] == QLatin1Char(':') && target[0].isLetter();
+    if (!hasScheme || i == 1) return true;  // a path; "C:" is a drive
+    const QString scheme = target.left(i).toLower();
+    return scheme == QLatin1String("file") || scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
 QString WidthTableStart(int aTotalWidth, int aBorder)
 {
     return Format("<TABLE WIDTH=%d BORDER=%d CELLSPACING=0>", {aTotalWidth, aBorder});
@@ -64,7 +88,8 @@ TKestrelReport::TKestrelReport(const QString& aFileName, const QString& aHTMLTit
 {
     KAVELO_ASSERT(!aDir.isEmpty(), Format("%s.%s : Empty folder", {kClass, "Create"}));
     // a page name from data must not lead out of the folder
-    KAVELO_ASSERT(!aFileName.isEmpty() && !aFileName.contains(QLatin1Char('/')) && !aFileName.contains(QLatin1Char('\\')),
+    KAVELO_ASSERT(!aFileName.isEmpty() && !aFileName.contains(QLatin1Char('/')) && !aFileName.contains(QLatin1Char('\\')) &&
+                      !HasControlCharacter(aFileName),
                   Format("%s.%s : Invalid page name \"%s\"", {kClass, "Create", aFileName}));
     pDir = WithPathDelimiter(aDir);
     pFileName = aFileName + QStringLiteral(".htm");
@@ -167,6 +192,11 @@ void TKestrelReport::AddPageBreak()
 
 void TKestrelReport::AddLink(const QString& aDirFileName, const QString& aLinkText)
 {
+    // a browser runs what a javascript: or data: link holds; a page of ours
+    // links files and web pages only
+    if (!IsSafeLinkTarget(aDirFileName))
+        throw Exception(Format("%s.%s : The link target \"%s\" is neither a path nor a file, http or https address",
+                               {kClass, "AddLink", aDirFileName}));
     pHTMLList.append(QStringLiteral("<P CLASS=\"FontTitle2\"><A HREF=\"") + HTMLEscape(aDirFileName) + QStringLiteral("\">") +
                      HTMLEscape(aLinkText) + QStringLiteral("</A></P>"));
 }

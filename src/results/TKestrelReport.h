@@ -48,6 +48,7 @@ public:
     void AddBodyText(const QString& aBodyText);
     void AddBlankSpace();
     void AddPageBreak();
+    // aDirFileName is a path or a file:, http: or https: address; anything else raises.
     void AddLink(const QString& aDirFileName, const QString& aLinkText);
     // Columns of width 0 are left out. With Header grid row 0 is the header;
     // with Footer a thin rule sets the last row apart.

@@ -66,14 +66,29 @@ double ToFloat(std::string_view aField)
     return value;
 }
 
+// The model ends every row with its line end: text after the last one is a
+// row cut off while it was written ("2.75" of "2.75e-02"), which must not be
+// read as a number.
+void CheckComplete(const char* aMethod, const QString& aPath, const QByteArray& aBytes)
+{
+    const qsizetype lastEnd = aBytes.lastIndexOf('\r');
+    for (qsizetype i = lastEnd + 1; i < aBytes.size(); ++i) {
+        const char c = aBytes[i];
+        if (c == '\n') continue;
+        const int line = static_cast<int>(std::count(aBytes.begin(), aBytes.begin() + lastEnd + 1, '\r')) + 1;
+        throw EInOutError(Format("%s.%s : File \"%s\" is incomplete: line %d has no line end", {kClass, aMethod, aPath, line}));
+    }
+}
+
 // Reads the rows after the header line of a column file into aTable: field 1
 // the model time, field 2 the timestamp, aFields from field 3 on. A failure
 // leaves aTable as it was.
 template <class TRecord>
-void ReadTable(const QString& aPath, const QStringList& aHeaderWords, int aColCount,
+void ReadTable(const char* aMethod, const QString& aPath, const QStringList& aHeaderWords, int aColCount,
                const std::vector<double TRecord::*>& aFields, const TRecord& aBlank, std::vector<TRecord>& aTable)
 {
     const QByteArray bytes = TFileReader::ReadFileAsBytes(aPath, true);
+    CheckComplete(aMethod, aPath, bytes);
     const int header = TVelderwerkFileReader::LocateByLineWithWords(bytes, aHeaderWords, true);
     const size_t oldSize = aTable.size();
     // one row per line at most; several substances share the table, so it grows geometrically
@@ -117,7 +132,7 @@ void EnsureSubstance(const char* aMethod, const char* aKind, const QString& aKAV
     const QString path = TRead_KAVELOCSVFiles::SubstanceFileName(aKAVELODir, aTxwRoot, aKind, aSubstanceNo);
     CheckFileExists(aMethod, path);
     aBlank.SubstanceNo = aSubstanceNo;
-    ReadTable(path, aHeaderWords, aColCount, aFields, aBlank, aTable);
+    ReadTable(aMethod, path, aHeaderWords, aColCount, aFields, aBlank, aTable);
     aSubstNos.Add(aSubstanceNo);
 }
 
@@ -249,7 +264,7 @@ void TRead_KAVELOCSVFiles::EnsureReadFilesHydrology(const QString& aKAVELODir, c
     const QString path = HydrologyFileName(aKAVELODir, aTxwRoot);
     CheckFileExists(method, path);
     using R = THydrology;
-    ReadTable(path, HeaderWordsHydrology(), 4, std::vector<double R::*>{&R::Water_depth, &R::Discharge}, R{}, FTableHydrology);
+    ReadTable("EnsureReadFilesHydrology", path, HeaderWordsHydrology(), 4, std::vector<double R::*>{&R::Water_depth, &R::Discharge}, R{}, FTableHydrology);
 }
 
 bool TRead_KAVELOCSVFiles::ExistsFileConcentrationsTgt(const QString& aKAVELODir, const QString& aTxwRoot, int aSubstanceNo)

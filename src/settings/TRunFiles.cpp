@@ -97,6 +97,11 @@ QString TRunFiles::ErrorFile(qint64 aRunID)
     return RunFileIn(RunDir(aRunID), aRunID, QStringLiteral(".err"));
 }
 
+QString TRunFiles::ModelLockFile(qint64 aRunID)
+{
+    return RunFileIn(RunDir(aRunID), aRunID, QStringLiteral(".lck"));
+}
+
 QString TRunFiles::WarningFile(qint64 aRunID)
 {
     return RunFileIn(RunDir(aRunID), aRunID, QStringLiteral(".wrn"));

@@ -29,6 +29,8 @@ public:
     static QString WarningFile(qint64 aRunID);
     static QString LogFile(qint64 aRunID);
     static QString SummaryFile(qint64 aRunID);
+    // The file a model process holds locked while it works on the run.
+    static QString ModelLockFile(qint64 aRunID);
     // Deletes every file of the run folder named after the run identifier, a point and any extension.
     static void DeleteRunFiles(qint64 aRunID);
     // Folder of the drainage files: project folder + "MACRO/" + crop directory name + "/".

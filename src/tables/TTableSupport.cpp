@@ -1,5 +1,6 @@
 #include "TTableSupport.h"
 
+#include "AnsiText.h"
 #include "FileUtils.h"
 
 #include <QCoreApplication>
@@ -58,6 +59,21 @@ void CheckTextWidth(const char* aColumn, const QString& aValue, int aWidth)
 {
     if (aWidth >= 0 && aValue.size() > aWidth)
         throw Exception(Format("%s cannot exceed %d characters", {QString::fromLatin1(aColumn), aWidth}));
+}
+
+void CheckTextCharacters(const char* aColumn, const QString& aValue, bool aLines)
+{
+    const QString column = QString::fromLatin1(aColumn);
+    const qsizetype at = FirstNonAnsiCharacter(aValue);
+    if (at >= 0)
+        throw EDACStateValueError(Format("%s cannot hold the character \"%s\" (%s): it has no Windows-1252 code",
+                                         {column, aValue.mid(at, aValue.at(at).isHighSurrogate() ? 2 : 1), UnicodeName(aValue, at)}));
+    for (const QChar c : aValue) {
+        const char16_t u = c.unicode();
+        const bool lineBreak = u == '\r' || u == '\n' || u == '\t';
+        if ((u < 0x20 || u == 0x7F) && !(aLines && lineBreak))
+            throw EDACStateValueError(Format("%s cannot hold the control character %s", {column, UnicodeName(QString(c), 0)}));
+    }
 }
 
 void CheckRange(double aValue, double aLow, double aHigh, const char* aMessage)

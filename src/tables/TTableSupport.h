@@ -44,6 +44,12 @@ int ToIntegerKey(qint64 aKey);
 // Raises "<COLUMN> cannot exceed %d characters" when aValue is longer than aWidth.
 void CheckTextWidth(const char* aColumn, const QString& aValue, int aWidth);
 
+// Refuses, before anything is stored, a character the database's Windows-1252
+// cannot hold (it would come back as "?"), and control characters, which would
+// change the structure of the model's input file and of file names; a text of
+// several lines (aLines) may hold line breaks and tabs.
+void CheckTextCharacters(const char* aColumn, const QString& aValue, bool aLines);
+
 // Range rules: a value outside [aLow .. aHigh] (bounds included), or not a
 // number, is refused with aMessage as an EDACStateValueError.
 void CheckRange(double aValue, double aLow, double aHigh, const char* aMessage);

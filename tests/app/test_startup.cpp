@@ -41,6 +41,21 @@ std::string StartUpMessage(TApplicationLifetime& aLifetime)
     }
     return "no error";
 }
+
+// The headless program on the test's program folder, expecting one error
+// dialog that holds aFragment: its exit code and that dialog.
+std::pair<int, QString> HeadlessError(StartupTest& aTest, const char* aFragment)
+{
+    THeadlessOptions options;
+    options.Startup = aTest.Options();
+    options.MarkerFolder = aTest.MarkerDir();
+    aTest.FDialogs.Expect("error", aFragment);
+    const int code = RunHeadless(options);
+    EXPECT_EQ(aTest.FDialogs.Log.size(), 1);
+    const QString shown = aTest.FDialogs.Log.value(0);
+    aTest.FDialogs.Log.clear();
+    return {code, shown};
+}
 }  // namespace
 
 TEST_F(StartupTest, StartsUpInOrderAndShutsDownCompletely)
@@ -241,15 +256,10 @@ TEST_F(StartupTest, FailedCompletionShowsItsMessageAndEndsTheProgram)
 {
     // a counter of a table that is not in the database: its re-alignment fails
     MakeDatabase({QStringLiteral("INSERT INTO SYSTABLES (TABLENAME, HIGHESTID, TABLEID) VALUES ('GONE', 3, 'GONEID')")});
-    THeadlessOptions options;
-    options.Startup = Options();
-    options.MarkerFolder = MarkerDir();
-    FDialogs.Expect("error", "GONE");
-    EXPECT_EQ(RunHeadless(options), 1);
-    ASSERT_EQ(FDialogs.Log.size(), 1);
-    EXPECT_TRUE(FDialogs.Log[0].startsWith("error: ")) << FDialogs.Log[0].toStdString();
-    EXPECT_FALSE(FDialogs.Log[0].contains("Kavelo cannot start")) << FDialogs.Log[0].toStdString();
-    EXPECT_TRUE(FDialogs.Log[0].contains("GONE")) << FDialogs.Log[0].toStdString();
+    const auto [code, shown] = HeadlessError(*this, "GONE");
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(shown.startsWith("error: ")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("Kavelo cannot start")) << shown.toStdString();
     EXPECT_FALSE(AnySingletonCreated());
     EXPECT_FALSE(QFileInfo::exists(TFileLock::LockFileName(DatabasePath())));
     EXPECT_FALSE(TProcessFormats::IsFixed());
@@ -319,4 +329,38 @@ TEST_F(StartupTest, MakedbBuildsTheExampleDatabaseWithItsProjectFolder)
     EXPECT_NE(makedb.exitCode(), 0);
     EXPECT_TRUE(makedb.readAllStandardError().contains("PROJECTS.csv:3: no value for ${PROJECTSDIR}"));
     EXPECT_FALSE(QFileInfo::exists(other));
+}
+
+TEST_F(StartupTest, ADamagedDatabaseFileEndsTheStartUpWithAShortCause)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(QFile&)> Damage;
+    };
+    const TCase cases[] = {
+        {"half truncated", [](QFile& f) { f.resize(f.size() / 2); }},
+        {"garbled pages",
+         [](QFile& f) {
+             // the header page stays, the pages behind it turn into noise
+             QByteArray noise(static_cast<qsizetype>(f.size() - 8192), Qt::Uninitialized);
+             for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919) ^ (i >> 3));
+             f.seek(8192);
+             f.write(noise);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MakeDatabase();
+        {
+            QFile file(DatabasePath());
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            c.Damage(file);
+        }
+        const auto [code, shown] = HeadlessError(*this, "Kavelo cannot start: \r\n");
+        EXPECT_EQ(code, 1);
+        EXPECT_TRUE(shown.startsWith("error: Kavelo cannot start: \r\n")) << shown.toStdString();
+        EXPECT_LE(shown.count("SQL="), 1) << shown.toStdString();
+        EXPECT_LT(shown.size(), 600) << shown.toStdString();
+        EXPECT_FALSE(AnySingletonCreated());
+    }
 }

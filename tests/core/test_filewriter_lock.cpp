@@ -3,7 +3,12 @@
 #include "TFileWriter.h"
 #include "TempDir.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 class FileWriterTest : public TempDirTest {};
 
@@ -158,4 +163,29 @@ TEST_F(FileLockTest, LockFileOfAKilledProcessDoesNotBlock)
     Locks().TryLock(db);
     EXPECT_TRUE(Locks().LockedByThisApplication(db));
     EXPECT_EQ(ReadBytes("data.fdb.lck").toStdString(), "Locking \"" + db.toStdString() + "\"\r\n");
+}
+
+TEST_F(FileLockTest, AFolderThatIsNotWritableIsSaidSoNotCalledLocked)
+{
+    // another user's folder that we may read: the lock file cannot be made there
+    const QString folder = Path("readonly");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(FDir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    const QString db = folder + QStringLiteral("/data.fdb");
+    QProcess p;
+    // root writes everywhere: the probe runs as an ordinary user then
+    if (::geteuid() == 0)
+        p.setChildProcessModifier([] {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+        });
+    p.start(QStringLiteral(KAVELO_LOCKPROBE), {db, QStringLiteral("The database file \"%1\" is currently locked.").arg(db)});
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(10000));
+    const std::string text = p.readAllStandardOutput().trimmed().toStdString();
+    EXPECT_EQ(p.exitCode(), 1) << text;
+    const std::string expected = "The folder \"" + folder.toStdString() + "\" is not writable: the lock file \"" + db.toStdString() +
+                                 ".lck\" cannot be made there. (SystemText=\"";
+    EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
 }

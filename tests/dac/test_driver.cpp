@@ -1,9 +1,16 @@
 #include "DbTest.h"
 #include "TDACFirebird.h"
 
+#include "DelphiFormat.h"
+#include "SpecialEnvUtils.h"
+
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using ::testing::HasSubstr;
 
@@ -275,4 +282,39 @@ TEST_F(DriverTest, ReadingPastTheEndStaysAtTheEnd)
     EXPECT_FALSE(q->Next());
     EXPECT_FALSE(q->Next());
     EXPECT_THROW(q->Value(0), EDatabaseError);
+}
+
+TEST(FirebirdLockFolder, IsTheUsersOwnAndOnlyTheirs)
+{
+    QTemporaryDir tmp;
+    TScopedEnvVariable noSession(QStringLiteral("XDG_RUNTIME_DIR"), QString());
+    TScopedEnvVariable temp(QStringLiteral("TMPDIR"), tmp.path());
+    const QString folder = tmp.path() + QStringLiteral("/kavelo-firebird-%1").arg(::getuid());
+    const QByteArray path = QFile::encodeName(folder);
+    EXPECT_EQ(TFirebirdClientScope::LockFolder(), folder);
+    const auto mode = [&] {
+        struct stat info {};
+        EXPECT_EQ(::lstat(path.constData(), &info), 0);
+        return info.st_mode & 07777;
+    };
+    const auto open = [] { TFirebirdClientScope scope(TestClientDir()); EXPECT_EQ(qEnvironmentVariable("FIREBIRD_LOCK"), TFirebirdClientScope::LockFolder()); };
+    open();
+    EXPECT_EQ(mode(), 0700u);
+    // one left open to everyone is closed again
+    ASSERT_EQ(::chmod(path.constData(), 0777), 0);
+    open();
+    EXPECT_EQ(mode(), 0700u);
+    // a folder of the same name that another user made first, or a link, is not used
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(path.constData(), 65534, 65534), 0);
+        EXPECT_EQ(ErrorOf(open), Format("The lock folder \"%s\" of the database engine is not a folder of this user", {folder}).toStdString());
+    }
+    ASSERT_EQ(::rmdir(path.constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(tmp.path()).constData(), path.constData()), 0);
+    EXPECT_EQ(ErrorOf(open), Format("The lock folder \"%s\" of the database engine is not a folder of this user", {folder}).toStdString());
+    // the session's own runtime folder when there is one
+    const QString session = tmp.path() + QStringLiteral("/session");
+    ASSERT_TRUE(QDir().mkpath(session));
+    TScopedEnvVariable runtime(QStringLiteral("XDG_RUNTIME_DIR"), session);
+    EXPECT_EQ(TFirebirdClientScope::LockFolder(), session + QStringLiteral("/kavelo-firebird"));
 }

@@ -3,12 +3,14 @@
 // (default 200; KAVELO_FAKE_MS_<id> for one run) in between. With
 // KAVELO_FAKE_SUMMARY set it leaves "<id>.sum" at the end, as a model with a
 // result does; with KAVELO_FAKE_FAIL_<id> set it leaves "<id>.err" instead.
+// It prints "pid <its process id>" first.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 static long long NowNs()
 {
@@ -22,6 +24,8 @@ int main(int argc, char** argv)
     const char* ms = std::getenv(("KAVELO_FAKE_MS_" + id).c_str());
     if (!ms) ms = std::getenv("KAVELO_FAKE_MS");
     const int workMs = ms ? std::atoi(ms) : 200;
+    std::printf("pid %d\n", static_cast<int>(getpid()));
+    std::fflush(stdout);
     {
         std::ofstream out(id + ".times");
         out << "start " << NowNs() << "\n";

@@ -4,6 +4,9 @@
 #include "SpecialEnvUtils.h"
 #include "TCalculation.h"
 #include "TModel.h"
+#include "TRunChecks.h"
+#include "TRunFiles.h"
+#include "TWorkLock.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -231,4 +234,51 @@ TEST_F(CalculationTest, ARunOfAnotherProjectIsRefused)
     TCalculation calculation(kProject);
     EXPECT_EQ(ErrorOf([&] { calculation.Run({1, 99}, Options()); }), "TCalculation.Run : Run 99 is not a run of project 3");
     EXPECT_EQ(Stored(1), "");
+}
+
+TEST_F(CalculationTest, TheStatusFromFilesNeedsTheSummary)
+{
+    struct Case {
+        const char* Files;
+        const char* Status;
+    };
+    // a model killed between its warning file and its summary left no result
+    const Case cases[] = {{"", ""},          {"sum", "Available"}, {"wrn sum", "Warning"}, {"wrn", ""},
+                          {"err", "Error"}, {"err sum", "Error"},  {"wrn log", ""}};
+    ASSERT_TRUE(QDir().mkpath(RunDir()));
+    for (const Case& c : cases) {
+        for (const char* ext : {"err", "wrn", "sum", "log"}) QFile::remove(RunFile(5, ext));
+        for (const QString& ext : QString::fromLatin1(c.Files).split(' ', Qt::SkipEmptyParts)) WriteText(RunFile(5, ext.toLatin1().constData()), "x");
+        EXPECT_EQ(TRunChecks::ResultFromFiles(5), c.Status) << c.Files;
+    }
+    EXPECT_TRUE(QFileInfo::exists(RunFile(5, "wrn")));  // left to be read
+}
+
+TEST_F(CalculationTest, ARunWhoseModelStillRunsIsNeitherPreparedNorStarted)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    ASSERT_TRUE(QDir().mkpath(RunDir()));
+    WriteText(RunFile(3, "sum"), "written by the model that still runs");
+    DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET RUNRESULTS='Available' WHERE RUNID=3"));
+    TWorkLock earlierModel;
+    ASSERT_TRUE(earlierModel.TryAcquire(TRunFiles::ModelLockFile(3)));
+
+    EXPECT_EQ(ErrorOf([] { TModel(3, nullptr, 3).PrepareInput(); }), TRunChecks::ModelStillRunsMessage(3).toStdString());
+    FDialogs.Expect("error", "Run 3 is still being calculated by an earlier model process; it was not started again.")
+        .Expect("information", "Finished all 1 runs.");
+    TCalculation calculation(kProject);
+    const TCalculationResult result = calculation.Run({1, 3}, Options());
+    EXPECT_EQ(result.BusyRuns, QList<int>{3});
+    EXPECT_EQ(result.Statuses, (QMap<int, QString>{{1, "Available"}}));
+    EXPECT_EQ(Stored(3), "Available");
+    EXPECT_EQ(ReadText(RunFile(3, "sum")), "written by the model that still runs");
+    EXPECT_FALSE(QFileInfo::exists(RunFile(3, "txw")));
+    EXPECT_FALSE(QFileInfo::exists(RunFile(3, "times")));
+
+    // once it has ended, the run is calculated again
+    earlierModel.Release();
+    FDialogs.Expect("information", "Finished all 1 runs.");
+    EXPECT_EQ(calculation.Run({3}, Options()).Statuses, (QMap<int, QString>{{3, "Available"}}));
+    EXPECT_TRUE(QFileInfo::exists(RunFile(3, "times")));
 }

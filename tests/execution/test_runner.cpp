@@ -8,6 +8,11 @@
 #include "TempDir.h"
 
 #include <QDir>
+#include <QProcess>
+
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -230,4 +235,28 @@ TEST_F(RunnerProcessTest, AStaleErrnoNeverTurnsTheWaitIntoOneThatLocksOutTermina
     EXPECT_GE(yields, 1) << "the wait never polled";
     EXPECT_EQ(code, kExitCodeNegative) << "the program ran to its end: Terminate could not get through";
     EXPECT_FALSE(process.Running());
+}
+
+TEST_F(RunnerProcessTest, AStartedProgramDiesWithTheProgramThatStartedIt)
+{
+    TScopedEnvVariable work(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("60000"));
+    QProcess starter;
+    starter.start(QStringLiteral(KAVELO_RUNPROBE), {QStringLiteral(KAVELO_FAKEMODEL), QStringLiteral("1"), FDir.path()});
+    ASSERT_TRUE(starter.waitForStarted());
+    QByteArray out;
+    while (!out.contains('\n') && starter.waitForReadyRead(10000)) out += starter.readAllStandardOutput();
+    ASSERT_TRUE(out.startsWith("pid ")) << out.toStdString();
+    const pid_t model = static_cast<pid_t>(out.mid(4).trimmed().toInt());
+    ASSERT_GT(model, 0);
+    // a process that is not our child: its pid file descriptor turns readable when it ends
+    const int handle = static_cast<int>(::syscall(SYS_pidfd_open, model, 0));
+    ASSERT_GE(handle, 0) << "pidfd_open: " << errno;
+    starter.kill();  // as a crash or kill -9 of the program
+    ASSERT_TRUE(starter.waitForFinished());
+    pollfd ended{handle, POLLIN, 0};
+    const int ready = ::poll(&ended, 1, 10000);
+    ::close(handle);
+    if (ready != 1) ::kill(model, SIGKILL);
+    EXPECT_EQ(ready, 1) << "the model outlived the program that started it";
+    EXPECT_FALSE(ReadBytes("1.times").contains("end"));
 }

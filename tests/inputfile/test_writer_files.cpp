@@ -126,6 +126,9 @@ TEST_F(WriterTest, RefusalsNameWhatIsWrongAndSaveNothing)
         QString Change;
         std::string Message;
     } cases[] = {
+        // stored by another program: a line break in a name would add lines to the keyword file
+        {"UPDATE LOCATIONS SET CAPTION='D1' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'TimEnd' WHERE LOCATIONID=(SELECT LOCATIONID FROM RUNS WHERE RUNID=1)",
+         "TSaveToKaveloMFile.CreateInputFile : Run 1: line 34 of the input file would hold the control character U+000D after \"D1\""},
         {"UPDATE RUNS SET SUBSTANCEGUID='{00000000-0000-0000-0000-000000000000}' WHERE RUNID=1",
          "Unknown substance found with substance GUID: \"{00000000-0000-0000-0000-000000000000}\"\n\rSelect an existing substance first"},
         {QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='%1' WHERE RUNID=1").arg(kIncompleteB),

@@ -273,6 +273,74 @@ TEST(ModelPhysics, StiffParametersStayFiniteAndNonNegative)
     EXPECT_LT(r.Residual[1], 1e-12);
 }
 
+// Inputs the parser refuses, given to the calculation directly: each ends in an
+// error naming what went wrong, never in a finished run that prints NaN.
+TEST(ModelPhysics, ExtremeFiniteInputsEndInAnErrorNeverInNaN)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(ModelInput&)> Change;
+        const char* Keyword;
+    };
+    const Case cases[] = {
+        {"DenormalLength", [](ModelInput& in) { in.Len = 1e-320; }, "CON_DISS"},
+        {"HugeLengthAndWidth", [](ModelInput& in) { in.Len = 1e308; in.WidWatSys = 10; }, "table WaterBody"},
+        {"HugeConcentration", [](ModelInput& in) { in.ConSysWatIni = 1e308; in.Compounds[0].CofDifWatRef = 1e-3; }, "CON_DISS"},
+        {"DaughterOfHugeMolarMass",
+         [](ModelInput& in) {
+             in.Compounds[0].DT50Wat = 1;
+             Compound d = in.Compounds[0];
+             d.Code = "MET";
+             d.MolMas = 1e308;
+             in.Compounds[0].MolMas = 1e-300;
+             in.Compounds.push_back(d);
+             in.Formations = {{0, 1, 1.0, true, 0}};
+         },
+         "CON_DISS"},
+        {"MoreStateThanMemory", [](ModelInput& in) { in.NumSeg = 1000; in.Horizons.assign(20, {0.05, 500, 800, 0.05, 0.6, 0.5}); }, "NumSeg"},
+        {"CenturiesOfFineSegments", [](ModelInput& in) { in.NumSeg = 1000; in.Horizons = {{0.05, 500, 800, 0.05, 0.6, 0.5}}; in.EndDay = in.StartDay + 73000; }, "TimEnd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ModelInput in = QuietInput();
+        in.ConSysWatIni = 1;
+        c.Change(in);
+        Diagnostics d;
+        Simulation sim(in, d);
+        std::string keyword;
+        if (!d.Errors.empty()) {
+            keyword = d.Errors.front().Keyword;
+        } else {
+            Capture rows;
+            try {
+                sim.Run(&rows);
+                ADD_FAILURE() << "the run finished";
+            } catch (const NonFiniteResult& e) {
+                keyword = e.Column;
+                EXPECT_NE(std::string(e.what()).find("beyond those the model computes with"), std::string::npos) << e.what();
+            }
+            // the balance check sees the NaN too
+            for (const SubstanceRow& row : rows.Prints.empty() ? std::vector<SubstanceRow>{} : rows.Prints.back().Rows)
+                for (double v : row.Water) EXPECT_TRUE(std::isfinite(v));
+        }
+        EXPECT_EQ(keyword, c.Keyword);
+    }
+}
+
+TEST(ModelPhysics, ANaNInTheBalanceIsAResidualThatDoesNotClose)
+{
+    ModelInput in = QuietInput();
+    in.ConSysWatIni = 1e308;
+    in.Compounds[0].CofDifWatRef = 1e-3;
+    Diagnostics d;
+    Simulation sim(in, d);
+    EXPECT_THROW(sim.Run(nullptr), NonFiniteResult);
+    ASSERT_EQ(sim.MaxResidual().size(), 1u);
+    EXPECT_FALSE(sim.MaxResidual()[0] <= 1e-9) << sim.MaxResidual()[0];
+    ASSERT_FALSE(d.Warnings.empty());
+    EXPECT_NE(d.Warnings.back().Text.find("mass balance does not close"), std::string::npos);
+}
+
 TEST(ModelPhysics, HydrologyOfPondAndWatercourse)
 {
     EXPECT_NEAR(WeirHead(1.84 * 86400 * 2, 2), 1.0, 1e-12);

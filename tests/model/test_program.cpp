@@ -1,6 +1,8 @@
 // The model program as the shell runs it: a process in the run folder, its files read back the
 // way the shell's readers read them.
 #include "ModelFixtures.h"
+#include "ModelRun.h"
+#include "TWorkLock.h"
 
 #include <gtest/gtest.h>
 
@@ -282,6 +284,20 @@ TEST_F(ModelProgram, InputErrorLeavesOnlyTheErrorFile)
     const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(p), '\n'));
     EXPECT_NE(err.find("\"7.txw\" line " + std::to_string(line) + ", keyword \"TimEnd\""), std::string::npos) << err;
     EXPECT_NE(err.find("29-Feb-1981"), std::string::npos);
+}
+
+TEST_F(ModelProgram, ASecondProcessOfARunThatIsBeingCalculatedTouchesNothing)
+{
+    WriteInput("7", ReadFile(std::string(KAVELO_MODEL_DATA) + "/pond.txw"));
+    std::ofstream(Path("7.sum"), std::ios::binary) << "the summary of the process that still runs";
+    TWorkLock running;
+    ASSERT_TRUE(running.TryAcquire(QString::fromStdString(Path("7.lck"))));
+    EXPECT_EQ(Run("7"), ExitBusy);
+    EXPECT_EQ(ReadFile(Path("7.sum")), "the summary of the process that still runs");
+    EXPECT_EQ(Files(), QStringList({"7.lck", "7.sum", "7.txw"}));
+    running.Release();
+    EXPECT_EQ(Run("7"), ExitOk);
+    EXPECT_FALSE(Exists("7.lck"));  // a finished run leaves no lock file behind
 }
 
 TEST_F(ModelProgram, MissingInputFileIsAnInputError)

@@ -159,11 +159,28 @@ INSTANTIATE_TEST_SUITE_P(
                    "SpecialDateUtils.DecodeDateDDSMMMSYYYY : Unable to decode month \"JAX\" in kavelo out file."}),
     [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.name); });
 
+TEST_F(CSVFilesTest, AFileCutInsideItsLastRowIsRefusedNamingTheLine)
+{
+    // the model was stopped while it wrote "2.75e-02"
+    for (const QByteArray& tail : {QByteArray("1,02-Jan-1980,1,2,3,4,5,6,7,2.75"), QByteArray("1,02-Jan-1980,1,2,3,4,5,6,7,2.75\n"),
+                                   QByteArray("1,02-Jan")}) {
+        Write("ConcentrationsTgt_p.csv", kConcTitle + kConcHeader2 + kConcRows2 + tail);
+        const QString path = TRead_KAVELOCSVFiles::SubstanceFileName(Dir(), "12", "ConcentrationsTgt", 0);
+        EXPECT_EQ(ErrorOf([&] { FReader.EnsureReadFilesConcentrationsTgt(Dir(), "12", 0, true); }),
+                  "TRead_KAVELOCSVFiles.EnsureReadFilesConcentrationsTgt : File \"" + path.toStdString() +
+                      "\" is incomplete: line 5 has no line end")
+            << tail.toStdString();
+        EXPECT_TRUE(FReader.GetConcentrationsTgt().empty());
+    }
+    Write("Hydrology.csv", "TIME,DATE,WATER_DEPTH,DISCHARGE\r\n1,01-Jan-1980,0.3,1e-2\r\n2,02-Jan-1980,0.4,2");
+    EXPECT_NE(ErrorOf([&] { FReader.EnsureReadFilesHydrology(Dir(), "12"); }).find("is incomplete: line 3 has no line end"), std::string::npos);
+}
+
 TEST_F(CSVFilesTest, ReadsTheOtherKinds)
 {
     Write("MassBalanceWaterLayer_m2.csv", "* mass balance\r\nTIME,DATE,REMAINING,SPRAY_DRIFT,ATM_DEPOSIT,DRAINAGE,RUNOFF,"
                                           "TO_SEDIM,FROM_SEDIM,DOWNSTREAM,UPSTREAM,TRANSFORMED,FORMED,VOLATILIZED\r\n"
-                                          "1,01-Jan-1980,1,2,3,4,5,6,7,8,9,10,11,12");
+                                          "1,01-Jan-1980,1,2,3,4,5,6,7,8,9,10,11,12\r\n");
     Write("MassBalanceSediment_p.csv", "TIME,DATE,CURRENT,EROSION,FROM_WATER,TO_WATER,TRANSFORMED,FORMED,DOWNWARD\r\n"
                                        "1,01-Jan-1980,1,2,3,4,5,6,7\r\n");
     Write("Distribution_p.csv", "TIME,DATE,WATER_DISS,SUSP_SOLIDS,MACROPHYTES,SED_POREW,SED_SORBED\r\n"

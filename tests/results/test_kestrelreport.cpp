@@ -163,4 +163,19 @@ TEST(KestrelReportNameTest, APageStaysInItsFolder)
     EXPECT_THROW(TKestrelReport("../x", "t", "/tmp"), EAssertionFailed);
     EXPECT_THROW(TKestrelReport("", "t", "/tmp"), EAssertionFailed);
     EXPECT_THROW(TKestrelReport("x", "t", ""), EAssertionFailed);
+    EXPECT_THROW(TKestrelReport("7_a\r\nb", "t", "/tmp"), EAssertionFailed);
+}
+
+TEST_F(KestrelReportTest, LinksGoToPathsAndFileOrWebAddressesOnly)
+{
+    for (const char* target : {"page.htm", "sub/page.htm", "/tmp/page.htm", "C:\\P\\page.htm", "file:///tmp/p.htm",
+                               "HTTPS://example.org/a?b=c:d", "http://example.org", "a:b/../c.htm"})
+        EXPECT_NO_THROW(FReport.AddLink(target, "ok")) << target;
+    for (const char* target : {"javascript:alert(1)", "JavaScript:alert(1)", " javascript:alert(1)", "java\tscript:alert(1)",
+                               "data:text/html,<script>", "vbscript:x", "mailto:a@b", "", "\x01javascript:x"}) {
+        EXPECT_EQ(ErrorOf([&] { FReport.AddLink(target, "no"); }),
+                  std::string("TKestrelReport.AddLink : The link target \"") + target + "\" is neither a path nor a file, http or https address")
+            << target;
+    }
+    EXPECT_EQ(Body().size(), 8);
 }

@@ -40,6 +40,7 @@ TEST(RunReportBaseNameTest, LeavesNoCharacterAFileNameCannotHold)
     EXPECT_EQ(RunReportBaseName(7, "Test R1/2"), "7_Test __2");
     EXPECT_EQ(RunReportBaseName(3, "a<b>c:d\"e/f\\g|h?i*j"), "3_a_b_c_d_e_f_g_h_i_j");
     EXPECT_EQ(RunReportBaseName(12, "../../etc"), "12_.._.._etc");
+    EXPECT_EQ(RunReportBaseName(5, QString("a\r\nb") + QChar(0) + "c\x7f"), "5_a__b_c_");
 }
 
 struct SectionCase {

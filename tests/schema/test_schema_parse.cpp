@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"no new-row value", WithChild(ChildPlus("column X integer")), "CHILD.table", 7,
                   "column X needs its new-row value"},
         ErrorCase{"unknown option", WithChild(ChildPlus("column X integer null defualt")), "CHILD.table", 7,
-                  "unknown option \"defualt\" of column X (expected default, trim, property, ref or caption)"},
+                  "unknown option \"defualt\" of column X (expected default, trim, lines, property, ref or caption)"},
         ErrorCase{"default on a real", WithChild(ChildPlus("column X real null default")), "CHILD.table", 7,
                   "a collection default is for key, integer and text columns, not for real column X"},
         ErrorCase{"column twice", WithChild(ChildPlus("column VALUE real 0")), "CHILD.table", 7,

@@ -350,3 +350,57 @@ TEST_F(ProjectsRuns, RunFilesFindTheProjectFolderThroughTheTables)
     EXPECT_TRUE(TRunFiles::RunDir(run).startsWith(TTableEnvironment::DefaultProjectsPath()));
     TRunFiles::SetProjectSource(previous);
 }
+
+// Texts are stored as Windows-1252: a character without a code there would
+// come back as "?", and a control character would change the structure of the
+// model's input file or of a page's file name. Both are refused before saving.
+TEST_F(ProjectsRuns, TextsRefuseCharactersTheyCannotCarry)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(TdciPROJECTS&)> Set;
+        const char* Message;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"snowman in the name", [](TdciPROJECTS& p) { p.SetCAPTION(QStringLiteral("Ditch \u2603")); },
+         "CAPTION cannot hold the character \"\u2603\" (U+2603): it has no Windows-1252 code"},
+        {"emoji in the description", [](TdciPROJECTS& p) { p.SetDESCRIPTION(QString::fromUtf8("wet \xF0\x9F\x8C\xA7 runs")); },
+         "DESCRIPTION cannot hold the character \"\xF0\x9F\x8C\xA7\" (U+1F327): it has no Windows-1252 code"},
+        {"line break in the name", [](TdciPROJECTS& p) { p.SetCAPTION(QStringLiteral("A\r\nB")); },
+         "CAPTION cannot hold the control character U+000D"},
+        {"NUL in the description", [](TdciPROJECTS& p) { p.SetDESCRIPTION(QString(QChar(0)) + "x"); },
+         "DESCRIPTION cannot hold the control character U+0000"},
+        {"tab in the path", [](TdciPROJECTS& p) { p.SetPATH(QStringLiteral("/data\tx")); }, "PATH cannot hold the control character U+0009"},
+        {"bell in the comment", [](TdciPROJECTS& p) { p.SetCOMMENT(QStringLiteral("ring\a")); }, "COMMENT cannot hold the control character U+0007"},
+        {"euro sign and accents", [](TdciPROJECTS& p) { p.SetCAPTION(QStringLiteral("Pr\u00e9 \u20ac 3?")); }, ""},
+        {"comment of several lines", [](TdciPROJECTS& p) { p.SetCOMMENT(QStringLiteral("first\r\nsecond\tthird")); }, ""},
+    };
+    const qint64 id = NewProject("Stored");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TdcPROJECTS projects(FDB.get());
+        projects.SetFilter("PROJECTID=%d", {id});
+        projects.Open(omReplace);
+        TdciPROJECTS& p = *projects.Item(0);
+        c.Set(p);
+        if (*c.Message) {
+            EXPECT_EQ(ErrorOf([&] { p.Save(); }), c.Message);
+            projects.CancelChanges();
+            EXPECT_EQ(Fetch("CAPTION", "PROJECTS", QStringLiteral("PROJECTID=%1").arg(id)).toString(), "Stored");
+            EXPECT_EQ(Fetch("DESCRIPTION", "PROJECTS", QStringLiteral("PROJECTID=%1").arg(id)).toString(), "about Stored");
+        } else {
+            const QString caption = p.CAPTION(), comment = p.COMMENT();
+            p.Save();
+            EXPECT_EQ(Fetch("CAPTION", "PROJECTS", QStringLiteral("PROJECTID=%1").arg(id)).toString(), caption);
+            EXPECT_EQ(Fetch("COMMENT", "PROJECTS", QStringLiteral("PROJECTID=%1").arg(id)).toString(), comment);
+        }
+    }
+    // the run's name follows the same rule
+    TdcRUNS runs(FDB.get());
+    runs.Open(omEmpty);
+    TdciRUNS* run = runs.Item(runs.Insert());
+    MakeValid(*run, FScheme);
+    run->SetCAPTION(QStringLiteral("R1\nR2"));
+    EXPECT_EQ(ErrorOf([&] { run->Save(); }), "CAPTION cannot hold the control character U+000A");
+    runs.CancelChanges();
+}

@@ -78,6 +78,19 @@ std::string Num(double v)
     return buf;
 }
 
+// Numbers far from 1 (denormals, 1e308) overflow or vanish inside the
+// calculation; no quantity of the input needs them.
+constexpr double kSmallestMagnitude = 1e-30, kLargestMagnitude = 1e30;
+bool ComputableMagnitude(double v)
+{
+    const double a = std::fabs(v);
+    return a == 0 || (a >= kSmallestMagnitude && a <= kLargestMagnitude);
+}
+std::string MagnitudeText(const std::string& aValue)
+{
+    return "value " + aValue + " is beyond the magnitudes the model computes with (0, or 1e-30 to 1e30 in size)";
+}
+
 int MonthNumber(std::string_view aName)
 {
     for (size_t m = 0; m < kMonths.size(); ++m)
@@ -572,6 +585,10 @@ public:
             D.Error(e->Line, e->Keyword, "value \"" + e->Value + "\" is not a valid number");
             return false;
         }
+        if (!ComputableMagnitude(v)) {
+            D.Error(e->Line, e->Keyword, MagnitudeText(e->Value));
+            return false;
+        }
         const bool belowLo = !std::isnan(lo) && (loOpen ? v <= lo : v < lo);
         const bool aboveHi = !std::isnan(hi) && (hiOpen ? v >= hi : v > hi);
         if (belowLo || aboveHi) {
@@ -699,6 +716,10 @@ public:
             D.Error(r.Line, "table " + aTable, aColumn + " \"" + r.Words[i] + "\" is not a valid number");
             return false;
         }
+        if (!ComputableMagnitude(v)) {
+            D.Error(r.Line, aColumn, MagnitudeText(r.Words[i]));
+            return false;
+        }
         return true;
     }
 
@@ -734,6 +755,10 @@ void Builder::Build()
     const bool haveEnd = Date("TimEnd", M.EndDay);
     if (haveStart && haveEnd && M.EndDay <= M.StartDay)
         D.Error(Find("TimEnd")->Line, "TimEnd", "TimEnd must be later than TimStart");
+    else if (haveStart && haveEnd && M.EndDay - M.StartDay >= kMaxRunDays)
+        D.Error(Find("TimEnd")->Line, "TimEnd",
+                "the run covers " + std::to_string(M.EndDay - M.StartDay + 1) + " days, more than the " +
+                    std::to_string(kMaxRunDays) + " days (200 years) the model runs");
 
     const int optHyd = Option("OptHyd", Need::Optional, 1);
     M.HydrologyOnly = optHyd == 0;
@@ -772,8 +797,9 @@ void Builder::WaterBody()
                 RowNumber(r, 2, "WidWatSys", "WaterBody", wid) && RowNumber(r, 3, "SloSidWatSys", "WaterBody", slo) &&
                 RowNumber(r, 4, "DepWatDefPer", "WaterBody", dep)) {
                 if (len <= 0) D.Error(r.Line, "Len", "value " + Num(len) + " is out of range (0|inf)");
-                if (seg != std::floor(seg) || seg < 1 || seg > 1000)
-                    D.Error(r.Line, "NumSeg", "value " + r.Words[1] + " is not a whole number in [1|1000]");
+                // checked before the conversion: a double beyond int has no int value
+                const bool segOk = seg == std::floor(seg) && seg >= 1 && seg <= 1000;
+                if (!segOk) D.Error(r.Line, "NumSeg", "value " + r.Words[1] + " is not a whole number in [1|1000]");
                 if (wid < 0) D.Error(r.Line, "WidWatSys", "value " + Num(wid) + " is out of range [0|inf)");
                 if (slo < 0) D.Error(r.Line, "SloSidWatSys", "value " + Num(slo) + " is out of range [0|inf)");
                 if (wid + slo <= 0)
@@ -783,7 +809,7 @@ void Builder::WaterBody()
                     D.Error(r.Line, "DepWatDefPer",
                             "with WidWatSys 0 the water body has no sediment contact unless DepWatDefPer > 0");
                 M.Len = len;
-                M.NumSeg = static_cast<int>(seg);
+                M.NumSeg = segOk ? static_cast<int>(seg) : 1;
                 M.WidWatSys = wid;
                 M.SloSidWatSys = slo;
                 M.DepWatDefPer = dep;
@@ -854,10 +880,10 @@ void Builder::Sediment()
             !RowNumber(*r, 1, "NumSeg", "SedimentProfile", seg))
             continue;
         if (thick <= 0) D.Error(r->Line, "ThiHor", "value " + Num(thick) + " is out of range (0|inf)");
-        if (seg != std::floor(seg) || seg < 1 || seg > 500)
-            D.Error(r->Line, "NumSeg", "value " + r->Words[1] + " is not a whole number in [1|500]");
+        const bool segOk = seg == std::floor(seg) && seg >= 1 && seg <= 500;
+        if (!segOk) D.Error(r->Line, "NumSeg", "value " + r->Words[1] + " is not a whole number in [1|500]");
         h.Thickness = thick;
-        h.NumSeg = std::clamp(static_cast<int>(seg), 1, 500);
+        h.NumSeg = segOk ? static_cast<int>(seg) : 1;
         M.Horizons.push_back(h);
     }
     if (M.Horizons.empty()) D.Error(prof->Line, "table SedimentProfile", "the table has no horizons");
@@ -925,11 +951,11 @@ void Builder::Substances()
         c.Code = code;
         CNumber("MolMas_", code, c.MolMas, Need::Required, 0, NaN, true);
         CNumber("PreVapRef_", code, c.PreVapRef, Need::Required, 0, NaN);
-        CNumber("TemRefVap_", code, c.TemRefVap, Need::Required, -273.15, NaN, true);
-        CNumber("MolEntVap_", code, c.MolEntVap, Need::DefaultWarn, NaN, NaN);
+        CNumber("TemRefVap_", code, c.TemRefVap, Need::Required, -100, 100);
+        CNumber("MolEntVap_", code, c.MolEntVap, Need::DefaultWarn, -1000, 1000);
         CNumber("SlbWatRef_", code, c.SlbWatRef, Need::Required, 0, NaN, true);
-        CNumber("TemRefSlb_", code, c.TemRefSlb, Need::Required, -273.15, NaN, true);
-        CNumber("MolEntSlb_", code, c.MolEntSlb, Need::DefaultWarn, NaN, NaN);
+        CNumber("TemRefSlb_", code, c.TemRefSlb, Need::Required, -100, 100);
+        CNumber("MolEntSlb_", code, c.MolEntSlb, Need::DefaultWarn, -1000, 1000);
         CNumber("CofDifWatRef_", code, c.CofDifWatRef, Need::DefaultWarn, 0, NaN);
         CNumber("KomSed_", code, c.KomSed, Need::Required, 0, NaN);
         CNumber("ConLiqRefSed_", code, c.ConLiqRefSed, Need::DefaultWarn, 0, NaN, true);
@@ -945,11 +971,11 @@ void Builder::Substances()
                       "Freundlich exponent " + Num(c.ExpFreSus) + " is outside the usual range [0.5|1.2]");
         CNumber("CofSorMph_", code, c.CofSorMph, Need::DefaultWarn, 0, NaN);
         CNumber("DT50WatRef_", code, c.DT50Wat, Need::Required, 0, NaN, true);
-        CNumber("TemRefTraWat_", code, c.TemRefTraWat, Need::Required, -273.15, NaN, true);
-        CNumber("MolEntTraWat_", code, c.MolEntTraWat, Need::DefaultWarn, NaN, NaN);
+        CNumber("TemRefTraWat_", code, c.TemRefTraWat, Need::Required, -100, 100);
+        CNumber("MolEntTraWat_", code, c.MolEntTraWat, Need::DefaultWarn, -1000, 1000);
         CNumber("DT50SedRef_", code, c.DT50Sed, Need::Required, 0, NaN, true);
-        CNumber("TemRefTraSed_", code, c.TemRefTraSed, Need::Required, -273.15, NaN, true);
-        CNumber("MolEntTraSed_", code, c.MolEntTraSed, Need::DefaultWarn, NaN, NaN);
+        CNumber("TemRefTraSed_", code, c.TemRefTraSed, Need::Required, -100, 100);
+        CNumber("MolEntTraSed_", code, c.MolEntTraSed, Need::DefaultWarn, -1000, 1000);
         double soil = 0;
         CNumber("DT50SoilRef_", code, soil, Need::Optional, 0, NaN, true);
         CNumber("TemRefTraSoil_", code, soil, Need::Optional, -273.15, NaN, true);
@@ -978,7 +1004,7 @@ void Builder::Substances()
                 D.Error(r.Line, std::string("table ") + name, "fraction \"" + w[0] + "\" is not a valid number");
                 continue;
             }
-            if (f < 0 || f > 1) {
+            if (f < 0 || f > 1 || !ComputableMagnitude(f)) {
                 D.Error(r.Line, std::string("table ") + name, "fraction " + w[0] + " is out of range [0|1]");
                 continue;
             }

@@ -26,6 +26,13 @@ struct Diagnostics {
     }
 };
 
+// The largest run the model takes on: its length, the state it keeps and the
+// work of its time loop (a typo in a date or a segment count must not tie up
+// the machine for days).
+inline constexpr int kMaxRunDays = 73050;            // 200 years
+inline constexpr double kMaxStateCells = 1e7;        // segments x cells x substances, about 1 GB
+inline constexpr double kMaxCellSteps = 1e11;        // state cells x hours
+
 enum class FlowOption { Constant, Pond, WaterCourse };
 enum class PrintStep { Hour, Day, Week, Decade, Month, Year, Automatic, Other };
 enum class TimeFormat { DaysFromStart, DaysFrom1900, Years };

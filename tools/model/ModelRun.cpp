@@ -2,7 +2,10 @@
 
 #include "InputParser.h"
 #include "Simulation.h"
+#include "TWorkLock.h"
 #include "Writers.h"
+
+#include <QString>
 
 #include <cctype>
 #include <chrono>
@@ -77,10 +80,24 @@ bool ValidRunId(const std::string& aRunId)
     return true;
 }
 
+fs::path RunLockFile(const fs::path& aFolder, const std::string& aRunId)
+{
+    return aFolder / (aRunId + ".lck");
+}
+
 ExitCode RunModel(const fs::path& aFolder, const std::string& aRunId)
 {
     if (!ValidRunId(aRunId)) return ExitUsage;
     std::vector<fs::path> written;
+    // Held for the whole run: a second process of the same run would delete
+    // and mix this one's files.
+    TWorkLock lock;
+    try {
+        if (!lock.TryAcquire(QString::fromStdU16String(RunLockFile(aFolder, aRunId).u16string()))) return ExitBusy;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kavelo_focus_3: %s\n", e.what());
+        return ExitInternal;
+    }
     try {
         RemoveOldOutputs(aFolder, aRunId);
         const auto started = std::chrono::steady_clock::now();
@@ -102,6 +119,19 @@ ExitCode RunModel(const fs::path& aFolder, const std::string& aRunId)
             return ExitInputError;
         }
 
+        // a typo in a period or a print step must not fill the disk
+        const double outputBytes = EstimatedOutputBytes(input, *sim);
+        const fs::space_info space = fs::space(aFolder);
+        if (outputBytes > static_cast<double>(space.available)) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "the output files would take about %.0f MB, more than the %.0f MB free in the run folder: "
+                          "print less often, switch outputs off or shorten the run",
+                          outputBytes / 1e6, static_cast<double>(space.available) / 1e6);
+            diag.Error(0, "OptDelTimPrn", text);
+            WriteErrors(aFolder, aRunId, diag);
+            return ExitInputError;
+        }
         CsvWriter csv(aFolder, input, *sim);
         written = csv.Files();
         sim->Run(&csv);
@@ -142,6 +172,19 @@ ExitCode RunModel(const fs::path& aFolder, const std::string& aRunId)
         WriteLines(tmp, summary);
         fs::rename(tmp, aFolder / (aRunId + ".sum"));
         return ExitOk;
+    } catch (const NonFiniteResult& e) {
+        // the input's fault, so an input error: nothing of the run stays
+        std::error_code ec;
+        for (const fs::path& p : written) fs::remove(p, ec);
+        fs::remove(aFolder / (aRunId + ".sum.tmp"), ec);
+        Diagnostics d;
+        d.Error(0, e.Column, e.what());
+        try {
+            WriteErrors(aFolder, aRunId, d);
+        } catch (...) {
+            return ExitInternal;
+        }
+        return ExitInputError;
     } catch (const std::exception& e) {
         std::error_code ec;
         for (const fs::path& p : written) fs::remove(p, ec);

@@ -105,6 +105,12 @@ void Simulation::Setup()
     FSurface = SurfaceWidth(b, s, h) * FSegLen;
     FSedArea = WettedPerimeter(b, s, std::min(h, In.DepWatDefPer)) * FSegLen;
     FMss = 1e-3 * In.ConSus;
+    // extreme but finite inputs must not turn into infinite or empty volumes
+    if (h > 0 && !(std::isfinite(FDepth) && std::isfinite(FVolume) && FVolume > 0 && std::isfinite(FSurface) &&
+                   std::isfinite(FSedArea) && std::isfinite(q)))
+        FDiag.Error(0, "table WaterBody",
+                    "the water body's size (Len " + Fmt(In.Len) + " m, depth " + Fmt(FDepth) + " m, segment volume " +
+                        Fmt(FVolume) + " m3) is beyond the numbers the model computes with");
     FQOut.assign(FNumSeg, 0.0);
     bool dry = false;
     for (int i = 0; i < FNumSeg; ++i) {
@@ -134,6 +140,7 @@ void Simulation::Setup()
     const size_t cells = static_cast<size_t>(FNumSeg) * FCells;
 
     const int n = In.HydrologyOnly ? 0 : static_cast<int>(In.Compounds.size());
+    if (!CheckSize(cells, n)) return;
     FSubs.resize(n);
     for (int i = 0; i < n; ++i) {
         const Compound& c = In.Compounds[i];
@@ -655,6 +662,45 @@ SubstanceRow Simulation::Row(int s) const
     return r;
 }
 
+bool Simulation::CheckSize(size_t aCells, int aSubstances)
+{
+    const double state = static_cast<double>(aCells) * std::max(aSubstances, 1);
+    if (state > kMaxStateCells) {
+        FDiag.Error(0, "NumSeg",
+                    "the run needs " + Fmt(state) + " state cells (segments x (1 + sediment layers) x substances), more "
+                    "than the " + Fmt(kMaxStateCells) + " the model keeps in memory: use fewer segments or layers");
+        return false;
+    }
+    const double hours = (static_cast<double>(In.EndDay) - In.StartDay + 1) * 24;
+    if (state * hours > kMaxCellSteps) {
+        FDiag.Error(0, "TimEnd",
+                    "the run needs " + Fmt(state * hours) + " cell steps (state cells x hours), more than the " +
+                        Fmt(kMaxCellSteps) + " the model takes on: shorten the run or use fewer segments or layers");
+        return false;
+    }
+    return true;
+}
+
+void Simulation::CheckFinite(const SubstanceRow& aRow, int aSubstance, long long aMinute) const
+{
+    static const char* const kConc[] = {"CON_DISS", "CON_TOTAL", "CNT_SED1", "CNT_OMSED1", "CON_SED1", "CNT_SED2", "CNT_OMSED2", "CON_SED2"};
+    static const char* const kWater[] = {"REMAINING", "SPRAY_DRIFT", "ATM_DEPOSIT", "DRAINAGE", "RUNOFF", "TO_SEDIM",
+                                         "FROM_SEDIM", "DOWNSTREAM", "UPSTREAM", "TRANSFORMED", "FORMED", "VOLATILIZED"};
+    static const char* const kSed[] = {"CURRENT", "EROSION", "FROM_WATER", "TO_WATER", "TRANSFORMED", "FORMED", "DOWNWARD"};
+    static const char* const kDist[] = {"WATER_DISS", "SUSP_SOLIDS", "MACROPHYTES", "SED_POREW", "SED_SORBED"};
+    const auto check = [&](const double* aValues, const char* const* aNames, size_t aCount) {
+        for (size_t k = 0; k < aCount; ++k)
+            if (!std::isfinite(aValues[k]))
+                throw NonFiniteResult(aNames[k], std::string(aNames[k]) + " of " + In.Compounds[aSubstance].Code + " became " +
+                                                     Fmt(aValues[k]) + " at day " + Fmt(aMinute / 1440.0) +
+                                                     ": the input holds magnitudes beyond those the model computes with");
+    };
+    check(aRow.Conc.data(), kConc, In.Tgt2 ? 8 : 5);
+    check(aRow.Water.data(), kWater, 12);
+    check(aRow.Sediment.data(), kSed, 7);
+    check(aRow.Distribution.data(), kDist, 5);
+}
+
 void Simulation::TrackMaxima()
 {
     if (!FInWindow || FYearIndex < 0) return;
@@ -664,14 +710,17 @@ void Simulation::TrackMaxima()
         AnnualMaximum& a = FAnnual[s][FYearIndex];
         const Sub& u = FSubs[s];
         const double c = u.Linear ? u.M[base] / u.Cap[base] : u.Water.Refine(u.M[base], u.C[base], u.Cap[base]);
-        a.Water = std::max(a.Water, 1e3 * c);
-        double cnt = 0, om = 0;
+        double cnt = 0, om = 0, cnt2 = 0;
         Target(u, last, In.ThiLayTgt1, cnt, om, nullptr);
+        if (In.Tgt2) Target(u, last, In.ThiLayTgt2, cnt2, om, nullptr);
+        // std::max would pass over a NaN without a word
+        if (!std::isfinite(c) || !std::isfinite(cnt) || !std::isfinite(cnt2))
+            throw NonFiniteResult(std::isfinite(c) ? "CNT_SED1" : "CON_DISS",
+                                  "the annual maximum of " + In.Compounds[s].Code +
+                                      " is not a finite number: the input holds magnitudes beyond those the model computes with");
+        a.Water = std::max(a.Water, 1e3 * c);
         a.Sed1 = std::max(a.Sed1, cnt);
-        if (In.Tgt2) {
-            Target(u, last, In.ThiLayTgt2, cnt, om, nullptr);
-            a.Sed2 = std::max(a.Sed2, cnt);
-        }
+        if (In.Tgt2) a.Sed2 = std::max(a.Sed2, cnt2);
     }
 }
 
@@ -716,11 +765,13 @@ void Simulation::Print(OutputSink* aSink, long long aMinute)
         double scale = std::fabs(u.W0) + std::fabs(u.S0);
         for (int k = 1; k < 12; ++k) scale += std::fabs(w[k]);
         for (int k = 1; k < 7; ++k) scale += std::fabs(sd[k]);
-        if (scale > 0) {
-            const double res =
-                std::max(std::fabs(w[wRemaining] - expectW), std::fabs(sd[sCurrent] - expectS)) / scale;
-            if (res > FMaxResidual[s]) {
-                if (res > 1e-9 && FMaxResidual[s] <= 1e-9)
+        if (scale > 0 || std::isnan(scale)) {
+            const double resW = std::fabs(w[wRemaining] - expectW) / scale;
+            const double resS = std::fabs(sd[sCurrent] - expectS) / scale;
+            // a NaN anywhere is a balance that does not close, never one of 0
+            const double res = std::isnan(resW) || std::isnan(resS) ? resW + resS : std::max(resW, resS);
+            if (!(res <= FMaxResidual[s]) && !std::isnan(FMaxResidual[s])) {
+                if (!(res <= 1e-9) && FMaxResidual[s] <= 1e-9)
                     FDiag.Warning(0, In.Compounds[s].Code,
                                   "mass balance does not close: relative residual " + Fmt(res) + " at day " +
                                       Fmt(aMinute / 1440.0));
@@ -728,6 +779,7 @@ void Simulation::Print(OutputSink* aSink, long long aMinute)
             }
         }
     }
+    for (size_t s = 0; s < rows.size(); ++s) CheckFinite(rows[s], static_cast<int>(s), aMinute);
     FFinalRows = rows;
     if (!aSink) return;
     if (!In.PrintCumulatives) {

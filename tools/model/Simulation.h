@@ -4,6 +4,8 @@
 #include "Physics.h"
 
 #include <array>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace kavelo_model {
@@ -20,6 +22,14 @@ struct SubstanceRow {
     std::array<double, 7> Sediment{};
     // WATER_DISS, SUSP_SOLIDS, MACROPHYTES, SED_POREW, SED_SORBED
     std::array<double, 5> Distribution{};
+};
+
+// A result that is not a finite number: the input holds magnitudes beyond those
+// the model computes with. Aborts the run; the column names the quantity.
+class NonFiniteResult : public std::runtime_error {
+public:
+    NonFiniteResult(std::string aColumn, const std::string& aText) : std::runtime_error(aText), Column(std::move(aColumn)) {}
+    std::string Column;
 };
 
 enum WaterTerm { wRemaining, wDrift, wDeposit, wDrainage, wRunoff, wToSed, wFromSed, wDownstream, wUpstream,
@@ -127,6 +137,10 @@ private:
     long long NextPrint(long long aMinute) const;
     void Target(const Sub& u, int seg, double aThick, double& aCnt, double& aCntOm, double* aPore) const;
     void TrackMaxima();
+    // Raises NonFiniteResult for a value of a print row that is not finite.
+    void CheckFinite(const SubstanceRow& aRow, int aSubstance, long long aMinute) const;
+    // Refuses a run beyond the limits above before any state is allocated.
+    bool CheckSize(size_t aCells, int aSubstances);
 
     const ModelInput& In;
     Diagnostics& FDiag;

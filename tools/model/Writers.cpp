@@ -244,6 +244,29 @@ void CsvWriter::Print(long long aMinute, double aDepth, double aDischarge, const
     }
 }
 
+double EstimatedOutputBytes(const ModelInput& aInput, const Simulation& aSim)
+{
+    const double days = static_cast<double>(aInput.EndDay) - aInput.StartDay + 1;
+    double rows = 2;
+    switch (aInput.Print) {
+    case PrintStep::Hour: rows += days * 24; break;
+    case PrintStep::Day: rows += days; break;
+    case PrintStep::Week: rows += days / 7; break;
+    case PrintStep::Decade: rows += days / 10; break;
+    case PrintStep::Month: rows += days / 28; break;
+    case PrintStep::Year: rows += days / 365; break;
+    case PrintStep::Automatic: break;
+    case PrintStep::Other: rows += days / std::max(aInput.DelTimPrn, 1); break;
+    }
+    double columns = aInput.OutHydrology ? 2 : 0;
+    const double perSubstance = (aInput.OutConcentrations ? (aInput.Tgt2 ? 8 : 5) : 0) + (aInput.OutMassBalWater ? 12 : 0) +
+                                (aInput.OutMassBalSediment ? 7 : 0) + (aInput.OutDistribution ? 5 : 0) +
+                                (aInput.OutLateralFluxes ? 5 : 0);
+    columns += perSubstance * aSim.NumSubstances();
+    // "1.23456789e-03," and a time stamp of about 30 characters per file and row
+    return rows * (columns * 15 + 30 * 6);
+}
+
 void CsvWriter::Close()
 {
     for (auto& f : FFiles) f->Close();

@@ -70,6 +70,10 @@ private:
     std::string FStamp;
 };
 
+// About how many bytes the comma-separated files of a run will take (rows x
+// columns x the width of a value), before anything is written.
+double EstimatedOutputBytes(const ModelInput& aInput, const Simulation& aSim);
+
 // The summary file: report sections and the percentile-year block. A run without a whole
 // target year adds its warning to aDiag.
 std::vector<std::string> SummaryLines(const ModelInput& aInput, const Simulation& aSim, Diagnostics& aDiag);

@@ -13,6 +13,8 @@ int main(int argc, char** argv)
         return kavelo_model::ExitUsage;
     }
     const int rc = kavelo_model::RunModel(std::filesystem::current_path(), argv[1]);
-    if (rc != 0) std::fprintf(stderr, "kavelo_focus_3: run %s failed, see %s.err\n", argv[1], argv[1]);
+    if (rc == kavelo_model::ExitBusy)
+        std::fprintf(stderr, "kavelo_focus_3: run %s is being calculated by another model process; nothing was done\n", argv[1]);
+    else if (rc != 0) std::fprintf(stderr, "kavelo_focus_3: run %s failed, see %s.err\n", argv[1], argv[1]);
     return rc;
 }

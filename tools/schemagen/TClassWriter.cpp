@@ -595,6 +595,9 @@ QString TClassWriter::Source(const TSchemaTable& t) const
     for (const TSchemaColumn* c : ValueColumns(t))
         if (c->Kind == TColumnKind::Text)
             s += QStringLiteral("    CheckTextWidth(\"%1\", F%2New, Owner()->%2Width());\n").arg(c->Name, c->PropertyName());
+    for (const TSchemaColumn* c : ValueColumns(t))
+        if (c->IsText())
+            s += QStringLiteral("    CheckTextCharacters(\"%1\", F%2New, %3);\n").arg(c->Name, c->PropertyName(), c->Lines ? "true" : "false");
     if (t.HasRule(QStringLiteral("validate"))) s += QStringLiteral("    ValidateRules();\n");
     if (!t.UniqueColumns.isEmpty()) s += QStringLiteral("    CheckUniqueKey();\n");
     s += QStringLiteral("}\n");

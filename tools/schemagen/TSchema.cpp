@@ -286,6 +286,9 @@ void TTableReader::ReadColumn()
         } else if (option == QLatin1String("trim")) {
             if (!c.IsText()) Fail(QStringLiteral("trim is for text columns, not for %1").arg(c.Name));
             c.Trimmed = true;
+        } else if (option == QLatin1String("lines")) {
+            if (!c.IsText()) Fail(QStringLiteral("lines is for text columns, not for %1").arg(c.Name));
+            c.Lines = true;
         } else if (option == QLatin1String("property")) {
             if (i + 1 >= FWords.size() || !IsIdentifier(FWords[i + 1]))
                 Fail(QStringLiteral("property expects an identifier after it"));
@@ -302,7 +305,7 @@ void TTableReader::ReadColumn()
         } else if (option == QLatin1String("caption")) {
             Fail(QStringLiteral("caption expects a text in double quotes"));
         } else {
-            Fail(QStringLiteral("unknown option \"%1\" of column %2 (expected default, trim, property, ref or caption)").arg(option, c.Name));
+            Fail(QStringLiteral("unknown option \"%1\" of column %2 (expected default, trim, lines, property, ref or caption)").arg(option, c.Name));
         }
     }
     FTable.Columns << c;

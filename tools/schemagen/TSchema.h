@@ -60,6 +60,7 @@ struct TSchemaColumn {
     bool HasCollectionDefault = false;  // the collection carries a default with its Set flag
     QString Property;               // accessor name when it differs from the column name
     bool Trimmed = false;           // getters return the value without outer blanks
+    bool Lines = false;             // a text of several lines: line breaks and tabs are allowed
     QString Reference;              // table (or @outside thing) whose key it holds, without accessor
     QString Caption;                // heading of the column in lists; empty when the table file gives none
     int Line = 0;

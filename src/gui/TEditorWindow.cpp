@@ -164,7 +164,7 @@ void TEditorWindow::InitGridColumns()
     }
     int width = 2 * FGrid->frameWidth() + FGrid->verticalScrollBar()->sizeHint().width() + 1;
     for (int c = 1; c < FConnector->Model()->columnCount(); ++c) width += FConnector->Model()->Column(c).Width;
-    FGrid->setMinimumWidth(width);
+    if (FGridWidensWindow) FGrid->setMinimumWidth(width);
 }
 
 QStringList TEditorWindow::RowTexts(TDACDatabaseClassItem* aItem) const
@@ -239,6 +239,33 @@ QComboBox* TEditorWindow::AddLookup(const QString& aName, const QString& aLabel,
     return combo;
 }
 
+void TEditorWindow::SetEditForm(QFormLayout* aForm)
+{
+    FForm = aForm ? aForm : FUi->editForm;
+}
+
+QPushButton* TEditorWindow::AddButtonBeside(QWidget* aControl, const QString& aName, const QString& aText)
+{
+    int row = -1;
+    QFormLayout::ItemRole role = QFormLayout::FieldRole;
+    FForm->getWidgetPosition(aControl, &row, &role);
+    if (row < 0) RaiseAssertion(QStringLiteral("AddButtonBeside: %1 is not in the edit panel").arg(aControl->objectName()), __FILE__, __LINE__);
+    auto* field = new QWidget(FEditGroup);
+    auto* layout = new QHBoxLayout(field);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FForm->removeWidget(aControl);
+    layout->addWidget(aControl, 1);
+    auto* button = new QPushButton(aText, field);
+    button->setObjectName(aName);
+    button->setAutoDefault(false);
+    // as narrow as its text: the field keeps the width
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(aText) + static_cast<int>(std::lround(16 * ScaleFactor())));
+    layout->addWidget(button);
+    FForm->setWidget(row, QFormLayout::FieldRole, field);
+    return button;
+}
+
 QString TEditorWindow::LookupName(const QString& aColumn, const QVariant& aKey) const
 {
     const auto it = FLookups.constFind(aColumn);
@@ -287,6 +314,7 @@ void TEditorWindow::Interchange(bool aToObject, TDACDatabaseClassItem* aItem)
             }
             }
         }
+        ControlsToObject(aItem);
         return;
     }
     const bool enabled = aItem && FConnector->EnableEditing() && aItem->EnableControls() && aItem->CanEdit(false);
@@ -328,9 +356,14 @@ void TEditorWindow::Refresh()
 {
     if (FConnector->State() == gsInteractive) FConnector->Stop();
     if (FCollection->IsOpen()) FCollection->Close();
-    FCollection->Open(omReplace);
+    OpenCollection();
     FillLookups();
     FConnector->Start(FItemIDToSelect);
+}
+
+void TEditorWindow::OpenCollection()
+{
+    FCollection->Open(omReplace);
 }
 
 void TEditorWindow::showEvent(QShowEvent* aEvent)
@@ -364,12 +397,15 @@ void TEditorWindow::ShowUnsavedMessage()
 
 void TEditorWindow::done(int aResult)
 {
-    if (FConnector->State() == gsInteractive) {
-        TDialogResult answer = TDialogResult::Cancel;
-        Guarded([&] { answer = FConnector->SaveSelectedRow(true, false); });
-        if (answer == TDialogResult::Cancel) return;
-    }
-    QDialog::done(aResult);
+    if (AskSaveBeforeClose()) QDialog::done(aResult);
+}
+
+bool TEditorWindow::AskSaveBeforeClose()
+{
+    if (FConnector->State() != gsInteractive) return true;
+    TDialogResult answer = TDialogResult::Cancel;
+    Guarded([&] { answer = FConnector->SaveSelectedRow(true, false); });
+    return answer != TDialogResult::Cancel;
 }
 
 void TEditorWindow::Guarded(const std::function<void()>& aAction)
@@ -385,6 +421,17 @@ bool TEditorWindow::AskCascade(TDACDatabaseClassItem*, bool& aAsked)
 {
     aAsked = false;
     return true;
+}
+
+bool TEditorWindow::AskDependents(TDACDatabaseClass& aDependents, const QString& aTableName, bool& aAsked)
+{
+    aDependents.Open(omReplace);
+    const int count = aDependents.Count();
+    aDependents.Close();
+    if (count == 0) return true;
+    aAsked = true;
+    return Dialogs().AskOKCancel(
+        QStringLiteral("Deleting this item will also delete %1 item(s) from table %2, do you want to continue ?").arg(count).arg(aTableName));
 }
 
 int TEditorWindow::CopyRow(int aCollectionIndex)
@@ -423,7 +470,10 @@ void TEditorWindow::CopySelected()
         TDACDatabaseClassItem* copy = FCollection->Item(index);
         if (!FTexts.NameColumn.isEmpty())
             copy->SetValue(FTexts.NameColumn, source->Value(FTexts.NameColumn).toString() + QStringLiteral("_copy"));
-        if (SaveCopyAtOnce()) FCollection->Save(index);
+        if (SaveCopyAtOnce()) {
+            FCollection->Save(index);
+            CopySaved(source, copy);
+        }
     } catch (...) {
         if (index != InvalidIndex && FCollection->IsValidIndex(index, false)) {
             try {
@@ -437,6 +487,7 @@ void TEditorWindow::CopySelected()
     const QString id = FCollection->Item(index)->ItemID();
     FConnector->Stop();
     FConnector->Start(id);
+    CopyShown(FConnector->SelectedObject());
 }
 
 void TEditorWindow::OpenLookupEditor(const QString& aColumn)
@@ -449,7 +500,7 @@ void TEditorWindow::OpenLookupEditor(const QString& aColumn)
     // the other window may have changed or removed rows of both lists
     FConnector->Stop();
     if (FCollection->IsOpen()) FCollection->Close();
-    FCollection->Open(omReplace);
+    OpenCollection();
     FillLookups();
     const bool stillThere = !current.isEmpty() && FCollection->LocateByItemID(InvalidIndex, current, false) != InvalidIndex;
     FConnector->Start(stillThere ? current : QString());

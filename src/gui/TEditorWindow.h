@@ -71,6 +71,8 @@ public:
     QAction* actRefresh;  // in the pop-up menu only of windows that offer it
 
     void done(int aResult) override;
+    // The save question of the selected row before the window closes; false keeps it open.
+    virtual bool AskSaveBeforeClose();
 
 protected:
     // --- declarations of a concrete window ---
@@ -87,9 +89,18 @@ protected:
     QComboBox* AddLookup(const QString& aName, const QString& aLabel, const QString& aColumn,
                          std::unique_ptr<TDACDatabaseClass> aLookup, const QString& aLookupNameColumn,
                          std::function<void(const QString& aItemID)> aOpenEditor = {});
+    // The edit panel, and the form the next controls go into: the panel's own,
+    // or one of the window's (a tab page) until SetEditForm(nullptr).
+    QGroupBox* EditGroup() const { return FEditGroup; }
+    QFormLayout* EditForm() const { return FForm; }
+    void SetEditForm(QFormLayout* aForm);
+    // A push button right of an edit control added before, in the same row of the panel.
+    QPushButton* AddButtonBeside(QWidget* aControl, const QString& aName, const QString& aText);
     // The name a lookup shows for a key, empty when the row is not there.
     QString LookupName(const QString& aColumn, const QVariant& aKey) const;
 
+    // A grid too wide for any screen scrolls its columns instead of widening the window.
+    void SetGridWidensWindow(bool aValue) { FGridWidensWindow = aValue; }
     // "Refresh" in the grid's pop-up menu: the save question, then Refresh.
     void OfferRefresh();
 
@@ -97,12 +108,32 @@ protected:
     // Questions about dependent rows before a delete; false stops it. aAsked
     // tells whether a question was asked (then the standard one is not).
     virtual bool AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked);
+    // The cascade question about the rows of aDependents (a detail list, opened
+    // here) when there are any: false on Cancel. Sets aAsked when it asked.
+    static bool AskDependents(TDACDatabaseClass& aDependents, const QString& aTableName, bool& aAsked);
     // Copies the row at aCollectionIndex into the collection; answers the copy's index.
     virtual int CopyRow(int aCollectionIndex);
+    // CopyRow by the table's own CopyItem (its copy rules).
+    template <class TCollection>
+    int CopyByTable(int aCollectionIndex)
+    {
+        auto& rows = static_cast<TCollection&>(Collection());
+        int index = InvalidIndex;
+        rows.Item(aCollectionIndex)->CopyItem(&rows, index);
+        return index;
+    }
     // Whether a copy is saved at once (else it stays inserted for the user to save).
     virtual bool SaveCopyAtOnce() const { return true; }
+    // After a copy was saved at once, before it is selected; a failure removes the copy.
+    virtual void CopySaved(TDACDatabaseClassItem* aSource, TDACDatabaseClassItem* aCopy) { Q_UNUSED(aSource); Q_UNUSED(aCopy); }
+    // After the copy was selected.
+    virtual void CopyShown(TDACDatabaseClassItem* aCopy) { Q_UNUSED(aCopy); }
+    // Opens the window's collection on (re)loading.
+    virtual void OpenCollection();
     // After the bound controls were shown (aItem may be nullptr).
     virtual void ControlsShown(TDACDatabaseClassItem* aItem) { Q_UNUSED(aItem); }
+    // After the bound controls were written into aItem: the window's own controls.
+    virtual void ControlsToObject(TDACDatabaseClassItem* aItem) { Q_UNUSED(aItem); }
 
     void showEvent(QShowEvent* aEvent) override;
     void changeEvent(QEvent* aEvent) override;
@@ -159,6 +190,7 @@ private:
     QHash<QString, std::function<void(const QString&)>> FLookupEditors;
     QString FItemIDToSelect;
     bool FActivated = false;
+    bool FGridWidensWindow = true;
     bool FUnsavedPosted = false;
 };
 

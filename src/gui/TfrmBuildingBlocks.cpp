@@ -41,20 +41,10 @@ TfrmBuildingBlocks::TfrmBuildingBlocks(TDACDatabase* aDatabase, QWidget* aParent
 bool TfrmBuildingBlocks::AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked)
 {
     aAsked = false;
-    TdcSEDIMENTXBUILDINGBLOCK* horizons = static_cast<TdciBUILDINGBLOCKS*>(aItem)->SEDIMENTXBUILDINGBLOCK();
-    horizons->Open(omReplace);
-    const int count = horizons->Count();
-    horizons->Close();
-    if (count == 0) return true;
-    aAsked = true;
-    return Dialogs().AskOKCancel(
-        QStringLiteral("Deleting this item will also delete %1 item(s) from table SedimentxBuildingBlock, do you want to continue ?").arg(count));
+    return AskDependents(*static_cast<TdciBUILDINGBLOCKS*>(aItem)->SEDIMENTXBUILDINGBLOCK(), QStringLiteral("SedimentxBuildingBlock"), aAsked);
 }
 
 int TfrmBuildingBlocks::CopyRow(int aCollectionIndex)
 {
-    auto& blocks = static_cast<TdcBUILDINGBLOCKS&>(Collection());
-    int index = InvalidIndex;
-    blocks.Item(aCollectionIndex)->CopyItem(&blocks, index);
-    return index;
+    return CopyByTable<TdcBUILDINGBLOCKS>(aCollectionIndex);
 }

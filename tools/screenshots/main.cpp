@@ -8,6 +8,9 @@
 #include "TQtDialogs.h"
 #include "TfrmBuildingBlocks.h"
 #include "TfrmFindInGrid.h"
+#include "TfrmLocations.h"
+#include "TfrmSediment.h"
+#include "TfrmWaterLayer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -56,6 +59,32 @@ void Shots(TDACDatabase& aDatabase, const QDir& aFolder)
         window.show();
         window.Connector().InsertRow();
         Shoot(window, aFolder, QStringLiteral("TfrmBuildingBlocks-NewRow"));
+        window.Connector().CancelChangesSelectedRow(false);
+    }
+    {
+        TfrmLocations window(&aDatabase);
+        Shoot(window, aFolder, QStringLiteral("TfrmLocations"));
+    }
+    {
+        TfrmSediment window(&aDatabase);
+        Shoot(window, aFolder, QStringLiteral("TfrmSediment"));
+    }
+    {
+        // once per hydrology type, on the tab of that type; the example has no constant-flow layer: a new one shows it
+        TfrmWaterLayer window(&aDatabase);
+        Shoot(window, aFolder, QStringLiteral("TfrmWaterLayer"));
+        window.Connector().SelectRowFromItemID(QStringLiteral("1"));
+        window.Tabs()->setCurrentIndex(TfrmWaterLayer::tabWatercourse);
+        Shoot(window, aFolder, QStringLiteral("TfrmWaterLayer-Watercourse"));
+        window.Connector().SelectRowFromItemID(QStringLiteral("6"));
+        window.Tabs()->setCurrentIndex(TfrmWaterLayer::tabPond);
+        Shoot(window, aFolder, QStringLiteral("TfrmWaterLayer-Pond"));
+        window.show();
+        window.Connector().InsertRow();
+        auto* type = window.findChild<QComboBox*>(QStringLiteral("cbxHydrologyType"));
+        type->setCurrentIndex(type->findText(QStringLiteral("Constant")));
+        window.Tabs()->setCurrentIndex(TfrmWaterLayer::tabConstant);
+        Shoot(window, aFolder, QStringLiteral("TfrmWaterLayer-Constant"));
         window.Connector().CancelChangesSelectedRow(false);
     }
     for (const char* language : {".UK", ".NL"}) {

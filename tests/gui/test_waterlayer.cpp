@@ -1,0 +1,188 @@
+// The water layer window: the tabs of the hydrology types and the two
+// dispersion lists over one column. The template's water layers are standard
+// (locked) ones of types 1 and 2.
+#include "TfrmLocations.h"
+#include "TfrmWaterLayer.h"
+#include "WindowTest.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+using TTab = TfrmWaterLayer::TTab;
+
+class WaterLayerWindow : public WindowTest {
+protected:
+    // A saved water layer of the user's own: a new row's values with a name.
+    QString NewWaterLayer(const QString& aCaption, const std::function<void(TdciWATERLAYER&)>& aSet = {})
+    {
+        TdcWATERLAYER layers(FDB.get());
+        layers.Open(omEmpty);
+        TdciWATERLAYER* l = layers.Item(layers.Insert());
+        l->SetCAPTION(aCaption);
+        if (aSet) aSet(*l);
+        l->Save();
+        return l->ItemID();
+    }
+    TfrmWaterLayer& Open(const QString& aItemID)
+    {
+        return WindowTest::Open<TfrmWaterLayer>([&](TfrmWaterLayer& aWindow) { aWindow.SetItemIDToSelect(aItemID); });
+    }
+    TfrmWaterLayer& Window() { return static_cast<TfrmWaterLayer&>(*FWindow); }
+    QLineEdit* Edit(const char* aName) { return FWindow->findChild<QLineEdit*>(aName); }
+    QComboBox* Combo(const char* aName) { return FWindow->findChild<QComboBox*>(aName); }
+    void Choose(const char* aCombo, const char* aText) { Combo(aCombo)->setCurrentIndex(Combo(aCombo)->findText(aText)); }
+    // Which of General, Watercourse, Pond, Constant are usable, as "GW" and so on;
+    // every other tab must carry the panel.
+    std::string UsableTabs()
+    {
+        std::string usable;
+        for (TTab tab : {TfrmWaterLayer::tabGeneral, TfrmWaterLayer::tabWatercourse, TfrmWaterLayer::tabPond, TfrmWaterLayer::tabConstant}) {
+            const bool enabled = Window().Tabs()->isTabEnabled(tab);
+            EXPECT_EQ(Window().TabPanelShown(tab), !enabled) << "tab " << tab;
+            if (enabled) usable += "GWPC"[tab];
+        }
+        return usable;
+    }
+};
+
+TEST_F(WaterLayerWindow, TheTabsFollowTheHydrologyTypeOfTheRowShown)
+{
+    FDB->ExecuteDirect("UPDATE WATERLAYER SET HYDROLOGYTYPEID = NULL WHERE WATERLAYERID = 7");
+    TfrmWaterLayer& window = Open("6");
+    EXPECT_EQ(window.windowTitle().toStdString(), "FOCUS_KAVELO_6.6.4 - WaterLayer");
+    EXPECT_EQ(window.Tabs()->currentIndex(), TfrmWaterLayer::tabGeneral);
+    EXPECT_EQ(Combo("cbxHydrologyType")->currentText().toStdString(), "Pond");
+    EXPECT_EQ(UsableTabs(), "GP");
+    // a row without a type after one with a type: the water course's tab
+    QTest::keyClick(window.Grid(), Qt::Key_Down);
+    ASSERT_EQ(window.Connector().SelectedItemID().toStdString(), "7");
+    EXPECT_EQ(UsableTabs(), "GW");
+    window.actFirst->trigger();
+    EXPECT_EQ(UsableTabs(), "GW");
+    EXPECT_EQ(Cell(1, 2).toStdString(), "WaterCourse");
+    EXPECT_EQ(Cell(1, 13).toStdString(), "Fischer");
+}
+
+TEST_F(WaterLayerWindow, ChangingTheTypeSwapsTheTabsAndKeepsTheOtherTypesValues)
+{
+    const QString own = NewWaterLayer("Canal");
+    TfrmWaterLayer& window = Open(own);
+    EXPECT_EQ(UsableTabs(), "GW");
+    Choose("cbxHydrologyType", "Pond");
+    EXPECT_EQ(UsableTabs(), "GP");
+    EXPECT_EQ(Edit("edtWaterLayerHTWCLengthRC")->text().toStdString(), "1000");
+    FDialogs.Expect("error", "Number of segments for pond should be 1");
+    window.actSave->trigger();
+    QLineEdit* segments = Edit("edtWaterLayerNumberOfSegments");
+    segments->selectAll();
+    QTest::keyClicks(segments, "1");
+    window.actSave->trigger();
+    EXPECT_EQ(Count("WATERLAYER", "WATERLAYERID=" + own + " AND HYDROLOGYTYPEID=1 AND HTWCLENGTHRC=1000 AND HTPONDAREA=0.45"), 1);
+    Choose("cbxHydrologyType", "Constant");
+    EXPECT_EQ(UsableTabs(), "GC");
+    FDialogs.Expect("question", "Do you want to cancel the changes to this item of WaterLayer?", "Yes");
+    window.actCancel->trigger();
+    EXPECT_EQ(UsableTabs(), "GP");
+    EXPECT_EQ(Combo("cbxHydrologyType")->currentText().toStdString(), "Pond");
+}
+
+// The dispersion option of a layer of each type with a coefficient: which field shows it.
+struct TDispersionCase {
+    const char* Name;
+    int Type;
+    const char* Field;  // the coefficient's field, nullptr for a pond
+};
+
+class DispersionFields : public WaterLayerWindow, public ::testing::WithParamInterface<TDispersionCase> {};
+
+TEST_P(DispersionFields, OptionZeroEmptiesAndDisablesTheCoefficientAndBackShowsItAgain)
+{
+    const TDispersionCase& c = GetParam();
+    const QString own = NewWaterLayer("Canal", [&](TdciWATERLAYER& l) {
+        l.SetHYDROLOGYTYPEID(c.Type);
+        l.SetNUMBEROFSEGMENTS(1);
+        l.SetOPTDIS(1);
+        l.SetCOFDISPHSINP(36.5);
+    });
+    TfrmWaterLayer& window = Open(own);
+    QLineEdit* fields[] = {Edit("edtWaterLayerCofDisPhsInp"), Edit("edtWaterLayerCofDisPhsInp_1")};
+    auto check = [&](bool aShown, const char* aWhen) {
+        for (QLineEdit* f : fields) {
+            const bool theOne = aShown && c.Field && f->objectName() == QLatin1String(c.Field);
+            EXPECT_EQ(f->isEnabled(), theOne) << aWhen << " " << f->objectName().toStdString();
+            EXPECT_EQ(f->text().toStdString(), theOne ? "36.5" : "") << aWhen << " " << f->objectName().toStdString();
+        }
+        EXPECT_EQ(Combo("cbxDispersion")->currentIndex(), Combo("cbxDispersion_1")->currentIndex()) << aWhen;
+    };
+    check(true, "shown");
+    Choose("cbxDispersion_1", "Fischer");
+    EXPECT_EQ(Combo("cbxDispersion")->currentText().toStdString(), "Fischer");
+    check(false, "option 0");
+    Choose("cbxDispersion", "Input");
+    check(true, "option 1");
+    if (c.Field) {
+        QLineEdit* field = window.findChild<QLineEdit*>(c.Field);
+        field->selectAll();
+        QTest::keyClicks(field, "12");
+    }
+    Choose("cbxDispersion", "Fischer");
+    window.actSave->trigger();
+    EXPECT_EQ(Fetch("OPTDIS", "WATERLAYER", "WATERLAYERID=" + own).toInt(), 0);
+    EXPECT_EQ(Fetch("COFDISPHSINP", "WATERLAYER", "WATERLAYERID=" + own).toDouble(), c.Field ? 12 : 36.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaterLayerWindow, DispersionFields,
+                         ::testing::Values(TDispersionCase{"Pond", 1, nullptr}, TDispersionCase{"Watercourse", 2, "edtWaterLayerCofDisPhsInp"},
+                                           TDispersionCase{"Constant", 3, "edtWaterLayerCofDisPhsInp_1"}),
+                         [](const ::testing::TestParamInfo<TDispersionCase>& aInfo) { return std::string(aInfo.param.Name); });
+
+TEST_F(WaterLayerWindow, ACopyStaysUnsavedAndALayerUsedByLocationsAsksAboutThem)
+{
+    const QString own = NewWaterLayer("Canal");
+    TfrmWaterLayer& window = Open(own);
+    const qint64 before = Count("WATERLAYER");
+    window.actCopy->trigger();
+    EXPECT_EQ(Edit("edtWaterLayerCAPTION")->text().toStdString(), "Canal_copy");
+    EXPECT_EQ(Count("WATERLAYER"), before);
+    window.actSave->trigger();
+    EXPECT_EQ(Count("WATERLAYER", "CAPTION='Canal_copy'"), 1);
+
+    window.actFirst->trigger();
+    FDialogs.Expect("question", "Deleting this item will also delete 1 item(s) from table Locations, do you want to continue ?", "Cancel");
+    window.Connector().SelectRowFromItemID(own);
+    FDB->ExecuteDirect("UPDATE LOCATIONS SET WATERLAYERID = " + own + " WHERE LOCATIONID = 1");
+    window.actDelete->trigger();
+    EXPECT_EQ(Count("WATERLAYER", "WATERLAYERID=" + own), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WaterLayerWindow, AnUnknownHydrologyTypeIsAnInternalError)
+{
+    FDB->ExecuteDirect("INSERT INTO HYDROLOGYTYPE (HYDROLOGYTYPEID, CAPTION) VALUES (4, 'Lake')");
+    const QString lake = NewWaterLayer("Lake", [](TdciWATERLAYER& l) { l.SetHYDROLOGYTYPEID(4); });
+    const QString own = NewWaterLayer("Canal");
+    FDialogs.Expect("error", "internal error");
+    TfrmWaterLayer& window = Open(lake);
+    EXPECT_TRUE(FDialogs.AllShown());
+    window.actFirst->trigger();
+    EXPECT_EQ(UsableTabs(), "GW");
+    window.Connector().SelectRowFromItemID(own);
+    FDialogs.Expect("error", "internal error");
+    Choose("cbxHydrologyType", "Lake");
+    EXPECT_TRUE(FDialogs.AllShown());
+    EXPECT_EQ(window.Connector().SelectedItemID(), own);
+    EXPECT_TRUE(window.actCancel->isEnabled());
+    FDialogs.Expect("question", "Do you want to cancel the changes to this item of WaterLayer?", "Yes");
+    window.actCancel->trigger();
+    EXPECT_EQ(UsableTabs(), "GW");
+    EXPECT_EQ(Count("WATERLAYER", "WATERLAYERID=" + own + " AND HYDROLOGYTYPEID=2"), 1);
+}
+
+}  // namespace

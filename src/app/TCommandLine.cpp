@@ -452,7 +452,7 @@ QList<TRun> TCommandLine::ProjectRuns(int aProjectID) const
     return result;
 }
 
-// The runs a command names: the spec's in its order, else the project's runs,
+// The runs a command names: those of --runs in their order, else the project's runs,
 // for calculate its selected ones unless --all or --failed.
 QList<TRun> TCommandLine::ChosenRuns(const TProject& aProject, const QList<TRun>& aRuns) const
 {

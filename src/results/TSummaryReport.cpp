@@ -44,7 +44,7 @@ QString DateText(TDateTime aDate)
 
 QString RunFile(const TSummaryReportRun& aRun, const char* aExtension)
 {
-    return WithPathDelimiter(aRun.RunDir) + QString::number(aRun.RunID) + QLatin1Char('.') + QLatin1String(aExtension);
+    return TRunFiles::RunFileIn(aRun.RunDir, aRun.RunID, QLatin1Char('.') + QLatin1String(aExtension));
 }
 
 QStringList Lines(const QString& aPath)

@@ -65,10 +65,14 @@ public:
     void GoBackToProjects();
     void OpenGraphs();
     void OpenLocations();
-    // A run's status as its files tell it, for the Run Status page.
-    static QString RunStatusText(qint64 aRunID);
+    // A run's status as its files in aRunDir tell it, for the Run Status page.
+    static QString RunStatusText(const QString& aRunDir, qint64 aRunID);
+    // The project's run folder.
+    QString RunDir() const;
     // Updates RUNRESULTS of every run from its files ("Invalid" stays).
     void RefreshRunResults();
+    // Rebuilds the correction factors of unlocked runs that no longer match their substance.
+    void SyncAllCorrectionFactors();
     void done(int aResult) override;
 
 signals:
@@ -112,7 +116,6 @@ private:
     void BuildActions();
     void FillSubstanceList();
     void FillOwnLookups();
-    void SyncAllCorrectionFactors();
     QString SubstanceCode(const QString& aGUID) const;
     QString LocationCaption(int aLocationID) const;
     TdciRUNS* SelectedRun() const;
@@ -142,6 +145,7 @@ private:
     QString Ferror;
     bool FGotoProjects = false;
     bool FProjectLocked = false;
+    bool FSyncPending = false;
     TCalculation* FCalculation = nullptr;
     TOptionsSource FOptionsSource;
     std::function<void(const QString&)> FSubstanceEditor;

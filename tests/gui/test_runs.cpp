@@ -360,3 +360,35 @@ TEST_F(RunsWindowTest, ACopiedRunTakesItsDetailsAndADeleteAsksAboutThem)
     W().actDelete->trigger();
     EXPECT_EQ(W().Connector().SelectedObject(), copy);
 }
+
+TEST_F(RunsWindowTest, TheCorrectionFactorsFollowTheSubstanceAtRefreshAndAfterASave)
+{
+    const auto factors = [](int aRunID) {
+        auto run = TCollectionGenerator::GenRun(aRunID, false);
+        TdcCFMETABOLITEUPSTREAMCATCHMENT* rows = run->Item(0)->CFMETABOLITEUPSTREAMCATCHMENT();
+        rows->Open(omReplace);
+        QStringList result;
+        for (int i = 0; i < rows->Count(); ++i) result << QString::number(rows->Item(i)->CORRECTIONFACTOR());
+        std::sort(result.begin(), result.end());
+        return result;
+    };
+    DB().ExecuteDirect("UPDATE RUNS SET LOCKED='YES' WHERE RUNID=6");
+    ASSERT_EQ(factors(1), (QStringList{"0.5", "1"}));
+    ASSERT_LT(factors(3).size(), 2);
+    ASSERT_TRUE(factors(6).isEmpty());
+    Open();
+    // once the runs are on screen
+    ASSERT_TRUE(QTest::qWaitFor([&] { return factors(3).size() == 2; }, 10000));
+    EXPECT_EQ(factors(3), (QStringList{"0", "0"}));
+    EXPECT_EQ(factors(1), (QStringList{"0.5", "1"}));
+    EXPECT_TRUE(factors(6).isEmpty());  // locked
+
+    // another substance, saved: its water metabolites (none) decide
+    Select(1);
+    QComboBox* substances = W().Form()->cbxSubstance;
+    substances->setCurrentIndex(substances->findText("Drain-D"));
+    W().actSave->trigger();
+    EXPECT_EQ(TCollectionGenerator::GenRun(1, false)->Item(0)->SUBSTANCEGUID(), kDrainD);
+    EXPECT_EQ(TCollectionGenerator::GenRun(1, false)->Item(0)->SUBSTANCECHECKSUM(), TKORAInterface::GetSubstanceChecksumByGUID(kDrainD));
+    EXPECT_TRUE(factors(1).isEmpty());
+}

@@ -27,30 +27,33 @@ namespace {
 
 constexpr int kBlocks = 10000;
 
+// Creates aPath from aStatements (no forced writes: it is thrown away) and connects aDB to it.
+void CreateAndConnect(const QString& aPath, const QStringList& aStatements, TDACDatabase& aDB)
+{
+    TFirebirdCreateOptions options;
+    options.UserName = DACDefaultUserName;
+    options.Password = DACDefaultPassword;
+    options.ForcedWrites = false;
+    CreateFirebirdDatabase(aPath, QStringLiteral(KAVELO_FIREBIRD_ROOT), options, aStatements);
+    aDB.Connect(dtDBXFirebirdEmbedded, QString(), aPath, DACDefaultUserName, DACDefaultPassword, false, QStringLiteral(KAVELO_FIREBIRD_ROOT));
+}
+
 class TBenchDatabase {
 public:
     TBenchDatabase()
     {
-        FPath = FDir.filePath(QStringLiteral("bench.fdb"));
-        TFirebirdCreateOptions options;
-        options.UserName = DACDefaultUserName;
-        options.Password = DACDefaultPassword;
-        options.ForcedWrites = false;
         const QString blocks = QStringLiteral(
                                    "EXECUTE BLOCK AS DECLARE i INTEGER = 100; BEGIN WHILE (i < %1) DO BEGIN "
                                    "INSERT INTO BUILDINGBLOCKS (BUILDINGBLOCKID, CAPTION, BULKDENSITY, POROSITY, TORTUOSITY, "
                                    "RATIOORGANICMATTER, LENDISSEDLIQ, LOCKED) VALUES (:i, 'Block ' || :i, 800 + MOD(:i, 700), 0.6, 0.6, "
                                    "0.09, 0.05, 'NO'); i = i + 1; END END")
                                    .arg(100 + kBlocks);
-        CreateFirebirdDatabase(FPath, QStringLiteral(KAVELO_FIREBIRD_ROOT), options, TemplateStatements({}, {}) + QStringList{blocks});
-        FDB.Connect(dtDBXFirebirdEmbedded, QString(), FPath, DACDefaultUserName, DACDefaultPassword, false,
-                    QStringLiteral(KAVELO_FIREBIRD_ROOT));
+        CreateAndConnect(FDir.filePath(QStringLiteral("bench.fdb")), TemplateStatements({}, {}) + QStringList{blocks}, FDB);
     }
     TDACDatabase& DB() { return FDB; }
 
 private:
     QTemporaryDir FDir;
-    QString FPath;
     TDACDatabase FDB;
 };
 
@@ -126,12 +129,7 @@ public:
         TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Velderwerk\\KORA"))
             .WriteString(QStringLiteral("kora_dll"), QStringLiteral(KAVELO_KORA));
         TKORAInterface::CreateSingleton(QStringLiteral("."));
-        FPath = FDir.filePath(QStringLiteral("runs.fdb"));
         QDir().mkpath(FDir.filePath(QStringLiteral("Projects/Example/KAVELO")));
-        TFirebirdCreateOptions options;
-        options.UserName = DACDefaultUserName;
-        options.Password = DACDefaultPassword;
-        options.ForcedWrites = false;
         const QString runs = QStringLiteral(
                                  "EXECUTE BLOCK AS DECLARE i INTEGER = 100; BEGIN WHILE (i < %1) DO BEGIN "
                                  "INSERT INTO RUNS (RUNID, CAPTION, PROJECTID, LOCATIONID, LATERALENTRYTYPEID, SUBSTANCEGUID, CROPID, "
@@ -145,12 +143,11 @@ public:
                                  "i = i + 1; END END")
                                  .arg(100 + kRuns);
         const QString clear = QStringLiteral("DELETE FROM RUNS WHERE PROJECTID=3");
-        CreateFirebirdDatabase(FPath, QStringLiteral(KAVELO_FIREBIRD_ROOT), options,
-                               TemplateStatements({}, {}, {QStringLiteral(KAVELO_EXAMPLE_DIR)},
-                                                  {{QStringLiteral("PROJECTSDIR"), FDir.filePath(QStringLiteral("Projects"))}}) +
-                                   QStringList{clear, runs});
-        FDB.Connect(dtDBXFirebirdEmbedded, QString(), FPath, DACDefaultUserName, DACDefaultPassword, false,
-                    QStringLiteral(KAVELO_FIREBIRD_ROOT));
+        CreateAndConnect(FDir.filePath(QStringLiteral("runs.fdb")),
+                         TemplateStatements({}, {}, {QStringLiteral(KAVELO_EXAMPLE_DIR)},
+                                            {{QStringLiteral("PROJECTSDIR"), FDir.filePath(QStringLiteral("Projects"))}}) +
+                             QStringList{clear, runs},
+                         FDB);
     }
     ~TRunsDatabase()
     {
@@ -161,7 +158,6 @@ public:
 
 private:
     QTemporaryDir FDir;
-    QString FPath;
     TDACDatabase FDB;
 };
 

@@ -16,6 +16,9 @@
 #include <QGroupBox>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
+#include <QDialog>
 #include <QToolBar>
 
 using namespace writertest;
@@ -391,4 +394,83 @@ TEST_F(RunsWindowTest, TheCorrectionFactorsFollowTheSubstanceAtRefreshAndAfterAS
     EXPECT_EQ(TCollectionGenerator::GenRun(1, false)->Item(0)->SUBSTANCEGUID(), kDrainD);
     EXPECT_EQ(TCollectionGenerator::GenRun(1, false)->Item(0)->SUBSTANCECHECKSUM(), TKORAInterface::GetSubstanceChecksumByGUID(kDrainD));
     EXPECT_TRUE(factors(1).isEmpty());
+}
+
+namespace {
+// Closes the next modal window once it shows and tells its class and title.
+struct TModalSeen {
+    QString ClassName;
+    QString Title;
+    QWidget* Window = nullptr;
+};
+void CloseNextModal(TModalSeen& aSeen, const std::function<void(QWidget*)>& aLook = {})
+{
+    QTimer::singleShot(0, [&aSeen, aLook] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            ADD_FAILURE() << "no modal window";
+            return;
+        }
+        aSeen.ClassName = QString::fromLatin1(modal->metaObject()->className());
+        aSeen.Title = modal->windowTitle();
+        if (aLook) aLook(modal);
+        static_cast<QDialog*>(modal)->reject();
+    });
+}
+}  // namespace
+
+TEST_F(RunsWindowTest, TheLocationsEditorOpensOnTheRunsLocationAndTheRunStaysSelected)
+{
+    Open();
+    Select(3);
+    TModalSeen seen;
+    QString location;
+    CloseNextModal(seen, [&](QWidget* aWindow) { location = static_cast<TEditorWindow*>(aWindow)->Connector().SelectedItemID(); });
+    W().actScenarios->trigger();
+    EXPECT_EQ(seen.ClassName, "TfrmLocations");
+    EXPECT_EQ(location, QString::number(TCollectionGenerator::GenRun(3, false)->Item(0)->LOCATIONID()));
+    EXPECT_EQ(W().Connector().SelectedItemID(), "3");
+}
+
+TEST_F(RunsWindowTest, TheGraphsOfACalculatedRunOpenForItsWaterBody)
+{
+    UseModel(QStringLiteral(KAVELO_MODEL));
+    FWindow = nullptr;
+    Open();
+    W().SetOptionsSource([](int, TCalculationOptions& aOptions) {
+        aOptions.Cores = 1;
+        aOptions.OutputOption = TOutputOption::AllGraphs;
+        return true;
+    });
+    SelectOnly({3});
+    FDialogs.Expect("information", "Finished all 1 runs.");
+    W().actCalculate->trigger();
+    ASSERT_FALSE(Results(3).isEmpty());
+    Select(3);
+    TModalSeen seen;
+    CloseNextModal(seen);
+    W().actGraphs->trigger();
+    EXPECT_EQ(seen.ClassName, "TfrmGraphsPredefinedKAVELO");
+}
+
+TEST_F(RunsWindowTest, ANewRunBelongsToTheProjectAndStoresTheChosenSubstance)
+{
+    Open();
+    W().actInsert->trigger();
+    Ui::TfrmRuns& f = *W().Form();
+    W().findChild<QLineEdit*>("edtRunsCaption")->setText("New run");
+    QComboBox* location = W().findChild<QComboBox*>("cbxLocation");
+    location->setCurrentIndex(location->findText("D1_Ditch"));
+    QComboBox* scheme = W().findChild<QComboBox*>("cbxApplicationScheme");
+    scheme->setCurrentIndex(0);
+    f.cbxSubstance->setCurrentIndex(f.cbxSubstance->findText("HighKoc-C"));
+    EXPECT_EQ(Cell(W().Connector().SelectedRowIndex(), kSubstanceColumn), "HighKoc-C");
+    W().actSave->trigger();
+    auto* run = static_cast<TdciRUNS*>(W().Connector().SelectedObject());
+    ASSERT_EQ(run->ItemState(), isBrowse);
+    auto stored = TCollectionGenerator::GenRun(static_cast<int>(run->RUNID()), false);
+    EXPECT_EQ(stored->Item(0)->PROJECTID(), kProject);
+    EXPECT_EQ(stored->Item(0)->SUBSTANCECHECKSUM(), TKORAInterface::GetSubstanceChecksumByGUID(stored->Item(0)->SUBSTANCEGUID()));
+    EXPECT_EQ(TKORAInterface::GetSubstanceCodeByGUID(stored->Item(0)->SUBSTANCEGUID()), "HighKoc-C");
+    EXPECT_EQ(W().Form()->edtRunID->text(), QString::number(run->RUNID()));
 }

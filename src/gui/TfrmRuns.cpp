@@ -321,7 +321,7 @@ void TfrmRuns::BuildActions()
 
     // the file views come with the run file views; until then they stay off
     for (QAction* a : {actPreviewInputFile, actViewInputFile, actReportFile, actSummaryFile, actLogFile, actErrorFile, actApplicationSchemes,
-                       actInitialConditions, actUserGuide})
+                       actInitialConditions})
         a->setEnabled(false);
 
     auto* toolbar = new QToolBar(this);
@@ -382,6 +382,13 @@ void TfrmRuns::BuildActions()
     connect(actGraphs, &QAction::triggered, this, [this] { Guarded([this] { OpenGraphs(); }); });
     connect(actProjects, &QAction::triggered, this, [this] { GoBackToProjects(); });
     connect(actExit, &QAction::triggered, this, [this] { done(QDialog::Rejected); });
+    connect(actUserGuide, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            const QString guide = UserGuideFile();
+            if (!QFileInfo::exists(guide)) throw EInOutError(QStringLiteral("The user guide \"%1\" is not installed.").arg(guide));
+            FViewer->ViewHTMLFile(guide);
+        });
+    });
     connect(actAbout, &QAction::triggered, this, [this] {
         Guarded([] {
             const TAboutVersions versions = TAboutVersions::Read(TApplicationSettings::GetSingleton().AppDir());
@@ -389,6 +396,11 @@ void TfrmRuns::BuildActions()
                                       versions.ModelVersion + QStringLiteral("\r\nGUI version: ") + versions.GUIVersion);
         });
     });
+}
+
+QString TfrmRuns::UserGuideFile()
+{
+    return TApplicationSettings::GetSingleton().AppDir() + QStringLiteral("doc/KAVELO_UserGuide.pdf");
 }
 
 // --- data ---

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "HTMLViewer.h"
 #include "TCalculation.h"
+#include "TQtDialogs.h"
 #include "TEditorWindow.h"
 #include "TKORAInterface.h"
 
@@ -52,6 +54,10 @@ public:
     void SetOptionsSource(TOptionsSource aSource) { FOptionsSource = std::move(aSource); }
     // The plug-in's editor of a substance (its OpenUI by default).
     void SetSubstanceEditor(std::function<void(const QString& aGUID)> aEditor) { FSubstanceEditor = std::move(aEditor); }
+    // Where pages and documents are opened (the browser by default; not owned).
+    void SetHTMLViewer(IHTMLViewer* aViewer) { FViewer = aViewer; }
+    // The user guide beside the program.
+    static QString UserGuideFile();
     // The calculation under way, nullptr between calculations.
     TCalculation* Calculation() const { return FCalculation; }
     bool Calculating() const { return FCalculation != nullptr; }
@@ -155,4 +161,6 @@ private:
     QWidget* FToolbar = nullptr;
     QWidget* FMenuBar = nullptr;
     QHash<QAction*, bool> FActionsBefore;
+    TQtHTMLViewer FBrowser;
+    IHTMLViewer* FViewer = &FBrowser;
 };

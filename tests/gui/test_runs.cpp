@@ -204,10 +204,12 @@ TEST_F(RunsWindowTest, ACancelEndsTheRunningModelsAndKeepsTheFinishedRuns)
     SelectOnly({1, 2, 3, 4, 5, 6});
     FDialogs.Expect("question", "Koc >= 30.000 L/kg", QStringLiteral("OK"));
     bool disabledWhileRunning = false;
+    QStringList shownWhileRunning;
     QObject::connect(&W(), &TfrmRuns::CalculationStarted, &W(), [&](TCalculation* aCalculation) {
         QObject::connect(aCalculation, &TCalculation::Progress, &W(), [&, aCalculation](int aFinished, int aBusy, int) {
             if (aFinished == 1 && aBusy == 2 && !aCalculation->CancelRequested()) {
                 disabledWhileRunning = !W().actCalculate->isEnabled() && !W().actProjects->isEnabled() && !W().Grid()->isEnabled();
+                shownWhileRunning = QStringList{Results(1), Results(4)};
                 // the window is not closed while the models run
                 W().close();
                 EXPECT_TRUE(W().isVisible());
@@ -217,6 +219,8 @@ TEST_F(RunsWindowTest, ACancelEndsTheRunningModelsAndKeepsTheFinishedRuns)
     });
     W().actCalculate->trigger();
     EXPECT_TRUE(disabledWhileRunning);
+    // each status change showed in its row at once: run 1 ended, run 4 waited
+    EXPECT_EQ(shownWhileRunning, (QStringList{"Available", "Prepared"}));
     EXPECT_EQ(Results(1), "Available");
     for (int run : {2, 3}) EXPECT_FALSE(ReadText(RunFile(run, "times")).contains("end")) << "run " << run << " was not ended";
     for (int run : {4, 5, 6}) EXPECT_FALSE(QFileInfo::exists(RunFile(run, "times"))) << "run " << run << " was started";

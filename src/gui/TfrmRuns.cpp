@@ -810,13 +810,23 @@ void TfrmRuns::EditSubstances()
     const QString current = Connector().SelectedItemID();
     FSubstanceEditor(index >= 0 ? FSubstances[index].GUID : QString());
     Connector().Stop();
-    TKORAInterface::ClearCaches();
-    FillSubstanceList();
-    TSubstanceChanges::InvalidateChangedSubstances(FProjectID);
-    if (Collection().IsOpen()) Collection().Close();
-    Collection().Open(omReplace);
-    const bool stillThere = !current.isEmpty() && Collection().LocateByItemID(InvalidIndex, current, false) != InvalidIndex;
-    Connector().Start(stillThere ? current : QString());
+    const auto restart = [&] {
+        if (Collection().IsOpen()) Collection().Close();
+        Collection().Open(omReplace);
+        const bool stillThere = !current.isEmpty() && Collection().LocateByItemID(InvalidIndex, current, false) != InvalidIndex;
+        Connector().Start(stillThere ? current : QString());
+    };
+    try {
+        // the plug-in's answers of before the edit are stale
+        TKORAInterface::ClearCaches();
+        FillSubstanceList();
+        TSubstanceChanges::InvalidateChangedSubstances(FProjectID);
+    } catch (...) {
+        // the runs come back on screen whatever the plug-in answered
+        restart();
+        throw;
+    }
+    restart();
 }
 
 void TfrmRuns::OpenLocations()

@@ -14,6 +14,9 @@
 #include "TRunFiles.h"
 #include "TSubstanceChanges.h"
 #include "TfrmGraphsPredefinedKAVELO.h"
+#include "TfrmApplicationSchemes.h"
+#include "TfrmCFMetaboliteUpstreamCatchment.h"
+#include "TfrmInitialConcentrations.h"
 #include "TfrmLocations.h"
 #include "THydrologyType.h"
 #include "ui_TfrmRuns.h"
@@ -215,9 +218,14 @@ void TfrmRuns::BuildControls()
     FUi->formScenario->addRow(FUi->lbl_formScenario_0, FUi->edtCrop);
     SetEditForm(FUi->formPesticide);
     AddLookup(QStringLiteral("cbxApplicationScheme"), QStringLiteral("Application scheme:"), QStringLiteral("APPLICATIONSCHEMEID"),
-              std::make_unique<TdcAPPLICATIONSCHEMES>(db), QStringLiteral("CAPTION"));
+              std::make_unique<TdcAPPLICATIONSCHEMES>(db), QStringLiteral("CAPTION"), [this](const QString& aItemID) {
+                  TfrmApplicationSchemes window(Database(), aItemID, this);
+                  window.exec();
+              });
     SetEditForm(FUi->formInitialConditions);
-    AddNumberEdit(QStringLiteral("edtInitialConcWL"), QStringLiteral("Initial concentration water layer (mg/L):"), QStringLiteral("INITIALCONCWL"));
+    QLineEdit* initial =
+        AddNumberEdit(QStringLiteral("edtInitialConcWL"), QStringLiteral("Initial concentration water layer (mg/L):"), QStringLiteral("INITIALCONCWL"));
+    FInitialContentButton = AddButtonBeside(initial, QStringLiteral("btnInitialContentSediment"), QStringLiteral("Initial content sediment..."));
 
     SetEditForm(FUi->formAtmosphericDeposition);
     AddNumberEdit(QStringLiteral("edtFraAtmDepCum24h"), QStringLiteral("Cumulative fraction atmospheric deposition in 24 hours (-):"),
@@ -320,8 +328,7 @@ void TfrmRuns::BuildActions()
     actUserGuide = action("actUserGuide", QStringLiteral("User Guide"));
 
     // the file views come with the run file views; until then they stay off
-    for (QAction* a : {actPreviewInputFile, actViewInputFile, actReportFile, actSummaryFile, actLogFile, actErrorFile, actApplicationSchemes,
-                       actInitialConditions})
+    for (QAction* a : {actPreviewInputFile, actViewInputFile, actReportFile, actSummaryFile, actLogFile, actErrorFile})
         a->setEnabled(false);
 
     auto* toolbar = new QToolBar(this);
@@ -379,6 +386,10 @@ void TfrmRuns::BuildActions()
     connect(actSubstance, &QAction::triggered, this, [this] { Guarded([this] { EditSubstances(); }); });
     connect(FUi->btnSubstance, &QToolButton::clicked, actSubstance, &QAction::trigger);
     connect(actScenarios, &QAction::triggered, this, [this] { Guarded([this] { OpenLocations(); }); });
+    connect(actApplicationSchemes, &QAction::triggered, this, [this] { Guarded([this] { OpenApplicationSchemes(); }); });
+    connect(actInitialConditions, &QAction::triggered, this, [this] { Guarded([this] { OpenInitialConcentrations(); }); });
+    connect(FInitialContentButton, &QPushButton::clicked, actInitialConditions, &QAction::trigger);
+    connect(FCFButton, &QPushButton::clicked, this, [this] { Guarded([this] { OpenCorrectionFactors(); }); });
     connect(actGraphs, &QAction::triggered, this, [this] { Guarded([this] { OpenGraphs(); }); });
     connect(actProjects, &QAction::triggered, this, [this] { GoBackToProjects(); });
     connect(actExit, &QAction::triggered, this, [this] { done(QDialog::Rejected); });
@@ -654,6 +665,7 @@ void TfrmRuns::ShowCorrectionFactorsButton(TdciRUNS* aRun)
         enabled = caption.size() >= 4 && caption.at(3).toUpper() == QLatin1Char('S');
     }
     FCFButton->setEnabled(enabled);
+    FInitialContentButton->setEnabled(aRun && aRun->ItemState() != isInserted && Connector().EnableEditing());
 }
 
 void TfrmRuns::ControlsToObject(TDACDatabaseClassItem* aItem)
@@ -837,6 +849,50 @@ void TfrmRuns::OpenLocations()
     {
         TfrmLocations window(Database(), this);
         if (run && run->LOCATIONID() != NullInteger) window.SetItemIDToSelect(QString::number(run->LOCATIONID()));
+        window.exec();
+    }
+    RefreshOn(current);
+}
+
+void TfrmRuns::OpenApplicationSchemes()
+{
+    if (!SavePending()) return;
+    TdciRUNS* run = SelectedRun();
+    const QString current = Connector().SelectedItemID();
+    {
+        TfrmApplicationSchemes window(Database(), run && run->APPLICATIONSCHEMEID() != NullInteger ? QString::number(run->APPLICATIONSCHEMEID()) : QString(),
+                                      this);
+        window.exec();
+    }
+    RefreshOn(current);
+}
+
+TdciRUNS* TfrmRuns::StoredSelectedRun()
+{
+    if (!SavePending()) return nullptr;
+    TdciRUNS* run = SelectedRun();
+    return run && run->ItemState() == isBrowse ? run : nullptr;
+}
+
+void TfrmRuns::OpenInitialConcentrations()
+{
+    TdciRUNS* run = StoredSelectedRun();
+    if (!run) return;
+    const QString current = run->ItemID();
+    {
+        TfrmInitialConcentrations window(Database(), static_cast<int>(run->RUNID()), this);
+        window.exec();
+    }
+    RefreshOn(current);
+}
+
+void TfrmRuns::OpenCorrectionFactors()
+{
+    TdciRUNS* run = StoredSelectedRun();
+    if (!run) return;
+    const QString current = run->ItemID();
+    {
+        TfrmCFMetaboliteUpstreamCatchment window(Database(), static_cast<int>(run->RUNID()), this);
         window.exec();
     }
     RefreshOn(current);

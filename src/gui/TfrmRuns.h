@@ -71,6 +71,9 @@ public:
     void GoBackToProjects();
     void OpenGraphs();
     void OpenLocations();
+    void OpenApplicationSchemes();
+    void OpenInitialConcentrations();
+    void OpenCorrectionFactors();
     // A run's status as its files in aRunDir tell it, for the Run Status page.
     static QString RunStatusText(const QString& aRunDir, qint64 aRunID);
     // The project's run folder.
@@ -125,6 +128,8 @@ private:
     QString SubstanceCode(const QString& aGUID) const;
     QString LocationCaption(int aLocationID) const;
     TdciRUNS* SelectedRun() const;
+    // The selected run once pending changes are saved, when it is stored; else nullptr.
+    TdciRUNS* StoredSelectedRun();
     QList<TdciRUNS*> RunsInGridOrder() const;
     // The save question of the selected row; true when the command may go on.
     bool SavePending();
@@ -158,6 +163,7 @@ private:
     QList<QWidget*> FLockedEditable;
     QPushButton* FLatEntryFileButton = nullptr;
     QPushButton* FCFButton = nullptr;
+    QPushButton* FInitialContentButton = nullptr;
     QWidget* FToolbar = nullptr;
     QWidget* FMenuBar = nullptr;
     QHash<QAction*, bool> FActionsBefore;

@@ -3,6 +3,8 @@
 #include "SpecialEnvUtils.h"
 #include "TModel.h"
 #include "TfrmFindInGrid.h"
+#include "TfrmApplicationSchemes.h"
+#include "TfrmInitialConcentrations.h"
 #include "TfrmRuns.h"
 #include "ui_TfrmRuns.h"
 
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace writertest;
 
@@ -477,4 +480,36 @@ TEST_F(RunsWindowTest, ANewRunBelongsToTheProjectAndStoresTheChosenSubstance)
     EXPECT_EQ(stored->Item(0)->SUBSTANCECHECKSUM(), TKORAInterface::GetSubstanceChecksumByGUID(stored->Item(0)->SUBSTANCEGUID()));
     EXPECT_EQ(TKORAInterface::GetSubstanceCodeByGUID(stored->Item(0)->SUBSTANCEGUID()), "HighKoc-C");
     EXPECT_EQ(W().Form()->edtRunID->text(), QString::number(run->RUNID()));
+}
+
+TEST_F(RunsWindowTest, TheEditorsOfTheRunsSchemeInitialContentsAndCorrectionFactorsOpenOnTheRun)
+{
+    Open();
+    Select(6);
+    const QString scheme = QString::number(TCollectionGenerator::GenRun(6, false)->Item(0)->APPLICATIONSCHEMEID());
+    struct Case {
+        std::function<void()> Trigger;
+        const char* Class;
+        QString ItemID;
+    };
+    const Case cases[] = {
+        {[&] { W().actApplicationSchemes->trigger(); }, "TfrmApplicationSchemes", scheme},
+        {[&] { W().findChild<QToolButton*>("cbxApplicationSchemeLookup")->click(); }, "TfrmApplicationSchemes", scheme},
+        {[&] { W().findChild<QPushButton*>("btnInitialContentSediment")->click(); }, "TfrmInitialConcentrations", "6"},
+        {[&] { W().actInitialConditions->trigger(); }, "TfrmInitialConcentrations", "6"},
+        {[&] { W().findChild<QPushButton*>("btnCF")->click(); }, "TfrmCFMetaboliteUpstreamCatchment", ""},
+    };
+    for (const Case& c : cases) {
+        TModalSeen seen;
+        QString itemID;
+        CloseNextModal(seen, [&](QWidget* aWindow) {
+            if (auto* schemes = qobject_cast<TfrmApplicationSchemes*>(aWindow)) itemID = schemes->Connector().SelectedItemID();
+            if (auto* contents = qobject_cast<TfrmInitialConcentrations*>(aWindow)) itemID = contents->ItemID();
+        });
+        c.Trigger();
+        EXPECT_EQ(seen.ClassName, c.Class);
+        EXPECT_EQ(itemID, c.ItemID) << c.Class;
+        // back on the same run
+        EXPECT_EQ(W().Connector().SelectedItemID(), "6") << c.Class;
+    }
 }

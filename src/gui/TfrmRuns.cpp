@@ -874,28 +874,27 @@ TdciRUNS* TfrmRuns::StoredSelectedRun()
     return run && run->ItemState() == isBrowse ? run : nullptr;
 }
 
-void TfrmRuns::OpenInitialConcentrations()
+template <class TWindow>
+void TfrmRuns::OpenEditorOnRun()
 {
     TdciRUNS* run = StoredSelectedRun();
     if (!run) return;
     const QString current = run->ItemID();
     {
-        TfrmInitialConcentrations window(Database(), static_cast<int>(run->RUNID()), this);
+        TWindow window(Database(), static_cast<int>(run->RUNID()), this);
         window.exec();
     }
     RefreshOn(current);
 }
 
+void TfrmRuns::OpenInitialConcentrations()
+{
+    OpenEditorOnRun<TfrmInitialConcentrations>();
+}
+
 void TfrmRuns::OpenCorrectionFactors()
 {
-    TdciRUNS* run = StoredSelectedRun();
-    if (!run) return;
-    const QString current = run->ItemID();
-    {
-        TfrmCFMetaboliteUpstreamCatchment window(Database(), static_cast<int>(run->RUNID()), this);
-        window.exec();
-    }
-    RefreshOn(current);
+    OpenEditorOnRun<TfrmCFMetaboliteUpstreamCatchment>();
 }
 
 void TfrmRuns::OpenGraphs()

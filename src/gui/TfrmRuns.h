@@ -130,6 +130,9 @@ private:
     TdciRUNS* SelectedRun() const;
     // The selected run once pending changes are saved, when it is stored; else nullptr.
     TdciRUNS* StoredSelectedRun();
+    // An editor of the selected stored run's rows, modal; the runs come back on that run.
+    template <class TWindow>
+    void OpenEditorOnRun();
     QList<TdciRUNS*> RunsInGridOrder() const;
     // The save question of the selected row; true when the command may go on.
     bool SavePending();

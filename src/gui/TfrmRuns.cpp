@@ -146,9 +146,9 @@ TfrmRuns::TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent)
     AddGridColumn(QStringLiteral("Results"), 70, QStringLiteral("RUNRESULTS"));
     AddGridColumn(QStringLiteral("SubstanceCode"), 100, QStringLiteral("SUBSTANCEGUID"),
                   [this](TDACDatabaseClassItem* aItem) { return SubstanceCode(static_cast<TdciRUNS*>(aItem)->SUBSTANCEGUID()); });
-    AddGridColumn(QStringLiteral("CreationDate"), 130, QStringLiteral("CREATIONDATE"),
+    AddGridColumn(QStringLiteral("CreationDate"), 150, QStringLiteral("CREATIONDATE"),
                   [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("CREATIONDATE")), true); });
-    AddGridColumn(QStringLiteral("ModificationDate"), 130, QStringLiteral("MODIFICATIONDATE"),
+    AddGridColumn(QStringLiteral("ModificationDate"), 150, QStringLiteral("MODIFICATIONDATE"),
                   [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("MODIFICATIONDATE")), true); });
     AddGridColumn(QStringLiteral("Location"), 100, QStringLiteral("LOCATIONID"));
     AddGridColumn(QStringLiteral("FocusCropNr"), 80, QStringLiteral("FOCUSCROPNR"));

@@ -487,14 +487,24 @@ void TfrmRuns::RefreshRunResults()
     auto& runs = static_cast<TdcRUNS&>(Collection());
     if (runs.Count() == 0) return;
     // one listing of the run folder instead of three look-ups per run
-    const QString runDir = RunDir();
-    const QStringList names = QDir(runDir).entryList(QDir::Files);
-    const QSet<QString> files(names.cbegin(), names.cend());
+    enum { kError = 1, kWarning = 2, kSummary = 4 };
+    QHash<qint64, int> files;
+    for (const QString& name : QDir(RunDir()).entryList(QDir::Files)) {
+        const int dot = name.indexOf(QLatin1Char('.'));
+        bool number = false;
+        const qint64 id = QStringView(name).left(dot).toLongLong(&number);
+        if (dot <= 0 || !number) continue;
+        const QStringView extension = QStringView(name).mid(dot + 1);
+        if (extension == QLatin1String("err")) files[id] |= kError;
+        else if (extension == QLatin1String("wrn")) files[id] |= kWarning;
+        else if (extension == QLatin1String("sum")) files[id] |= kSummary;
+    }
     for (int i = 0; i < runs.Count(); ++i) {
         TdciRUNS& run = *runs.Item(i);
-        if (run.RUNRESULTS() == kInvalid) continue;
-        const QString status = TRunChecks::ResultFromFileNames(files, run.RUNID());
-        // without any of the three files the status stays
+        const int has = files.value(run.RUNID());
+        if (has == 0 || run.RUNRESULTS() == kInvalid) continue;
+        const QString status = TRunChecks::ResultFromFiles(has & kError, has & kWarning, has & kSummary);
+        // without a result the status stays
         if (status.isEmpty() || status == run.RUNRESULTS()) continue;
         SetUnlocked(run, [&] { run.SetRUNRESULTS(status); });
         run.Save();

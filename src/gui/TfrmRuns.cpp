@@ -347,18 +347,23 @@ void TfrmRuns::BuildActions()
 
     auto* bar = new QMenuBar(this);
     bar->setObjectName(QStringLiteral("mnuRuns"));
+    // a menu entry under its own caption that follows its action
+    const auto entry = [](QMenu* aMenu, const QString& aText, QAction* aAction) {
+        QAction* e = aMenu->addAction(aText, aAction, &QAction::trigger);
+        e->setEnabled(aAction->isEnabled());
+        QObject::connect(aAction, &QAction::changed, e, [e, aAction] { e->setEnabled(aAction->isEnabled()); });
+    };
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    auto* close = file->addAction(QStringLiteral("Close"));
-    connect(close, &QAction::triggered, actExit, &QAction::trigger);
+    entry(file, QStringLiteral("Close"), actExit);
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-    edit->addAction(QStringLiteral("Projects..."), actProjects, &QAction::trigger);
-    edit->addAction(QStringLiteral("&Locations..."), actScenarios, &QAction::trigger);
-    edit->addAction(QStringLiteral("S&ubstance..."), actSubstance, &QAction::trigger);
-    edit->addAction(actApplicationSchemes);
-    edit->addAction(actInitialConditions);
+    entry(edit, QStringLiteral("Projects..."), actProjects);
+    entry(edit, QStringLiteral("&Locations..."), actScenarios);
+    entry(edit, QStringLiteral("S&ubstance..."), actSubstance);
+    entry(edit, QStringLiteral("&Application schemes..."), actApplicationSchemes);
+    entry(edit, QStringLiteral("&Initial conditions for pesticides..."), actInitialConditions);
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
-    view->addAction(actViewInputFile);
-    view->addAction(actReportFile);
+    entry(view, QStringLiteral("View input file..."), actViewInputFile);
+    entry(view, QStringLiteral("Report file..."), actReportFile);
     view->addAction(actSummaryFile);
     view->addAction(actLogFile);
     view->addAction(actErrorFile);

@@ -11,6 +11,7 @@
 #include "TMakeDb.h"
 #include "TfrmBuildingBlocks.h"
 #include "TKORAInterface.h"
+#include "TRunProjectSource.h"
 #include "TRegistryKey.h"
 #include "TfrmRuns.h"
 #include "KaveloTables.gen.h"
@@ -148,9 +149,12 @@ public:
                                             {{QStringLiteral("PROJECTSDIR"), FDir.filePath(QStringLiteral("Projects"))}}) +
                              QStringList{clear, runs},
                          FDB);
+        // the window finds the files of a run through its project
+        TRunFiles::SetProjectSource(&FProjectSource);
     }
     ~TRunsDatabase()
     {
+        TRunFiles::SetProjectSource(nullptr);
         FDB.Disconnect();
         TKORAInterface::DestroySingleton();
     }
@@ -159,6 +163,7 @@ public:
 private:
     QTemporaryDir FDir;
     TDACDatabase FDB;
+    TRunProjectSource FProjectSource{&FDB};
 };
 
 TRunsDatabase& RunsDatabase()

@@ -513,3 +513,29 @@ TEST_F(RunsWindowTest, TheEditorsOfTheRunsSchemeInitialContentsAndCorrectionFact
         EXPECT_EQ(W().Connector().SelectedItemID(), "6") << c.Class;
     }
 }
+
+TEST_F(RunsWindowTest, ARefreshTakesTheStatusesFromTheRunFolderButKeepsInvalid)
+{
+    struct Case {
+        int Run;
+        const char* Stored;
+        const char* Files;
+        const char* Shown;
+    };
+    const Case cases[] = {
+        {1, "Available", "err sum", "Error"},  {2, "", "wrn sum", "Warning"},    {3, "Error", "sum", "Available"},
+        {4, "Invalid", "err", "Invalid"},      {5, "Prepared", "", "Prepared"},  {6, "Available", "wrn", "Available"},
+    };
+    ASSERT_TRUE(QDir().mkpath(RunDir()));
+    for (const Case& c : cases) {
+        DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET RUNRESULTS='%1' WHERE RUNID=%2").arg(c.Stored).arg(c.Run));
+        for (const QString& ext : QString::fromLatin1(c.Files).split(' ', Qt::SkipEmptyParts))
+            WriteText(RunFile(c.Run, ext.toLatin1().constData()), "x");
+    }
+    WriteText(RunDir() + "/notes.err", "not a run's file");
+    Open();
+    for (const Case& c : cases) {
+        EXPECT_EQ(Results(c.Run), c.Shown) << c.Run;
+        EXPECT_EQ(Stored(c.Run), c.Shown) << c.Run;
+    }
+}

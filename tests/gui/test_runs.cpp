@@ -293,6 +293,11 @@ TEST_F(RunsWindowTest, ALockedRunKeepsItsTimeStepsAndOutputChoicesAdjustable)
     EXPECT_EQ(f.cbxTargetLayer->currentIndex(), 0);
     FDialogs.Expect("question", "Do you want to cancel the changes to this item of Runs?", QStringLiteral("Yes"));
     W().actCancel->trigger();
+
+    // a locked run is selected for a calculation like any other
+    const bool selected = StoredSelected(1);
+    DoubleClick(1);
+    EXPECT_EQ(StoredSelected(1), !selected);
 }
 
 TEST_F(RunsWindowTest, TheCorrectionFactorsButtonOfALockedRunNeedsAStandardStream)

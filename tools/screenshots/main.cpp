@@ -5,8 +5,13 @@
 #include "Exceptions.h"
 #include "TDACDatabase.h"
 #include "TFileLock.h"
+#include "TApplicationSettings.h"
+#include "TExecuteOptions.h"
+#include "TFileReader.h"
 #include "TQtDialogs.h"
 #include "TfrmBuildingBlocks.h"
+#include "TfrmExecuteOptions.h"
+#include "TfrmViewInputFile.h"
 #include "TfrmFindInGrid.h"
 #include "TfrmLocations.h"
 #include "TfrmSediment.h"
@@ -17,7 +22,12 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
 #include <QTextStream>
 
 #include <functional>
@@ -50,6 +60,77 @@ public:
 private:
     [[noreturn]] static void Refuse(const QString& aText) { throw Exception(QStringLiteral("Unexpected dialog: ") + aText); }
 };
+
+// Pages opened "in the browser" become pictures of a headless browser when
+// one is installed, else the page itself lands in the folder.
+class TPageShooter : public IHTMLViewer {
+public:
+    TPageShooter(const QDir& aFolder, QString aName, QString aProfile)
+        : FFolder(aFolder), FName(std::move(aName)), FProfile(std::move(aProfile))
+    {
+    }
+    void ViewHTMLFile(const QString& aFilePath) override
+    {
+        QString browser;
+        for (const char* name : {"chromium", "chromium-browser", "google-chrome"})
+            if (browser.isEmpty()) browser = QStandardPaths::findExecutable(QLatin1String(name));
+        if (browser.isEmpty()) {
+            const QString copy = FFolder.filePath(FName + QStringLiteral(".htm"));
+            QFile::remove(copy);
+            if (!QFile::copy(aFilePath, copy)) throw EInOutError(QStringLiteral("Cannot write \"%1\"").arg(copy));
+            QTextStream(stdout) << copy << '\n';
+            return;
+        }
+        const QString png = FFolder.filePath(FName + QStringLiteral(".png"));
+        QProcess shot;
+        shot.start(browser, {QStringLiteral("--headless"), QStringLiteral("--disable-gpu"), QStringLiteral("--no-sandbox"),
+                             QStringLiteral("--hide-scrollbars"), QStringLiteral("--user-data-dir=") + FProfile,
+                             QStringLiteral("--window-size=1000,700"), QStringLiteral("--screenshot=") + png,
+                             QUrl::fromLocalFile(aFilePath).toString()});
+        if (!shot.waitForFinished(120000) || !QFileInfo::exists(png))
+            throw EInOutError(QStringLiteral("The browser \"%1\" made no picture of \"%2\"").arg(browser, aFilePath));
+        QTextStream(stdout) << png << '\n';
+    }
+
+private:
+    QDir FFolder;
+    QString FName;
+    QString FProfile;
+};
+
+// The run options dialog over settings of its own, and the page of an input file.
+void RunShots(const QDir& aFolder, const QString& aWorkDir)
+{
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, aWorkDir + QStringLiteral("/user"));
+    QFile ini(aWorkDir + QStringLiteral("/bin/kavelo.ini"));
+    if (!QDir().mkpath(aWorkDir + QStringLiteral("/bin")) || !ini.open(QIODevice::WriteOnly) ||
+        ini.write("[Database]\nDatabaseName=example.fdb\nPath=.\n") < 0)
+        throw EInOutError(QStringLiteral("Cannot write \"%1\"").arg(ini.fileName()));
+    ini.close();
+    TApplicationSettings& settings = TApplicationSettings::CreateSingleton(aWorkDir + QStringLiteral("/bin/kavelo"));
+    try {
+        settings.CheckAndCreateHKCURegistry();
+        {
+            TfrmExecuteOptions options;
+            options.SetMaxNrOfCores(TExecuteOptions::MaxNrOfCores(std::max(QThread::idealThreadCount(), 4)));
+            Shoot(options, aFolder, QStringLiteral("TfrmExecuteOptions"));
+            // the dialog shows what is stored
+            settings.HKCUSetBool(QStringLiteral("DoExecute"), false);
+            Shoot(options, aFolder, QStringLiteral("TfrmExecuteOptions-GenerateOnly"));
+        }
+        TPageShooter browser(aFolder, QStringLiteral("TfrmViewInputFile"), aWorkDir + QStringLiteral("/browser"));
+        TfrmViewInputFile view(TReportContext{aWorkDir, QString(), QString(), &browser});
+        const QString input = QStringLiteral(KAVELO_MODEL_DATA "/ditch.txw");
+        view.SetFileName(input);
+        view.AddStrings(TFileReader::ReadFileAsArray(input, true));
+        view.ShowInBrowser();
+    } catch (...) {
+        TApplicationSettings::DestroySingleton();
+        throw;
+    }
+    TApplicationSettings::DestroySingleton();
+}
 
 void Shots(TDACDatabase& aDatabase, const QDir& aFolder)
 {
@@ -127,6 +208,7 @@ int main(int argc, char** argv)
                              QStringLiteral(KAVELO_FIREBIRD_ROOT));
             Shots(database, QDir(folder));
         }
+        RunShots(QDir(folder), work.path());
         TFileLock::DestroySingleton();
     } catch (const Exception& e) {
         QTextStream(stderr) << "kavelo_screenshots: " << e.Message() << '\n';

@@ -16,6 +16,10 @@
 #include "TfrmLocations.h"
 #include "TfrmSediment.h"
 #include "TfrmWaterLayer.h"
+#include "TRegistryKey.h"
+#include "TfrmAbout.h"
+#include "TfrmProjectCaption.h"
+#include "TfrmProjects.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,6 +29,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -184,6 +189,45 @@ void Shots(TDACDatabase& aDatabase, const QDir& aFolder)
     Shoot(*error, aFolder, QStringLiteral("TQtDialogs-Warning"));
 }
 
+// The main window starts the program up itself: a program folder of its own whose
+// ini file names the copy, with settings apart from the user's.
+void ProjectShots(const QString& aDatabase, const QDir& aFolder)
+{
+    QTemporaryDir program;
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, program.filePath(QStringLiteral("settings")));
+    TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Velderwerk\\KORA"))
+        .WriteString(QStringLiteral("kora_dll"), QStringLiteral(KORA_STANDIN));
+    QFile ini(program.filePath(QStringLiteral("kavelo.ini")));
+    if (!ini.open(QIODevice::WriteOnly)) throw EInOutError(QStringLiteral("Cannot write \"%1\"").arg(ini.fileName()));
+    const QFileInfo db(aDatabase);
+    ini.write(QStringLiteral("[Database]\nDatabaseName=%1\nPath=%2\n").arg(db.fileName(), db.absolutePath()).toUtf8());
+    ini.close();
+    TStartupOptions options;
+    options.ExecutablePath = program.filePath(QStringLiteral("kavelo"));
+    options.ClientDir = QStringLiteral(KAVELO_FIREBIRD_ROOT);
+    TfrmProjects window(options);
+    if (!window.Started()) throw Exception(QStringLiteral("The projects window did not start"));
+    window.resize(900, 600);
+    Shoot(window, aFolder, QStringLiteral("TfrmProjects"));
+    window.findChild<QTabWidget*>(QStringLiteral("pgcProjects"))->setCurrentIndex(1);
+    Shoot(window, aFolder, QStringLiteral("TfrmProjects-Comment"));
+
+    TfrmProjectCaptionNew newName;
+    newName.SetNewCaption(QStringLiteral("Field_trial_2"));
+    Shoot(newName, aFolder, QStringLiteral("TfrmProjectCaptionNew"));
+    TfrmProjectCaption copyName;
+    copyName.SetOriginalCaption(QStringLiteral("Example"));
+    copyName.SetNewCaption(QStringLiteral("Example_copy"));
+    Shoot(copyName, aFolder, QStringLiteral("TfrmProjectCaption"));
+    QTemporaryDir versions;
+    QFile dat(versions.filePath(QStringLiteral("versionnum.dat")));
+    if (dat.open(QIODevice::WriteOnly)) dat.write("[KAVELO]\r\nModel = 3.3.1\r\nGUI = 6.6.4\r\nDatabase = 1\r\n");
+    dat.close();
+    TfrmAbout about(versions.path(), aDatabase);
+    Shoot(about, aFolder, QStringLiteral("TfrmAbout"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -210,6 +254,7 @@ int main(int argc, char** argv)
         }
         RunShots(QDir(folder), work.path());
         TFileLock::DestroySingleton();
+        ProjectShots(copy, QDir(folder));
     } catch (const Exception& e) {
         QTextStream(stderr) << "kavelo_screenshots: " << e.Message() << '\n';
         return 1;

@@ -36,7 +36,7 @@ TfrmInitialConcentrations::TfrmInitialConcentrations(TDACDatabase* aDatabase, in
     FDepth = AddNumberEdit(QStringLiteral("edtInitialConcSedimentDepth"), kDepthLabel, QStringLiteral("DEPTH"));
     AddNumberEdit(QStringLiteral("edtInitialConcSedimentConcentration"), QStringLiteral("Content (mg/kg):"), QStringLiteral("CONCENTRATION"));
     OfferRefresh();
-    resize(760, 420);
+    resize(900, 420);
 }
 
 TfrmInitialConcentrations::~TfrmInitialConcentrations()

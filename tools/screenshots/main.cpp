@@ -5,9 +5,14 @@
 #include "Exceptions.h"
 #include "TDACDatabase.h"
 #include "TFileLock.h"
+#include "TKORAInterface.h"
+#include "TRegistryKey.h"
 #include "TQtDialogs.h"
+#include "TfrmApplicationSchemes.h"
 #include "TfrmBuildingBlocks.h"
+#include "TfrmCFMetaboliteUpstreamCatchment.h"
 #include "TfrmFindInGrid.h"
+#include "TfrmInitialConcentrations.h"
 #include "TfrmLocations.h"
 #include "TfrmSediment.h"
 #include "TfrmWaterLayer.h"
@@ -17,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -87,6 +93,22 @@ void Shots(TDACDatabase& aDatabase, const QDir& aFolder)
         Shoot(window, aFolder, QStringLiteral("TfrmWaterLayer-Constant"));
         window.Connector().CancelChangesSelectedRow(false);
     }
+    {
+        // the example's own scheme, and its FOCUS scheme whose dates the application timer gave
+        TfrmApplicationSchemes window(&aDatabase, QStringLiteral("1"));
+        Shoot(window, aFolder, QStringLiteral("TfrmApplicationSchemes"));
+        window.Connector().SelectRowFromItemID(QStringLiteral("2"));
+        Shoot(window, aFolder, QStringLiteral("TfrmApplicationSchemes-FOCUS"));
+    }
+    {
+        TfrmInitialConcentrations window(&aDatabase, 6);
+        Shoot(window, aFolder, QStringLiteral("TfrmInitialConcentrations"));
+    }
+    {
+        // the metabolites are named by the stand-in substance plug-in
+        TfrmCFMetaboliteUpstreamCatchment window(&aDatabase, 1);
+        Shoot(window, aFolder, QStringLiteral("TfrmCFMetaboliteUpstreamCatchment"));
+    }
     for (const char* language : {".UK", ".NL"}) {
         TfrmFindInGrid& find = TfrmFindInGrid::CreateSingleton(QLatin1String(language));
         find.SetColumns({QStringLiteral("Name"), QStringLiteral("BulkDensity"), QStringLiteral("Porosity")});
@@ -121,12 +143,18 @@ int main(int argc, char** argv)
         TFileLock::CreateSingleton();
         TNoDialogs dialogs;
         TScopedDialogs scope(dialogs);
+        // the stand-in substance plug-in, registered in settings of this run only
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, work.filePath(QStringLiteral("settings")));
+        TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Velderwerk\\KORA"))
+            .WriteString(QStringLiteral("kora_dll"), QStringLiteral(KORA_STANDIN));
+        TKORAInterface::CreateSingleton(QStringLiteral("."));
         {
             TDACDatabase database;
             database.Connect(dtDBXFirebirdEmbedded, QString(), copy, DACDefaultUserName, DACDefaultPassword, false,
                              QStringLiteral(KAVELO_FIREBIRD_ROOT));
             Shots(database, QDir(folder));
         }
+        TKORAInterface::DestroySingleton();
         TFileLock::DestroySingleton();
     } catch (const Exception& e) {
         QTextStream(stderr) << "kavelo_screenshots: " << e.Message() << '\n';

@@ -46,7 +46,7 @@ QString MetaboliteDisplayText(const QString& aSubstanceGUID)
                                                                                                      : code;
 }
 
-TfrmCFMetaboliteUpstreamCatchment::TfrmCFMetaboliteUpstreamCatchment(TDACDatabase* aDatabase, int aRunID, QWidget* aParent)
+TfrmCFMetaboliteUpstreamCatchment::TfrmCFMetaboliteUpstreamCatchment(TDACDatabase* aDatabase, qint64 aRunID, QWidget* aParent)
     : TEditorWindow(aDatabase, Texts, aParent), FcurrentRun(std::make_unique<TdcRUNS>(aDatabase))
 {
     FcurrentRun->SetFilter(QStringLiteral("RUNID=%d"), {aRunID});

@@ -25,7 +25,7 @@ QString MetaboliteDisplayText(const QString& aSubstanceGUID);
 class TfrmCFMetaboliteUpstreamCatchment : public TEditorWindow {
     Q_OBJECT
 public:
-    TfrmCFMetaboliteUpstreamCatchment(TDACDatabase* aDatabase, int aRunID, QWidget* aParent = nullptr);
+    TfrmCFMetaboliteUpstreamCatchment(TDACDatabase* aDatabase, qint64 aRunID, QWidget* aParent = nullptr);
     ~TfrmCFMetaboliteUpstreamCatchment() override;
 
     TdciRUNS* currentRun() const;

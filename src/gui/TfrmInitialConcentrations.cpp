@@ -21,7 +21,7 @@ const TEditorWindow::TTexts Texts{
 const QString kDepthLabel = QStringLiteral("Depth (m):");
 }  // namespace
 
-TfrmInitialConcentrations::TfrmInitialConcentrations(TDACDatabase* aDatabase, int aRunID, QWidget* aParent)
+TfrmInitialConcentrations::TfrmInitialConcentrations(TDACDatabase* aDatabase, qint64 aRunID, QWidget* aParent)
     : TEditorWindow(aDatabase, Texts, aParent), FRun(std::make_unique<TdcRUNS>(aDatabase)), FItemID(QString::number(aRunID))
 {
     FRun->SetFilter(QStringLiteral("RUNID=%d"), {aRunID});

@@ -18,7 +18,7 @@ class TdcRUNS;
 class TfrmInitialConcentrations : public TEditorWindow {
     Q_OBJECT
 public:
-    TfrmInitialConcentrations(TDACDatabase* aDatabase, int aRunID, QWidget* aParent = nullptr);
+    TfrmInitialConcentrations(TDACDatabase* aDatabase, qint64 aRunID, QWidget* aParent = nullptr);
     ~TfrmInitialConcentrations() override;
 
     // The run's identifier.

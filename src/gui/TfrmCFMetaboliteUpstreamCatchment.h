@@ -10,8 +10,8 @@
 //     window.exec();
 //
 // Needs the substance plug-in (TKORAInterface) for the metabolites' codes;
-// raises when the run is not in the database. A locked run's factors are shown
-// but cannot change.
+// raises when the run is not in the database. The factors of a locked run, or
+// of a run of a locked project, are shown but cannot change.
 
 #include "TEditorWindow.h"
 

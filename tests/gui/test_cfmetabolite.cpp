@@ -142,16 +142,18 @@ TEST_F(CFMetaboliteWindow, OnlyTheFactorChangesWithinItsRange)
     EXPECT_EQ(Count("CFMETABOLITEUPSTREAMCATCHMENT", QStringLiteral("RUNID=%1").arg(run)), 1);
 }
 
-TEST_F(CFMetaboliteWindow, ALockedRunsFactorsAreShownOnly)
+TEST_F(CFMetaboliteWindow, TheFactorsOfALockedRunOrOfARunOfALockedProjectAreShownOnly)
 {
-    const qint64 run = Run(kParentA);
-    FDB->ExecuteDirect(QStringLiteral("UPDATE RUNS SET LOCKED='YES' WHERE RUNID=%1").arg(run));
-    TfrmCFMetaboliteUpstreamCatchment& window = Open(run);
-    EXPECT_EQ(window.Connector().RowCount(), 2);
-    EXPECT_TRUE(Edit("edtCFMetaboliteUpstreamCatchmentCORRECTIONFACTOR")->isReadOnly());
-    QTest::keyClick(window.Grid(), Qt::Key_Delete);
-    EXPECT_EQ(Count("CFMETABOLITEUPSTREAMCATCHMENT", QStringLiteral("RUNID=%1").arg(run)), 2);
-    EXPECT_FALSE(window.actSave->isEnabled());
+    for (bool byProject : {false, true}) {
+        const qint64 run = Run(kParentA);
+        LockRun(run, byProject);
+        TfrmCFMetaboliteUpstreamCatchment& window = Open(run);
+        EXPECT_EQ(window.Connector().RowCount(), 2);
+        EXPECT_TRUE(Edit("edtCFMetaboliteUpstreamCatchmentCORRECTIONFACTOR")->isReadOnly()) << byProject;
+        QTest::keyClick(window.Grid(), Qt::Key_Delete);
+        EXPECT_EQ(Count("CFMETABOLITEUPSTREAMCATCHMENT", QStringLiteral("RUNID=%1").arg(run)), 2);
+        EXPECT_FALSE(window.actSave->isEnabled());
+    }
 }
 
 TEST_F(CFMetaboliteWindow, CloseAcceptsAndCancelRejectsAfterTheSaveQuestion)

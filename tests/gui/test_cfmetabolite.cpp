@@ -8,6 +8,7 @@
 #include "WindowTest.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -175,6 +176,31 @@ TEST_F(CFMetaboliteWindow, CloseAcceptsAndCancelRejectsAfterTheSaveQuestion)
     window.show();
     QTest::mouseClick(window.CloseButton(), Qt::LeftButton);
     EXPECT_EQ(window.result(), QDialog::Accepted);
+}
+
+TEST_F(CFMetaboliteWindow, AnInactiveWindowTakesNoInputUnlessItHasUnsavedChanges)
+{
+    TfrmCFMetaboliteUpstreamCatchment& window = Open(Run(kParentA));
+    QWidget* edit = window.findChild<QGroupBox*>("grpEdit");
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&window);
+    EXPECT_TRUE(edit->isEnabled());
+    QApplication::setActiveWindow(&other);
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_FALSE(window.Grid()->isEnabled());
+    QApplication::setActiveWindow(&window);
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_TRUE(window.Grid()->isEnabled());
+
+    QLineEdit* factor = Edit("edtCFMetaboliteUpstreamCatchmentCORRECTIONFACTOR");
+    factor->selectAll();
+    QTest::keyClicks(factor, "0.3");
+    QApplication::setActiveWindow(&other);
+    FDialogs.Expect("information", "Changes have not been saved to this item of CFMetaboliteUpstreamCatchment, save or cancel first.");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(FDialogs.AllShown());
+    EXPECT_TRUE(edit->isEnabled());
 }
 
 }  // namespace

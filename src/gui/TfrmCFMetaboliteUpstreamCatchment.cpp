@@ -1,8 +1,7 @@
 #include "TfrmCFMetaboliteUpstreamCatchment.h"
 
-#include "DelphiFormat.h"
-#include "Exceptions.h"
 #include "KaveloTables.gen.h"
+#include "TRunOfWindow.h"
 #include "TKORAInterface.h"
 
 #include <QAction>
@@ -46,12 +45,9 @@ QString MetaboliteDisplayText(const QString& aSubstanceGUID)
                                                                                                      : code;
 }
 
-TfrmCFMetaboliteUpstreamCatchment::TfrmCFMetaboliteUpstreamCatchment(TDACDatabase* aDatabase, int aRunID, QWidget* aParent)
-    : TEditorWindow(aDatabase, Texts, aParent), FcurrentRun(std::make_unique<TdcRUNS>(aDatabase))
+TfrmCFMetaboliteUpstreamCatchment::TfrmCFMetaboliteUpstreamCatchment(TDACDatabase* aDatabase, qint64 aRunID, QWidget* aParent)
+    : TEditorWindow(aDatabase, Texts, aParent), FcurrentRun(OpenRunOfWindow(aDatabase, aRunID, "TfrmCFMetaboliteUpstreamCatchment"))
 {
-    FcurrentRun->SetFilter(QStringLiteral("RUNID=%d"), {aRunID});
-    FcurrentRun->Open(omReplace);
-    if (FcurrentRun->Count() != 1) throw Exception(Format("%s.%s : Run %d not found", {"TfrmCFMetaboliteUpstreamCatchment", "Create", aRunID}));
     auto factors = std::make_unique<TdcCFMETABOLITEUPSTREAMCATCHMENT>(aDatabase);
     factors->SetOrderBy(QStringLiteral("CFID"));  // the plug-in's order, in which they were made
     SetCollection(std::move(factors));
@@ -104,8 +100,8 @@ void TfrmCFMetaboliteUpstreamCatchment::OpenCollection()
     factors.ClearAllFilters();
     factors.SetFilter(QStringLiteral("RUNID=%d"), {run});
     factors.SetRUNID(run);
-    // a locked run's factors are viewed only
-    factors.SetObjectListLocked(currentRun()->IsLocked());
+    // the factors of a locked run, or of a run of a locked project, are viewed only
+    factors.SetObjectListLocked(FcurrentRun->ObjectListLocked() || currentRun()->IsLocked());
     factors.Open(omReplace);
 }
 

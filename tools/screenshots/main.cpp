@@ -8,15 +8,19 @@
 #include "TApplicationSettings.h"
 #include "TExecuteOptions.h"
 #include "TFileReader.h"
+#include "TKORAInterface.h"
+#include "TRegistryKey.h"
 #include "TQtDialogs.h"
+#include "TfrmApplicationSchemes.h"
 #include "TfrmBuildingBlocks.h"
 #include "TfrmExecuteOptions.h"
 #include "TfrmViewInputFile.h"
+#include "TfrmCFMetaboliteUpstreamCatchment.h"
 #include "TfrmFindInGrid.h"
+#include "TfrmInitialConcentrations.h"
 #include "TfrmLocations.h"
 #include "TfrmSediment.h"
 #include "TfrmWaterLayer.h"
-#include "TRegistryKey.h"
 #include "TfrmAbout.h"
 #include "TfrmProjectCaption.h"
 #include "TfrmProjects.h"
@@ -173,6 +177,22 @@ void Shots(TDACDatabase& aDatabase, const QDir& aFolder)
         Shoot(window, aFolder, QStringLiteral("TfrmWaterLayer-Constant"));
         window.Connector().CancelChangesSelectedRow(false);
     }
+    {
+        // the example's own scheme, and its FOCUS scheme whose dates the application timer gave
+        TfrmApplicationSchemes window(&aDatabase, QStringLiteral("1"));
+        Shoot(window, aFolder, QStringLiteral("TfrmApplicationSchemes"));
+        window.Connector().SelectRowFromItemID(QStringLiteral("2"));
+        Shoot(window, aFolder, QStringLiteral("TfrmApplicationSchemes-FOCUS"));
+    }
+    {
+        TfrmInitialConcentrations window(&aDatabase, 6);
+        Shoot(window, aFolder, QStringLiteral("TfrmInitialConcentrations"));
+    }
+    {
+        // the metabolites are named by the stand-in substance plug-in
+        TfrmCFMetaboliteUpstreamCatchment window(&aDatabase, 1);
+        Shoot(window, aFolder, QStringLiteral("TfrmCFMetaboliteUpstreamCatchment"));
+    }
     for (const char* language : {".UK", ".NL"}) {
         TfrmFindInGrid& find = TfrmFindInGrid::CreateSingleton(QLatin1String(language));
         find.SetColumns({QStringLiteral("Name"), QStringLiteral("BulkDensity"), QStringLiteral("Porosity")});
@@ -246,6 +266,11 @@ int main(int argc, char** argv)
         TFileLock::CreateSingleton();
         TNoDialogs dialogs;
         TScopedDialogs scope(dialogs);
+        // the stand-in substance plug-in, registered in settings of this run only
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, work.filePath(QStringLiteral("settings")));
+        TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Velderwerk\\KORA"))
+            .WriteString(QStringLiteral("kora_dll"), QStringLiteral(KORA_STANDIN));
+        TKORAInterface::CreateSingleton(QStringLiteral("."));
         {
             TDACDatabase database;
             database.Connect(dtDBXFirebirdEmbedded, QString(), copy, DACDefaultUserName, DACDefaultPassword, false,
@@ -253,6 +278,7 @@ int main(int argc, char** argv)
             Shots(database, QDir(folder));
         }
         RunShots(QDir(folder), work.path());
+        TKORAInterface::DestroySingleton();
         TFileLock::DestroySingleton();
         ProjectShots(copy, QDir(folder));
     } catch (const Exception& e) {

@@ -24,6 +24,10 @@
 #include "TfrmAbout.h"
 #include "TfrmProjectCaption.h"
 #include "TfrmProjects.h"
+#include "TfrmRuns.h"
+#include "ui_TfrmRuns.h"
+#include "TApplicationLifetime.h"
+#include "TModel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,6 +41,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+#include <QTableView>
 #include <QTextStream>
 
 #include <functional>
@@ -139,6 +144,77 @@ void RunShots(const QDir& aFolder, const QString& aWorkDir)
         throw;
     }
     TApplicationSettings::DestroySingleton();
+// The runs window needs the whole program: settings in a sandbox, the stand-in
+// substance library, the model program beside a program folder of its own, and
+// the example project's run folder in the work folder. The example's runs 1, 2
+// and 6 are calculated on 2 cores; the window is shot while and after they run.
+void RunsShots(const QString& aDatabaseCopy, const QString& aWork, const QDir& aFolder)
+{
+    const QString program = aWork + QStringLiteral("/KAVELO");
+    QDir().mkpath(program);
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, aWork + QStringLiteral("/user"));
+        QSettings::setPath(format, QSettings::SystemScope, aWork + QStringLiteral("/machine"));
+    }
+    TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Velderwerk\\KORA"))
+        .WriteString(QStringLiteral("kora_dll"), QStringLiteral(KORA_STANDIN));
+    QFile ini(program + QStringLiteral("/kavelo.ini"));
+    if (!ini.open(QIODevice::WriteOnly))
+        throw EInOutError(QStringLiteral("Cannot write \"%1\"").arg(ini.fileName()));
+    const QFileInfo db(aDatabaseCopy);
+    ini.write(QStringLiteral("[Database]\nDatabaseName=%1\nPath=%2\n").arg(db.fileName(), db.absolutePath()).toUtf8());
+    ini.close();
+    QFile::link(QStringLiteral(KAVELO_MODEL), program + QStringLiteral("/kavelo_focus_3"));
+    QFile::link(QStringLiteral(KAVELO_FIREBIRD_ROOT "/root/PELKA"), aWork + QStringLiteral("/PELKA"));
+
+    TStartupOptions options;
+    options.ExecutablePath = program + QStringLiteral("/kavelo");
+    options.ClientDir = QStringLiteral(KAVELO_FIREBIRD_ROOT);
+    TApplicationLifetime::CreateSubstanceInterface();
+    TApplicationLifetime lifetime(options);
+    lifetime.StartUp();
+    TDACDatabase& database = TDACDatabaseConnection::GetSingleton().GetDACDatabase();
+    database.ExecuteDirect(QStringLiteral("UPDATE PROJECTS SET PATH='%1' WHERE PROJECTID=3").arg(aWork + QStringLiteral("/Projects/Example")));
+    database.ExecuteDirect(QStringLiteral("UPDATE RUNS SET SELECTED='NO' WHERE PROJECTID=3"));
+    database.ExecuteDirect(QStringLiteral("UPDATE RUNS SET SELECTED='YES' WHERE RUNID IN (1, 2, 6)"));
+    {
+        TfrmRuns window(&database, 3);
+        window.SetOptionsSource([](int, TCalculationOptions& aOptions) {
+            aOptions.Cores = 2;
+            return true;
+        });
+        Shoot(window, aFolder, QStringLiteral("TfrmRuns"));
+        window.show();
+        // the high sorption warning of run 2 and the closing information: the user says OK
+        class TAnswers : public TNoDialogs {
+        public:
+            void ShowInformation(const QString&) override {}
+            TDialogResult Ask(TDialogKind, const QString&, TDialogButtons, TDialogResult aDefault) override { return aDefault; }
+        } answers;
+        TScopedDialogs scope(answers);
+        bool shot = false;
+        QObject::connect(&window, &TfrmRuns::CalculationStarted, &window, [&](TCalculation* aCalculation) {
+            QObject::connect(aCalculation, &TCalculation::Progress, &window, [&](int, int aBusy, int) {
+                if (shot || aBusy == 0) return;
+                shot = true;
+                QApplication::processEvents();
+                const QString file = aFolder.filePath(QStringLiteral("TfrmRuns-Calculating.png"));
+                if (!window.grab().save(file)) throw EInOutError(QStringLiteral("Cannot write \"%1\"").arg(file));
+                QTextStream(stdout) << file << '\n';
+            });
+        });
+        window.actCalculate->trigger();
+        window.Connector().SelectRowFromItemID(QStringLiteral("6"));
+        Shoot(window, aFolder, QStringLiteral("TfrmRuns-Calculated"));
+        window.Form()->pgcRuns->setCurrentWidget(window.Form()->tabRunStatus);
+        window.show();
+        Shoot(window, aFolder, QStringLiteral("TfrmRuns-RunStatus"));
+        for (QWidget* page : {window.Form()->tabEntries, window.Form()->tabSimulationControl, window.Form()->tabOutputControl}) {
+            window.Form()->pgcRuns->setCurrentWidget(page);
+            Shoot(window, aFolder, QStringLiteral("TfrmRuns-") + page->objectName().mid(3));
+        }
+    }
+    lifetime.ShutDown();
 }
 
 void Shots(TDACDatabase& aDatabase, const QDir& aFolder)
@@ -281,6 +357,8 @@ int main(int argc, char** argv)
         TKORAInterface::DestroySingleton();
         TFileLock::DestroySingleton();
         ProjectShots(copy, QDir(folder));
+        // the program's start-up makes its own singletons
+        RunsShots(copy, work.path(), QDir(folder));
     } catch (const Exception& e) {
         QTextStream(stderr) << "kavelo_screenshots: " << e.Message() << '\n';
         return 1;

@@ -89,6 +89,16 @@ public:
         return line;
     }
 
+    // Reads standard error up to the line that starts with aStart; empty when the program ended first.
+    static QString ErrorLineStartingWith(QProcess& aProgram, const QString& aStart, QString& aSeen)
+    {
+        QString line;
+        do {
+            line = NextErrorLine(aProgram, aSeen);
+        } while (!line.isEmpty() && !line.startsWith(aStart));
+        return line;
+    }
+
     // RUNRESULTS of every run as the database holds it, read by a connection of this process.
     QMap<int, QString> StoredStatuses() const
     {

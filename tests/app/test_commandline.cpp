@@ -171,10 +171,7 @@ TEST_F(CommandLineTest, AStopSignalCancelsAsTheWindowsCancelAndASecondProgramIsR
     // run 3 starts first: when run 1 has ended by itself, run 3 works on
     auto calculation = Start({"calculate", "--project", "Example", "--runs", "3,1,6", "--cores", "2"});
     QString seen;
-    QString line;
-    do {
-        line = NextErrorLine(*calculation, seen);
-    } while (!line.isEmpty() && !line.startsWith(QStringLiteral("Run 1 ")));
+    const QString line = ErrorLineStartingWith(*calculation, QStringLiteral("Run 1 "), seen);
     ASSERT_THAT(line.toStdString(), HasSubstr("Run 1 D1 ditch drift only: Available (1 of 3 finished)")) << seen.toStdString();
     EXPECT_GE(ModelProcesses(), 1);
 

@@ -43,10 +43,7 @@ TEST_F(CommandLineSlurmTest, CtrlCCancelsTheArrayOnTheClusterAndKeepsFinishedRun
     FEnvironment.insert(QStringLiteral("KAVELO_FAKE_MS_1"), QStringLiteral("10"));
     auto calculation = Start({"calculate", "--project", "Example", "--runs", "3,1,6", "--slurm", "--max-tasks", "2"});
     QString seen;
-    QString line;
-    do {
-        line = NextErrorLine(*calculation, seen);
-    } while (!line.isEmpty() && !line.startsWith(QStringLiteral("Run 1 ")));
+    const QString line = ErrorLineStartingWith(*calculation, QStringLiteral("Run 1 "), seen);
     ASSERT_THAT(line.toStdString(), HasSubstr("Run 1 D1 ditch drift only: Available (1 of 3 finished)")) << seen.toStdString();
     EXPECT_NE(OurArray(), QString());
 

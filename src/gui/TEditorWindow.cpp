@@ -119,6 +119,16 @@ void TEditorWindow::OfferRefresh()
     FGridMenu->addAction(actRefresh);
 }
 
+void TEditorWindow::StackPanels()
+{
+    FUi->panels->setDirection(QBoxLayout::TopToBottom);
+}
+
+void TEditorWindow::SetBrowseTitle(const QString& aTitle)
+{
+    FUi->grpBrowse->setTitle(aTitle);
+}
+
 TEditorWindow::~TEditorWindow()
 {
     if (FConnector->State() == gsInteractive) FConnector->Stop();

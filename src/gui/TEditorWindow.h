@@ -112,6 +112,9 @@ protected:
     void SetGridWidensWindow(bool aValue) { FGridWidensWindow = aValue; }
     // "Refresh" in the grid's pop-up menu: the save question, then Refresh.
     void OfferRefresh();
+    // The grid above the edit panel instead of beside it (a window of many columns and pages).
+    void StackPanels();
+    void SetBrowseTitle(const QString& aTitle);
 
     // --- what a window adds ---
     // Questions about dependent rows before a delete; false stops it. aAsked

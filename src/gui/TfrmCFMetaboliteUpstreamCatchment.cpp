@@ -1,8 +1,8 @@
 #include "TfrmCFMetaboliteUpstreamCatchment.h"
 
 #include "KaveloTables.gen.h"
-#include "TRunOfWindow.h"
 #include "TKORAInterface.h"
+#include "TRunOfWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,8 +41,9 @@ QString MetaboliteDisplayText(const QString& aSubstanceGUID)
     TKORAInterface::GetSubstanceInfoListByGUID(aSubstanceGUID, true, info);
     if (info.isEmpty()) return kUnknown;
     const QString code = KORAInfoValue(info, QStringLiteral("SubstanceCode"));
-    return TKORAInterface::StrToBoolean(KORAInfoValue(info, TKORAInterface::IncompleteAttributeName())) ? code + QStringLiteral(" (incomplete)")
-                                                                                                     : code;
+    return TKORAInterface::StrToBoolean(KORAInfoValue(info, TKORAInterface::IncompleteAttributeName()))
+               ? code + QStringLiteral(" (incomplete)")
+               : code;
 }
 
 TfrmCFMetaboliteUpstreamCatchment::TfrmCFMetaboliteUpstreamCatchment(TDACDatabase* aDatabase, qint64 aRunID, QWidget* aParent)
@@ -59,7 +60,8 @@ TfrmCFMetaboliteUpstreamCatchment::TfrmCFMetaboliteUpstreamCatchment(TDACDatabas
     FSubstance->setObjectName(QStringLiteral("edtCFMetaboliteUpstreamCatchmentSubstanceGUID"));
     EditForm()->addRow(QStringLiteral("SubstanceCode water metabolite:"), FSubstance);
     AddNumberEdit(QStringLiteral("edtCFMetaboliteUpstreamCatchmentCORRECTIONFACTOR"),
-                  QStringLiteral("Correction factor metabolite formation\nin upstream catchment (0 - 1):"), QStringLiteral("CORRECTIONFACTOR"));
+                  QStringLiteral("Correction factor metabolite formation\nin upstream catchment (0 - 1):"),
+                  QStringLiteral("CORRECTIONFACTOR"));
 
     // the rows are the plug-in's water metabolites: none is added or copied here
     for (QAction* a : {actDelete, actInsert, actCopy}) a->setVisible(false);
@@ -133,6 +135,7 @@ void TfrmCFMetaboliteUpstreamCatchment::changeEvent(QEvent* aEvent)
 
 void TfrmCFMetaboliteUpstreamCatchment::SetPanelEnabled(bool aEnabled)
 {
-    for (QWidget* w : {Grid()->parentWidget(), static_cast<QWidget*>(EditGroup()), static_cast<QWidget*>(CloseButton()), static_cast<QWidget*>(btnCancel)})
+    for (QWidget* w : {Grid()->parentWidget(), static_cast<QWidget*>(EditGroup()), static_cast<QWidget*>(CloseButton()),
+                       static_cast<QWidget*>(btnCancel)})
         w->setEnabled(aEnabled);
 }

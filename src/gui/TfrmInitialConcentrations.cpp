@@ -33,7 +33,8 @@ TfrmInitialConcentrations::TfrmInitialConcentrations(TDACDatabase* aDatabase, qi
     AddGridColumn(QStringLiteral("Depth"), 150, QStringLiteral("DEPTH"));
     AddGridColumn(QStringLiteral("Concentration"), 150, QStringLiteral("CONCENTRATION"));
     FDepth = AddNumberEdit(QStringLiteral("edtInitialConcSedimentDepth"), kDepthLabel, QStringLiteral("DEPTH"));
-    AddNumberEdit(QStringLiteral("edtInitialConcSedimentConcentration"), QStringLiteral("Content (mg/kg):"), QStringLiteral("CONCENTRATION"));
+    AddNumberEdit(QStringLiteral("edtInitialConcSedimentConcentration"), QStringLiteral("Content (mg/kg):"),
+                  QStringLiteral("CONCENTRATION"));
     OfferRefresh();
     resize(900, 420);
 }
@@ -62,6 +63,7 @@ int TfrmInitialConcentrations::CopyRow(int aCollectionIndex)
 
 void TfrmInitialConcentrations::CopyShown(TDACDatabaseClassItem*)
 {
-    Dialogs().ShowWarning(QStringLiteral("A copy is made but not yet saved to the database.\r\r") + Format("Please fill in a %s", {kDepthLabel}));
+    Dialogs().ShowWarning(QStringLiteral("A copy is made but not yet saved to the database.\r\r") +
+                          Format("Please fill in a %s", {kDepthLabel}));
     FDepth->setFocus();
 }

@@ -25,7 +25,8 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Velderwerk\\KORA")).WriteString(QStringLiteral("kora_dll"), KORA_STANDIN);
+        TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Velderwerk\\KORA"))
+            .WriteString(QStringLiteral("kora_dll"), KORA_STANDIN);
         TKORAInterface::CreateSingleton(".");
     }
     void TearDown() override
@@ -60,7 +61,8 @@ protected:
     {
         auto window = std::make_unique<TfrmCFMetaboliteUpstreamCatchment>(FDB.get(), static_cast<int>(aRun));
         TfrmCFMetaboliteUpstreamCatchment& result = *window;
-        FTester = std::make_unique<QAbstractItemModelTester>(window->Connector().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        FTester =
+            std::make_unique<QAbstractItemModelTester>(window->Connector().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         FWindow = std::move(window);
         result.show();
         return result;

@@ -30,7 +30,8 @@ protected:
     {
         auto window = std::make_unique<TfrmInitialConcentrations>(FDB.get(), static_cast<int>(aRun));
         TfrmInitialConcentrations& result = *window;
-        FTester = std::make_unique<QAbstractItemModelTester>(window->Connector().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        FTester =
+            std::make_unique<QAbstractItemModelTester>(window->Connector().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         FWindow = std::move(window);
         result.show();
         return result;
@@ -87,7 +88,8 @@ TEST_F(InitialConcentrationsWindow, TheProfileOfALockedRunOrOfARunOfALockedProje
         EXPECT_EQ(window.Connector().RowCount(), 1);
         EXPECT_TRUE(Edit("edtInitialConcSedimentDepth")->isReadOnly()) << byProject;
         EXPECT_TRUE(Edit("edtInitialConcSedimentConcentration")->isReadOnly()) << byProject;
-        for (QAction* a : {window.actInsert, window.actDelete, window.actCopy}) EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        for (QAction* a : {window.actInsert, window.actDelete, window.actCopy})
+            EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     }
 }
 
@@ -98,7 +100,9 @@ TEST_F(InitialConcentrationsWindow, RefreshAsksAboutChangesAndReadsTheProfileAga
     QLineEdit* content = Edit("edtInitialConcSedimentConcentration");
     content->selectAll();
     QTest::keyClicks(content, "0.5");
-    FDB->ExecuteDirect(QStringLiteral("INSERT INTO INITIALCONCSEDIMENT (INITIALCONCSEDIMENTID, RUNID, DEPTH, CONCENTRATION) VALUES (900, %1, 0.2, 1)").arg(run));
+    FDB->ExecuteDirect(
+        QStringLiteral("INSERT INTO INITIALCONCSEDIMENT (INITIALCONCSEDIMENTID, RUNID, DEPTH, CONCENTRATION) VALUES (900, %1, 0.2, 1)")
+            .arg(run));
     FDialogs.Expect("question", "Save the item of InitialConcSediment ?", "No");
     window.actRefresh->trigger();
     EXPECT_EQ(window.Connector().RowCount(), 2);

@@ -14,7 +14,10 @@
 #include "TRunFiles.h"
 #include "TSubstanceChanges.h"
 #include "TfrmGraphsPredefinedKAVELO.h"
+#include "TCalculationProgress.h"
+#include "TRunFileViews.h"
 #include "TfrmApplicationSchemes.h"
+#include "TfrmExecuteOptions.h"
 #include "TfrmCFMetaboliteUpstreamCatchment.h"
 #include "TfrmInitialConcentrations.h"
 #include "TfrmLocations.h"
@@ -123,12 +126,11 @@ TfrmRuns::TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent)
     CloseButton()->hide();       // the window is left through "Projects" or "Exit"
     OfferRefresh();
 
-    FOptionsSource = [](int aMaxCores, TCalculationOptions& aOptions) {
-        const TExecuteOptions stored = TExecuteOptions::Load(TApplicationSettings::GetSingleton(), aMaxCores);
-        aOptions.Execute = stored.DoExecute;
-        aOptions.WindowMode = stored.WindowStyle;
-        aOptions.Cores = stored.NrOfCores > 0 ? stored.NrOfCores : aMaxCores;
-        aOptions.OutputOption = stored.OutputOption;
+    FOptionsSource = [this](int aMaxCores, TCalculationOptions& aOptions) {
+        TfrmExecuteOptions dialog(this);
+        dialog.SetMaxNrOfCores(aMaxCores);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        aOptions = dialog.Options();
         return true;
     };
     FSubstanceEditor = [](const QString& aGUID) { TKORAInterface::OpenUI(aGUID, false); };
@@ -327,10 +329,6 @@ void TfrmRuns::BuildActions()
     actAbout = action("actAbout", QStringLiteral("About..."));
     actUserGuide = action("actUserGuide", QStringLiteral("User Guide"));
 
-    // the file views come with the run file views; until then they stay off
-    for (QAction* a : {actPreviewInputFile, actViewInputFile, actReportFile, actSummaryFile, actLogFile, actErrorFile})
-        a->setEnabled(false);
-
     auto* toolbar = new QToolBar(this);
     toolbar->setObjectName(QStringLiteral("tlbRuns"));
     toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -344,6 +342,10 @@ void TfrmRuns::BuildActions()
     toolbar->addAction(actExit);
     FToolbar = toolbar;
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, toolbar);
+    // shown only while a calculation runs
+    FProgress = new TCalculationProgress(this);
+    FProgress->setObjectName(QStringLiteral("pnlProgress"));
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, FProgress);
 
     auto* bar = new QMenuBar(this);
     bar->setObjectName(QStringLiteral("mnuRuns"));
@@ -391,6 +393,19 @@ void TfrmRuns::BuildActions()
     connect(actSubstance, &QAction::triggered, this, [this] { Guarded([this] { EditSubstances(); }); });
     connect(FUi->btnSubstance, &QToolButton::clicked, actSubstance, &QAction::trigger);
     connect(actScenarios, &QAction::triggered, this, [this] { Guarded([this] { OpenLocations(); }); });
+    const auto fileView = [this](QAction* aAction, void (*aView)(int, IHTMLViewer&)) {
+        connect(aAction, &QAction::triggered, this, [this, aView] {
+            Guarded([this, aView] {
+                if (TdciRUNS* run = StoredSelectedRun()) aView(static_cast<int>(run->RUNID()), *FViewer);
+            });
+        });
+    };
+    fileView(actViewInputFile, &TRunFileViews::ViewInputFile);
+    fileView(actReportFile, &TRunFileViews::ViewReportFile);
+    fileView(actSummaryFile, &TRunFileViews::ViewSummaryFile);
+    fileView(actLogFile, &TRunFileViews::ViewLogFile);
+    fileView(actErrorFile, &TRunFileViews::ViewErrorFile);
+    connect(actPreviewInputFile, &QAction::triggered, this, [this] { Guarded([this] { PreviewInputFile(); }); });
     connect(actApplicationSchemes, &QAction::triggered, this, [this] { Guarded([this] { OpenApplicationSchemes(); }); });
     connect(actInitialConditions, &QAction::triggered, this, [this] { Guarded([this] { OpenInitialConcentrations(); }); });
     connect(FInitialContentButton, &QPushButton::clicked, actInitialConditions, &QAction::trigger);
@@ -665,7 +680,7 @@ void TfrmRuns::ControlsShown(TDACDatabaseClassItem* aItem)
     c.SetTEdit(FUi->edtRunResults, run ? run->RUNRESULTS() : QString(), false, 0);
     c.SetTEdit(FUi->edtCreationDate, run ? DateTimeText(run->Value(QStringLiteral("CREATIONDATE")), true) : QString(), false, 0);
     c.SetTEdit(FUi->edtModificationDate, run ? DateTimeText(run->Value(QStringLiteral("MODIFICATIONDATE")), true) : QString(), false, 0);
-    c.SetTMemo(FUi->memErrorMessages, stored ? RunStatusText(RunDir(), run->RUNID()) : QString(), false);
+    c.SetTMemo(FUi->memErrorMessages, stored ? TRunFileViews::RunStatusText(static_cast<int>(run->RUNID())) : QString(), false);
     // read, not typed into: readable as a page of text
     FUi->memErrorMessages->setEnabled(stored);
     ShowCorrectionFactorsButton(run);
@@ -758,29 +773,6 @@ void TfrmRuns::ChooseLateralEntryFile()
 QString TfrmRuns::RunDir() const
 {
     return TRunFiles::RunDirOf(FProject->Item(0)->PATH());
-}
-
-QString TfrmRuns::RunStatusText(const QString& aRunDir, qint64 aRunID)
-{
-    const auto read = [](const QString& aPath) {
-        QFile f(aPath);
-        if (!f.open(QIODevice::ReadOnly)) return QString();
-        return QString::fromLatin1(f.readAll());
-    };
-    if (QFileInfo::exists(TRunFiles::RunFileIn(aRunDir, aRunID, QStringLiteral(".err")))) {
-        const QString text = read(TRunFiles::RunFileIn(aRunDir, aRunID, QStringLiteral(".err")));
-        return text.isEmpty() ? QStringLiteral("The error file is empty.\nThe run might be interrupted (e.g. ^C by the user) before error "
-                                               "message(s) could be written to the error file.")
-                              : text;
-    }
-    if (QFileInfo::exists(TRunFiles::RunFileIn(aRunDir, aRunID, QStringLiteral(".wrn")))) {
-        const QString text = read(TRunFiles::RunFileIn(aRunDir, aRunID, QStringLiteral(".wrn")));
-        return text.isEmpty() ? QStringLiteral("The warning file is empty. The run might be interrupted (e.g. ^C by the user) before "
-                                               "warnings could be written to the warning file.")
-                              : text;
-    }
-    if (QFileInfo::exists(TRunFiles::RunFileIn(aRunDir, aRunID, QStringLiteral(".sum")))) return QStringLiteral("Results available.");
-    return QStringLiteral("No error or warning file found.\nTry to calculate the run (again) first.");
 }
 
 // --- commands ---
@@ -912,6 +904,17 @@ void TfrmRuns::OpenCorrectionFactors()
     OpenEditorOnRun<TfrmCFMetaboliteUpstreamCatchment>();
 }
 
+void TfrmRuns::PreviewInputFile()
+{
+    TdciRUNS* run = StoredSelectedRun();
+    if (!run) return;
+    // the run as the calculation would check it; the checks tell their own failures
+    if (!TRunChecks::CheckHighKoc({run}, FProject->Item(0)->FOCUS(), FHighKOCRunsList)) return;
+    QString error;
+    if (!TRunChecks::CheckCorrectionFactors(*run, error)) return;
+    TRunFileViews::PreviewInputFile(static_cast<int>(run->RUNID()), &FHighKOCRunsList, *FViewer);
+}
+
 void TfrmRuns::OpenGraphs()
 {
     if (!SavePending()) return;
@@ -978,11 +981,13 @@ void TfrmRuns::Calculate()
     connect(&calculation, &TCalculation::CaptionChanged, this, [this](const QString& aCaption) { setWindowTitle(aCaption); });
     FCalculation = &calculation;
     SetCommandsEnabled(false);
+    FProgress->Attach(&calculation);
     emit CalculationStarted(&calculation);
     try {
         calculation.Run(ids, options);
     } catch (...) {
         FCalculation = nullptr;
+        FProgress->Attach(nullptr);
         SetCommandsEnabled(true);
         setWindowTitle(caption);
         emit CalculationEnded();
@@ -990,6 +995,7 @@ void TfrmRuns::Calculate()
         throw;
     }
     FCalculation = nullptr;
+    FProgress->Attach(nullptr);
     SetCommandsEnabled(true);
     setWindowTitle(caption);
     emit CalculationEnded();

@@ -20,6 +20,7 @@ class QTimeEdit;
 class TdcLOCATIONS;
 class TdcPROJECTS;
 class TdciRUNS;
+class TCalculationProgress;
 namespace Ui {
 class TfrmRuns;
 }
@@ -58,6 +59,8 @@ public:
     void SetHTMLViewer(IHTMLViewer* aViewer) { FViewer = aViewer; }
     // The user guide beside the program.
     static QString UserGuideFile();
+    // The progress of a calculation with its Cancel button, hidden between calculations.
+    TCalculationProgress* Progress() const { return FProgress; }
     // The calculation under way, nullptr between calculations.
     TCalculation* Calculation() const { return FCalculation; }
     bool Calculating() const { return FCalculation != nullptr; }
@@ -71,11 +74,11 @@ public:
     void GoBackToProjects();
     void OpenGraphs();
     void OpenLocations();
+    // The input file the selected run would get now, after its checks.
+    void PreviewInputFile();
     void OpenApplicationSchemes();
     void OpenInitialConcentrations();
     void OpenCorrectionFactors();
-    // A run's status as its files in aRunDir tell it, for the Run Status page.
-    static QString RunStatusText(const QString& aRunDir, qint64 aRunID);
     // The project's run folder.
     QString RunDir() const;
     // Updates RUNRESULTS of every run from its files ("Invalid" stays).
@@ -168,6 +171,7 @@ private:
     QPushButton* FCFButton = nullptr;
     QPushButton* FInitialContentButton = nullptr;
     QWidget* FToolbar = nullptr;
+    TCalculationProgress* FProgress = nullptr;
     QWidget* FMenuBar = nullptr;
     QHash<QAction*, bool> FActionsBefore;
     TQtHTMLViewer FBrowser;

@@ -5,7 +5,11 @@
 #include "TfrmFindInGrid.h"
 #include "TfrmApplicationSchemes.h"
 #include "TfrmInitialConcentrations.h"
+#include "RecordingViewer.h"
+#include "TCalculationProgress.h"
+#include "TfrmExecuteOptions.h"
 #include "TfrmRuns.h"
+#include "ui_TfrmExecuteOptions.h"
 #include "ui_TfrmRuns.h"
 
 #include <QAbstractItemModelTester>
@@ -14,6 +18,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QGroupBox>
 #include <QTableView>
@@ -56,15 +62,17 @@ public:
         ASSERT_TRUE(QFile::link(aProgram, TModel::ModelProgramPath()));
         ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MET_ROOT), TApplicationSettings::GetSingleton().DriveRoot() + QStringLiteral("PELKA")));
     }
+    // With aCores 0 the run options dialog asks.
     TfrmRuns& Open(int aCores = 2, bool aExecute = true)
     {
         FWindow = std::make_unique<TfrmRuns>(&DB(), kProject);
         FTester = std::make_unique<QAbstractItemModelTester>(FWindow->Connector().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-        FWindow->SetOptionsSource([aCores, aExecute](int, TCalculationOptions& aOptions) {
-            aOptions.Cores = aCores;
-            aOptions.Execute = aExecute;
-            return true;
-        });
+        if (aCores > 0)
+            FWindow->SetOptionsSource([aCores, aExecute](int, TCalculationOptions& aOptions) {
+                aOptions.Cores = aCores;
+                aOptions.Execute = aExecute;
+                return true;
+            });
         FWindow->show();
         return *FWindow;
     }
@@ -212,18 +220,20 @@ TEST_F(RunsWindowTest, ACancelEndsTheRunningModelsAndKeepsTheFinishedRuns)
         QObject::connect(aCalculation, &TCalculation::Progress, &W(), [&, aCalculation](int aFinished, int aBusy, int) {
             if (aFinished == 1 && aBusy == 2 && !aCalculation->CancelRequested()) {
                 disabledWhileRunning = !W().actCalculate->isEnabled() && !W().actProjects->isEnabled() && !W().Grid()->isEnabled();
-                shownWhileRunning = QStringList{Results(1), Results(4)};
+                shownWhileRunning = QStringList{Results(1), Results(4), W().Progress()->Bar()->text()};
                 // the window is not closed while the models run
                 W().close();
                 EXPECT_TRUE(W().isVisible());
-                aCalculation->Cancel();
+                EXPECT_TRUE(W().Progress()->isVisible());
+                W().Progress()->CancelButton()->click();
             }
         });
     });
     W().actCalculate->trigger();
     EXPECT_TRUE(disabledWhileRunning);
     // each status change showed in its row at once: run 1 ended, run 4 waited
-    EXPECT_EQ(shownWhileRunning, (QStringList{"Available", "Prepared"}));
+    EXPECT_EQ(shownWhileRunning, (QStringList{"Available", "Prepared", "1 of 6 runs finished"}));
+    EXPECT_FALSE(W().Progress()->isVisible());
     EXPECT_EQ(Results(1), "Available");
     for (int run : {2, 3}) EXPECT_FALSE(ReadText(RunFile(run, "times")).contains("end")) << "run " << run << " was not ended";
     for (int run : {4, 5, 6}) EXPECT_FALSE(QFileInfo::exists(RunFile(run, "times"))) << "run " << run << " was started";
@@ -543,4 +553,58 @@ TEST_F(RunsWindowTest, ARefreshTakesTheStatusesFromTheRunFolderButKeepsInvalid)
         EXPECT_EQ(Results(c.Run), c.Shown) << c.Run;
         EXPECT_EQ(Stored(c.Run), c.Shown) << c.Run;
     }
+}
+
+TEST_F(RunsWindowTest, TheRunOptionsDialogDecidesWhetherTheModelRuns)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    Open(0);
+    SelectOnly({1, 6});
+    // Cancel: nothing is written
+    TModalSeen seen;
+    CloseNextModal(seen);
+    W().actCalculate->trigger();
+    EXPECT_EQ(seen.ClassName, "TfrmExecuteOptions");
+    EXPECT_FALSE(QFileInfo::exists(RunFile(1, "txw")));
+    // only the input files
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<TfrmExecuteOptions*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->Form()->rbGenerateOnly->setChecked(true);
+        dialog->accept();
+    });
+    FDialogs.Expect("information", "Finished all 2 runs.");
+    W().actCalculate->trigger();
+    EXPECT_TRUE(QFileInfo::exists(RunFile(1, "txw")));
+    EXPECT_FALSE(QFileInfo::exists(RunFile(1, "times")));
+}
+
+TEST_F(RunsWindowTest, TheFilesOfTheSelectedRunOpenAsPages)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    TRecordingViewer viewer;
+    Open();
+    W().SetHTMLViewer(&viewer);
+    Select(1);
+    FDialogs.Expect("error", "has not been prepared yet. Use the Calculate button");
+    W().actViewInputFile->trigger();
+    FDialogs.Expect("error", "The error file is not found. Try to calculate the run (again) first.");
+    W().actSummaryFile->trigger();
+    EXPECT_TRUE(viewer.Pages.isEmpty());
+
+    // the preview is written in memory only
+    W().actPreviewInputFile->trigger();
+    ASSERT_EQ(viewer.Pages.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(RunFile(1, "txw")));
+
+    SelectOnly({1});
+    FDialogs.Expect("information", "Finished all 1 runs.");
+    W().actCalculate->trigger();
+    Select(1);
+    W().actViewInputFile->trigger();
+    W().actSummaryFile->trigger();
+    W().actReportFile->trigger();
+    ASSERT_EQ(viewer.Pages.size(), 4);
+    for (const QString& page : viewer.Pages) EXPECT_TRUE(QFileInfo::exists(page)) << page.toStdString();
 }

@@ -5,7 +5,6 @@
 #include "Exceptions.h"
 #include "KaveloTables.gen.h"
 #include "ExecuteExternal.h"
-#include "TAboutVersions.h"
 #include "TApplicationSettings.h"
 #include "TApplicationTexts.h"
 #include "TExecuteOptions.h"
@@ -16,6 +15,7 @@
 #include "TfrmGraphsPredefinedKAVELO.h"
 #include "TCalculationProgress.h"
 #include "TRunFileViews.h"
+#include "TfrmAbout.h"
 #include "TfrmApplicationSchemes.h"
 #include "TfrmExecuteOptions.h"
 #include "TfrmCFMetaboliteUpstreamCatchment.h"
@@ -421,10 +421,9 @@ void TfrmRuns::BuildActions()
         });
     });
     connect(actAbout, &QAction::triggered, this, [this] {
-        Guarded([] {
-            const TAboutVersions versions = TAboutVersions::Read(TApplicationSettings::GetSingleton().AppDir());
-            Dialogs().ShowInformation(TApplicationTexts::ApplicationNameVersion() + QStringLiteral("\r\nModel version: ") +
-                                      versions.ModelVersion + QStringLiteral("\r\nGUI version: ") + versions.GUIVersion);
+        Guarded([this] {
+            TfrmAbout about(TApplicationSettings::GetSingleton().AppDir(), Database()->DBPath(), this);
+            about.exec();
         });
     });
 }

@@ -513,6 +513,7 @@ TEST_F(RunsWindowTest, TheEditorsOfTheRunsSchemeInitialContentsAndCorrectionFact
         {[&] { W().findChild<QPushButton*>("btnInitialContentSediment")->click(); }, "TfrmInitialConcentrations", "6"},
         {[&] { W().actInitialConditions->trigger(); }, "TfrmInitialConcentrations", "6"},
         {[&] { W().findChild<QPushButton*>("btnCF")->click(); }, "TfrmCFMetaboliteUpstreamCatchment", ""},
+        {[&] { W().actAbout->trigger(); }, "TfrmAbout", ""},
     };
     for (const Case& c : cases) {
         TModalSeen seen;

@@ -1,9 +1,9 @@
 #include "TApplicationLifetime.h"
 #include "TApplicationTexts.h"
 #include "TCommandLine.h"
+#include "TDACDatabase.h"
 #include "TInstanceMarker.h"
 #include "TQtDialogs.h"
-#include "TDACDatabase.h"
 #include "TfrmProjects.h"
 #include "TfrmRuns.h"
 

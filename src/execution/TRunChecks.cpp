@@ -55,7 +55,9 @@ QString ResultFromFiles(bool aErrorFile, bool aWarningFile, bool aSummaryFile)
 QString ResultFromFiles(qint64 aRunID)
 {
     const QString dir = TRunFiles::RunDir(aRunID);
-    const auto exists = [&](const char* aExtension) { return QFileInfo::exists(TRunFiles::RunFileIn(dir, aRunID, QLatin1String(aExtension))); };
+    const auto exists = [&](const char* aExtension) {
+        return QFileInfo::exists(TRunFiles::RunFileIn(dir, aRunID, QLatin1String(aExtension)));
+    };
     // the summary decides before the warning file is looked at
     if (exists(".err")) return ResultFromFiles(true, false, false);
     return ResultFromFiles(false, exists(".wrn"), exists(".sum"));
@@ -114,8 +116,9 @@ QString CorrectionFactorProblem(TdciRUNS& aRun)
     TdcCFMETABOLITEUPSTREAMCATCHMENT* factors = aRun.CFMETABOLITEUPSTREAMCATCHMENT();
     factors->Open(omReplace);
     if (factors->Count() == waterMetabolites.size()) return QString();
-    return QStringLiteral("Number of primary watermetabolites found for the current substance differs from the number of "
-                          "substances found in the table with Correction Factors");
+    return QStringLiteral(
+        "Number of primary watermetabolites found for the current substance differs from the number of "
+        "substances found in the table with Correction Factors");
 }
 
 bool CheckRunSubstance(TdciRUNS& aRun, QString& aError)

@@ -3,25 +3,25 @@
 #include "CommonKORAConstants.h"
 #include "DelphiFormat.h"
 #include "Exceptions.h"
-#include "KaveloTables.gen.h"
 #include "ExecuteExternal.h"
+#include "KaveloTables.gen.h"
 #include "TApplicationSettings.h"
 #include "TApplicationTexts.h"
+#include "TCalculationProgress.h"
 #include "TExecuteOptions.h"
+#include "THydrologyType.h"
 #include "TModelList.h"
 #include "TRunChecks.h"
+#include "TRunFileViews.h"
 #include "TRunFiles.h"
 #include "TSubstanceChanges.h"
-#include "TfrmGraphsPredefinedKAVELO.h"
-#include "TCalculationProgress.h"
-#include "TRunFileViews.h"
 #include "TfrmAbout.h"
 #include "TfrmApplicationSchemes.h"
-#include "TfrmExecuteOptions.h"
 #include "TfrmCFMetaboliteUpstreamCatchment.h"
+#include "TfrmExecuteOptions.h"
+#include "TfrmGraphsPredefinedKAVELO.h"
 #include "TfrmInitialConcentrations.h"
 #include "TfrmLocations.h"
-#include "THydrologyType.h"
 #include "ui_TfrmRuns.h"
 
 #include <QAction>
@@ -31,7 +31,6 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -39,6 +38,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QToolBar>
@@ -93,7 +93,8 @@ void FillCombo(QComboBox* aCombo, TDACDatabaseClass& aRows)
     aRows.Open(omReplace);
     const QSignalBlocker block(aCombo);
     aCombo->clear();
-    for (int i = 0; i < aRows.Count(); ++i) aCombo->addItem(aRows.Item(i)->Value(QStringLiteral("CAPTION")).toString(), aRows.Item(i)->ItemID());
+    for (int i = 0; i < aRows.Count(); ++i)
+        aCombo->addItem(aRows.Item(i)->Value(QStringLiteral("CAPTION")).toString(), aRows.Item(i)->ItemID());
 }
 
 void SelectData(QComboBox* aCombo, const QVariant& aKey)
@@ -154,15 +155,15 @@ TfrmRuns::TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent)
                   [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("MODIFICATIONDATE")), true); });
     AddGridColumn(QStringLiteral("Location"), 100, QStringLiteral("LOCATIONID"));
     AddGridColumn(QStringLiteral("FocusCropNr"), 80, QStringLiteral("FOCUSCROPNR"));
-    AddGridColumn(QStringLiteral("Comment"), 120, QStringLiteral("COMMENT"), [](TDACDatabaseClassItem* aItem) {
-        return static_cast<TdciRUNS*>(aItem)->COMMENT().simplified();
-    });
+    AddGridColumn(QStringLiteral("Comment"), 120, QStringLiteral("COMMENT"),
+                  [](TDACDatabaseClassItem* aItem) { return static_cast<TdciRUNS*>(aItem)->COMMENT().simplified(); });
     AddGridColumn(QStringLiteral("Locked"), 50, QStringLiteral("LOCKED"), flag("LOCKED"));
     AddGridColumn(QStringLiteral("StartDate"), 80, QStringLiteral("STARTDATE"),
                   [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("STARTDATE")), false); });
     AddGridColumn(QStringLiteral("EndDate"), 80, QStringLiteral("ENDDATE"),
                   [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("ENDDATE")), false); });
-    for (const char* column : {"TimestepSediment", "TimestepOutput", "TimestepHydrology", "ThicknessSedimentOutput1", "ThicknessSedimentOutput2"})
+    for (const char* column :
+         {"TimestepSediment", "TimestepOutput", "TimestepHydrology", "ThicknessSedimentOutput1", "ThicknessSedimentOutput2"})
         AddGridColumn(QLatin1String(column), 80, QString::fromLatin1(column).toUpper());
     AddGridColumn(QStringLiteral("OptThicknessSedimentOutput2"), 80, QStringLiteral("OPTTHICKNESSSEDIMENTOUTPUT2"),
                   flag("OPTTHICKNESSSEDIMENTOUTPUT2"));
@@ -173,13 +174,15 @@ TfrmRuns::TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent)
     AddGridColumn(QStringLiteral("LatEntryFile"), 120, QStringLiteral("LATENTRYFILE"));
     AddGridColumn(QStringLiteral("OptDelTimPrn"), 80, QStringLiteral("OPTDELTIMPRN"));
     AddGridColumn(QStringLiteral("PrintCumulatives"), 80, QStringLiteral("PRINTCUMULATIVES"), flag("PRINTCUMULATIVES"));
-    for (const char* column : {"SedSysPrn", "SedSysLst", "TimStpWat"}) AddGridColumn(QLatin1String(column), 80, QString::fromLatin1(column).toUpper());
+    for (const char* column : {"SedSysPrn", "SedSysLst", "TimStpWat"})
+        AddGridColumn(QLatin1String(column), 80, QString::fromLatin1(column).toUpper());
     AddGridColumn(QStringLiteral("OptTimStp"), 80, QStringLiteral("OPTTIMSTP"), text("OPTTIMSTP"));
     AddGridColumn(QStringLiteral("OptDelOutFiles"), 80, QStringLiteral("OPTDELOUTFILES"), flag("OPTDELOUTFILES"));
     AddGridColumn(QStringLiteral("OptReport"), 80, QStringLiteral("OPTREPORT"), flag("OPTREPORT"));
     AddGridColumn(QStringLiteral("TableOutputDepths"), 80, QStringLiteral("TABLEOUTPUTDEPTHS"), flag("TABLEOUTPUTDEPTHS"));
     AddGridColumn(QStringLiteral("OptLoadingHourDay"), 80, QStringLiteral("OPTLOADINGHOURDAY"), text("OPTLOADINGHOURDAY"));
-    for (const char* column : {"StartDistanceEntries", "EndDistanceEntries", "RatioInfiltration", "ThicknessSedEroAdded", "RatioUpstreamBound"})
+    for (const char* column :
+         {"StartDistanceEntries", "EndDistanceEntries", "RatioInfiltration", "ThicknessSedEroAdded", "RatioUpstreamBound"})
         AddGridColumn(QLatin1String(column), 80, QString::fromLatin1(column).toUpper());
     AddGridColumn(QStringLiteral("OptInputUpstreamBound"), 80, QStringLiteral("OPTINPUTUPSTREAMBOUND"), flag("OPTINPUTUPSTREAMBOUND"));
     AddGridColumn(QStringLiteral("InitYears"), 60, QStringLiteral("INITYEARS"));
@@ -225,14 +228,16 @@ void TfrmRuns::BuildControls()
                   window.exec();
               });
     SetEditForm(FUi->formInitialConditions);
-    QLineEdit* initial =
-        AddNumberEdit(QStringLiteral("edtInitialConcWL"), QStringLiteral("Initial concentration water layer (mg/L):"), QStringLiteral("INITIALCONCWL"));
-    FInitialContentButton = AddButtonBeside(initial, QStringLiteral("btnInitialContentSediment"), QStringLiteral("Initial content sediment..."));
+    QLineEdit* initial = AddNumberEdit(QStringLiteral("edtInitialConcWL"), QStringLiteral("Initial concentration water layer (mg/L):"),
+                                       QStringLiteral("INITIALCONCWL"));
+    FInitialContentButton =
+        AddButtonBeside(initial, QStringLiteral("btnInitialContentSediment"), QStringLiteral("Initial content sediment..."));
 
     SetEditForm(FUi->formAtmosphericDeposition);
     AddNumberEdit(QStringLiteral("edtFraAtmDepCum24h"), QStringLiteral("Cumulative fraction atmospheric deposition in 24 hours (-):"),
                   QStringLiteral("FRAATMDEPCUM24H"));
-    AddNumberEdit(QStringLiteral("edtXCrpWatSysTop"), QStringLiteral("Distance between crop and top of waterbody:"), QStringLiteral("XCRPWATSYSTTOP"));
+    AddNumberEdit(QStringLiteral("edtXCrpWatSysTop"), QStringLiteral("Distance between crop and top of waterbody:"),
+                  QStringLiteral("XCRPWATSYSTTOP"));
     SetEditForm(FUi->formDrainageRunoff);
     AddLookup(QStringLiteral("cbxLateralEntryType"), QStringLiteral("Type:"), QStringLiteral("LATERALENTRYTYPEID"),
               std::make_unique<TdcLATERALENTRYTYPE>(db), QStringLiteral("CAPTION"));
@@ -282,17 +287,28 @@ void TfrmRuns::BuildControls()
         connect(box, &QCheckBox::toggled, this, changed);
     for (QComboBox* combo : {FUi->cbxSubstance, FUi->cbxPrintMethod, FUi->cbxTargetLayer})
         connect(combo, &QComboBox::currentIndexChanged, this, changed);
-    for (QDateTimeEdit* picker : std::initializer_list<QDateTimeEdit*>{FUi->dtpStartDate, FUi->tmpStartTime, FUi->dtpEndDate, FUi->tmpEndTime})
+    for (QDateTimeEdit* picker :
+         std::initializer_list<QDateTimeEdit*>{FUi->dtpStartDate, FUi->tmpStartTime, FUi->dtpEndDate, FUi->tmpEndTime})
         connect(picker, &QDateTimeEdit::dateTimeChanged, this, changed);
     connect(FUi->memComment, &QPlainTextEdit::textChanged, this, changed);
     connect(FUi->chkOptThicknessSedimentOutput2, &QCheckBox::toggled, this, [this, changed](bool aTicked) {
         SecondTargetLayerToggled(aTicked);
         changed();
     });
-    FLockedEditable = {FUi->edtTimStpWat, FUi->edtTimeStepSediment, FUi->edtTimeStepOutput, FUi->edtThicknessSedimentOutput1,
-                       FUi->chkRelaxWaterLayer, FUi->chkRelaxSediment, FUi->chkConcentrationsTgt, FUi->chkMassBalWaterLayer,
-                       FUi->chkMassBalSediment, FUi->chkDistribution, FUi->chkHydrology, FUi->chkLateralFluxes,
-                       FUi->chkOptThicknessSedimentOutput2, FUi->cbxPrintMethod};
+    FLockedEditable = {FUi->edtTimStpWat,
+                       FUi->edtTimeStepSediment,
+                       FUi->edtTimeStepOutput,
+                       FUi->edtThicknessSedimentOutput1,
+                       FUi->chkRelaxWaterLayer,
+                       FUi->chkRelaxSediment,
+                       FUi->chkConcentrationsTgt,
+                       FUi->chkMassBalWaterLayer,
+                       FUi->chkMassBalSediment,
+                       FUi->chkDistribution,
+                       FUi->chkHydrology,
+                       FUi->chkLateralFluxes,
+                       FUi->chkOptThicknessSedimentOutput2,
+                       FUi->cbxPrintMethod};
 }
 
 void TfrmRuns::BuildActions()
@@ -453,7 +469,8 @@ void TfrmRuns::OpenCollection()
     // the factors are not shown: they follow the substances once the runs are on screen
     if (!FProjectLocked && !FSyncPending) {
         FSyncPending = true;
-        QMetaObject::invokeMethod(this, [this] { Guarded([this] { SyncAllCorrectionFactors(); }); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Guarded([this] { SyncAllCorrectionFactors(); }); }, Qt::QueuedConnection);
     }
 }
 
@@ -514,9 +531,12 @@ void TfrmRuns::RefreshRunResults()
         const qint64 id = QStringView(name).left(dot).toLongLong(&number);
         if (dot <= 0 || !number) continue;
         const QStringView extension = QStringView(name).mid(dot + 1);
-        if (extension == QLatin1String("err")) files[id] |= kError;
-        else if (extension == QLatin1String("wrn")) files[id] |= kWarning;
-        else if (extension == QLatin1String("sum")) files[id] |= kSummary;
+        if (extension == QLatin1String("err"))
+            files[id] |= kError;
+        else if (extension == QLatin1String("wrn"))
+            files[id] |= kWarning;
+        else if (extension == QLatin1String("sum"))
+            files[id] |= kSummary;
     }
     for (int i = 0; i < runs.Count(); ++i) {
         TdciRUNS& run = *runs.Item(i);
@@ -732,7 +752,8 @@ void TfrmRuns::ControlsToObject(TDACDatabaseClassItem* aItem)
     real("TIMSTPWAT", FUi->edtTimStpWat);
     real("TIMESTEPSEDIMENT", FUi->edtTimeStepSediment);
     const int printStep = c.TEditToInteger(FUi->edtTimeStepOutput, white);
-    SetUnlocked(*run, [&] { run->SetValue(QStringLiteral("TIMESTEPOUTPUT"), IsNullInteger(printStep) ? QVariant() : QVariant(printStep)); });
+    SetUnlocked(*run,
+                [&] { run->SetValue(QStringLiteral("TIMESTEPOUTPUT"), IsNullInteger(printStep) ? QVariant() : QVariant(printStep)); });
     option("OPTDELTIMPRN", FUi->cbxPrintMethod);
     real("THICKNESSSEDIMENTOUTPUT1", FUi->edtThicknessSedimentOutput1);
     flag("OPTTHICKNESSSEDIMENTOUTPUT2", FUi->chkOptThicknessSedimentOutput2);
@@ -796,8 +817,7 @@ void TfrmRuns::SelectFailedRuns()
 {
     if (!SavePending()) return;
     const QString current = Connector().SelectedItemID();
-    for (TdciRUNS* run : RunsInGridOrder())
-        SaveFlag(*run, run->RUNRESULTS() == QStringLiteral("Error") || run->RUNRESULTS() == kInvalid);
+    for (TdciRUNS* run : RunsInGridOrder()) SaveFlag(*run, run->RUNRESULTS() == QStringLiteral("Error") || run->RUNRESULTS() == kInvalid);
     RefreshOn(current);
 }
 
@@ -866,8 +886,8 @@ void TfrmRuns::OpenApplicationSchemes()
     TdciRUNS* run = SelectedRun();
     const QString current = Connector().SelectedItemID();
     {
-        TfrmApplicationSchemes window(Database(), run && run->APPLICATIONSCHEMEID() != NullInteger ? QString::number(run->APPLICATIONSCHEMEID()) : QString(),
-                                      this);
+        TfrmApplicationSchemes window(
+            Database(), run && run->APPLICATIONSCHEMEID() != NullInteger ? QString::number(run->APPLICATIONSCHEMEID()) : QString(), this);
         window.exec();
     }
     RefreshOn(current);
@@ -920,8 +940,7 @@ void TfrmRuns::OpenGraphs()
     TdciRUNS* run = SelectedRun();
     if (!run || run->ItemState() == isInserted) return;
     const THydrologyType kind = HydrologyTypeFromLocationCaption(LocationCaption(run->LOCATIONID()));
-    TfrmGraphsPredefinedKAVELO window(this, RunDir(), QString::number(run->RUNID()),
-                                      run->OPTTHICKNESSSEDIMENTOUTPUT2(), kind);
+    TfrmGraphsPredefinedKAVELO window(this, RunDir(), QString::number(run->RUNID()), run->OPTTHICKNESSSEDIMENTOUTPUT2(), kind);
     window.exec();
 }
 

@@ -2,9 +2,9 @@
 
 #include "HTMLViewer.h"
 #include "TCalculation.h"
-#include "TQtDialogs.h"
 #include "TEditorWindow.h"
 #include "TKORAInterface.h"
+#include "TQtDialogs.h"
 
 #include <QPointer>
 
@@ -93,7 +93,6 @@ signals:
     void CalculationEnded();
 
 public:
-
     QAction* actCalculate;
     QAction* actPreviewInputFile;
     QAction* actViewInputFile;

@@ -1,32 +1,32 @@
 #include "WriterFixture.h"
 
-#include "SpecialEnvUtils.h"
-#include "TModel.h"
-#include "TfrmFindInGrid.h"
-#include "TfrmApplicationSchemes.h"
-#include "TfrmInitialConcentrations.h"
 #include "RecordingViewer.h"
+#include "SpecialEnvUtils.h"
 #include "TCalculationProgress.h"
+#include "TModel.h"
+#include "TfrmApplicationSchemes.h"
 #include "TfrmExecuteOptions.h"
+#include "TfrmFindInGrid.h"
+#include "TfrmInitialConcentrations.h"
 #include "TfrmRuns.h"
 #include "ui_TfrmExecuteOptions.h"
 #include "ui_TfrmRuns.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QRadioButton>
 #include <QPushButton>
-#include <QGroupBox>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <QApplication>
-#include <QDialog>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -60,13 +60,15 @@ public:
     void UseModel(const QString& aProgram)
     {
         ASSERT_TRUE(QFile::link(aProgram, TModel::ModelProgramPath()));
-        ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MET_ROOT), TApplicationSettings::GetSingleton().DriveRoot() + QStringLiteral("PELKA")));
+        ASSERT_TRUE(
+            QFile::link(QStringLiteral(KAVELO_MET_ROOT), TApplicationSettings::GetSingleton().DriveRoot() + QStringLiteral("PELKA")));
     }
     // With aCores 0 the run options dialog asks.
     TfrmRuns& Open(int aCores = 2, bool aExecute = true)
     {
         FWindow = std::make_unique<TfrmRuns>(&DB(), kProject);
-        FTester = std::make_unique<QAbstractItemModelTester>(FWindow->Connector().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        FTester =
+            std::make_unique<QAbstractItemModelTester>(FWindow->Connector().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         if (aCores > 0)
             FWindow->SetOptionsSource([aCores, aExecute](int, TCalculationOptions& aOptions) {
                 aOptions.Cores = aCores;
@@ -125,7 +127,8 @@ TEST_F(RunsWindowTest, ShowsTheRunsOfTheProjectWithTheSubstanceChoice)
     EXPECT_TRUE(W().findChild<QGroupBox*>("grpBrowse")->title().contains(" Runs of project Example "));
     const QStringList headers = [&] {
         QStringList h;
-        for (int c = 1; c < W().Connector().Model()->columnCount(); ++c) h << W().Connector().Model()->headerData(c, Qt::Horizontal).toString();
+        for (int c = 1; c < W().Connector().Model()->columnCount(); ++c)
+            h << W().Connector().Model()->headerData(c, Qt::Horizontal).toString();
         return h;
     }();
     EXPECT_EQ(headers.size(), 48);
@@ -254,9 +257,10 @@ TEST_F(RunsWindowTest, AChangedSubstanceInvalidatesAvailableResultsOnce)
         edited = aGUID;
         DB().ExecuteDirect("UPDATE RUNS SET SUBSTANCECHECKSUM='before the edit' WHERE RUNID IN (1, 2, 3)");
     });
-    FDialogs.Expect("warning", "The substance of the next runs is changed; the results are invalidated:\n\r\n\r"
-                               "- project Example, Run D1 ditch drift only, Substance Parent-A\n\r"
-                               "- project Example, Run R1 stream drift only, Substance Parent-A");
+    FDialogs.Expect("warning",
+                    "The substance of the next runs is changed; the results are invalidated:\n\r\n\r"
+                    "- project Example, Run D1 ditch drift only, Substance Parent-A\n\r"
+                    "- project Example, Run R1 stream drift only, Substance Parent-A");
     W().actSubstance->trigger();
     EXPECT_EQ(edited, kParentA);
     EXPECT_EQ(FDialogs.Log.size(), 1);
@@ -379,9 +383,11 @@ TEST_F(RunsWindowTest, ACopiedRunTakesItsDetailsAndADeleteAsksAboutThem)
     EXPECT_EQ(contents->Count(), count);
     contents->Close();
 
-    FDialogs.Expect("question",
-                    QStringLiteral("Deleting this item will also delete %1 item(s) from table InitialConcSediment, do you want to continue ?").arg(count),
-                    QStringLiteral("Cancel"));
+    FDialogs.Expect(
+        "question",
+        QStringLiteral("Deleting this item will also delete %1 item(s) from table InitialConcSediment, do you want to continue ?")
+            .arg(count),
+        QStringLiteral("Cancel"));
     W().actDelete->trigger();
     EXPECT_EQ(W().Connector().SelectedObject(), copy);
 }
@@ -539,8 +545,8 @@ TEST_F(RunsWindowTest, ARefreshTakesTheStatusesFromTheRunFolderButKeepsInvalid)
         const char* Shown;
     };
     const Case cases[] = {
-        {1, "Available", "err sum", "Error"},  {2, "", "wrn sum", "Warning"},    {3, "Error", "sum", "Available"},
-        {4, "Invalid", "err", "Invalid"},      {5, "Prepared", "", "Prepared"},  {6, "Available", "wrn", "Available"},
+        {1, "Available", "err sum", "Error"}, {2, "", "wrn sum", "Warning"},   {3, "Error", "sum", "Available"},
+        {4, "Invalid", "err", "Invalid"},     {5, "Prepared", "", "Prepared"}, {6, "Available", "wrn", "Available"},
     };
     ASSERT_TRUE(QDir().mkpath(RunDir()));
     for (const Case& c : cases) {

@@ -21,6 +21,8 @@ struct TExecuteOptions {
     // Reads the four values; unknown output and window values read as the
     // first output choice and as hidden; a core count outside 1..aMaxNrOfCores reads as 0.
     static TExecuteOptions Load(const TApplicationSettings& aSettings, int aMaxNrOfCores);
+    // The output choice alone, as Load reads it: the writer asks for it once per run.
+    static TOutputOption LoadOutputOption(const TApplicationSettings& aSettings);
     // Writes the four values back.
     void Save(TApplicationSettings& aSettings) const;
 

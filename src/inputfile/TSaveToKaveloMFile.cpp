@@ -10,9 +10,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
+#include <string_view>
 
 using namespace TCollectionGenerator;
 using namespace CommonKORAConstants;
@@ -36,6 +37,11 @@ void CheckNoControlCharacters(int aRunID, const QStringList& aLines)
 {
     for (qsizetype line = 0; line < aLines.size(); ++line) {
         const QString& text = aLines[line];
+        // a whole line at once first: the loop below stops at the first hit and cannot be vectorised
+        const char16_t* chars = QStringView(text).utf16();
+        bool any = false;
+        for (qsizetype i = 0; i < text.size(); ++i) any |= (chars[i] < 0x20) | (chars[i] == 0x7F);
+        if (!any) continue;
         for (qsizetype i = 0; i < text.size(); ++i) {
             if (text[i].unicode() >= 0x20 && text[i].unicode() != 0x7F) continue;
             throw EInOutError(Format("TSaveToKaveloMFile.CreateInputFile : Run %d: line %d of the input file would hold the "
@@ -157,7 +163,15 @@ QString TSaveToKaveloMFile::NumberTextField(const QString& aText, int aWidth)
 
 QString TSaveToKaveloMFile::DriftText(double aValue)
 {
-    return Format("%10.5e", {aValue});
+    if (!std::isfinite(aValue)) return Format("%10.5e", {aValue});
+    // Format's "%10.5e" (five digits, at least three in the exponent) without parsing the format on
+    // every application row; printf rounds as exactly as Format does
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.4E", aValue);
+    QString text = QString::fromLatin1(buffer);
+    const qsizetype e = text.indexOf(QLatin1Char('E'));
+    while (text.size() - e - 2 < 3) text.insert(e + 2, QLatin1Char('0'));
+    return text.rightJustified(10, QLatin1Char(' '));
 }
 
 void TSaveToKaveloMFile::AddDashLine()
@@ -233,13 +247,14 @@ bool TSaveToKaveloMFile::IsHighKocRun() const
 TOutputOption TSaveToKaveloMFile::OutputOption() const
 {
     if (FOutputOptionSet || !TApplicationSettings::Created()) return FOutputOption;
-    return TExecuteOptions::Load(TApplicationSettings::GetSingleton(), 1).OutputOption;
+    return TExecuteOptions::LoadOutputOption(TApplicationSettings::GetSingleton());
 }
 
 void TSaveToKaveloMFile::CreateInputFile(int aRunID, bool aSaveToFile, int aLatEntryType)
 {
     FRunID = aRunID;
     FOutputList.clear();
+    FdcLateralEntryModel.reset();
     FillCollections();
     CheckSubstance();
     FOutputPath = TRunFiles::RunFileIn(TRunFiles::RunDirOf(FdcProjectIdx->PATH()), FRunID, QStringLiteral(".txw"));
@@ -328,20 +343,15 @@ void TSaveToKaveloMFile::DeleteOldRunFiles()
 {
     const QString folder = QFileInfo(FOutputPath).absolutePath();
     const std::string id = std::to_string(FRunID);
+    // the part of the name before its first "." or "_", whichever comes first, is the run id; a name without "." is no run file
+    const auto isRunFile = [&id](std::string_view aName) {
+        if (aName.size() <= id.size() || aName.compare(0, id.size(), id) != 0) return false;
+        if (aName[id.size()] != '.' && aName[id.size()] != '_') return false;
+        return aName.find('.') != std::string_view::npos && std::min(aName.find('.'), aName.find('_')) == id.size();
+    };
     QStringList failed;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.toStdU16String(), error)) {
-        const std::string name = entry.path().filename().string();
-        // a cheap look at the name first: the folder holds the files of every run
-        if (name.compare(0, id.size(), id) != 0 || name.size() == id.size() || (name[id.size()] != '.' && name[id.size()] != '_')) continue;
-        const auto point = name.find('.');
-        if (point == std::string::npos) continue;
-        const auto underscore = name.find('_');
-        if ((underscore < point ? underscore : point) != id.size()) continue;
-        std::error_code isFile;
-        if (entry.is_directory(isFile)) continue;
-        if (!QFile::remove(QString::fromStdU16String(entry.path().u16string()))) failed << QString::fromStdString(name);
-    }
+    for (const QString& path : FilesNamed(folder, isRunFile))
+        if (!QFile::remove(path)) failed << QFileInfo(path).fileName();
     if (!failed.isEmpty())
         throw EInOutError(Format("Could not delete the old files of run %d in \"%s\": %s", {FRunID, folder, failed.join(QStringLiteral(", "))}));
 }
@@ -558,7 +568,7 @@ void TSaveToKaveloMFile::WriteSection3()
         AddValueLine(FloatField(Checked(w->HTPONDWEIRHEIGHT(), "WATERLAYER.HTPONDWEIRHEIGHT")), QStringLiteral("HgtCrePnd (m)       ! Height of the weir crest at outflow [0.1|5]"));
         AddValueLine(FloatField(Checked(w->HTPONDWEIRWIDTH(), "WATERLAYER.HTPONDWEIRWIDTH")), QStringLiteral("WidCrePnd (m)       ! Width of the weir crest at outflow [0.01|10]"));
         AddLine(QString());
-        if (GenLateralEntryModel(Run()->OPTLATENTRYMODEL())->Item(0)->OPTLATERALENTRYMODEL() == kModelPRZM) {
+        if (LateralEntryModel()->OPTLATERALENTRYMODEL() == kModelPRZM) {
             AddIndentedLine(4, QStringLiteral("* If application option OptLoa is 'PRZM' then specify"));
             AddIndentedLine(4, FloatField(Checked(w->HTPONDAREAEROSION(), "WATERLAYER.HTPONDAREAEROSION")),
                             QStringLiteral("AreaErsSurPndInp (ha)  ! Size of the eroding area around the pond [0|100]"));
@@ -817,17 +827,24 @@ void TSaveToKaveloMFile::WriteSubstanceProperties(const QString& aCode, const QS
     AddLine(QString());
 }
 
+const TdciLATERALENTRYMODEL* TSaveToKaveloMFile::LateralEntryModel()
+{
+    // sections 3 and 8 both ask; one query per file
+    if (!FdcLateralEntryModel) FdcLateralEntryModel = GenLateralEntryModel(Run()->OPTLATENTRYMODEL());
+    return FdcLateralEntryModel->Item(0);
+}
+
 void TSaveToKaveloMFile::WriteSection8()
 {
-    const auto model = GenLateralEntryModel(Run()->OPTLATENTRYMODEL());
-    const int modelID = static_cast<int>(model->Item(0)->OPTLATERALENTRYMODEL());
+    const TdciLATERALENTRYMODEL* model = LateralEntryModel();
+    const int modelID = static_cast<int>(model->OPTLATERALENTRYMODEL());
     WriteSectionBanner(QStringLiteral("8"), QStringLiteral("Loadings"));
     AddLine(QString());
     AddLine(QStringLiteral("* OptLoa options for loading type"));
     AddLine(QStringLiteral("* DriftOnly  spray drift only entry route"));
     AddLine(QStringLiteral("* MACRO      drainage calculated by MACRO"));
     AddLine(QStringLiteral("* PRZM       runoff and erosion calculated by PRZM"));
-    AddValueLine(FixWidth(model->Item(0)->CAPTION(), 12), QStringLiteral("OptLoa         ! Loading option [DriftOnly, MACRO, PRZM]"));
+    AddValueLine(FixWidth(model->CAPTION(), 12), QStringLiteral("OptLoa         ! Loading option [DriftOnly, MACRO, PRZM]"));
     AddLine(QString());
     AddLine(QStringLiteral("* Stretch for all loading types"));
     AddLine(QStringLiteral("Yes     OptLoaStr   ! Loading to full stretch of water body [Yes|No]"));
@@ -857,7 +874,8 @@ void TSaveToKaveloMFile::WriteSection8()
         AddLine(QString());
     }
     if (modelID == kModelMACRO || modelID == kModelPRZM) WriteLateralEntryFiles(modelID);
-    if (GenHydrologyType(w->HYDROLOGYTYPEID())->Item(0)->HYDROLOGYTYPEID() != kHydrologyConstant) WriteUpstreamCatchment();
+    // section 3 found the hydrology type row of this key
+    if (w->HYDROLOGYTYPEID() != kHydrologyConstant) WriteUpstreamCatchment();
     AddLine(QString());
     AddDashLine();
 }

@@ -179,14 +179,22 @@ void TSaveToKaveloMFile::AddDashLine()
     FOutputList << kDash;
 }
 
-void TSaveToKaveloMFile::AddValueLine(const QString& aValue, const QString& aComment)
-{
-    FOutputList << aValue.leftJustified(12, QLatin1Char(' ')) + aComment;
-}
-
 void TSaveToKaveloMFile::AddIndentedLine(int aIndent, const QString& aValue, const QString& aComment)
 {
-    FOutputList << QString(aIndent, QLatin1Char(' ')) + aValue.leftJustified(12, QLatin1Char(' ')) + aComment;
+    // most lines of the file are made here: one allocation each
+    const qsizetype valueEnd = aIndent + std::max<qsizetype>(aValue.size(), 12);
+    QString line;
+    line.reserve(valueEnd + aComment.size());
+    line.resize(aIndent, QLatin1Char(' '));
+    line += aValue;
+    line.resize(valueEnd, QLatin1Char(' '));
+    line += aComment;
+    FOutputList << line;
+}
+
+void TSaveToKaveloMFile::AddValueLine(const QString& aValue, const QString& aComment)
+{
+    AddIndentedLine(0, aValue, aComment);
 }
 
 void TSaveToKaveloMFile::AddIndentedWidthLine(int aIndent, int aWidth, const QString& aValue, const QString& aComment)
@@ -807,10 +815,10 @@ void TSaveToKaveloMFile::WriteSubstanceProperties(const QString& aCode, const QS
             AddLine(QString::fromLatin1(p.Keyword));
             continue;
         }
-        const QString keyword = QString::fromLatin1(p.Keyword) + aCode;
-        AddValueLine(PlugInNumber(KORAInfoValue(aInfo, QString::fromLatin1(p.Name)), keyword), keyword + QString::fromLatin1(p.Rest));
-        if (p.More1) AddLine(kMoreValues + QString::fromLatin1(p.More1));
-        if (p.More2) AddLine(kMoreValues + QString::fromLatin1(p.More2));
+        const QString keyword = QLatin1String(p.Keyword) + aCode;
+        AddValueLine(PlugInNumber(KORAInfoValue(aInfo, QString::fromLatin1(p.Name)), keyword), keyword + QLatin1String(p.Rest));
+        if (p.More1) AddLine(kMoreValues + QLatin1String(p.More1));
+        if (p.More2) AddLine(kMoreValues + QLatin1String(p.More2));
     }
     AddLine(QString());
     if (aParent) {

@@ -98,6 +98,18 @@ QString ReplaceLastInLast(const QString& aText, qsizetype aCount, const QString&
     return result.replace(at, aFrom.size(), aTo);
 }
 
+// FixWidth's field appended to aLine: a line of several fields is made without a copy per field
+void AppendFixWidth(QString& aLine, QStringView aText, int aWidth)
+{
+    if (aText.size() > aWidth) {
+        aLine += aText.left(aWidth - 1);
+        return;
+    }
+    const qsizetype end = aLine.size() + aWidth;
+    aLine += aText;
+    aLine.resize(end, QLatin1Char(' '));
+}
+
 bool HasDirectory(const QString& aPath)
 {
     return aPath.contains(QLatin1Char('/')) || aPath.contains(QLatin1Char('\\'));
@@ -121,8 +133,9 @@ const QStringList& TSaveToKaveloMFile::getInputList() const
 
 QString TSaveToKaveloMFile::FixWidth(const QString& aText, int aWidth)
 {
-    if (aText.size() > aWidth) return aText.left(aWidth - 1);
-    return aText.leftJustified(aWidth, QLatin1Char(' '));
+    QString field;
+    AppendFixWidth(field, aText, aWidth);
+    return field;
 }
 
 QString TSaveToKaveloMFile::FitNumber(double aValue, int aMaxLength, bool aAppendPoint)
@@ -899,8 +912,19 @@ void TSaveToKaveloMFile::WriteApplicationRows()
         const QString interception =
             focus ? FitNumber(Checked(a.INTERCEPTION(), "ABSOLUTEAPPLICATIONS.INTERCEPTION") / 100.0, 6, false) : QStringLiteral("0");
         const double drift = rateValue * Checked(a.DRIFTPERC(), "ABSOLUTEAPPLICATIONS.DRIFTPERC");
-        AddLine(FixWidth(aDate + QStringLiteral("-09h00"), 24) + FixWidth(aType, 15) + FixWidth(rate, 8) + QLatin1Char(' ') +
-                FixWidth(interception, 6) + QLatin1Char(' ') + FixWidth(DriftText(drift), 12) + QStringLiteral("   0"));
+        // FixWidth of each field, written into the line instead of into a copy per field
+        QString line;
+        line.reserve(24 + 15 + 8 + 1 + 6 + 1 + 12 + 4);
+        const auto field = [&line](const QString& aText, int aWidth) { AppendFixWidth(line, aText, aWidth); };
+        field(aDate + QStringLiteral("-09h00"), 24);
+        field(aType, 15);
+        field(rate, 8);
+        line += QLatin1Char(' ');
+        field(interception, 6);
+        line += QLatin1Char(' ');
+        field(DriftText(drift), 12);
+        line += QLatin1String("   0");
+        AddLine(line);
     };
     const QStringList patDates = GetPATDateList(static_cast<int>(FdcApplicationSchemeIdx->APPLICATIONSCHEMEID()));
     if (!patDates.isEmpty()) {

@@ -785,7 +785,8 @@ void TfrmRuns::SecondTargetLayerToggled(bool aTicked)
 
 void TfrmRuns::ChooseLateralEntryFile()
 {
-    const QString path = Dialogs().OpenFileName(QStringLiteral("Lateral entry file"), QStringLiteral("All files (*.*)|*.*"));
+    const QString path =
+        Dialogs().OpenFileNameIn(QStringLiteral("Lateral entry file"), QStringLiteral("All files (*.*)|*.*"), FProject->Item(0)->PATH());
     if (path.isEmpty()) return;
     findChild<QLineEdit*>(QStringLiteral("edtLatEntryFile"))->setText(path);
 }

@@ -5,14 +5,13 @@
 #include "Exceptions.h"
 #include "KaveloTables.gen.h"
 #include "ExecuteExternal.h"
-#include "TAboutVersions.h"
 #include "TApplicationSettings.h"
-#include "TApplicationTexts.h"
 #include "TExecuteOptions.h"
 #include "TModelList.h"
 #include "TRunChecks.h"
 #include "TRunFiles.h"
 #include "TSubstanceChanges.h"
+#include "TfrmAbout.h"
 #include "TfrmGraphsPredefinedKAVELO.h"
 #include "TfrmLocations.h"
 #include "THydrologyType.h"
@@ -382,13 +381,7 @@ void TfrmRuns::BuildActions()
     connect(actGraphs, &QAction::triggered, this, [this] { Guarded([this] { OpenGraphs(); }); });
     connect(actProjects, &QAction::triggered, this, [this] { GoBackToProjects(); });
     connect(actExit, &QAction::triggered, this, [this] { done(QDialog::Rejected); });
-    connect(actAbout, &QAction::triggered, this, [this] {
-        Guarded([] {
-            const TAboutVersions versions = TAboutVersions::Read(TApplicationSettings::GetSingleton().AppDir());
-            Dialogs().ShowInformation(TApplicationTexts::ApplicationNameVersion() + QStringLiteral("\r\nModel version: ") +
-                                      versions.ModelVersion + QStringLiteral("\r\nGUI version: ") + versions.GUIVersion);
-        });
-    });
+    connect(actAbout, &QAction::triggered, this, [this] { Guarded([this] { TfrmAbout::ShowModal(this); }); });
 }
 
 // --- data ---

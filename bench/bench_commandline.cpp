@@ -3,7 +3,11 @@
 // is the program's wall time from start to exit; "ideal" is the sum of the
 // model processes' own wall times divided by the 2 cores, and "ratio" the
 // wall time over it (the overhead of start-up, input files, scheduling and
-// statuses).
+// statuses). The same 40 runs then go to the one-node Slurm cluster of
+// scripts/local-slurm (2 CPUs, at most 2 tasks at once), which the benchmark
+// starts when it does not run and then stops again; "overhead_per_task_ms" is
+// the wall time beyond the ideal per run and core, and "cluster_extra_per_task_ms"
+// what the cluster path adds per run over the calculation on this computer.
 #include "TDACDatabase.h"
 #include "TDACFirebird.h"
 #include "TMakeDb.h"
@@ -15,6 +19,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <cstdlib>
 
 namespace {
 constexpr int kRuns = 40;
@@ -93,7 +99,10 @@ private:
     QTemporaryDir FDir;
 };
 
-void BM_CalculateFortyRunsOnTwoCores(benchmark::State& state)
+// The wall time of the calculation on this computer, for the cluster's comparison.
+double gLocalWall = 0;
+
+void Calculate(benchmark::State& state, const QStringList& aWhere, bool aOnCluster)
 {
     TProgramFolder folder;
     for (auto _ : state) {
@@ -102,8 +111,7 @@ void BM_CalculateFortyRunsOnTwoCores(benchmark::State& state)
         program.setProcessEnvironment(folder.Environment());
         QElapsedTimer clock;
         clock.start();
-        program.start(folder.Program(QStringLiteral("kavelo")),
-                      {"calculate", "--project", "Example", "--all", "--cores", QString::number(kCores)});
+        program.start(folder.Program(QStringLiteral("kavelo")), QStringList{"calculate", "--project", "Example", "--all"} + aWhere);
         program.waitForFinished(-1);
         const double wall = clock.nsecsElapsed() / 1e9;
         state.SetIterationTime(wall);
@@ -132,9 +140,53 @@ void BM_CalculateFortyRunsOnTwoCores(benchmark::State& state)
         state.counters["models_s"] = modelSeconds;
         state.counters["ideal_s"] = ideal;
         state.counters["ratio"] = wall / ideal;
+        state.counters["overhead_per_task_ms"] = (wall - ideal) * kCores / kRuns * 1000;
+        if (!aOnCluster) gLocalWall = wall;
+        if (aOnCluster && gLocalWall > 0) state.counters["cluster_extra_per_task_ms"] = (wall - gLocalWall) * kCores / kRuns * 1000;
     }
 }
+
+void BM_CalculateFortyRunsOnTwoCores(benchmark::State& state)
+{
+    Calculate(state, {"--cores", QString::number(kCores)}, false);
+}
 BENCHMARK(BM_CalculateFortyRunsOnTwoCores)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// The local cluster for the benchmark below: started when it does not run, and then stopped again.
+class TLocalCluster {
+public:
+    TLocalCluster()
+    {
+        FStarted = QProcess::execute(QStringLiteral(KAVELO_LOCAL_SLURM), {QStringLiteral("status")}) != 0;
+        if (FStarted)
+            FRunning = QProcess::execute(QStringLiteral(KAVELO_LOCAL_SLURM), {QStringLiteral("start")}) == 0;
+        else
+            FRunning = true;
+        qputenv("SLURM_CONF", KAVELO_SLURM_CONF);
+    }
+    ~TLocalCluster()
+    {
+        if (FStarted) QProcess::execute(QStringLiteral(KAVELO_LOCAL_SLURM), {QStringLiteral("stop")});
+    }
+    bool Running() const { return FRunning; }
+
+private:
+    bool FStarted = false;
+    bool FRunning = false;
+};
+
+void BM_CalculateFortyRunsOnTheLocalCluster(benchmark::State& state)
+{
+    TLocalCluster cluster;
+    if (!cluster.Running()) {
+        state.SkipWithError("the local Slurm cluster does not start (scripts/local-slurm start, as root)");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    Calculate(state, {"--slurm", "--max-tasks", QString::number(kCores)}, true);
+}
+BENCHMARK(BM_CalculateFortyRunsOnTheLocalCluster)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 }  // namespace
 
 BENCHMARK_MAIN();

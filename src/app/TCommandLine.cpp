@@ -4,7 +4,6 @@
 #include "Exceptions.h"
 #include "FileUtils.h"
 #include "KaveloTables.gen.h"
-#include "TRunReport.h"
 #include "TApplicationLifetime.h"
 #include "TApplicationSettings.h"
 #include "TApplicationTexts.h"
@@ -17,6 +16,7 @@
 #include "TModelList.h"
 #include "TRunChecks.h"
 #include "TRunFiles.h"
+#include "TRunReport.h"
 #include "TSubstanceChanges.h"
 
 #include <QCommandLineParser>
@@ -30,13 +30,13 @@
 #include <QSet>
 #include <QSocketNotifier>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
@@ -135,10 +135,13 @@ class TProgressLine {
 public:
     TProgressLine() : FTerminal(isatty(STDERR_FILENO) == 1) {}
     bool Terminal() const { return FTerminal; }
+    // The busy runs are tasks of a job array on a cluster.
+    void SetOnCluster(bool aOnCluster) { FOnCluster = aOnCluster; }
     void Show(int aFinished, int aBusy, int aTotal)
     {
         if (!FTerminal) return;
-        std::fprintf(stderr, "\r\033[K%d of %d finished, %d busy", aFinished, aTotal, aBusy);
+        std::fprintf(stderr, FOnCluster ? "\r\033[K%d of %d finished, %d running on the cluster" : "\r\033[K%d of %d finished, %d busy",
+                     aFinished, aTotal, aBusy);
         std::fflush(stderr);
         FOpen = true;
     }
@@ -157,6 +160,7 @@ public:
 
 private:
     bool FTerminal;
+    bool FOnCluster = false;
     bool FOpen = false;
 };
 
@@ -258,26 +262,29 @@ const QStringList kCommands{QStringLiteral("list"), QStringLiteral("check"), QSt
 const QMap<QString, QStringList> kCommandOptions{
     {QStringLiteral("list"), {"project", "json"}},
     {QStringLiteral("check"), {"project", "runs"}},
-    {QStringLiteral("calculate"), {"project", "runs", "all", "failed", "cores", "generate-only", "outputs", "yes"}},
+    {QStringLiteral("calculate"),
+     {"project", "runs", "all", "failed", "cores", "generate-only", "outputs", "yes", "slurm", "partition", "max-tasks"}},
     {QStringLiteral("status"), {"project", "runs", "json"}},
     {QStringLiteral("report"), {"output"}},
 };
 
 void TCommandLine::DefineOptions()
 {
-    FParser.setApplicationDescription(QStringLiteral(
-        "Runs the projects of the database without windows; without arguments the program opens its windows.\n\n"
-        "Commands:\n"
-        "  list [--project P] [--json]              the projects, or the runs of one project with their status\n"
-        "  check --project P [--runs SPEC]          the run and substance checks; writes no files\n"
-        "  calculate --project P [--runs SPEC | --all | --failed] [--cores N]\n"
-        "            [--generate-only] [--outputs selected|all|none] [--yes]\n"
-        "                                           calculates runs (without a choice: the project's selected runs)\n"
-        "  status --project P [--runs SPEC] [--json] the status of runs\n"
-        "  report RUN [--output FILE]               writes the summary report page of a run and prints its path\n\n"
-        "P is a project's name or id. SPEC is a list of run ids and ranges, \"1,4,10-20\"; a range takes the\n"
-        "project's runs within it. Exit codes: 0 done (every run \"Available\"), 1 some run ended otherwise,\n"
-        "2 bad usage or unknown project or run, 3 the program cannot start, 130 cancelled (SIGINT, SIGTERM)."));
+    FParser.setApplicationDescription(
+        QStringLiteral("Runs the projects of the database without windows; without arguments the program opens its windows.\n\n"
+                       "Commands:\n"
+                       "  list [--project P] [--json]              the projects, or the runs of one project with their status\n"
+                       "  check --project P [--runs SPEC]          the run and substance checks; writes no files\n"
+                       "  calculate --project P [--runs SPEC | --all | --failed] [--cores N]\n"
+                       "            [--generate-only] [--outputs selected|all|none] [--yes]\n"
+                       "            [--slurm [--partition P] [--max-tasks N]]\n"
+                       "                                           calculates runs (without a choice: the project's selected runs);\n"
+                       "                                           with --slurm as one job array on a Slurm cluster\n"
+                       "  status --project P [--runs SPEC] [--json] the status of runs\n"
+                       "  report RUN [--output FILE]               writes the summary report page of a run and prints its path\n\n"
+                       "P is a project's name or id. SPEC is a list of run ids and ranges, \"1,4,10-20\"; a range takes the\n"
+                       "project's runs within it. Exit codes: 0 done (every run \"Available\"), 1 some run ended otherwise,\n"
+                       "2 bad usage or unknown project or run, 3 the program cannot start, 130 cancelled (SIGINT, SIGTERM)."));
     FParser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, check, calculate, status or report"));
     FParser.addOptions({
         {QStringLiteral("help"), QStringLiteral("Shows this help.")},
@@ -294,6 +301,13 @@ void TCommandLine::DefineOptions()
          QStringLiteral("calculate: comma-separated outputs: selected (per run), all or none (default: the run options' choice)."),
          QStringLiteral("LIST")},
         {QStringLiteral("yes"), QStringLiteral("calculate: answer the questions Yes (or OK) instead of refusing them.")},
+        {QStringLiteral("slurm"),
+         QStringLiteral("calculate: run the model on the Slurm cluster, one job array per calculation (the project folder must be "
+                        "on a file system the cluster's nodes see).")},
+        {QStringLiteral("partition"), QStringLiteral("calculate --slurm: the partition (default: the run options' choice)."),
+         QStringLiteral("P")},
+        {QStringLiteral("max-tasks"),
+         QStringLiteral("calculate --slurm: the most tasks of the array at once (default: the run options' choice)."), QStringLiteral("N")},
         {QStringLiteral("json"), QStringLiteral("list, status: JSON on standard output.")},
         {QStringLiteral("output"), QStringLiteral("report: write the page to FILE."), QStringLiteral("FILE")},
     });
@@ -312,8 +326,7 @@ void TCommandLine::CheckOptions()
     }
     for (const QString& option : FParser.optionNames()) {
         if (option == QStringLiteral("database")) continue;
-        if (!kCommandOptions.value(FCommand).contains(option))
-            throw EUsage(Format("--%s is not an option of %s", {option, FCommand}));
+        if (!kCommandOptions.value(FCommand).contains(option)) throw EUsage(Format("--%s is not an option of %s", {option, FCommand}));
     }
     if (FCommand != QStringLiteral("list") && FCommand != QStringLiteral("report") && !FParser.isSet(QStringLiteral("project")))
         throw EUsage(Format("%s needs --project", {FCommand}));
@@ -329,7 +342,19 @@ void TCommandLine::CheckOptions()
     if (FParser.isSet(QStringLiteral("cores"))) {
         bool ok = false;
         const int cores = FParser.value(QStringLiteral("cores")).toInt(&ok);
-        if (!ok || cores < 1) throw EUsage(Format("--cores \"%s\" is not a number of cores of 1 or more", {FParser.value(QStringLiteral("cores"))}));
+        if (!ok || cores < 1)
+            throw EUsage(Format("--cores \"%s\" is not a number of cores of 1 or more", {FParser.value(QStringLiteral("cores"))}));
+    }
+    const bool slurm = FParser.isSet(QStringLiteral("slurm"));
+    for (const char* option : {"partition", "max-tasks"})
+        if (FParser.isSet(QString::fromLatin1(option)) && !slurm) throw EUsage(Format("--%s needs --slurm", {QString::fromLatin1(option)}));
+    if (slurm && FParser.isSet(QStringLiteral("cores")))
+        throw EUsage(QStringLiteral("--cores and --slurm exclude each other: on the cluster --max-tasks says how many runs at once"));
+    if (FParser.isSet(QStringLiteral("max-tasks"))) {
+        bool ok = false;
+        const int tasks = FParser.value(QStringLiteral("max-tasks")).toInt(&ok);
+        if (!ok || tasks < 1)
+            throw EUsage(Format("--max-tasks \"%s\" is not a number of tasks of 1 or more", {FParser.value(QStringLiteral("max-tasks"))}));
     }
     if (FParser.isSet(QStringLiteral("outputs"))) {
         const QString outputs = FParser.value(QStringLiteral("outputs"));
@@ -500,7 +525,8 @@ QJsonArray TCommandLine::RunsJson(const QList<TRun>& aRuns)
 {
     QJsonArray array;
     for (const TRun& run : aRuns)
-        array.append(QJsonObject{{QStringLiteral("id"), run.ID}, {QStringLiteral("caption"), run.Caption}, {QStringLiteral("status"), run.Status}});
+        array.append(
+            QJsonObject{{QStringLiteral("id"), run.ID}, {QStringLiteral("caption"), run.Caption}, {QStringLiteral("status"), run.Status}});
     return array;
 }
 
@@ -524,15 +550,15 @@ int TCommandLine::List()
     for (const TProject& p : projects) {
         const QList<TRun> runs = ProjectRuns(p.ID);
         if (json)
-            array.append(QJsonObject{{QStringLiteral("id"), p.ID}, {QStringLiteral("caption"), p.Caption}, {QStringLiteral("runs"), RunsJson(runs)}});
+            array.append(QJsonObject{
+                {QStringLiteral("id"), p.ID}, {QStringLiteral("caption"), p.Caption}, {QStringLiteral("runs"), RunsJson(runs)}});
         else
             Out(QStringLiteral("%1\t%2\t%3 runs").arg(p.ID).arg(p.Caption).arg(runs.size()));
     }
     if (json)
-        std::fputs(QJsonDocument(QJsonObject{{QStringLiteral("database"), db.DBPath()}, {QStringLiteral("projects"), array}})
-                       .toJson()
-                       .constData(),
-                   stdout);
+        std::fputs(
+            QJsonDocument(QJsonObject{{QStringLiteral("database"), db.DBPath()}, {QStringLiteral("projects"), array}}).toJson().constData(),
+            stdout);
     return ceOK;
 }
 
@@ -543,8 +569,8 @@ int TCommandLine::Status()
     TSubstanceChanges::InvalidateChangedSubstances(project.ID);
     const QList<TRun> runs = ChosenRuns(project, ProjectRuns(project.ID));
     if (FParser.isSet(QStringLiteral("json")))
-        std::fputs(QJsonDocument(QJsonObject{{QStringLiteral("project"),
-                                              QJsonObject{{QStringLiteral("id"), project.ID}, {QStringLiteral("caption"), project.Caption}}},
+        std::fputs(QJsonDocument(QJsonObject{{QStringLiteral("project"), QJsonObject{{QStringLiteral("id"), project.ID},
+                                                                                     {QStringLiteral("caption"), project.Caption}}},
                                              {QStringLiteral("runs"), RunsJson(runs)}})
                        .toJson()
                        .constData(),
@@ -570,9 +596,12 @@ int TCommandLine::Check()
             if (!problem.isEmpty()) problems << problem;
         // a high sorption is a question before the calculation, not a failure
         const QStringList highKoc = TRunChecks::HighKocCompounds(run);
-        const QString note = highKoc.isEmpty() ? QString() : QStringLiteral(" (Koc >= 30.000 L/kg: %1)").arg(highKoc.join(QStringLiteral(", ")));
+        const QString note =
+            highKoc.isEmpty() ? QString() : QStringLiteral(" (Koc >= 30.000 L/kg: %1)").arg(highKoc.join(QStringLiteral(", ")));
         if (!problems.isEmpty()) ++failed;
-        Out(QStringLiteral("%1\t%2\t%3%4").arg(r.ID).arg(problems.isEmpty() ? QStringLiteral("OK") : problems.join(QStringLiteral("; ")), r.Caption, note));
+        Out(QStringLiteral("%1\t%2\t%3%4")
+                .arg(r.ID)
+                .arg(problems.isEmpty() ? QStringLiteral("OK") : problems.join(QStringLiteral("; ")), r.Caption, note));
     }
     if (failed > 0) Err(Format("%d of %d runs failed their checks.", {failed, static_cast<int>(chosen.size())}));
     return failed > 0 ? ceRunsFailed : ceOK;
@@ -593,14 +622,16 @@ int TCommandLine::Calculate()
 
     TCalculation calculation(project.ID);
     calculation.SetProgressCaption(project.Caption);
-    FStopSignals->OnStop([&calculation, this] {
-        FProgress.Line(QStringLiteral("Cancelling: running model processes end, nothing new starts."));
+    const bool onCluster = FParser.isSet(QStringLiteral("slurm"));
+    FStopSignals->OnStop([&calculation, onCluster, this] {
+        FProgress.Line(onCluster
+                           ? QStringLiteral("Cancelling: the job array is cancelled on the cluster, finished runs keep their results.")
+                           : QStringLiteral("Cancelling: running model processes end, nothing new starts."));
         calculation.Cancel();
     });
     // a signal during the shutdown finds no calculation any more
-    const std::unique_ptr<TStopSignals, void (*)(TStopSignals*)> forget(FStopSignals.get(), [](TStopSignals* aSignals) {
-        aSignals->OnStop(nullptr);
-    });
+    const std::unique_ptr<TStopSignals, void (*)(TStopSignals*)> forget(FStopSignals.get(),
+                                                                        [](TStopSignals* aSignals) { aSignals->OnStop(nullptr); });
     if (!calculation.CheckHighKoc(ids)) {
         Err(QStringLiteral("kavelo: nothing was calculated: the high sorption warning was not confirmed (give --yes to confirm it)."));
         return TStopSignals::Signalled() ? ceCancelled : ceUsage;
@@ -611,9 +642,17 @@ int TCommandLine::Calculate()
     const int machineCores = TModelList(false).MachineCoreCount();
     const TExecuteOptions stored = TExecuteOptions::Load(TApplicationSettings::GetSingleton(), TExecuteOptions::MaxNrOfCores(machineCores));
     options.Cores = FParser.isSet(QStringLiteral("cores")) ? FParser.value(QStringLiteral("cores")).toInt() : std::max(stored.NrOfCores, 1);
-    if (options.Cores > machineCores) {
+    if (!onCluster && options.Cores > machineCores) {
         Err(Format("This machine has %d cores: %d runs at once.", {machineCores, machineCores}));
         options.Cores = machineCores;
+    }
+    if (onCluster) {
+        // the partition, the most tasks and the extra sbatch options of the run options, unless given here
+        options.Where = TRunPlace::SlurmCluster;
+        options.Slurm = stored.Slurm;
+        if (FParser.isSet(QStringLiteral("partition"))) options.Slurm.Partition = FParser.value(QStringLiteral("partition"));
+        if (FParser.isSet(QStringLiteral("max-tasks"))) options.Slurm.MaxTasks = FParser.value(QStringLiteral("max-tasks")).toInt();
+        FProgress.SetOnCluster(true);
     }
     if (FParser.isSet(QStringLiteral("outputs"))) {
         const QString outputs = FParser.value(QStringLiteral("outputs"));

@@ -10,6 +10,8 @@
 #include "TModel.h"
 #include "TModelList.h"
 #include "TRunChecks.h"
+#include "TRunFiles.h"
+#include "TSlurmArray.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,9 +53,7 @@ private:
 };
 
 TCalculation::TCalculation(int aProjectID, QObject* aParent)
-    : QObject(aParent),
-      FProjectID(aProjectID),
-      FRuns(std::make_unique<TdcRUNS>(&TDACDatabaseConnection::GetSingleton().GetDACDatabase()))
+    : QObject(aParent), FProjectID(aProjectID), FRuns(std::make_unique<TdcRUNS>(&TDACDatabaseConnection::GetSingleton().GetDACDatabase()))
 {
     FRuns->SetBoundFilter(QStringLiteral("PROJECTID=?"), {aProjectID});
     FRuns->SetLocateByItemIDMethod(lmDictionary);
@@ -105,6 +105,12 @@ void TCalculation::Cancel()
     FCancelRequested = true;
     std::lock_guard<std::mutex> lock(FListMutex);
     if (FRunningList) FRunningList->Cancel();
+    if (FRunningArray) FRunningArray->Cancel();
+}
+
+QString TCalculation::RunDir() const
+{
+    return TRunFiles::RunDirOf(TCollectionGenerator::GenProject(FProjectID)->Item(0)->PATH());
 }
 
 TCalculationResult TCalculation::Run(const QList<int>& aRunIDs, const TCalculationOptions& aOptions)
@@ -116,6 +122,16 @@ TCalculationResult TCalculation::Run(const QList<int>& aRunIDs, const TCalculati
         if (!RunRow(id)) throw Exception(Format("%s.%s : Run %d is not a run of project %d", {kClass, "Run", id, FProjectID}));
 
     FJobRunIDs.clear();
+    std::unique_ptr<TSlurmArray> array;
+    if (aOptions.Execute && aOptions.Where == TRunPlace::SlurmCluster) {
+        // whatever keeps the cluster from running the runs is told before any run is touched
+        array = std::make_unique<TSlurmArray>(aOptions.Slurm, RunDir(), TModel::ModelProgramPath());
+        result.Error = array->CheckBeforeSubmit(static_cast<int>(aRunIDs.size()));
+        if (!result.Error.isEmpty()) {
+            Dialogs().ShowError(result.Error);
+            return result;
+        }
+    }
     auto list = std::make_unique<TModelList>(true);
     QList<int> touched;
     int invalidSubstances = 0;
@@ -155,23 +171,28 @@ TCalculationResult TCalculation::Run(const QList<int>& aRunIDs, const TCalculati
         result.Jobs = list->Count();
         if (!busy.isEmpty()) Dialogs().ShowError(busy.join(QLatin1Char('\r')));
         if (invalidSubstances > 0 && result.Jobs > 0 && !FCancelRequested)
-            result.Declined = !Dialogs().AskYesNo(
-                QStringLiteral("One or more runs contain an invalid or incomplete substance and cannot run. Continue with the other runs?"));
+            result.Declined = !Dialogs().AskYesNo(QStringLiteral(
+                "One or more runs contain an invalid or incomplete substance and cannot run. Continue with the other runs?"));
     } catch (const Exception& e) {
         // writing an input file failed: the calculation ends here
         result.Error = e.Message();
         Dialogs().ShowError(result.Error);
     }
 
+    QList<int> clusterStopped;
     if (result.Error.isEmpty() && !result.Declined && result.Jobs > 0) {
         try {
             if (aOptions.Execute) {
                 const QString dataDir = TApplicationSettings::GetSingleton().KaveloDataDir();
                 QDir().mkpath(dataDir);
                 if (!QDir(dataDir).exists()) throw Exception(Format("Kavelo data directory %s does not exist.", {dataDir}));
-                list->SetCoresToUseCount(std::clamp(aOptions.Cores, 1, list->MachineCoreCount()));
                 FResult = &result;
-                result.Error = RunJobs(*list);
+                if (array) {
+                    result.Error = RunArray(*array, clusterStopped);
+                } else {
+                    list->SetCoresToUseCount(std::clamp(aOptions.Cores, 1, list->MachineCoreCount()));
+                    result.Error = RunJobs(*list);
+                }
                 FResult = nullptr;
             }
         } catch (const Exception& e) {
@@ -186,8 +207,14 @@ TCalculationResult TCalculation::Run(const QList<int>& aRunIDs, const TCalculati
 
     // No run is left "Preparing" or "Prepared": each gets what its files say,
     // and a run the cancel stopped gets no status.
-    QList<int> stopped;
+    QList<int> stopped = clusterStopped;
+    // an array never submitted left every run to do, as the job list does
+    const bool listRan = !array || !array->JobID().isEmpty();
     for (int i = 0; i < list->Count(); ++i) {
+        if (array) {
+            if (!listRan && result.Cancelled) stopped << FJobRunIDs.at(i);
+            continue;
+        }
         const TJobInfo& job = list->JobInfo(i);
         if (job.Terminated || (result.Cancelled && job.Status == TJobInfo::StatusToDo)) stopped << FJobRunIDs.at(i);
     }
@@ -201,6 +228,30 @@ TCalculationResult TCalculation::Run(const QList<int>& aRunIDs, const TCalculati
         }
     }
     return result;
+}
+
+QString TCalculation::RunArray(TSlurmArray& aArray, QList<int>& aStopped)
+{
+    {
+        std::lock_guard<std::mutex> lock(FListMutex);
+        if (FCancelRequested) return QString();
+        FRunningArray = &aArray;
+    }
+    TProgress progress(this, static_cast<int>(FJobRunIDs.size()));
+    QString error;
+    try {
+        error = aArray.Run(FJobRunIDs, &progress);
+    } catch (const Exception& e) {
+        error = e.ClassName() + QStringLiteral(" error raised, with message : ") + e.Message();
+    }
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    {
+        std::lock_guard<std::mutex> lock(FListMutex);
+        FRunningArray = nullptr;
+    }
+    for (int i = 0; i < FJobRunIDs.size(); ++i)
+        if (aArray.Stopped(i)) aStopped << FJobRunIDs.at(i);
+    return error;
 }
 
 QString TCalculation::RunJobs(TModelList& aList)

@@ -15,6 +15,7 @@
 #include <optional>
 
 class TModelList;
+class TSlurmArray;
 class TdcRUNS;
 class TdciRUNS;
 
@@ -26,6 +27,9 @@ struct TCalculationOptions {
     int Cores = 1;
     // Which comma-separated outputs the input files ask for; unset: the user's setting.
     std::optional<TOutputOption> OutputOption;
+    // Where the model runs; on a Slurm cluster with these options (Cores does not count there).
+    TRunPlace Where = TRunPlace::ThisComputer;
+    TSlurmOptions Slurm;
 };
 
 // How a calculation ended.
@@ -68,7 +72,8 @@ public:
     TCalculationResult Run(const QList<int>& aRunIDs, const TCalculationOptions& aOptions);
 
     // Ends the running model processes and starts no other; from any thread.
-    // A cancel before the model starts is kept: nothing starts then.
+    // On a cluster the job array is cancelled there. A cancel before the
+    // model starts is kept: nothing starts then.
     void Cancel();
     bool CancelRequested() const { return FCancelRequested.load(); }
 
@@ -92,6 +97,9 @@ private:
     void StoreStatus(TdciRUNS& aRun, const QString& aStatus);
     // The error that ended the job list, empty when none.
     QString RunJobs(TModelList& aList);
+    // The same on the cluster; fills aStopped with the runs the cancel stopped.
+    QString RunArray(TSlurmArray& aArray, QList<int>& aStopped);
+    QString RunDir() const;
     void ApplyFilesStatus(int aRunID, TCalculationResult& aResult);
 
     int FProjectID;
@@ -100,6 +108,7 @@ private:
     std::atomic<bool> FCancelRequested{false};
     std::mutex FListMutex;
     TModelList* FRunningList = nullptr;
+    TSlurmArray* FRunningArray = nullptr;
     QList<int> FJobRunIDs;
     TCalculationResult* FResult = nullptr;
     QString FProgressCaption;

@@ -1,7 +1,13 @@
 #include "TExecuteOptions.h"
 
+#include "DelphiFormat.h"
 #include "Exceptions.h"
 #include "TApplicationSettings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -10,7 +16,53 @@ const QString kDoExecute = QStringLiteral("DoExecute");
 const QString kOutputOption = QStringLiteral("OutputOption");
 const QString kWindowStyle = QStringLiteral("WindowStyelOption");
 const QString kNrOfCores = QStringLiteral("NrOfCoresOption");
+const QString kRunPlace = QStringLiteral("RunPlaceOption");
+const QString kSlurmPartition = QStringLiteral("SlurmPartition");
+const QString kSlurmMaxTasks = QStringLiteral("SlurmMaxTasks");
+const QString kSlurmExtraArguments = QStringLiteral("SlurmExtraArguments");
+
+// Options the calculation sets itself: another value would break how it follows the array.
+const QStringList kOwnSbatchOptions{QStringLiteral("--array"), QStringLiteral("-a"),          QStringLiteral("--parsable"),
+                                    QStringLiteral("--wrap"),  QStringLiteral("--test-only"), QStringLiteral("--output"),
+                                    QStringLiteral("-o"),      QStringLiteral("--chdir"),     QStringLiteral("-D")};
+
+bool IsOwnOption(const QString& aArgument)
+{
+    for (const QString& own : kOwnSbatchOptions) {
+        if (aArgument == own) return true;
+        // long options take "=value", short ones the value right after them
+        if (aArgument.startsWith(own + (own.startsWith(QStringLiteral("--")) ? QStringLiteral("=") : QString()))) return true;
+    }
+    return false;
+}
 }  // namespace
+
+QString TSlurmOptions::Problem() const
+{
+    if (MaxTasks < 1) return Format("The most tasks at once must be 1 or more, not %d.", {MaxTasks});
+    if (Partition.contains(QRegularExpression(QStringLiteral("\\s"))))
+        return Format("The partition \"%s\" holds a blank: name one partition.", {Partition});
+    for (const QString& argument : ExtraArguments) {
+        if (!argument.startsWith(QLatin1Char('-')))
+            return Format(
+                "The sbatch option \"%s\" does not start with \"-\": give each option with its value as one "
+                "argument, as in --time=02:00:00.",
+                {argument});
+        if (IsOwnOption(argument))
+            return Format("The sbatch option \"%s\" is set by the calculation itself and cannot be given.", {argument});
+    }
+    return QString();
+}
+
+QStringList TSlurmOptions::SplitArguments(const QString& aLine)
+{
+    return QProcess::splitCommand(aLine);
+}
+
+QStringList TExecuteOptions::RunPlaceChoices()
+{
+    return {QStringLiteral("This computer"), QStringLiteral("Slurm cluster")};
+}
 
 int TExecuteOptions::MaxNrOfCores(int aMachineCoreCount)
 {
@@ -40,6 +92,16 @@ TExecuteOptions TExecuteOptions::Load(const TApplicationSettings& aSettings, int
     }
     const int cores = aSettings.HKCUGetInt(kNrOfCores);
     o.NrOfCores = cores >= 1 && cores <= aMaxNrOfCores ? cores : 0;
+    // where the model runs came later: settings of earlier versions lack it
+    const QString key = TApplicationSettings::KaveloKey;
+    const auto stored = [&](const QString& aName) { return aSettings.HKCUVarExists(aName, key, false); };
+    if (stored(kRunPlace) && aSettings.HKCUGetInt(kRunPlace) == 1) o.Where = TRunPlace::SlurmCluster;
+    if (stored(kSlurmPartition)) o.Slurm.Partition = aSettings.HKCUGetStr(kSlurmPartition, key);
+    if (stored(kSlurmMaxTasks) && aSettings.HKCUGetInt(kSlurmMaxTasks) >= 1) o.Slurm.MaxTasks = aSettings.HKCUGetInt(kSlurmMaxTasks);
+    // a list of strings, so that an argument may hold blanks and quotes
+    if (stored(kSlurmExtraArguments))
+        for (const QJsonValue& v : QJsonDocument::fromJson(aSettings.HKCUGetStr(kSlurmExtraArguments, key).toUtf8()).array())
+            if (v.isString()) o.Slurm.ExtraArguments << v.toString();
     return o;
 }
 
@@ -49,4 +111,11 @@ void TExecuteOptions::Save(TApplicationSettings& aSettings) const
     aSettings.HKCUSetInt(kOutputOption, static_cast<int>(OutputOption));
     aSettings.HKCUSetInt(kWindowStyle, static_cast<int>(WindowStyle));
     aSettings.HKCUSetInt(kNrOfCores, NrOfCores);
+    aSettings.HKCUSetInt(kRunPlace, static_cast<int>(Where));
+    const QString key = TApplicationSettings::KaveloKey;
+    aSettings.HKCUSetStr(kSlurmPartition, Slurm.Partition, key);
+    aSettings.HKCUSetInt(kSlurmMaxTasks, Slurm.MaxTasks);
+    aSettings.HKCUSetStr(kSlurmExtraArguments,
+                         QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(Slurm.ExtraArguments)).toJson(QJsonDocument::Compact)),
+                         key);
 }

@@ -1,4 +1,4 @@
-#include "StartupFixture.h"
+#include "CommandLineFixture.h"
 
 #include "CaseName.h"
 
@@ -16,128 +16,7 @@
 
 using ::testing::HasSubstr;
 
-namespace {
-
-// What a finished program left.
-struct TProgramResult {
-    int Code = -1;
-    QString Out;
-    QString Err;
-};
-
-// The real program in a program folder of its own: a copy of the program, its
-// ini file naming the example database, the database engine's root folder and
-// a model program beside it, the weather files under the drive root, and the
-// stand-in substance library registered in this test's settings.
-class CommandLineTest : public StartupTest {
-public:
-    void SetUp() override
-    {
-        StartupTest::SetUp();
-        MakeDatabase({}, true);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KAVELO_PROGRAM), Executable()));
-        const QString root = QStringLiteral(KAVELO_FIREBIRD_ROOT);
-        ASSERT_TRUE(QDir().mkpath(ProgramDir() + QStringLiteral("/intl")));
-        for (const char* entry : {"firebird.conf", "plugins", "firebird.msg", "intl/fbintl.conf"})
-            ASSERT_TRUE(QFile::link(root + QLatin1Char('/') + QString::fromLatin1(entry), ProgramDir() + QLatin1Char('/') + QString::fromLatin1(entry)))
-                << entry;
-        // the engine refuses its character-set module through a link
-        ASSERT_TRUE(QFile::copy(root + QStringLiteral("/intl/libfbintl.so"), ProgramDir() + QStringLiteral("/intl/libfbintl.so")));
-        ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MET_ROOT), FDir.filePath(QStringLiteral("PELKA"))));
-        FEnvironment = QProcessEnvironment::systemEnvironment();
-        FEnvironment.insert(QStringLiteral("XDG_CONFIG_HOME"), FSandbox.Path() + QStringLiteral("/user"));
-        FEnvironment.insert(QStringLiteral("XDG_CONFIG_DIRS"), FSandbox.Path() + QStringLiteral("/machine"));
-        FEnvironment.insert(QStringLiteral("TMPDIR"), FDir.path());
-        FEnvironment.remove(QStringLiteral("TMP"));
-        FEnvironment.remove(QStringLiteral("TEMP"));
-    }
-
-    // A copy, not a link: its processes are told apart from other tests' by their program file.
-    void UseModel(const char* aProgram) { ASSERT_TRUE(QFile::copy(QString::fromLatin1(aProgram), ModelPath())); }
-    QString ModelPath() const { return ProgramDir() + QStringLiteral("/kavelo_focus_3"); }
-    QString RunFile(int aRunID, const char* aExtension) const
-    {
-        return FDir.filePath(QStringLiteral("PelkaProjects/Example/KAVELO/%1.%2").arg(aRunID).arg(QString::fromLatin1(aExtension)));
-    }
-
-    std::unique_ptr<QProcess> Start(const QStringList& aArgs)
-    {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(FEnvironment);
-        p->start(Executable(), aArgs);
-        EXPECT_TRUE(p->waitForStarted());
-        return p;
-    }
-    static TProgramResult Finish(QProcess& aProgram)
-    {
-        EXPECT_TRUE(aProgram.waitForFinished(120000));
-        TProgramResult r;
-        r.Code = aProgram.exitStatus() == QProcess::NormalExit ? aProgram.exitCode() : -1;
-        r.Out = QString::fromLocal8Bit(aProgram.readAllStandardOutput());
-        r.Err += QString::fromLocal8Bit(aProgram.readAllStandardError());
-        return r;
-    }
-    TProgramResult RunProgram(const QStringList& aArgs)
-    {
-        auto p = Start(aArgs);
-        return Finish(*p);
-    }
-    // The next line of standard error (waits for it; empty when the program ended first).
-    static QString NextErrorLine(QProcess& aProgram, QString& aSeen)
-    {
-        aProgram.setReadChannel(QProcess::StandardError);
-        while (!aProgram.canReadLine())
-            if (!aProgram.waitForReadyRead(60000)) return QString();
-        const QString line = QString::fromLocal8Bit(aProgram.readLine());
-        aSeen += line;
-        return line;
-    }
-
-    // RUNRESULTS of every run as the database holds it, read by a connection of this process.
-    QMap<int, QString> StoredStatuses() const
-    {
-        TDACDatabase db;
-        ConnectTestDatabase(db, DatabasePath());
-        std::unique_ptr<IDACQuery> query;
-        db.OpenQuery(QStringLiteral("SELECT RUNID, RUNRESULTS FROM RUNS WHERE PROJECTID=3"), query);
-        QMap<int, QString> statuses;
-        while (query->Next()) statuses.insert(query->Value(0).toInt(), query->Value(1).toString());
-        query->Close();
-        db.Disconnect();
-        return statuses;
-    }
-    // Statuses as `status --json` reports them.
-    QMap<int, QString> ReportedStatuses()
-    {
-        const TProgramResult r = RunProgram({"status", "--project", "Example", "--json"});
-        EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(r.Out.toUtf8(), &error);
-        EXPECT_EQ(error.error, QJsonParseError::NoError) << r.Out.toStdString();
-        QMap<int, QString> statuses;
-        for (const QJsonValue& run : doc.object().value("runs").toArray())
-            statuses.insert(run.toObject().value("id").toInt(), run.toObject().value("status").toString());
-        return statuses;
-    }
-    // Processes whose program is this test's model.
-    int ModelProcesses() const
-    {
-        int count = 0;
-        const QString model = QFileInfo(ModelPath()).canonicalFilePath();
-        QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            const QString exe = QFileInfo(it.next() + QStringLiteral("/exe")).symLinkTarget();
-            if (exe == model) ++count;
-        }
-        return count;
-    }
-
-    QProcessEnvironment FEnvironment;
-};
-
-const QMap<int, QString> kNotCalculated{{1, ""}, {2, ""}, {3, ""}, {4, ""}, {5, ""}, {6, ""}};
-
-}  // namespace
+using namespace commandlinetest;
 
 TEST_F(CommandLineTest, ThreeRunsOnTwoCoresAreAvailableInTheDatabaseAndInTheStatus)
 {
@@ -220,8 +99,8 @@ TEST_F(CommandLineTest, ListJsonHoldsEveryRun)
             runs.insert(run.toObject().value("id").toInt(), run.toObject().value("caption").toString());
     }
     EXPECT_EQ(projects, QStringList{"Example"});
-    const QMap<int, QString> expected{{1, "D1 ditch drift only"}, {2, "D4 pond drift only"},  {3, "R1 stream drift only"},
-                                      {4, "D3 ditch drainage"},   {5, "R1 pond run-off"}, {6, "D6 ditch initial contents"}};
+    const QMap<int, QString> expected{{1, "D1 ditch drift only"}, {2, "D4 pond drift only"}, {3, "R1 stream drift only"},
+                                      {4, "D3 ditch drainage"},   {5, "R1 pond run-off"},    {6, "D6 ditch initial contents"}};
     EXPECT_EQ(runs, expected);
 }
 
@@ -272,6 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"OptionOfAnotherCommand", {"list", "--cores", "2"}, "--cores is not an option of list"},
         TUsageCase{"NoCores", {"calculate", "--project", "Example", "--all", "--cores", "0"}, "--cores \"0\" is not a number of cores"},
         TUsageCase{"TwoChoices", {"calculate", "--project", "Example", "--all", "--failed"}, "exclude each other"},
+        TUsageCase{
+            "PartitionWithoutSlurm", {"calculate", "--project", "Example", "--all", "--partition", "short"}, "--partition needs --slurm"},
+        TUsageCase{"CoresOnTheCluster",
+                   {"calculate", "--project", "Example", "--all", "--slurm", "--cores", "2"},
+                   "--cores and --slurm exclude each other"},
+        TUsageCase{"NoTasks",
+                   {"calculate", "--project", "Example", "--all", "--slurm", "--max-tasks", "0"},
+                   "--max-tasks \"0\" is not a number of tasks of 1 or more"},
         TUsageCase{"MissingDatabase", {"list", "--database", "/nonexistent/k.fdb"}, "Database file \"/nonexistent/k.fdb\" does not exist"}),
     [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.Name); });
 
@@ -284,10 +171,7 @@ TEST_F(CommandLineTest, AStopSignalCancelsAsTheWindowsCancelAndASecondProgramIsR
     // run 3 starts first: when run 1 has ended by itself, run 3 works on
     auto calculation = Start({"calculate", "--project", "Example", "--runs", "3,1,6", "--cores", "2"});
     QString seen;
-    QString line;
-    do {
-        line = NextErrorLine(*calculation, seen);
-    } while (!line.isEmpty() && !line.startsWith(QStringLiteral("Run 1 ")));
+    const QString line = ErrorLineStartingWith(*calculation, QStringLiteral("Run 1 "), seen);
     ASSERT_THAT(line.toStdString(), HasSubstr("Run 1 D1 ditch drift only: Available (1 of 3 finished)")) << seen.toStdString();
     EXPECT_GE(ModelProcesses(), 1);
 
@@ -335,16 +219,10 @@ TEST_P(RunSpecTest, ReadsIdsAndRanges)
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunSpecTest,
                          ::testing::Values(TSpecCase{"Example", "1,4,10-20", {{1, 1}, {4, 4}, {10, 20}}},
-                                           TSpecCase{"Blanks", " 2 , 3 - 5 ", {{2, 2}, {3, 5}}},
-                                           TSpecCase{"OneRunRange", "7-7", {{7, 7}}},
-                                           TSpecCase{"Empty", "", {}},
-                                           TSpecCase{"EmptyPart", "1,,2", {}},
-                                           TSpecCase{"Descending", "9-3", {}},
-                                           TSpecCase{"Zero", "0", {}},
-                                           TSpecCase{"Negative", "-4", {}},
-                                           TSpecCase{"Open", "3-", {}},
-                                           TSpecCase{"TwoDashes", "1-2-3", {}},
-                                           TSpecCase{"Word", "all", {}},
+                                           TSpecCase{"Blanks", " 2 , 3 - 5 ", {{2, 2}, {3, 5}}}, TSpecCase{"OneRunRange", "7-7", {{7, 7}}},
+                                           TSpecCase{"Empty", "", {}}, TSpecCase{"EmptyPart", "1,,2", {}},
+                                           TSpecCase{"Descending", "9-3", {}}, TSpecCase{"Zero", "0", {}}, TSpecCase{"Negative", "-4", {}},
+                                           TSpecCase{"Open", "3-", {}}, TSpecCase{"TwoDashes", "1-2-3", {}}, TSpecCase{"Word", "all", {}},
                                            TSpecCase{"Plus", "+3", {}}),
                          [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.Name); });
 

@@ -77,3 +77,57 @@ TEST(ExecuteOptions, CoreChoicesLeaveOneCoreFree)
     EXPECT_EQ(TExecuteOptions::CoreChoices(2), (QStringList{"1"}));
     EXPECT_EQ(TExecuteOptions::CoreChoices(1), (QStringList{"1"}));
 }
+
+TEST_F(ExecuteOptionsTest, WhereTheModelRunsIsStoredWithTheOtherRunOptions)
+{
+    // settings of an earlier version have no such values
+    const TExecuteOptions before = TExecuteOptions::Load(*FSettings, 7);
+    EXPECT_EQ(before.Where, TRunPlace::ThisComputer);
+    EXPECT_EQ(before.Slurm.Partition, "");
+    EXPECT_EQ(before.Slurm.MaxTasks, TSlurmOptions::kDefaultMaxTasks);
+    EXPECT_TRUE(before.Slurm.ExtraArguments.isEmpty());
+
+    TExecuteOptions o;
+    o.Where = TRunPlace::SlurmCluster;
+    o.Slurm.Partition = "short";
+    o.Slurm.MaxTasks = 40;
+    o.Slurm.ExtraArguments = TSlurmOptions::SplitArguments(R"(--time=02:00:00 "--comment=two words" --mem=2G)");
+    ASSERT_EQ(o.Slurm.ExtraArguments, (QStringList{"--time=02:00:00", "--comment=two words", "--mem=2G"}));
+    o.Slurm.ExtraArguments << R"(--comment="quoted", [bracketed])";
+    o.Save(*FSettings);
+    const TExecuteOptions back = TExecuteOptions::Load(*FSettings, 7);
+    EXPECT_EQ(back.Where, TRunPlace::SlurmCluster);
+    EXPECT_EQ(back.Slurm.Partition, "short");
+    EXPECT_EQ(back.Slurm.MaxTasks, 40);
+    EXPECT_EQ(back.Slurm.ExtraArguments, o.Slurm.ExtraArguments);
+}
+
+TEST(SlurmOptions, OptionsTheArrayCannotTakeAreNamed)
+{
+    struct Case {
+        QStringList Arguments;
+        int MaxTasks;
+        const char* Problem;
+    };
+    const Case cases[] = {
+        {{"--time=02:00:00", "-A", "-pshort"}, 10, ""},
+        {{"--time", "02:00:00"}, 10, "The sbatch option \"02:00:00\" does not start with \"-\""},
+        {{"--array=0-3"}, 10, "The sbatch option \"--array=0-3\" is set by the calculation itself"},
+        {{"-o/tmp/x"}, 10, "The sbatch option \"-o/tmp/x\" is set by the calculation itself"},
+        {{"--output-file-like=1"}, 10, ""},
+        {{}, 0, "The most tasks at once must be 1 or more, not 0."},
+    };
+    for (const Case& c : cases) {
+        TSlurmOptions o;
+        o.ExtraArguments = c.Arguments;
+        o.MaxTasks = c.MaxTasks;
+        const QString problem = o.Problem();
+        if (QString::fromLatin1(c.Problem).isEmpty())
+            EXPECT_EQ(problem, "") << c.Arguments.join(' ').toStdString();
+        else
+            EXPECT_TRUE(problem.startsWith(QString::fromLatin1(c.Problem))) << problem.toStdString();
+    }
+    TSlurmOptions blank;
+    blank.Partition = "a b";
+    EXPECT_EQ(blank.Problem(), "The partition \"a b\" holds a blank: name one partition.");
+}

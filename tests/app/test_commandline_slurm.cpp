@@ -1,0 +1,59 @@
+// The command line on the one-node Slurm cluster that scripts/local-slurm runs
+// on this computer (the test command starts it before these tests).
+#include "CommandLineFixture.h"
+
+#include <gmock/gmock.h>
+
+#include <csignal>
+
+using ::testing::HasSubstr;
+using namespace commandlinetest;
+
+namespace {
+
+QString OurArray()
+{
+    QProcess squeue;
+    squeue.start(QStringLiteral("squeue"), {QStringLiteral("--noheader"), QStringLiteral("--name=kavelo"), QStringLiteral("--format=%F")});
+    EXPECT_TRUE(squeue.waitForFinished(30000));
+    EXPECT_EQ(squeue.exitCode(), 0) << squeue.readAllStandardError().toStdString();
+    return QString::fromLocal8Bit(squeue.readAllStandardOutput()).trimmed();
+}
+
+class CommandLineSlurmTest : public CommandLineTest {
+public:
+    void SetUp() override
+    {
+        CommandLineTest::SetUp();
+        ASSERT_TRUE(QFileInfo::exists(QStringLiteral(KAVELO_SLURM_CONF)))
+            << "the local cluster runs: ctest starts it (scripts/local-slurm start)";
+        qputenv("SLURM_CONF", KAVELO_SLURM_CONF);
+        FEnvironment.insert(QStringLiteral("SLURM_CONF"), QStringLiteral(KAVELO_SLURM_CONF));
+        ASSERT_EQ(OurArray(), QString()) << "an array of an earlier test still runs";
+    }
+};
+
+}  // namespace
+
+TEST_F(CommandLineSlurmTest, CtrlCCancelsTheArrayOnTheClusterAndKeepsFinishedRuns)
+{
+    UseModel(KAVELO_FAKEMODEL);
+    FEnvironment.insert(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    FEnvironment.insert(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("60000"));
+    FEnvironment.insert(QStringLiteral("KAVELO_FAKE_MS_1"), QStringLiteral("10"));
+    auto calculation = Start({"calculate", "--project", "Example", "--runs", "3,1,6", "--slurm", "--max-tasks", "2"});
+    QString seen;
+    const QString line = ErrorLineStartingWith(*calculation, QStringLiteral("Run 1 "), seen);
+    ASSERT_THAT(line.toStdString(), HasSubstr("Run 1 D1 ditch drift only: Available (1 of 3 finished)")) << seen.toStdString();
+    EXPECT_NE(OurArray(), QString());
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(calculation->processId()), SIGINT), 0);
+    const TProgramResult r = Finish(*calculation);
+    EXPECT_EQ(r.Code, 130) << (seen + r.Err).toStdString();
+    EXPECT_THAT(r.Err.toStdString(), HasSubstr("Cancelling: the job array is cancelled on the cluster"));
+    EXPECT_EQ(OurArray(), QString()) << "a task still runs";
+    QMap<int, QString> expected = kNotCalculated;
+    expected[1] = "Available";
+    EXPECT_EQ(StoredStatuses(), expected);
+    for (int run : {3, 6}) EXPECT_FALSE(QFileInfo::exists(RunFile(run, "err"))) << run;
+}

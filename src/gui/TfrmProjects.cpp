@@ -15,6 +15,7 @@
 #include "TRunFiles.h"
 #include "TfrmFindInGrid.h"
 #include "TfrmProjectCaption.h"
+#include "TfrmRuns.h"
 #include "ui_TfrmProjects.h"
 
 #include <QAction>
@@ -67,8 +68,10 @@ TfrmProjects::TfrmProjects(TStartupOptions aOptions, QWidget* aParent)
     FUi->setupUi(this);
     FOwnViewer = std::make_unique<TQtHTMLViewer>();
     FViewer = FOwnViewer.get();
-    FOpenRuns = [](int aProjectID) -> bool {
-        throw Exception(QStringLiteral("The runs window of project %1 cannot be opened: this program was built without it").arg(aProjectID));
+    FOpenRuns = [this](int aProjectID) {
+        TfrmRuns runs(&Database(), aProjectID, this);
+        runs.exec();
+        return runs.GotoProjects();
     };
 
     // --- start-up ---

@@ -9,9 +9,11 @@
 #include "TfrmAbout.h"
 #include "TfrmProjectCaption.h"
 #include "TfrmProjects.h"
+#include "TfrmRuns.h"
 #include "../results/RecordingViewer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -404,6 +407,37 @@ TEST_F(ProjectsTest, OpeningAProjectHidesTheWindowWhileItsRunsAreShown)
     backToProjects = false;
     QTest::keyClick(window.findChild<QTableView*>("grdProjects"), Qt::Key_Return);
     EXPECT_EQ(opened, (QList<int>{3, 3}));
+    EXPECT_TRUE(window.ForceCloseApplication());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(closed.size(), 1);
+}
+
+TEST_F(ProjectsTest, TheRunsWindowOfTheProjectIsShownAndItsChoiceIsFollowed)
+{
+    TfrmProjects& window = Open();
+    QSignalSpy closed(&window, &TfrmProjects::Closed);
+    for (const char* choice : {"actProjects", "actExit"}) {
+        int shownProject = 0;
+        bool hiddenMeanwhile = false;
+        // the runs window runs its own loop: the user acts on it from there
+        QTimer::singleShot(0, &window, [&] {
+            TfrmRuns* runs = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* r = qobject_cast<TfrmRuns*>(w); r && r->isVisible()) runs = r;
+            if (!runs) return;
+            shownProject = runs->ProjectID();
+            hiddenMeanwhile = !window.isVisible();
+            // the runs window asks itself before it ends the program
+            if (QLatin1String(choice) == QLatin1String("actExit")) FDialogs.Expect("question", "Do you want to close the application ?", "Yes");
+            runs->findChild<QAction*>(QLatin1String(choice))->trigger();
+            // never left open: a test that fails still ends
+            if (runs->isVisible()) runs->QDialog::done(QDialog::Rejected);
+        });
+        QTest::mouseClick(window.findChild<QPushButton*>("btnOpenRuns"), Qt::LeftButton);
+        EXPECT_EQ(shownProject, 3) << choice;
+        EXPECT_TRUE(hiddenMeanwhile) << choice;
+    }
+    // back to the projects the first time; the second time the program ends without a question
     EXPECT_TRUE(window.ForceCloseApplication());
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(closed.size(), 1);

@@ -788,11 +788,17 @@ bool TDACGUIConnector::eventFilter(QObject* aWatched, QEvent* aEvent)
             return true;
         }
         if (key->key() == Qt::Key_Insert && !ctrl) {
-            if (FActionStatus.Insert) InsertRow();
+            if (FInsertKey)
+                FInsertKey();
+            else if (FActionStatus.Insert)
+                InsertRow();
             return true;
         }
         if (key->key() == Qt::Key_Delete && !ctrl) {
-            if (FActionStatus.Delete) DeleteSelectedRow(true);
+            if (FDeleteKey)
+                FDeleteKey();
+            else if (FActionStatus.Delete)
+                DeleteSelectedRow(true);
             return true;
         }
         if (ctrl && key->key() == Qt::Key_F) {

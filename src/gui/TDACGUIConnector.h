@@ -74,6 +74,13 @@ public:
     void SetObjectControlsInterchange(TObjectControlsInterchange aInterchange);
     void SetAfterSaveHandler(TItemEvent aHandler) { FAfterSaveHandler = std::move(aHandler); }
     void SetAfterKeyUp(TKeyHandler aHandler) { FAfterKeyUp = std::move(aHandler); }
+    // The Insert and Delete keys of the grid run these instead of the plain row commands, so a
+    // window's own questions (rows that a delete takes along) are asked for keys as for buttons.
+    void SetKeyCommands(std::function<void()> aInsert, std::function<void()> aDelete)
+    {
+        FInsertKey = std::move(aInsert);
+        FDeleteKey = std::move(aDelete);
+    }
     // Lets the window take actions away that the rows themselves would allow (buttons and keys alike).
     void SetActionStatusFilter(std::function<void(TDACActionStatus& aStatus)> aFilter) { FActionStatusFilter = std::move(aFilter); }
     void AddRowChangingListener(TRowChangingListener aListener);
@@ -181,6 +188,8 @@ private:
     TObjectControlsInterchange FObjectControlsInterchange;
     TItemEvent FAfterSaveHandler;
     TKeyHandler FAfterKeyUp;
+    std::function<void()> FInsertKey;
+    std::function<void()> FDeleteKey;
     std::function<void(TDACActionStatus&)> FActionStatusFilter;
     QList<TRowChangingListener> FRowChangingListeners;
     QList<TItemEvent> FRowChangedListeners;

@@ -93,6 +93,7 @@ TEditorWindow::TEditorWindow(TDACDatabase* aDatabase, const TTexts& aTexts, QWid
     connect(FConnector, &TDACGUIConnector::ActionStatusChanged, this, &TEditorWindow::UpdateActions);
 
     connect(actDelete, &QAction::triggered, this, [this] { Guarded([this] { DeleteSelected(); }); });
+    FConnector->SetKeyCommands([this] { actInsert->trigger(); }, [this] { actDelete->trigger(); });
     connect(actInsert, &QAction::triggered, this, [this] { Guarded([this] { FConnector->InsertRow(); }); });
     connect(actSave, &QAction::triggered, this, [this] { Guarded([this] { FConnector->SaveSelectedRow(false, true); }); });
     connect(actCancel, &QAction::triggered, this, [this] { Guarded([this] { FConnector->CancelChangesSelectedRow(true); }); });

@@ -156,7 +156,8 @@ TEST_F(LocationsWindow, DeletingALocationUsedByRunsAndAScenarioAsksBothCascadeQu
 
     FDialogs.Expect("question", "Deleting this item will also delete 1 item(s) from table FocusScenarios, do you want to continue ?", "OK");
     FDialogs.Expect("question", "Deleting this item will also delete 2 item(s) from table Runs, do you want to continue ?", "OK");
-    window.actDelete->trigger();
+    // the Delete key of the grid asks the same questions as the button
+    QTest::keyClick(window.Grid(), Qt::Key_Delete);
     EXPECT_EQ(Count("LOCATIONS", "LOCATIONID=" + own), 0);
     EXPECT_EQ(Count("RUNS", "LOCATIONID=" + own), 0);
     EXPECT_EQ(Count("FOCUSSCENARIOS", "LOCATIONID=" + own), 0);

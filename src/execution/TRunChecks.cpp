@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <functional>
+
 using namespace CommonKORAConstants;
 
 namespace TRunChecks {
@@ -44,12 +46,27 @@ void CollectHighKocMetabolites(const QString& aGUID, QStringList& aCollectedGUID
 }
 }  // namespace
 
+namespace {
+QString ResultFrom(const std::function<bool(const char* aExtension)>& aExists)
+{
+    if (aExists("err")) return QStringLiteral("Error");
+    if (!aExists("sum")) return QString();
+    if (aExists("wrn")) return QStringLiteral("Warning");
+    return QStringLiteral("Available");
+}
+}  // namespace
+
 QString ResultFromFiles(qint64 aRunID)
 {
-    if (QFileInfo::exists(TRunFiles::ErrorFile(aRunID))) return QStringLiteral("Error");
-    if (!QFileInfo::exists(TRunFiles::SummaryFile(aRunID))) return QString();
-    if (QFileInfo::exists(TRunFiles::WarningFile(aRunID))) return QStringLiteral("Warning");
-    return QStringLiteral("Available");
+    const QString dir = TRunFiles::RunDir(aRunID);
+    return ResultFrom([&](const char* aExtension) {
+        return QFileInfo::exists(TRunFiles::RunFileIn(dir, aRunID, QLatin1Char('.') + QLatin1String(aExtension)));
+    });
+}
+
+QString ResultFromFileNames(const QSet<QString>& aFileNames, qint64 aRunID)
+{
+    return ResultFrom([&](const char* aExtension) { return aFileNames.contains(QStringLiteral("%1.%2").arg(aRunID).arg(QLatin1String(aExtension))); });
 }
 
 bool ModelStillRuns(qint64 aRunID)

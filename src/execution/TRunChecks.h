@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,8 @@ namespace TRunChecks {
 // exists, "Warning" with a warning file and "Available" without; else empty
 // (a model that ended before its summary left no result, whatever else it wrote).
 QString ResultFromFiles(qint64 aRunID);
+// The same from the names of the files in the run folder, listed once for many runs.
+QString ResultFromFileNames(const QSet<QString>& aFileNames, qint64 aRunID);
 
 // True while a model process (of an earlier calculation, or of another
 // program) still works on the run: it must not be started again.

@@ -11,7 +11,17 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace TSubstanceChanges {
+
+bool CorrectionFactorsMatch(const QStringList& aRowGUIDs, const TKORAEntryList& aWaterMetabolites)
+{
+    if (aRowGUIDs.size() != aWaterMetabolites.size()) return false;
+    QSet<QString> guids;
+    for (const TKORAEntry& m : aWaterMetabolites) guids.insert(m.GUID);
+    return std::all_of(aRowGUIDs.cbegin(), aRowGUIDs.cend(), [&](const QString& aGUID) { return guids.contains(aGUID); });
+}
 
 bool SyncCorrectionFactors(TdciRUNS& aRun)
 {
@@ -20,13 +30,9 @@ bool SyncCorrectionFactors(TdciRUNS& aRun)
     TKORAInterface::GetMetaboliteGUIDList(aRun.SUBSTANCEGUID(), CommonKORAConstants::CompartmentWater, true, true, water);
     TdcCFMETABOLITEUPSTREAMCATCHMENT* factors = aRun.CFMETABOLITEUPSTREAMCATCHMENT();
     factors->Open(omReplace);
-    bool matches = factors->Count() == water.size();
-    if (matches && !water.isEmpty()) {
-        QSet<QString> guids;
-        for (const TKORAEntry& m : water) guids.insert(m.GUID);
-        for (int i = 0; i < factors->Count() && matches; ++i) matches = guids.contains(factors->Item(i)->SUBSTANCEGUID());
-    }
-    if (matches) return false;
+    QStringList rows;
+    for (int i = 0; i < factors->Count(); ++i) rows << factors->Item(i)->SUBSTANCEGUID();
+    if (CorrectionFactorsMatch(rows, water)) return false;
 
     TDACDatabase& db = *factors->DBNotOwned();
     db.StartTransaction(xilReadCommitted);

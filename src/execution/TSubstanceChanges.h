@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TKORAInterface.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +17,9 @@ namespace TSubstanceChanges {
 // longer match those metabolites. The rows are replaced in one transaction:
 // a failure leaves the old rows and is shown. True when the rows were rebuilt.
 bool SyncCorrectionFactors(TdciRUNS& aRun);
+// Whether correction-factor rows of these substances (in any order) still match
+// the water metabolites: as many, and none of another substance.
+bool CorrectionFactorsMatch(const QStringList& aRowGUIDs, const TKORAEntryList& aWaterMetabolites);
 
 // For every run of the project: syncs the correction factors of unlocked runs,
 // and where the plug-in's checksum of the substance differs from the stored one

@@ -542,6 +542,7 @@ void TDACGUIConnector::SetActionStatus(TDACDatabaseClassItem* aObjectItem)
         in.ObjectUnchanged = aObjectItem->ItemState() == isBrowse;
     }
     FActionStatus = FEnableEditing ? ComputeActionStatus(in) : TDACActionStatus();
+    if (FActionStatusFilter) FActionStatusFilter(FActionStatus);
     if (FOwnHint && FGrid) FGrid->setToolTip(QStringLiteral("%1 rows").arg(in.Count));
     emit ActionStatusChanged();
 }

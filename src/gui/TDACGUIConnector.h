@@ -74,6 +74,8 @@ public:
     void SetObjectControlsInterchange(TObjectControlsInterchange aInterchange);
     void SetAfterSaveHandler(TItemEvent aHandler) { FAfterSaveHandler = std::move(aHandler); }
     void SetAfterKeyUp(TKeyHandler aHandler) { FAfterKeyUp = std::move(aHandler); }
+    // Lets the window take actions away that the rows themselves would allow (buttons and keys alike).
+    void SetActionStatusFilter(std::function<void(TDACActionStatus& aStatus)> aFilter) { FActionStatusFilter = std::move(aFilter); }
     void AddRowChangingListener(TRowChangingListener aListener);
     void ClearRowChangingListeners() { FRowChangingListeners.clear(); }
     void AddRowChangedListener(TItemEvent aListener);
@@ -179,6 +181,7 @@ private:
     TObjectControlsInterchange FObjectControlsInterchange;
     TItemEvent FAfterSaveHandler;
     TKeyHandler FAfterKeyUp;
+    std::function<void(TDACActionStatus&)> FActionStatusFilter;
     QList<TRowChangingListener> FRowChangingListeners;
     QList<TItemEvent> FRowChangedListeners;
     TDACGUIConnectorState FState = gsStopped;

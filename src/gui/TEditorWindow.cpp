@@ -117,12 +117,22 @@ void TEditorWindow::OfferRefresh()
     FGridMenu->addAction(actRefresh);
 }
 
+void TEditorWindow::StackPanels()
+{
+    FUi->panels->setDirection(QBoxLayout::TopToBottom);
+}
+
+void TEditorWindow::SetBrowseTitle(const QString& aTitle)
+{
+    FUi->grpBrowse->setTitle(aTitle);
+}
+
 TEditorWindow::~TEditorWindow()
 {
     if (FConnector->State() == gsInteractive) FConnector->Stop();
     FConnector->ClearObjectList();
     FLookups.clear();
-    FCollection.reset();
+    FOwnedCollection.reset();
 }
 
 double TEditorWindow::ScaleFactor() const
@@ -132,8 +142,39 @@ double TEditorWindow::ScaleFactor() const
 
 void TEditorWindow::SetCollection(std::unique_ptr<TDACDatabaseClass> aCollection)
 {
-    FCollection = std::move(aCollection);
-    FConnector->SetObjectList(FCollection.get());
+    FOwnedCollection = std::move(aCollection);
+    FCollection = FOwnedCollection.get();
+    FConnector->SetObjectList(FCollection);
+}
+
+void TEditorWindow::SetCollection(TDACDatabaseClass* aCollectionNotOwned)
+{
+    FConnector->SetObjectList(aCollectionNotOwned);
+    FOwnedCollection.reset();
+    FCollection = aCollectionNotOwned;
+}
+
+QBoxLayout* TEditorWindow::PanelsLayout() const
+{
+    return FUi->panels;
+}
+
+QBoxLayout* TEditorWindow::ButtonsLayout() const
+{
+    return FUi->bottom;
+}
+
+bool TEditorWindow::HasUnsavedRow() const
+{
+    // busy while it takes a control's change
+    const bool running = FConnector->State() == gsInteractive || FConnector->State() == gsBusy;
+    TDACDatabaseClassItem* item = running ? FConnector->SelectedObject() : nullptr;
+    return item && (item->ItemState() == isEdited || item->ItemState() == isInserted);
+}
+
+bool TEditorWindow::HasUnsavedChanges() const
+{
+    return FConnector->ActionStatus().Save;
 }
 
 void TEditorWindow::AddGridColumn(const QString& aHeader, int aDesignWidth, const QString& aColumn,
@@ -379,8 +420,7 @@ void TEditorWindow::showEvent(QShowEvent* aEvent)
 void TEditorWindow::changeEvent(QEvent* aEvent)
 {
     QDialog::changeEvent(aEvent);
-    if (aEvent->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible() && FConnector->ActionStatus().Save &&
-        !FUnsavedPosted) {
+    if (aEvent->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible() && HasUnsavedChanges() && !FUnsavedPosted) {
         // said once the window is left, not while it is being left
         FUnsavedPosted = true;
         QMetaObject::invokeMethod(this, &TEditorWindow::ShowUnsavedMessage, Qt::QueuedConnection);

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QAction;
+class QBoxLayout;
 class QComboBox;
 class QFormLayout;
 class QGroupBox;
@@ -73,10 +74,14 @@ public:
     void done(int aResult) override;
     // The save question of the selected row before the window closes; false keeps it open.
     virtual bool AskSaveBeforeClose();
+    // The selected row is edited or inserted and not saved.
+    bool HasUnsavedRow() const;
 
 protected:
     // --- declarations of a concrete window ---
     void SetCollection(std::unique_ptr<TDACDatabaseClass> aCollection);
+    // A collection that belongs to someone else (a row's detail list); it must outlive the binding.
+    void SetCollection(TDACDatabaseClass* aCollectionNotOwned);
     // A grid column showing a table column, or the text aText gives.
     void AddGridColumn(const QString& aHeader, int aDesignWidth, const QString& aColumn,
                        std::function<QString(TDACDatabaseClassItem*)> aText = {});
@@ -99,10 +104,17 @@ protected:
     // The name a lookup shows for a key, empty when the row is not there.
     QString LookupName(const QString& aColumn, const QVariant& aKey) const;
 
+    // The browse and edit panels side by side, and the row of buttons at the bottom.
+    QBoxLayout* PanelsLayout() const;
+    QBoxLayout* ButtonsLayout() const;
+
     // A grid too wide for any screen scrolls its columns instead of widening the window.
     void SetGridWidensWindow(bool aValue) { FGridWidensWindow = aValue; }
     // "Refresh" in the grid's pop-up menu: the save question, then Refresh.
     void OfferRefresh();
+    // The grid above the edit panel instead of beside it (a window of many columns and pages).
+    void StackPanels();
+    void SetBrowseTitle(const QString& aTitle);
 
     // --- what a window adds ---
     // Questions about dependent rows before a delete; false stops it. aAsked
@@ -134,6 +146,8 @@ protected:
     virtual void ControlsShown(TDACDatabaseClassItem* aItem) { Q_UNUSED(aItem); }
     // After the bound controls were written into aItem: the window's own controls.
     virtual void ControlsToObject(TDACDatabaseClassItem* aItem) { Q_UNUSED(aItem); }
+    // What makes leaving the window show its unsaved-changes message.
+    virtual bool HasUnsavedChanges() const;
 
     void showEvent(QShowEvent* aEvent) override;
     void changeEvent(QEvent* aEvent) override;
@@ -176,7 +190,8 @@ private:
     std::unique_ptr<Ui::TEditorWindow> FUi;
     TDACDatabase* FDatabase;
     TTexts FTexts;
-    std::unique_ptr<TDACDatabaseClass> FCollection;
+    std::unique_ptr<TDACDatabaseClass> FOwnedCollection;
+    TDACDatabaseClass* FCollection = nullptr;
     TDACGUIConnector* FConnector;
     QTableView* FGrid;
     QToolBar* FNavigator;

@@ -26,15 +26,6 @@ const TEditorWindow::TTexts HorizonTexts{
     .EditTitle = QStringLiteral(" Edit Sediment Horizon "),
     .NameColumn = QString(),
 };
-
-// Edited or inserted and not yet saved.
-bool HasUnsavedRow(TDACGUIConnector& aConnector)
-{
-    // busy while it takes a control's change
-    const bool running = aConnector.State() == gsInteractive || aConnector.State() == gsBusy;
-    TDACDatabaseClassItem* item = running ? aConnector.SelectedObject() : nullptr;
-    return item && (item->ItemState() == isEdited || item->ItemState() == isInserted);
-}
 }  // namespace
 
 TSedimentHorizons::TSedimentHorizons(TDACDatabase* aDatabase, std::function<void(const QString&)> aBuildingBlockEditor, QWidget* aParent)
@@ -124,11 +115,18 @@ TfrmSediment::TfrmSediment(TDACDatabase* aDatabase, TOpenEditor aBuildingBlockEd
     resize(1120, 760);
 }
 
+TfrmSediment::~TfrmSediment()
+{
+    // the connectors stop after this part of the window is gone: they must not call it back
+    disconnect(&Connector(), &TDACGUIConnector::ActionStatusChanged, this, &TfrmSediment::LockEachOther);
+    disconnect(&FHorizons->Connector(), &TDACGUIConnector::ActionStatusChanged, this, &TfrmSediment::LockEachOther);
+}
+
 void TfrmSediment::LockEachOther()
 {
     Guarded([this] {
-        FHorizons->Connector().SetEnableEditing(!HasUnsavedRow(Connector()));
-        Connector().SetEnableEditing(!HasUnsavedRow(FHorizons->Connector()));
+        FHorizons->Connector().SetEnableEditing(!HasUnsavedRow());
+        Connector().SetEnableEditing(!FHorizons->HasUnsavedRow());
     });
 }
 

@@ -32,6 +32,7 @@ public:
     using TOpenEditor = std::function<void(const QString& aItemID)>;
     TfrmSediment(TDACDatabase* aDatabase, TOpenEditor aBuildingBlockEditor, QWidget* aParent = nullptr);
     explicit TfrmSediment(TDACDatabase* aDatabase, QWidget* aParent = nullptr);
+    ~TfrmSediment() override;
 
     TSedimentHorizons& Horizons() { return *FHorizons; }
     bool AskSaveBeforeClose() override;

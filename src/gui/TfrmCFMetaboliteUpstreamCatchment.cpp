@@ -1,0 +1,142 @@
+#include "TfrmCFMetaboliteUpstreamCatchment.h"
+
+#include "DelphiFormat.h"
+#include "Exceptions.h"
+#include "KaveloTables.gen.h"
+#include "TKORAInterface.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTableView>
+
+namespace {
+const TEditorWindow::TTexts Texts{
+    .Name = QStringLiteral("TfrmCFMetaboliteUpstreamCatchment"),
+    .SingleItemCaption = QStringLiteral("item of CFMetaboliteUpstreamCatchment"),
+    .CaptionFormat = QStringLiteral("%s - Correction Factor water metabolites"),
+    .UnsavedMessage = QStringLiteral("Changes have not been saved to this item of CFMetaboliteUpstreamCatchment, save or cancel first."),
+    .BrowseTitle = QStringLiteral(" Browse Correction Factor for formation of primairy water metabolites "),
+    .EditTitle = QStringLiteral(" Edit Correction Factor for formation of primairy water metabolite "),
+    .NameColumn = QString(),
+};
+const QString kUnknown = QStringLiteral("unknown substance");
+
+TdciCFMETABOLITEUPSTREAMCATCHMENT* Factor(TDACDatabaseClassItem* aItem)
+{
+    return static_cast<TdciCFMETABOLITEUPSTREAMCATCHMENT*>(aItem);
+}
+}  // namespace
+
+QString MetaboliteDisplayText(const QString& aSubstanceGUID)
+{
+    if (aSubstanceGUID.trimmed().isEmpty()) return kUnknown;
+    QStringList info;
+    TKORAInterface::GetSubstanceInfoListByGUID(aSubstanceGUID, true, info);
+    if (info.isEmpty()) return kUnknown;
+    const QString code = KORAInfoValue(info, QStringLiteral("SubstanceCode"));
+    return TKORAInterface::StrToBoolean(KORAInfoValue(info, TKORAInterface::IncompleteAttributeName())) ? code + QStringLiteral(" (incomplete)")
+                                                                                                     : code;
+}
+
+TfrmCFMetaboliteUpstreamCatchment::TfrmCFMetaboliteUpstreamCatchment(TDACDatabase* aDatabase, int aRunID, QWidget* aParent)
+    : TEditorWindow(aDatabase, Texts, aParent), FcurrentRun(std::make_unique<TdcRUNS>(aDatabase))
+{
+    FcurrentRun->SetFilter(QStringLiteral("RUNID=%d"), {aRunID});
+    FcurrentRun->Open(omReplace);
+    if (FcurrentRun->Count() != 1) throw Exception(Format("%s.%s : Run %d not found", {"TfrmCFMetaboliteUpstreamCatchment", "Create", aRunID}));
+    auto factors = std::make_unique<TdcCFMETABOLITEUPSTREAMCATCHMENT>(aDatabase);
+    factors->SetOrderBy(QStringLiteral("CFID"));  // the plug-in's order, in which they were made
+    SetCollection(std::move(factors));
+    Connector().SetAfterSaveHandler([](TDACDatabaseClassItem*) {});
+    AddGridColumn(QStringLiteral("SubstanceCode"), 200, QStringLiteral("SUBSTANCEGUID"),
+                  [](TDACDatabaseClassItem* aItem) { return MetaboliteDisplayText(Factor(aItem)->SUBSTANCEGUID()); });
+    AddGridColumn(QStringLiteral("Correction Factor"), 150, QStringLiteral("CORRECTIONFACTOR"));
+    FSubstance = new QLineEdit(EditGroup());
+    FSubstance->setObjectName(QStringLiteral("edtCFMetaboliteUpstreamCatchmentSubstanceGUID"));
+    EditForm()->addRow(QStringLiteral("SubstanceCode water metabolite:"), FSubstance);
+    AddNumberEdit(QStringLiteral("edtCFMetaboliteUpstreamCatchmentCORRECTIONFACTOR"),
+                  QStringLiteral("Correction factor metabolite formation\nin upstream catchment (0 - 1):"), QStringLiteral("CORRECTIONFACTOR"));
+
+    // the rows are the plug-in's water metabolites: none is added or copied here
+    for (QAction* a : {actDelete, actInsert, actCopy}) a->setVisible(false);
+    Connector().SetActionStatusFilter([](TDACActionStatus& aStatus) {
+        aStatus.Insert = false;
+        aStatus.Copy = false;
+    });
+    actFindNext = new QAction(QStringLiteral("Find Next"), this);
+    actFindNext->setObjectName(QStringLiteral("actFindNext"));
+    connect(actFindNext, &QAction::triggered, this, [this] { Guarded([this] { Connector().FindRow(false); }); });
+    GridMenu()->addAction(actFindNext);
+    OfferRefresh();
+
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    ButtonsLayout()->addWidget(btnCancel);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    Grid()->parentWidget()->hide();
+    EditGroup()->hide();
+    resize(760, 400);
+}
+
+TfrmCFMetaboliteUpstreamCatchment::~TfrmCFMetaboliteUpstreamCatchment() = default;
+
+TdciRUNS* TfrmCFMetaboliteUpstreamCatchment::currentRun() const
+{
+    return FcurrentRun->Item(0);
+}
+
+void TfrmCFMetaboliteUpstreamCatchment::OpenCollection()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    auto& factors = static_cast<TdcCFMETABOLITEUPSTREAMCATCHMENT&>(Collection());
+    const int run = static_cast<int>(currentRun()->RUNID());
+    factors.ClearAllFilters();
+    factors.SetFilter(QStringLiteral("RUNID=%d"), {run});
+    factors.SetRUNID(run);
+    // a locked run's factors are viewed only
+    factors.SetObjectListLocked(currentRun()->IsLocked());
+    factors.Open(omReplace);
+}
+
+void TfrmCFMetaboliteUpstreamCatchment::ControlsShown(TDACDatabaseClassItem* aItem)
+{
+    FCFMetaboliteUpstreamCatchmentItemID = aItem ? aItem->ItemID() : QString();
+    const auto& factors = static_cast<const TdcCFMETABOLITEUPSTREAMCATCHMENT&>(Collection());
+    Connector().SetTEdit(FSubstance, aItem ? MetaboliteDisplayText(Factor(aItem)->SUBSTANCEGUID()) : QString(), false,
+                         factors.SUBSTANCEGUIDWidth());
+}
+
+void TfrmCFMetaboliteUpstreamCatchment::showEvent(QShowEvent* aEvent)
+{
+    TEditorWindow::showEvent(aEvent);
+    Grid()->parentWidget()->show();
+    EditGroup()->show();
+}
+
+void TfrmCFMetaboliteUpstreamCatchment::changeEvent(QEvent* aEvent)
+{
+    TEditorWindow::changeEvent(aEvent);
+    if (aEvent->type() != QEvent::ActivationChange) return;
+    // an inactive window takes no input until it is active again; one with unsaved changes calls the user back instead
+    if (isActiveWindow())
+        SetPanelEnabled(true);
+    else if (!HasUnsavedChanges())
+        SetPanelEnabled(false);
+}
+
+void TfrmCFMetaboliteUpstreamCatchment::SetPanelEnabled(bool aEnabled)
+{
+    for (QWidget* w : {Grid()->parentWidget(), static_cast<QWidget*>(EditGroup()), static_cast<QWidget*>(CloseButton()), static_cast<QWidget*>(btnCancel)})
+        w->setEnabled(aEnabled);
+}

@@ -1,0 +1,68 @@
+#include "TfrmInitialConcentrations.h"
+
+#include "DelphiFormat.h"
+#include "Exceptions.h"
+#include "KaveloTables.gen.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScopeGuard>
+
+namespace {
+const TEditorWindow::TTexts Texts{
+    .Name = QStringLiteral("TfrmInitialConcentrations"),
+    .SingleItemCaption = QStringLiteral("item of InitialConcSediment"),
+    .CaptionFormat = QStringLiteral("%s Initial content sediment"),
+    .UnsavedMessage = QStringLiteral("Changes have not been saved. Save or cancel first."),
+    .BrowseTitle = QStringLiteral(" Browse initial content sediments "),
+    .EditTitle = QStringLiteral(" Edit initial content sediment  "),
+    .NameColumn = QString(),
+};
+const QString kDepthLabel = QStringLiteral("Depth (m):");
+}  // namespace
+
+TfrmInitialConcentrations::TfrmInitialConcentrations(TDACDatabase* aDatabase, int aRunID, QWidget* aParent)
+    : TEditorWindow(aDatabase, Texts, aParent), FRun(std::make_unique<TdcRUNS>(aDatabase)), FItemID(QString::number(aRunID))
+{
+    FRun->SetFilter(QStringLiteral("RUNID=%d"), {aRunID});
+    FRun->Open(omReplace);
+    if (FRun->Count() != 1) throw Exception(Format("%s.%s : Run %d not found", {"TfrmInitialConcentrations", "Create", aRunID}));
+    // the run's detail list: it takes the run's key for new rows and is locked with the run
+    FRuns_dcInitialConcSediment = FRun->Item(0)->INITIALCONCSEDIMENT();
+    FRuns_dcInitialConcSediment->SetOrderBy(QStringLiteral("DEPTH, INITIALCONCSEDIMENTID"));
+    SetCollection(FRuns_dcInitialConcSediment);
+    AddGridColumn(QStringLiteral("Depth"), 150, QStringLiteral("DEPTH"));
+    AddGridColumn(QStringLiteral("Concentration"), 150, QStringLiteral("CONCENTRATION"));
+    FDepth = AddNumberEdit(QStringLiteral("edtInitialConcSedimentDepth"), kDepthLabel, QStringLiteral("DEPTH"));
+    AddNumberEdit(QStringLiteral("edtInitialConcSedimentConcentration"), QStringLiteral("Content (mg/kg):"), QStringLiteral("CONCENTRATION"));
+    OfferRefresh();
+    resize(760, 420);
+}
+
+TfrmInitialConcentrations::~TfrmInitialConcentrations()
+{
+    // the list goes with the run row, before the base class lets go of it
+    if (Connector().State() == gsInteractive) Connector().Stop();
+    Connector().ClearObjectList();
+}
+
+void TfrmInitialConcentrations::OpenCollection()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    TEditorWindow::OpenCollection();
+}
+
+int TfrmInitialConcentrations::CopyRow(int aCollectionIndex)
+{
+    const int index = CopyByTable<TdcINITIALCONCSEDIMENT>(aCollectionIndex);
+    // one depth once: the user gives the copy its own
+    FRuns_dcInitialConcSediment->Item(index)->SetDEPTH(NullDouble);
+    return index;
+}
+
+void TfrmInitialConcentrations::CopyShown(TDACDatabaseClassItem*)
+{
+    Dialogs().ShowWarning(QStringLiteral("A copy is made but not yet saved to the database.\r\r") + Format("Please fill in a %s", {kDepthLabel}));
+    FDepth->setFocus();
+}

@@ -1,0 +1,906 @@
+#include "TfrmRuns.h"
+
+#include "CommonKORAConstants.h"
+#include "DelphiFormat.h"
+#include "Exceptions.h"
+#include "KaveloTables.gen.h"
+#include "ExecuteExternal.h"
+#include "TAboutVersions.h"
+#include "TApplicationSettings.h"
+#include "TApplicationTexts.h"
+#include "TExecuteOptions.h"
+#include "TModelList.h"
+#include "TRunChecks.h"
+#include "TRunFiles.h"
+#include "TSubstanceChanges.h"
+#include "TfrmGraphsPredefinedKAVELO.h"
+#include "TfrmLocations.h"
+#include "THydrologyType.h"
+#include "ui_TfrmRuns.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimeEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+const TEditorWindow::TTexts Texts{
+    .Name = QStringLiteral("TfrmRuns"),
+    .SingleItemCaption = QStringLiteral("item of Runs"),
+    .CaptionFormat = QStringLiteral("%s"),
+    .UnsavedMessage = QStringLiteral("Changes have not been saved to this item of Runs, save or cancel first."),
+    .BrowseTitle = QStringLiteral(" Runs of project "),
+    .EditTitle = QStringLiteral(" Edit Run "),
+    .NameColumn = QStringLiteral("CAPTION"),
+};
+
+const QString kAvailable = QStringLiteral("Available");
+const QString kInvalid = QStringLiteral("Invalid");
+
+QString FlagText(TDACDatabaseClassItem* aItem, const char* aColumn)
+{
+    return aItem->Value(QLatin1String(aColumn)).toBool() ? QStringLiteral("Y") : QStringLiteral("N");
+}
+
+QString DateTimeText(const QVariant& aValue, bool aWithTime)
+{
+    if (!aValue.isValid()) return QString();
+    return aValue.toDateTime().toString(aWithTime ? QStringLiteral("dd-MM-yyyy HH:mm:ss") : QStringLiteral("dd-MM-yyyy"));
+}
+
+// Sets a column that stays adjustable on a locked run: the lock check is
+// skipped for this one setter, whether or not the value changes.
+void SetUnlocked(TdciRUNS& aRun, const std::function<void()>& aSetter)
+{
+    aRun.SetSkipIsLockedCheck(true);
+    try {
+        aSetter();
+    } catch (...) {
+        aRun.SetSkipIsLockedCheck(false);
+        throw;
+    }
+    aRun.SetSkipIsLockedCheck(false);
+}
+
+// Fills a list of a reference table's rows by caption, keyed by the row's identifier.
+void FillCombo(QComboBox* aCombo, TDACDatabaseClass& aRows)
+{
+    if (aRows.IsOpen()) aRows.Close();
+    aRows.Open(omReplace);
+    const QSignalBlocker block(aCombo);
+    aCombo->clear();
+    for (int i = 0; i < aRows.Count(); ++i) aCombo->addItem(aRows.Item(i)->Value(QStringLiteral("CAPTION")).toString(), aRows.Item(i)->ItemID());
+}
+
+void SelectData(QComboBox* aCombo, const QVariant& aKey)
+{
+    const QSignalBlocker block(aCombo);
+    aCombo->setCurrentIndex(aKey.isValid() ? aCombo->findData(aKey.toString()) : -1);
+}
+}  // namespace
+
+TfrmRuns::TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent)
+    : TEditorWindow(aDatabase, Texts, aParent),
+      FUi(std::make_unique<Ui::TfrmRuns>()),
+      FProjectID(aProjectID),
+      FProject(std::make_unique<TdcPROJECTS>(aDatabase)),
+      FLocations(std::make_unique<TdcLOCATIONS>(aDatabase)),
+      FPrintMethods(std::make_unique<TdcDELTIMPRN>(aDatabase)),
+      FTargetLayers(std::make_unique<TdcTARGETLAYER>(aDatabase)),
+      FCrops(std::make_unique<TdcFOCUSCROPS>(aDatabase))
+{
+    FProject->SetBoundFilter(QStringLiteral("PROJECTID=?"), {aProjectID});
+    auto runs = std::make_unique<TdcRUNS>(aDatabase);
+    runs->SetBoundFilter(QStringLiteral("PROJECTID=?"), {aProjectID});
+    runs->SetOrderBy(QStringLiteral("RUNID"));
+    runs->SetLocateByItemIDMethod(lmDictionary);
+    // a new run belongs to this project
+    runs->SetPROJECTID(aProjectID);
+    SetCollection(std::move(runs));
+    StackPanels();
+    SetGridWidensWindow(false);  // 48 columns
+    CloseButton()->hide();       // the window is left through "Projects" or "Exit"
+    OfferRefresh();
+
+    FOptionsSource = [](int aMaxCores, TCalculationOptions& aOptions) {
+        const TExecuteOptions stored = TExecuteOptions::Load(TApplicationSettings::GetSingleton(), aMaxCores);
+        aOptions.Execute = stored.DoExecute;
+        aOptions.WindowMode = stored.WindowStyle;
+        aOptions.Cores = stored.NrOfCores > 0 ? stored.NrOfCores : aMaxCores;
+        aOptions.OutputOption = stored.OutputOption;
+        return true;
+    };
+    FSubstanceEditor = [](const QString& aGUID) { TKORAInterface::OpenUI(aGUID, false); };
+
+    const auto text = [](const char* aColumn) {
+        return [column = QString::fromLatin1(aColumn)](TDACDatabaseClassItem* aItem) { return NumberText(aItem->Value(column)); };
+    };
+    const auto flag = [](const char* aColumn) { return [aColumn](TDACDatabaseClassItem* aItem) { return FlagText(aItem, aColumn); }; };
+    AddGridColumn(QStringLiteral("ID"), 40, QStringLiteral("RUNID"));
+    AddGridColumn(QStringLiteral("Selected"), 60, QStringLiteral("SELECTED"), [](TDACDatabaseClassItem* aItem) {
+        return static_cast<TdciRUNS*>(aItem)->SELECTED() ? QStringLiteral("Yes") : QString();
+    });
+    AddGridColumn(QStringLiteral("Name"), 160, QStringLiteral("CAPTION"));
+    AddGridColumn(QStringLiteral("Description"), 160, QStringLiteral("DESCRIPTION"));
+    AddGridColumn(QStringLiteral("Results"), 70, QStringLiteral("RUNRESULTS"));
+    AddGridColumn(QStringLiteral("SubstanceCode"), 100, QStringLiteral("SUBSTANCEGUID"),
+                  [this](TDACDatabaseClassItem* aItem) { return SubstanceCode(static_cast<TdciRUNS*>(aItem)->SUBSTANCEGUID()); });
+    AddGridColumn(QStringLiteral("CreationDate"), 120, QStringLiteral("CREATIONDATE"),
+                  [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("CREATIONDATE")), true); });
+    AddGridColumn(QStringLiteral("ModificationDate"), 120, QStringLiteral("MODIFICATIONDATE"),
+                  [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("MODIFICATIONDATE")), true); });
+    AddGridColumn(QStringLiteral("Location"), 100, QStringLiteral("LOCATIONID"));
+    AddGridColumn(QStringLiteral("FocusCropNr"), 80, QStringLiteral("FOCUSCROPNR"));
+    AddGridColumn(QStringLiteral("Comment"), 120, QStringLiteral("COMMENT"), [](TDACDatabaseClassItem* aItem) {
+        return static_cast<TdciRUNS*>(aItem)->COMMENT().simplified();
+    });
+    AddGridColumn(QStringLiteral("Locked"), 50, QStringLiteral("LOCKED"), flag("LOCKED"));
+    AddGridColumn(QStringLiteral("StartDate"), 80, QStringLiteral("STARTDATE"),
+                  [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("STARTDATE")), false); });
+    AddGridColumn(QStringLiteral("EndDate"), 80, QStringLiteral("ENDDATE"),
+                  [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("ENDDATE")), false); });
+    for (const char* column : {"TimestepSediment", "TimestepOutput", "TimestepHydrology", "ThicknessSedimentOutput1", "ThicknessSedimentOutput2"})
+        AddGridColumn(QLatin1String(column), 80, QString::fromLatin1(column).toUpper());
+    AddGridColumn(QStringLiteral("OptThicknessSedimentOutput2"), 80, QStringLiteral("OPTTHICKNESSSEDIMENTOUTPUT2"),
+                  flag("OPTTHICKNESSSEDIMENTOUTPUT2"));
+    AddGridColumn(QStringLiteral("NrOfHydrologyCurves"), 80, QStringLiteral("NROFHYDROLOGYCURVES"));
+    // the option columns show the stored option, as the other columns do
+    AddGridColumn(QStringLiteral("OptSimHydrology"), 80, QStringLiteral("OPTSIMHYDROLOGY"), text("OPTSIMHYDROLOGY"));
+    AddGridColumn(QStringLiteral("OptLatEntryModel"), 80, QStringLiteral("OPTLATENTRYMODEL"), text("OPTLATENTRYMODEL"));
+    AddGridColumn(QStringLiteral("LatEntryFile"), 120, QStringLiteral("LATENTRYFILE"));
+    AddGridColumn(QStringLiteral("OptDelTimPrn"), 80, QStringLiteral("OPTDELTIMPRN"));
+    AddGridColumn(QStringLiteral("PrintCumulatives"), 80, QStringLiteral("PRINTCUMULATIVES"), flag("PRINTCUMULATIVES"));
+    for (const char* column : {"SedSysPrn", "SedSysLst", "TimStpWat"}) AddGridColumn(QLatin1String(column), 80, QString::fromLatin1(column).toUpper());
+    AddGridColumn(QStringLiteral("OptTimStp"), 80, QStringLiteral("OPTTIMSTP"), text("OPTTIMSTP"));
+    AddGridColumn(QStringLiteral("OptDelOutFiles"), 80, QStringLiteral("OPTDELOUTFILES"), flag("OPTDELOUTFILES"));
+    AddGridColumn(QStringLiteral("OptReport"), 80, QStringLiteral("OPTREPORT"), flag("OPTREPORT"));
+    AddGridColumn(QStringLiteral("TableOutputDepths"), 80, QStringLiteral("TABLEOUTPUTDEPTHS"), flag("TABLEOUTPUTDEPTHS"));
+    AddGridColumn(QStringLiteral("OptLoadingHourDay"), 80, QStringLiteral("OPTLOADINGHOURDAY"), text("OPTLOADINGHOURDAY"));
+    for (const char* column : {"StartDistanceEntries", "EndDistanceEntries", "RatioInfiltration", "ThicknessSedEroAdded", "RatioUpstreamBound"})
+        AddGridColumn(QLatin1String(column), 80, QString::fromLatin1(column).toUpper());
+    AddGridColumn(QStringLiteral("OptInputUpstreamBound"), 80, QStringLiteral("OPTINPUTUPSTREAMBOUND"), flag("OPTINPUTUPSTREAMBOUND"));
+    AddGridColumn(QStringLiteral("InitYears"), 60, QStringLiteral("INITYEARS"));
+    AddGridColumn(QStringLiteral("TargetPercentile"), 80, QString(), [](TDACDatabaseClassItem*) { return QStringLiteral("0"); });
+    AddGridColumn(QStringLiteral("ConcentrationsTgt"), 80, QStringLiteral("CONCENTRATIONSTGT"), flag("CONCENTRATIONSTGT"));
+    AddGridColumn(QStringLiteral("MassBalWaterlayer"), 80, QStringLiteral("MASSBALWATERLAYER"), flag("MASSBALWATERLAYER"));
+    AddGridColumn(QStringLiteral("MassBalSediment"), 80, QStringLiteral("MASSBALSEDIMENT"), flag("MASSBALSEDIMENT"));
+    AddGridColumn(QStringLiteral("Distribution"), 80, QStringLiteral("DISTRIBUTION"), flag("DISTRIBUTION"));
+    AddGridColumn(QStringLiteral("Hydrlogy"), 80, QStringLiteral("HYDROLOGY"), flag("HYDROLOGY"));
+    AddGridColumn(QStringLiteral("LateralFluxes"), 80, QStringLiteral("LATERALFLUXES"), flag("LATERALFLUXES"));
+
+    BuildControls();
+    BuildActions();
+    Connector().SetAfterSaveHandler([this](TDACDatabaseClassItem* aItem) { AfterSave(aItem); });
+    connect(Grid(), &QTableView::doubleClicked, this, [this](const QModelIndex& aIndex) { Guarded([&] { ToggleSelected(aIndex); }); });
+    resize(1280, 900);
+}
+
+TfrmRuns::~TfrmRuns() = default;
+
+void TfrmRuns::BuildControls()
+{
+    auto* pages = new QWidget(EditGroup());
+    FUi->setupUi(pages);
+    EditForm()->addRow(pages);
+    TDACDatabase* db = Database();
+
+    SetEditForm(FUi->formRunComponents);
+    AddTextEdit(QStringLiteral("edtRunsCaption"), QStringLiteral("Name:"), QStringLiteral("CAPTION"));
+    AddTextEdit(QStringLiteral("edtRunsDescription"), QStringLiteral("Description:"), QStringLiteral("DESCRIPTION"));
+    SetEditForm(FUi->formScenario);
+    AddLookup(QStringLiteral("cbxLocation"), QStringLiteral("Location:"), QStringLiteral("LOCATIONID"), std::make_unique<TdcLOCATIONS>(db),
+              QStringLiteral("CAPTION"), [this](const QString& aItemID) {
+                  TfrmLocations window(Database(), this);
+                  window.SetItemIDToSelect(aItemID);
+                  window.exec();
+              });
+    FUi->formScenario->addRow(FUi->lbl_formScenario_0, FUi->edtCrop);
+    SetEditForm(FUi->formPesticide);
+    AddLookup(QStringLiteral("cbxApplicationScheme"), QStringLiteral("Application scheme:"), QStringLiteral("APPLICATIONSCHEMEID"),
+              std::make_unique<TdcAPPLICATIONSCHEMES>(db), QStringLiteral("CAPTION"));
+    SetEditForm(FUi->formInitialConditions);
+    AddNumberEdit(QStringLiteral("edtInitialConcWL"), QStringLiteral("Initial concentration water layer (mg/L):"), QStringLiteral("INITIALCONCWL"));
+
+    SetEditForm(FUi->formAtmosphericDeposition);
+    AddNumberEdit(QStringLiteral("edtFraAtmDepCum24h"), QStringLiteral("Cumulative fraction atmospheric deposition in 24 hours (-):"),
+                  QStringLiteral("FRAATMDEPCUM24H"));
+    AddNumberEdit(QStringLiteral("edtXCrpWatSysTop"), QStringLiteral("Distance between crop and top of waterbody:"), QStringLiteral("XCRPWATSYSTTOP"));
+    SetEditForm(FUi->formDrainageRunoff);
+    AddLookup(QStringLiteral("cbxLateralEntryType"), QStringLiteral("Type:"), QStringLiteral("LATERALENTRYTYPEID"),
+              std::make_unique<TdcLATERALENTRYTYPE>(db), QStringLiteral("CAPTION"));
+    AddLookup(QStringLiteral("cbxLateralEntryModel"), QStringLiteral("Model:"), QStringLiteral("OPTLATENTRYMODEL"),
+              std::make_unique<TdcLATERALENTRYMODEL>(db), QStringLiteral("CAPTION"));
+    QLineEdit* file = AddTextEdit(QStringLiteral("edtLatEntryFile"), QStringLiteral("File name:"), QStringLiteral("LATENTRYFILE"));
+    FLatEntryFileButton = AddButtonBeside(file, QStringLiteral("btnLatEntryFile"), QStringLiteral("..."));
+    connect(FLatEntryFileButton, &QPushButton::clicked, this, [this] { Guarded([this] { ChooseLateralEntryFile(); }); });
+    AddLookup(QStringLiteral("cbxLoadingHourDay"), QStringLiteral("Loading fluxes:"), QStringLiteral("OPTLOADINGHOURDAY"),
+              std::make_unique<TdcLOADINGHOURDAY>(db), QStringLiteral("CAPTION"));
+    AddNumberEdit(QStringLiteral("edtThicknessSedEroAdded"),
+                  QStringLiteral("Thickness sediment layer,\nto which mass sorbed to eroded soil is added (m):"),
+                  QStringLiteral("THICKNESSSEDEROADDED"));
+    SetEditForm(FUi->formAllEntries);
+    AddNumberEdit(QStringLiteral("edtStartDistanceEntries"), QStringLiteral("Start position (m):"), QStringLiteral("STARTDISTANCEENTRIES"));
+    AddNumberEdit(QStringLiteral("edtEndDistanceEntries"), QStringLiteral("End position (m):"), QStringLiteral("ENDDISTANCEENTRIES"));
+    SetEditForm(FUi->formUpstreamCatchment);
+    AddNumberEdit(QStringLiteral("edtRatioUpstreamBound"), QStringLiteral("Ratio of upstream catchment treated (0 - 1):"),
+                  QStringLiteral("RATIOUPSTREAMBOUND"));
+    FCFButton = new QPushButton(QStringLiteral("CF"), FUi->grpUpstreamCatchment);
+    FCFButton->setObjectName(QStringLiteral("btnCF"));
+    FCFButton->setAutoDefault(false);
+    FCFButton->setToolTip(QStringLiteral("Only for primary water metabolites from parent in stream"));
+    FCFButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    FUi->formUpstreamCatchment->addRow(QStringLiteral("Correction Factor metabolite formation in upstream catchment:"), FCFButton);
+    SetEditForm(FUi->formRunoff);
+    AddNumberEdit(QStringLiteral("edtRatioInfiltration"), QStringLiteral("Fraction infiltrating, draining to waterbody (0-1):"),
+                  QStringLiteral("RATIOINFILTRATION"));
+
+    SetEditForm(FUi->formCalculationTimeSteps);
+    AddNumberEdit(QStringLiteral("edtTimeStepHydrology"), QStringLiteral("Hydrology time step (s):"), QStringLiteral("TIMESTEPHYDROLOGY"));
+    AddLookup(QStringLiteral("cbxOptTimStp"), QStringLiteral("Fate simulation time step option:"), QStringLiteral("OPTTIMSTP"),
+              std::make_unique<TdcTIMSTP>(db), QStringLiteral("CAPTION"));
+    SetEditForm(FUi->formSimulationPeriod);
+    AddIntegerEdit(QStringLiteral("edtInitYears"), QStringLiteral("Warm-up period [y]:"), QStringLiteral("INITYEARS"));
+    AddLookup(QStringLiteral("cbxOptSimHydrology"), QStringLiteral("Run option:"), QStringLiteral("OPTSIMHYDROLOGY"),
+              std::make_unique<TdcHYDROLOGYOPTIONS>(db), QStringLiteral("CAPTION"));
+    SetEditForm(nullptr);
+
+    // the window's own controls: a change goes through the binding like any other
+    const auto changed = [this] { Guarded([this] { Connector().ControlChangeEventHandler(); }); };
+    for (QLineEdit* edit : {FUi->edtTimStpWat, FUi->edtTimeStepSediment, FUi->edtTimeStepOutput, FUi->edtThicknessSedimentOutput1,
+                            FUi->edtThicknessSedimentOutput2})
+        connect(edit, &QLineEdit::textChanged, this, changed);
+    for (QCheckBox* box : {FUi->chkRelaxWaterLayer, FUi->chkRelaxSediment, FUi->chkConcentrationsTgt, FUi->chkMassBalWaterLayer,
+                           FUi->chkMassBalSediment, FUi->chkDistribution, FUi->chkHydrology, FUi->chkLateralFluxes})
+        connect(box, &QCheckBox::toggled, this, changed);
+    for (QComboBox* combo : {FUi->cbxSubstance, FUi->cbxPrintMethod, FUi->cbxTargetLayer})
+        connect(combo, &QComboBox::currentIndexChanged, this, changed);
+    for (QDateTimeEdit* picker : std::initializer_list<QDateTimeEdit*>{FUi->dtpStartDate, FUi->tmpStartTime, FUi->dtpEndDate, FUi->tmpEndTime})
+        connect(picker, &QDateTimeEdit::dateTimeChanged, this, changed);
+    connect(FUi->memComment, &QPlainTextEdit::textChanged, this, changed);
+    connect(FUi->chkOptThicknessSedimentOutput2, &QCheckBox::toggled, this, [this, changed](bool aTicked) {
+        SecondTargetLayerToggled(aTicked);
+        changed();
+    });
+    FLockedEditable = {FUi->edtTimStpWat, FUi->edtTimeStepSediment, FUi->edtTimeStepOutput, FUi->edtThicknessSedimentOutput1,
+                       FUi->chkRelaxWaterLayer, FUi->chkRelaxSediment, FUi->chkConcentrationsTgt, FUi->chkMassBalWaterLayer,
+                       FUi->chkMassBalSediment, FUi->chkDistribution, FUi->chkHydrology, FUi->chkLateralFluxes,
+                       FUi->chkOptThicknessSedimentOutput2, FUi->cbxPrintMethod};
+}
+
+void TfrmRuns::BuildActions()
+{
+    auto action = [this](const char* aName, const QString& aText, const QString& aHint = QString()) {
+        auto* a = new QAction(aText, this);
+        a->setObjectName(QLatin1String(aName));
+        if (!aHint.isEmpty()) {
+            a->setToolTip(aHint);
+            a->setStatusTip(aHint);
+        }
+        return a;
+    };
+    actCalculate = action("actCalculate", QStringLiteral("Calculate"), QStringLiteral("Calculate the selected runs"));
+    actCalculate->setShortcut(Qt::Key_F9);
+    actPreviewInputFile = action("actPreviewInputFile", QStringLiteral("Preview input file"));
+    actViewInputFile = action("actViewInputFile", QStringLiteral("View input file"));
+    actReportFile = action("actReportFile", QStringLiteral("Report file"));
+    actSummaryFile = action("actSummaryFile", QStringLiteral("Summary file..."));
+    actLogFile = action("actLogFile", QStringLiteral("Log file..."));
+    actErrorFile = action("actErrorFile", QStringLiteral("Error file..."));
+    actSelectAllRuns = action("actSelectAllRuns", QStringLiteral("Select all runs"));
+    actDeselectAllRuns = action("actDeselectAllRuns", QStringLiteral("Deselect all runs"));
+    actSelectFailedRuns = action("actSelectFailedRuns", QStringLiteral("Select failed runs"),
+                                 QStringLiteral("Select the runs that ended with an error or whose results are invalid"));
+    actDeleteOutput = action("actDeleteOutput", QStringLiteral("&Delete output of selected run"));
+    actSubstance = action("actSubstance", QStringLiteral("S&ubstance ..."));
+    actScenarios = action("actScenarios", QStringLiteral("&Scenarios ..."));
+    actApplicationSchemes = action("actApplicationSchemes", QStringLiteral("&Application Schemes ..."));
+    actInitialConditions = action("actInitialConditions", QStringLiteral("&Initial conditions for pesticides ..."));
+    actGraphs = action("actGraphs", QStringLiteral("Graphs predef"));
+    actProjects = action("actProjects", QStringLiteral("Projects"), QStringLiteral("Back to the projects"));
+    actExit = action("actExit", QStringLiteral("Exit"), QStringLiteral("Close the application"));
+    actAbout = action("actAbout", QStringLiteral("About..."));
+    actUserGuide = action("actUserGuide", QStringLiteral("User Guide"));
+
+    // the file views come with the run file views; until then they stay off
+    for (QAction* a : {actPreviewInputFile, actViewInputFile, actReportFile, actSummaryFile, actLogFile, actErrorFile, actApplicationSchemes,
+                       actInitialConditions, actUserGuide})
+        a->setEnabled(false);
+
+    auto* toolbar = new QToolBar(this);
+    toolbar->setObjectName(QStringLiteral("tlbRuns"));
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolbar->addAction(actProjects);
+    toolbar->addAction(actPreviewInputFile);
+    toolbar->addAction(actCalculate);
+    toolbar->addAction(actViewInputFile);
+    toolbar->addAction(actGraphs);
+    toolbar->addAction(actReportFile);
+    toolbar->addAction(actUserGuide);
+    toolbar->addAction(actExit);
+    FToolbar = toolbar;
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, toolbar);
+
+    auto* bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("mnuRuns"));
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    auto* close = file->addAction(QStringLiteral("Close"));
+    connect(close, &QAction::triggered, actExit, &QAction::trigger);
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    edit->addAction(QStringLiteral("Projects..."), actProjects, &QAction::trigger);
+    edit->addAction(QStringLiteral("&Locations..."), actScenarios, &QAction::trigger);
+    edit->addAction(QStringLiteral("S&ubstance..."), actSubstance, &QAction::trigger);
+    edit->addAction(actApplicationSchemes);
+    edit->addAction(actInitialConditions);
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
+    view->addAction(actViewInputFile);
+    view->addAction(actReportFile);
+    view->addAction(actSummaryFile);
+    view->addAction(actLogFile);
+    view->addAction(actErrorFile);
+    QMenu* runs = bar->addMenu(QStringLiteral("&Runs"));
+    runs->addAction(actCalculate);
+    runs->addSeparator();
+    runs->addAction(actSelectAllRuns);
+    runs->addAction(actDeselectAllRuns);
+    runs->addAction(actSelectFailedRuns);
+    runs->addAction(actDeleteOutput);
+    QMenu* graphs = bar->addMenu(QStringLiteral("&Graphs"));
+    graphs->addAction(actGraphs);
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    help->addAction(actUserGuide);
+    help->addAction(actAbout);
+    layout()->setMenuBar(bar);
+    FMenuBar = bar;
+    for (QAction* a : {actSelectAllRuns, actDeselectAllRuns, actSelectFailedRuns, actDeleteOutput}) GridMenu()->addAction(a);
+
+    connect(actCalculate, &QAction::triggered, this, [this] { Guarded([this] { Calculate(); }); });
+    connect(actSelectAllRuns, &QAction::triggered, this, [this] { Guarded([this] { SelectAllRuns(true); }); });
+    connect(actDeselectAllRuns, &QAction::triggered, this, [this] { Guarded([this] { SelectAllRuns(false); }); });
+    connect(actSelectFailedRuns, &QAction::triggered, this, [this] { Guarded([this] { SelectFailedRuns(); }); });
+    connect(actDeleteOutput, &QAction::triggered, this, [this] { Guarded([this] { DeleteOutputOfSelectedRuns(); }); });
+    connect(actSubstance, &QAction::triggered, this, [this] { Guarded([this] { EditSubstances(); }); });
+    connect(FUi->btnSubstance, &QToolButton::clicked, actSubstance, &QAction::trigger);
+    connect(actScenarios, &QAction::triggered, this, [this] { Guarded([this] { OpenLocations(); }); });
+    connect(actGraphs, &QAction::triggered, this, [this] { Guarded([this] { OpenGraphs(); }); });
+    connect(actProjects, &QAction::triggered, this, [this] { GoBackToProjects(); });
+    connect(actExit, &QAction::triggered, this, [this] { done(QDialog::Rejected); });
+    connect(actAbout, &QAction::triggered, this, [this] {
+        Guarded([] {
+            const TAboutVersions versions = TAboutVersions::Read(TApplicationSettings::GetSingleton().AppDir());
+            Dialogs().ShowInformation(TApplicationTexts::ApplicationNameVersion() + QStringLiteral("\r\nModel version: ") +
+                                      versions.ModelVersion + QStringLiteral("\r\nGUI version: ") + versions.GUIVersion);
+        });
+    });
+}
+
+// --- data ---
+
+void TfrmRuns::OpenCollection()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    if (FProject->IsOpen()) FProject->Close();
+    FProject->Open(omReplace);
+    if (FProject->Count() == 0) throw Exception(Format("%s.%s : Project %d not found", {"TfrmRuns", "OpenCollection", FProjectID}));
+    const TdciPROJECTS& project = *FProject->Item(0);
+    FProjectLocked = project.LOCKED();
+    SetBrowseTitle(QStringLiteral(" Runs of project ") + project.CAPTION() + QStringLiteral(" "));
+    Collection().SetObjectListLocked(FProjectLocked);
+    Collection().Open(omReplace);
+    FillOwnLookups();
+    FillSubstanceList();
+    RefreshRunResults();
+    if (!FProjectLocked) SyncAllCorrectionFactors();
+}
+
+void TfrmRuns::FillOwnLookups()
+{
+    FillCombo(FUi->cbxPrintMethod, *FPrintMethods);
+    FillCombo(FUi->cbxTargetLayer, *FTargetLayers);
+    if (FLocations->IsOpen()) FLocations->Close();
+    FLocations->Open(omReplace);
+    if (FCrops->IsOpen()) FCrops->Close();
+    FCrops->Open(omReplace);
+}
+
+void TfrmRuns::FillSubstanceList()
+{
+    TKORAEntryList entries;
+    TKORAInterface::GetSubstancesGUIDList(true, true, entries);
+    const QString incomplete = TKORAInterface::IncompleteAttributeName();
+    QList<TSubstance> complete, incompletes;
+    for (const TKORAEntry& e : entries) {
+        TSubstance s{e.GUID, KORAInfoValue(e.Info, QStringLiteral("SubstanceCode")),
+                     !TKORAInterface::StrToBoolean(KORAInfoValue(e.Info, incomplete)), e.Info};
+        (s.Complete ? complete : incompletes) << s;
+    }
+    FSubstances = complete + incompletes;
+    FSubstanceIndex.clear();
+    const QSignalBlocker block(FUi->cbxSubstance);
+    FUi->cbxSubstance->clear();
+    for (int i = 0; i < FSubstances.size(); ++i) {
+        FSubstanceIndex.insert(FSubstances[i].GUID, i);
+        FUi->cbxSubstance->addItem(FSubstances[i].Caption(), FSubstances[i].GUID);
+    }
+}
+
+QString TfrmRuns::SubstanceCode(const QString& aGUID) const
+{
+    const auto it = FSubstanceIndex.constFind(aGUID);
+    return it == FSubstanceIndex.constEnd() ? UnknownSubstanceText() : FSubstances[*it].Code;
+}
+
+QString TfrmRuns::LocationCaption(int aLocationID) const
+{
+    if (aLocationID == NullInteger || !FLocations->IsOpen()) return QString();
+    const int index = FLocations->LocateByItemID(InvalidIndex, QString::number(aLocationID), false);
+    return index == InvalidIndex ? QString() : FLocations->Item(index)->CAPTION();
+}
+
+void TfrmRuns::RefreshRunResults()
+{
+    auto& runs = static_cast<TdcRUNS&>(Collection());
+    if (runs.Count() == 0) return;
+    // one listing of the run folder instead of three look-ups per run
+    const QString runDir = TRunFiles::RunDirOf(FProject->Item(0)->PATH());
+    const QStringList names = QDir(runDir).entryList(QDir::Files);
+    const QSet<QString> files(names.cbegin(), names.cend());
+    for (int i = 0; i < runs.Count(); ++i) {
+        TdciRUNS& run = *runs.Item(i);
+        if (run.RUNRESULTS() == kInvalid) continue;
+        const QString status = TRunChecks::ResultFromFileNames(files, run.RUNID());
+        // without any of the three files the status stays
+        if (status.isEmpty() || status == run.RUNRESULTS()) continue;
+        SetUnlocked(run, [&] { run.SetRUNRESULTS(status); });
+        run.Save();
+    }
+}
+
+void TfrmRuns::SyncAllCorrectionFactors()
+{
+    auto& runs = static_cast<TdcRUNS&>(Collection());
+    if (runs.Count() == 0) return;
+    // every factor of the project in one query, the water metabolites once per substance
+    TdcCFMETABOLITEUPSTREAMCATCHMENT factors(Database());
+    factors.SetFilter(QStringLiteral("RUNID IN (SELECT RUNID FROM RUNS WHERE PROJECTID=%d)"), {FProjectID});
+    factors.Open(omReplace);
+    QHash<int, QStringList> rowsOfRun;
+    for (int i = 0; i < factors.Count(); ++i) rowsOfRun[factors.Item(i)->RUNID()] << factors.Item(i)->SUBSTANCEGUID();
+    factors.Close();
+    QHash<QString, TKORAEntryList> water;
+    for (int i = 0; i < runs.Count(); ++i) {
+        TdciRUNS& run = *runs.Item(i);
+        if (run.LOCKED() || run.SUBSTANCEGUID().isEmpty()) continue;
+        auto it = water.find(run.SUBSTANCEGUID());
+        if (it == water.end()) {
+            TKORAEntryList metabolites;
+            TKORAInterface::GetMetaboliteGUIDList(run.SUBSTANCEGUID(), CommonKORAConstants::CompartmentWater, true, true, metabolites);
+            it = water.insert(run.SUBSTANCEGUID(), metabolites);
+        }
+        if (!TSubstanceChanges::CorrectionFactorsMatch(rowsOfRun.value(static_cast<int>(run.RUNID())), *it))
+            TSubstanceChanges::SyncCorrectionFactors(run);
+    }
+}
+
+void TfrmRuns::AfterSave(TDACDatabaseClassItem* aItem)
+{
+    auto* run = static_cast<TdciRUNS*>(aItem);
+    if (!run->LOCKED() && !FProjectLocked) TSubstanceChanges::SyncCorrectionFactors(*run);
+}
+
+TdciRUNS* TfrmRuns::SelectedRun() const
+{
+    return static_cast<TdciRUNS*>(const_cast<TfrmRuns*>(this)->Connector().SelectedObject());
+}
+
+QList<TdciRUNS*> TfrmRuns::RunsInGridOrder() const
+{
+    QList<TdciRUNS*> runs;
+    TDACItemModel* model = const_cast<TfrmRuns*>(this)->Connector().Model();
+    if (model->Mode() != TDACItemModel::TMode::Rows) return runs;
+    for (int row = 0; row < model->rowCount(); ++row) runs << static_cast<TdciRUNS*>(model->ItemAt(row));
+    return runs;
+}
+
+bool TfrmRuns::SavePending()
+{
+    if (Connector().State() != gsInteractive) return true;
+    const TDialogResult answer = Connector().SaveSelectedRow(true, true);
+    return answer == TDialogResult::Yes || answer == TDialogResult::No;
+}
+
+void TfrmRuns::RefreshRunRow(int aRunID)
+{
+    auto& runs = Collection();
+    const int index = runs.LocateByItemID(InvalidIndex, QString::number(aRunID), false);
+    if (index == InvalidIndex) return;
+    TDACDatabaseClassItem* item = runs.Item(index);
+    // the calculation stored the status through rows of its own
+    if (item->ItemState() == isBrowse) runs.ReRead(index);
+    item = runs.Item(index);
+    TDACItemModel* model = Connector().Model();
+    const int row = model->RowOfItemID(item->ItemID());
+    if (row >= 0) model->RefreshRow(row);
+    if (item == Connector().SelectedObject()) ControlsShown(item);
+}
+
+void TfrmRuns::RefreshOn(const QString& aItemID)
+{
+    SetItemIDToSelect(aItemID);
+    Refresh();
+}
+
+// --- controls ---
+
+void TfrmRuns::ControlsShown(TDACDatabaseClassItem* aItem)
+{
+    auto* run = static_cast<TdciRUNS*>(aItem);
+    TDACGUIConnector& c = Connector();
+    const bool canEdit = run && c.EnableEditing() && run->EnableControls() && run->CanEdit(false);
+    // the settings a standard scenario run keeps adjustable
+    const bool adjustable = run && c.EnableEditing() && run->EnableControls();
+
+    c.SetTComboBox(FUi->cbxSubstance, canEdit);
+    {
+        const QSignalBlocker block(FUi->cbxSubstance);
+        const int index = run ? FSubstanceIndex.value(run->SUBSTANCEGUID(), -1) : -1;
+        FUi->cbxSubstance->setCurrentIndex(index);
+        // an unknown substance is named in the list's own text
+        FUi->cbxSubstance->setPlaceholderText(run && index < 0 ? UnknownSubstanceText() : QString());
+    }
+    FUi->btnSubstance->setEnabled(run != nullptr && c.EnableEditing());
+    QString crop;
+    if (run && run->CROPID() != NullInteger && FCrops->IsOpen()) {
+        const int index = FCrops->LocateByItemID(InvalidIndex, QString::number(run->CROPID()), false);
+        if (index != InvalidIndex) crop = static_cast<TdciFOCUSCROPS*>(FCrops->Item(index))->CAPTION();
+    }
+    c.SetTEdit(FUi->edtCrop, crop, false, 0);
+    const QDateTime start = run ? run->Value(QStringLiteral("STARTDATE")).toDateTime() : QDateTime();
+    const QDateTime end = run ? run->Value(QStringLiteral("ENDDATE")).toDateTime() : QDateTime();
+    c.SetTDateTimePicker(FUi->dtpStartDate, start, canEdit);
+    c.SetTDateTimePicker(FUi->tmpStartTime, start, canEdit);
+    c.SetTDateTimePicker(FUi->dtpEndDate, end, canEdit);
+    c.SetTDateTimePicker(FUi->tmpEndTime, end, canEdit);
+    c.SetTMemo(FUi->memComment, run ? run->COMMENT() : QString(), canEdit);
+    FLatEntryFileButton->setEnabled(canEdit);
+
+    const auto number = [&](const char* aColumn) { return run ? NumberText(run->Value(QLatin1String(aColumn))) : QString(); };
+    c.SetTEdit(FUi->edtTimStpWat, number("TIMSTPWAT"), adjustable, 0);
+    c.SetTEdit(FUi->edtTimeStepSediment, number("TIMESTEPSEDIMENT"), adjustable, 0);
+    c.SetTEdit(FUi->edtTimeStepOutput, number("TIMESTEPOUTPUT"), adjustable, 0);
+    c.SetTEdit(FUi->edtThicknessSedimentOutput1, number("THICKNESSSEDIMENTOUTPUT1"), adjustable, 0);
+    const bool second = run && run->OPTTHICKNESSSEDIMENTOUTPUT2();
+    c.SetTEdit(FUi->edtThicknessSedimentOutput2, number("THICKNESSSEDIMENTOUTPUT2"), adjustable && second, 0);
+    c.SetTCheckBox(FUi->chkOptThicknessSedimentOutput2, second, adjustable);
+    c.SetTCheckBox(FUi->chkRelaxWaterLayer, run && run->RELAXWATERLAYER(), adjustable);
+    c.SetTCheckBox(FUi->chkRelaxSediment, run && run->RELAXSEDIMENT(), adjustable);
+    c.SetTCheckBox(FUi->chkConcentrationsTgt, run && run->CONCENTRATIONSTGT(), adjustable);
+    c.SetTCheckBox(FUi->chkMassBalWaterLayer, run && run->MASSBALWATERLAYER(), adjustable);
+    c.SetTCheckBox(FUi->chkMassBalSediment, run && run->MASSBALSEDIMENT(), adjustable);
+    c.SetTCheckBox(FUi->chkDistribution, run && run->DISTRIBUTION(), adjustable);
+    c.SetTCheckBox(FUi->chkHydrology, run && run->HYDROLOGY(), adjustable);
+    c.SetTCheckBox(FUi->chkLateralFluxes, run && run->LATERALFLUXES(), adjustable);
+    c.SetTComboBox(FUi->cbxPrintMethod, adjustable);
+    SelectData(FUi->cbxPrintMethod, run ? run->Value(QStringLiteral("OPTDELTIMPRN")) : QVariant());
+    c.SetTComboBox(FUi->cbxTargetLayer, adjustable && second);
+    SelectData(FUi->cbxTargetLayer, run ? run->Value(QStringLiteral("OPTTARGETLAYER")) : QVariant());
+    c.SetTEdit(FUi->edtTargetPercentile, run ? QStringLiteral("0") : QString(), false, 0);
+
+    const bool stored = run && run->ItemState() != isInserted;
+    c.SetTEdit(FUi->edtRunID, stored ? QString::number(run->RUNID()) : QString(), false, 0);
+    c.SetTEdit(FUi->edtRunResults, run ? run->RUNRESULTS() : QString(), false, 0);
+    c.SetTEdit(FUi->edtCreationDate, run ? DateTimeText(run->Value(QStringLiteral("CREATIONDATE")), true) : QString(), false, 0);
+    c.SetTEdit(FUi->edtModificationDate, run ? DateTimeText(run->Value(QStringLiteral("MODIFICATIONDATE")), true) : QString(), false, 0);
+    c.SetTMemo(FUi->memErrorMessages, stored ? RunStatusText(run->RUNID()) : QString(), false);
+    ShowCorrectionFactorsButton(run);
+}
+
+void TfrmRuns::ShowCorrectionFactorsButton(TdciRUNS* aRun)
+{
+    bool enabled = aRun && aRun->ItemState() != isInserted && Connector().EnableEditing();
+    if (enabled && aRun->LOCKED()) {
+        // a locked run only at a standard stream location
+        const QString caption = LocationCaption(aRun->LOCATIONID());
+        enabled = caption.size() >= 4 && caption.at(3).toUpper() == QLatin1Char('S');
+    }
+    FCFButton->setEnabled(enabled);
+}
+
+void TfrmRuns::ControlsToObject(TDACDatabaseClassItem* aItem)
+{
+    auto* run = static_cast<TdciRUNS*>(aItem);
+    const int substance = FUi->cbxSubstance->currentIndex();
+    if (substance >= 0 && FSubstances[substance].GUID != run->SUBSTANCEGUID()) {
+        run->SetSUBSTANCEGUID(FSubstances[substance].GUID);
+        run->SetSUBSTANCECHECKSUM(TKORAInterface::GetSubstanceChecksumByGUID(FSubstances[substance].GUID));
+    }
+    // the pickers show whole seconds
+    const auto setMoment = [&](const char* aColumn, QDateEdit* aDate, QTimeEdit* aTime) {
+        const QDateTime shown(aDate->date(), aTime->time());
+        const QDateTime stored = run->Value(QLatin1String(aColumn)).toDateTime();
+        if (!stored.isValid() || stored.toSecsSinceEpoch() != shown.toSecsSinceEpoch()) run->SetValue(QLatin1String(aColumn), shown);
+    };
+    if (FUi->dtpStartDate->isEnabled()) {
+        setMoment("STARTDATE", FUi->dtpStartDate, FUi->tmpStartTime);
+        setMoment("ENDDATE", FUi->dtpEndDate, FUi->tmpEndTime);
+    }
+    run->SetCOMMENT(FUi->memComment->toPlainText());
+
+    const QColor white(Qt::white);
+    TDACGUIConnector& c = Connector();
+    const auto real = [&](const char* aColumn, QLineEdit* aEdit) {
+        const double v = c.TEditToDouble(aEdit, white);
+        SetUnlocked(*run, [&] { run->SetValue(QLatin1String(aColumn), IsNullDouble(v) ? QVariant() : QVariant(v)); });
+    };
+    const auto flag = [&](const char* aColumn, QCheckBox* aBox) {
+        SetUnlocked(*run, [&] { run->SetValue(QLatin1String(aColumn), aBox->isChecked()); });
+    };
+    const auto option = [&](const char* aColumn, QComboBox* aCombo) {
+        if (aCombo->currentIndex() >= 0) SetUnlocked(*run, [&] { run->SetValue(QLatin1String(aColumn), aCombo->currentData()); });
+    };
+    real("TIMSTPWAT", FUi->edtTimStpWat);
+    real("TIMESTEPSEDIMENT", FUi->edtTimeStepSediment);
+    const int printStep = c.TEditToInteger(FUi->edtTimeStepOutput, white);
+    SetUnlocked(*run, [&] { run->SetValue(QStringLiteral("TIMESTEPOUTPUT"), IsNullInteger(printStep) ? QVariant() : QVariant(printStep)); });
+    option("OPTDELTIMPRN", FUi->cbxPrintMethod);
+    real("THICKNESSSEDIMENTOUTPUT1", FUi->edtThicknessSedimentOutput1);
+    flag("OPTTHICKNESSSEDIMENTOUTPUT2", FUi->chkOptThicknessSedimentOutput2);
+    if (FUi->chkOptThicknessSedimentOutput2->isChecked()) real("THICKNESSSEDIMENTOUTPUT2", FUi->edtThicknessSedimentOutput2);
+    option("OPTTARGETLAYER", FUi->cbxTargetLayer);
+    flag("RELAXWATERLAYER", FUi->chkRelaxWaterLayer);
+    flag("RELAXSEDIMENT", FUi->chkRelaxSediment);
+    flag("CONCENTRATIONSTGT", FUi->chkConcentrationsTgt);
+    flag("MASSBALWATERLAYER", FUi->chkMassBalWaterLayer);
+    flag("MASSBALSEDIMENT", FUi->chkMassBalSediment);
+    flag("DISTRIBUTION", FUi->chkDistribution);
+    flag("HYDROLOGY", FUi->chkHydrology);
+    flag("LATERALFLUXES", FUi->chkLateralFluxes);
+    // the percentile year is always taken at 0
+    SetUnlocked(*run, [&] { run->SetTARGETPERCENTILE(0); });
+    SetUnlocked(*run, [&] { run->AdjustModificationDate(); });
+}
+
+void TfrmRuns::SecondTargetLayerToggled(bool aTicked)
+{
+    const bool adjustable = FUi->chkOptThicknessSedimentOutput2->isEnabled();
+    FUi->edtThicknessSedimentOutput2->setReadOnly(!(aTicked && adjustable));
+    Connector().SetTComboBox(FUi->cbxTargetLayer, aTicked && adjustable);
+    if (!aTicked && FUi->cbxTargetLayer->count() > 0) {
+        const QSignalBlocker block(FUi->cbxTargetLayer);
+        FUi->cbxTargetLayer->setCurrentIndex(0);
+    }
+}
+
+void TfrmRuns::ChooseLateralEntryFile()
+{
+    const QString path = Dialogs().OpenFileName(QStringLiteral("Lateral entry file"), QStringLiteral("All files (*.*)|*.*"));
+    if (path.isEmpty()) return;
+    findChild<QLineEdit*>(QStringLiteral("edtLatEntryFile"))->setText(path);
+}
+
+QString TfrmRuns::RunStatusText(qint64 aRunID)
+{
+    const auto read = [](const QString& aPath) {
+        QFile f(aPath);
+        if (!f.open(QIODevice::ReadOnly)) return QString();
+        return QString::fromLatin1(f.readAll());
+    };
+    if (QFileInfo::exists(TRunFiles::ErrorFile(aRunID))) {
+        const QString text = read(TRunFiles::ErrorFile(aRunID));
+        return text.isEmpty() ? QStringLiteral("The error file is empty.\nThe run might be interrupted (e.g. ^C by the user) before error "
+                                               "message(s) could be written to the error file.")
+                              : text;
+    }
+    if (QFileInfo::exists(TRunFiles::WarningFile(aRunID))) {
+        const QString text = read(TRunFiles::WarningFile(aRunID));
+        return text.isEmpty() ? QStringLiteral("The warning file is empty. The run might be interrupted (e.g. ^C by the user) before "
+                                               "warnings could be written to the warning file.")
+                              : text;
+    }
+    if (QFileInfo::exists(TRunFiles::SummaryFile(aRunID))) return QStringLiteral("Results available.");
+    return QStringLiteral("No error or warning file found.\nTry to calculate the run (again) first.");
+}
+
+// --- commands ---
+
+void TfrmRuns::SaveFlag(TdciRUNS& aRun, bool aSelected)
+{
+    if (aRun.SELECTED() == aSelected) return;
+    // selecting is no edit of the run: a locked run is selected too
+    SetUnlocked(aRun, [&] { aRun.SetSELECTED(aSelected); });
+    aRun.Save();
+}
+
+void TfrmRuns::SelectAllRuns(bool aSelected)
+{
+    if (!SavePending()) return;
+    const QString current = Connector().SelectedItemID();
+    for (TdciRUNS* run : RunsInGridOrder()) SaveFlag(*run, aSelected);
+    RefreshOn(current);
+}
+
+void TfrmRuns::SelectFailedRuns()
+{
+    if (!SavePending()) return;
+    const QString current = Connector().SelectedItemID();
+    for (TdciRUNS* run : RunsInGridOrder())
+        SaveFlag(*run, run->RUNRESULTS() == QStringLiteral("Error") || run->RUNRESULTS() == kInvalid);
+    RefreshOn(current);
+}
+
+void TfrmRuns::ToggleSelected(const QModelIndex& aIndex)
+{
+    if (!aIndex.isValid() || Connector().Model()->Mode() != TDACItemModel::TMode::Rows) return;
+    auto* run = static_cast<TdciRUNS*>(Connector().Model()->ItemAt(aIndex.row()));
+    // the first click moved to the row, unless the move was refused
+    if (!run || run != SelectedRun() || !SavePending()) return;
+    SaveFlag(*run, !run->SELECTED());
+    Connector().Model()->RefreshRow(aIndex.row());
+}
+
+void TfrmRuns::DeleteOutputOfSelectedRuns()
+{
+    if (!SavePending()) return;
+    const QString current = Connector().SelectedItemID();
+    const QString runDir = TRunFiles::RunDirOf(FProject->Item(0)->PATH());
+    for (TdciRUNS* run : RunsInGridOrder())
+        if (run->SELECTED()) TRunFiles::DeleteRunFilesIn(runDir, run->RUNID());
+    RefreshOn(current);
+}
+
+void TfrmRuns::EditSubstances()
+{
+    if (!SavePending()) return;
+    const int index = FUi->cbxSubstance->currentIndex();
+    const QString current = Connector().SelectedItemID();
+    FSubstanceEditor(index >= 0 ? FSubstances[index].GUID : QString());
+    Connector().Stop();
+    TKORAInterface::ClearCaches();
+    FillSubstanceList();
+    TSubstanceChanges::InvalidateChangedSubstances(FProjectID);
+    if (Collection().IsOpen()) Collection().Close();
+    Collection().Open(omReplace);
+    const bool stillThere = !current.isEmpty() && Collection().LocateByItemID(InvalidIndex, current, false) != InvalidIndex;
+    Connector().Start(stillThere ? current : QString());
+}
+
+void TfrmRuns::OpenLocations()
+{
+    if (!SavePending()) return;
+    TdciRUNS* run = SelectedRun();
+    const QString current = Connector().SelectedItemID();
+    {
+        TfrmLocations window(Database(), this);
+        if (run && run->LOCATIONID() != NullInteger) window.SetItemIDToSelect(QString::number(run->LOCATIONID()));
+        window.exec();
+    }
+    RefreshOn(current);
+}
+
+void TfrmRuns::OpenGraphs()
+{
+    if (!SavePending()) return;
+    TdciRUNS* run = SelectedRun();
+    if (!run || run->ItemState() == isInserted) return;
+    const THydrologyType kind = HydrologyTypeFromLocationCaption(LocationCaption(run->LOCATIONID()));
+    TfrmGraphsPredefinedKAVELO window(this, TRunFiles::RunDir(run->RUNID()), QString::number(run->RUNID()),
+                                      run->OPTTHICKNESSSEDIMENTOUTPUT2(), kind);
+    window.exec();
+}
+
+void TfrmRuns::GoBackToProjects()
+{
+    FGotoProjects = true;
+    done(QDialog::Accepted);
+    // closing was refused: the user stays
+    if (isVisible()) FGotoProjects = false;
+}
+
+void TfrmRuns::done(int aResult)
+{
+    if (Calculating()) return;
+    if (!AskSaveBeforeClose()) return;
+    if (!FGotoProjects && Dialogs().Ask(TDialogKind::Confirmation, QStringLiteral("Do you want to close the application ?"),
+                                        TDialogButtons::YesCancel, TDialogResult::Yes) != TDialogResult::Yes)
+        return;
+    QDialog::done(aResult);
+}
+
+void TfrmRuns::SetCommandsEnabled(bool aEnabled)
+{
+    FToolbar->setEnabled(aEnabled);
+    FMenuBar->setEnabled(aEnabled);
+    Navigator()->setEnabled(aEnabled);
+    Grid()->setEnabled(aEnabled);
+    FUi->pgcRuns->setEnabled(aEnabled);
+    // shortcuts too: every action is off, and afterwards as it was
+    if (!aEnabled) {
+        FActionsBefore.clear();
+        for (QAction* a : findChildren<QAction*>()) {
+            FActionsBefore.insert(a, a->isEnabled());
+            a->setEnabled(false);
+        }
+    } else {
+        for (auto it = FActionsBefore.cbegin(); it != FActionsBefore.cend(); ++it) it.key()->setEnabled(it.value());
+        FActionsBefore.clear();
+    }
+}
+
+void TfrmRuns::Calculate()
+{
+    if (!SavePending()) return;
+    const QString current = Connector().SelectedItemID();
+    QList<int> ids;
+    for (TdciRUNS* run : RunsInGridOrder())
+        if (run->SELECTED()) ids << static_cast<int>(run->RUNID());
+    TCalculation calculation(FProjectID);
+    if (!calculation.CheckHighKoc(ids)) return;
+    FHighKOCRunsList = calculation.HighKocRuns();
+    TCalculationOptions options;
+    if (!FOptionsSource(TExecuteOptions::MaxNrOfCores(MachineCoreCount()), options)) return;
+
+    const QString caption = windowTitle();
+    calculation.SetProgressCaption(caption);
+    connect(&calculation, &TCalculation::RunStatusChanged, this, [this](int aRunID, const QString&) { RefreshRunRow(aRunID); });
+    connect(&calculation, &TCalculation::CaptionChanged, this, [this](const QString& aCaption) { setWindowTitle(aCaption); });
+    FCalculation = &calculation;
+    SetCommandsEnabled(false);
+    emit CalculationStarted(&calculation);
+    try {
+        calculation.Run(ids, options);
+    } catch (...) {
+        FCalculation = nullptr;
+        SetCommandsEnabled(true);
+        setWindowTitle(caption);
+        emit CalculationEnded();
+        RefreshOn(current);
+        throw;
+    }
+    FCalculation = nullptr;
+    SetCommandsEnabled(true);
+    setWindowTitle(caption);
+    emit CalculationEnded();
+    RefreshOn(current);
+}
+
+// --- rows ---
+
+bool TfrmRuns::AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked)
+{
+    aAsked = false;
+    auto* run = static_cast<TdciRUNS*>(aItem);
+    if (run->ItemState() == isInserted) return true;
+    return AskDependents(*run->INITIALCONCSEDIMENT(), QStringLiteral("InitialConcSediment"), aAsked) &&
+           AskDependents(*run->dcINITIALCONCWL(), QStringLiteral("InitialConcWL"), aAsked);
+}
+
+int TfrmRuns::CopyRow(int aCollectionIndex)
+{
+    const int index = CopyByTable<TdcRUNS>(aCollectionIndex);
+    // the copy has no files of its own, so no result either
+    static_cast<TdciRUNS*>(Collection().Item(index))->SetRUNRESULTS(QString());
+    return index;
+}
+
+void TfrmRuns::CopySaved(TDACDatabaseClassItem* aSource, TDACDatabaseClassItem* aCopy)
+{
+    static_cast<TdciRUNS*>(aSource)->CopyDetails(static_cast<TdciRUNS*>(aCopy));
+}

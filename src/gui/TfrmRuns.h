@@ -1,0 +1,154 @@
+#pragma once
+
+#include "TCalculation.h"
+#include "TEditorWindow.h"
+#include "TKORAInterface.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QPushButton;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QTimeEdit;
+class TdcLOCATIONS;
+class TdcPROJECTS;
+class TdciRUNS;
+namespace Ui {
+class TfrmRuns;
+}
+
+// The runs of one project: the grid and the pages of a run, the substance
+// choice, the calculation of the selected runs and the views of their files.
+// Shown with exec(); afterwards GotoProjects() tells whether the user went
+// back to the projects or chose to close the application.
+class TfrmRuns : public TEditorWindow {
+    Q_OBJECT
+public:
+    TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent = nullptr);
+    ~TfrmRuns() override;
+
+    bool GotoProjects() const { return FGotoProjects; }
+    int ProjectID() const { return FProjectID; }
+    Ui::TfrmRuns* Form() const { return FUi.get(); }
+
+    // One substance of the choice: complete ones first, then the incomplete ones.
+    struct TSubstance {
+        QString GUID;
+        QString Code;
+        bool Complete = true;
+        QStringList Info;
+        QString Caption() const { return Complete ? Code : Code + QStringLiteral(" (incomplete)"); }
+    };
+    const QList<TSubstance>& Substances() const { return FSubstances; }
+    static QString UnknownSubstanceText() { return QStringLiteral("<unknown substance>"); }
+
+    // The calculation's choices; the run options dialog by default. False: the user cancelled.
+    using TOptionsSource = std::function<bool(int aMaxCores, TCalculationOptions& aOptions)>;
+    void SetOptionsSource(TOptionsSource aSource) { FOptionsSource = std::move(aSource); }
+    // The plug-in's editor of a substance (its OpenUI by default).
+    void SetSubstanceEditor(std::function<void(const QString& aGUID)> aEditor) { FSubstanceEditor = std::move(aEditor); }
+    // The calculation under way, nullptr between calculations.
+    TCalculation* Calculation() const { return FCalculation; }
+    bool Calculating() const { return FCalculation != nullptr; }
+
+    // --- commands ---
+    void Calculate();
+    void SelectAllRuns(bool aSelected);
+    void SelectFailedRuns();
+    void DeleteOutputOfSelectedRuns();
+    void EditSubstances();
+    void GoBackToProjects();
+    void OpenGraphs();
+    void OpenLocations();
+    // A run's status as its files tell it, for the Run Status page.
+    static QString RunStatusText(qint64 aRunID);
+    // Updates RUNRESULTS of every run from its files ("Invalid" stays).
+    void RefreshRunResults();
+    void done(int aResult) override;
+
+signals:
+    // Around a calculation, so a progress display can attach to it.
+    void CalculationStarted(TCalculation* aCalculation);
+    void CalculationEnded();
+
+public:
+
+    QAction* actCalculate;
+    QAction* actPreviewInputFile;
+    QAction* actViewInputFile;
+    QAction* actReportFile;
+    QAction* actSummaryFile;
+    QAction* actLogFile;
+    QAction* actErrorFile;
+    QAction* actSelectAllRuns;
+    QAction* actDeselectAllRuns;
+    QAction* actSelectFailedRuns;
+    QAction* actDeleteOutput;
+    QAction* actSubstance;
+    QAction* actScenarios;
+    QAction* actApplicationSchemes;
+    QAction* actInitialConditions;
+    QAction* actGraphs;
+    QAction* actProjects;
+    QAction* actExit;
+    QAction* actUserGuide;
+    QAction* actAbout;
+
+protected:
+    void OpenCollection() override;
+    void ControlsShown(TDACDatabaseClassItem* aItem) override;
+    void ControlsToObject(TDACDatabaseClassItem* aItem) override;
+    bool AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked) override;
+    int CopyRow(int aCollectionIndex) override;
+    void CopySaved(TDACDatabaseClassItem* aSource, TDACDatabaseClassItem* aCopy) override;
+
+private:
+    void BuildControls();
+    void BuildActions();
+    void FillSubstanceList();
+    void FillOwnLookups();
+    void SyncAllCorrectionFactors();
+    QString SubstanceCode(const QString& aGUID) const;
+    QString LocationCaption(int aLocationID) const;
+    TdciRUNS* SelectedRun() const;
+    QList<TdciRUNS*> RunsInGridOrder() const;
+    // The save question of the selected row; true when the command may go on.
+    bool SavePending();
+    void RefreshRunRow(int aRunID);
+    void RefreshOn(const QString& aItemID);
+    void SaveFlag(TdciRUNS& aRun, bool aSelected);
+    void ToggleSelected(const QModelIndex& aIndex);
+    void SetCommandsEnabled(bool aEnabled);
+    void ChooseLateralEntryFile();
+    void SecondTargetLayerToggled(bool aTicked);
+    void ShowCorrectionFactorsButton(TdciRUNS* aRun);
+    void AfterSave(TDACDatabaseClassItem* aItem);
+
+    std::unique_ptr<Ui::TfrmRuns> FUi;
+    int FProjectID;
+    std::unique_ptr<TdcPROJECTS> FProject;
+    std::unique_ptr<TdcLOCATIONS> FLocations;
+    std::unique_ptr<TDACDatabaseClass> FPrintMethods;
+    std::unique_ptr<TDACDatabaseClass> FTargetLayers;
+    std::unique_ptr<TDACDatabaseClass> FCrops;
+    QList<TSubstance> FSubstances;
+    QHash<QString, int> FSubstanceIndex;  // by GUID
+    QStringList FHighKOCRunsList;
+    QString Ferror;
+    bool FGotoProjects = false;
+    bool FProjectLocked = false;
+    TCalculation* FCalculation = nullptr;
+    TOptionsSource FOptionsSource;
+    std::function<void(const QString&)> FSubstanceEditor;
+    QList<QWidget*> FLockedEditable;
+    QPushButton* FLatEntryFileButton = nullptr;
+    QPushButton* FCFButton = nullptr;
+    QWidget* FToolbar = nullptr;
+    QWidget* FMenuBar = nullptr;
+    QHash<QAction*, bool> FActionsBefore;
+};

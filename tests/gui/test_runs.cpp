@@ -1,0 +1,362 @@
+#include "WriterFixture.h"
+
+#include "SpecialEnvUtils.h"
+#include "TModel.h"
+#include "TfrmFindInGrid.h"
+#include "TfrmRuns.h"
+#include "ui_TfrmRuns.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QGroupBox>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
+
+using namespace writertest;
+
+namespace {
+
+constexpr int kProject = 3;
+constexpr int kSelectedColumn = 2;
+constexpr int kResultsColumn = 5;
+constexpr int kSubstanceColumn = 6;
+const char* const kUnknown = "{00000000-0000-0000-0000-000000000000}";
+
+// The runs window of the example project over the stand-in plug-in, with a
+// model program beside the program and every dialog scripted.
+class RunsWindowTest : public WriterTest {
+public:
+    void SetUp() override
+    {
+        WriterTest::SetUp();
+        TfrmFindInGrid::CreateSingleton(".UK");
+    }
+    void TearDown() override
+    {
+        FTester.reset();
+        FWindow.reset();
+        FDialogs.Verify();
+        TfrmFindInGrid::DestroySingleton();
+        WriterTest::TearDown();
+    }
+    void UseModel(const QString& aProgram)
+    {
+        ASSERT_TRUE(QFile::link(aProgram, TModel::ModelProgramPath()));
+        ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MET_ROOT), TApplicationSettings::GetSingleton().DriveRoot() + QStringLiteral("PELKA")));
+    }
+    TfrmRuns& Open(int aCores = 2, bool aExecute = true)
+    {
+        FWindow = std::make_unique<TfrmRuns>(&DB(), kProject);
+        FTester = std::make_unique<QAbstractItemModelTester>(FWindow->Connector().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        FWindow->SetOptionsSource([aCores, aExecute](int, TCalculationOptions& aOptions) {
+            aOptions.Cores = aCores;
+            aOptions.Execute = aExecute;
+            return true;
+        });
+        FWindow->show();
+        return *FWindow;
+    }
+    TfrmRuns& W() { return *FWindow; }
+    // A grid cell as the user sees it; rows from 1.
+    QString Cell(int aRow, int aColumn) { return W().Connector().Model()->Cell(aRow - 1, aColumn); }
+    int RowOf(int aRunID) { return W().Connector().Model()->RowOfItemID(QString::number(aRunID)) + 1; }
+    QString Results(int aRunID) { return Cell(RowOf(aRunID), kResultsColumn); }
+    static QString Stored(int aRunID) { return TCollectionGenerator::GenRun(aRunID, false)->Item(0)->RUNRESULTS(); }
+    static bool StoredSelected(int aRunID) { return TCollectionGenerator::GenRun(aRunID, false)->Item(0)->SELECTED(); }
+    QString RunFile(int aRunID, const char* aExtension) const
+    {
+        return RunDir() + QStringLiteral("/%1.%2").arg(aRunID).arg(QString::fromLatin1(aExtension));
+    }
+    // The user double-clicks the run's row.
+    void DoubleClick(int aRunID)
+    {
+        QTableView* grid = W().Grid();
+        const QModelIndex index = grid->model()->index(RowOf(aRunID) - 1, 3);
+        grid->scrollTo(index);
+        const QPoint at = grid->visualRect(index).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    }
+    void SelectOnly(std::initializer_list<int> aRunIDs)
+    {
+        W().actDeselectAllRuns->trigger();
+        for (int id : aRunIDs) DoubleClick(id);
+        for (int id : aRunIDs) ASSERT_EQ(Cell(RowOf(id), kSelectedColumn), "Yes") << id;
+    }
+    void Select(int aRunID) { W().Connector().SelectRowFromItemID(QString::number(aRunID)); }
+
+    std::unique_ptr<TfrmRuns> FWindow;
+    std::unique_ptr<QAbstractItemModelTester> FTester;
+};
+
+}  // namespace
+
+TEST_F(RunsWindowTest, ShowsTheRunsOfTheProjectWithTheSubstanceChoice)
+{
+    DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='%1' WHERE RUNID=4").arg(kUnknown));
+    Open();
+    EXPECT_EQ(W().Connector().Model()->rowCount(), 12);
+    EXPECT_EQ(Cell(1, 1), "1");
+    EXPECT_EQ(Cell(1, 3), "D1 ditch drift only");
+    EXPECT_EQ(Cell(1, kSubstanceColumn), "Parent-A");
+    EXPECT_EQ(Cell(RowOf(4), kSubstanceColumn), "<unknown substance>");
+    EXPECT_EQ(Cell(1, kSelectedColumn), "Yes");
+    EXPECT_EQ(Cell(2, kSelectedColumn), "");
+    EXPECT_TRUE(W().findChild<QGroupBox*>("grpBrowse")->title().contains(" Runs of project Example "));
+    const QStringList headers = [&] {
+        QStringList h;
+        for (int c = 1; c < W().Connector().Model()->columnCount(); ++c) h << W().Connector().Model()->headerData(c, Qt::Horizontal).toString();
+        return h;
+    }();
+    EXPECT_EQ(headers.size(), 48);
+    EXPECT_EQ(headers.mid(0, 6), (QStringList{"ID", "Selected", "Name", "Description", "Results", "SubstanceCode"}));
+    EXPECT_EQ(headers.last(), "LateralFluxes");
+
+    // complete substances first, the incomplete ones after them and marked
+    QComboBox* substances = W().Form()->cbxSubstance;
+    bool incompleteSeen = false;
+    for (int i = 0; i < substances->count(); ++i) {
+        const bool incomplete = substances->itemText(i).endsWith(" (incomplete)");
+        EXPECT_FALSE(incompleteSeen && !incomplete) << substances->itemText(i).toStdString();
+        incompleteSeen = incompleteSeen || incomplete;
+    }
+    EXPECT_TRUE(incompleteSeen);
+    EXPECT_EQ(substances->currentText(), "Parent-A");
+}
+
+TEST_F(RunsWindowTest, ThreeSelectedRunsAreCalculatedOnTwoCores)
+{
+    UseModel(QStringLiteral(KAVELO_MODEL));
+    Open();
+    SelectOnly({1, 2, 6});
+    // run 2's substance sorbs strongly: the user goes on
+    FDialogs.Expect("question", "Koc >= 30.000 L/kg", QStringLiteral("OK")).Expect("information", "Finished all 3 runs.");
+    W().actCalculate->trigger();
+    for (int run : {1, 2, 6}) {
+        EXPECT_EQ(Results(run), "Available") << run;
+        EXPECT_EQ(Stored(run), "Available") << run;
+    }
+    EXPECT_EQ(Results(3), "");
+    EXPECT_TRUE(W().actCalculate->isEnabled());
+    EXPECT_TRUE(W().Grid()->isEnabled());
+    Select(6);
+    EXPECT_EQ(W().Form()->edtRunResults->text(), "Available");
+    EXPECT_EQ(W().Form()->memErrorMessages->toPlainText(), "Results available.");
+}
+
+TEST_F(RunsWindowTest, ARunOfAnUnknownSubstanceEndsWithAnErrorAndTheOthersRunAfterYes)
+{
+    UseModel(QStringLiteral(KAVELO_MODEL));
+    DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='%1' WHERE RUNID=2").arg(kUnknown));
+    Open();
+    SelectOnly({1, 2, 6});
+    FDialogs.Expect("error", QStringLiteral("Substance not found: %1").arg(kUnknown))
+        .Expect("question", "One or more runs contain an invalid or incomplete substance and cannot run. Continue with the other runs?",
+                QStringLiteral("Yes"))
+        .Expect("information", "Finished all 2 runs.");
+    W().actCalculate->trigger();
+    EXPECT_EQ(Results(1), "Available");
+    EXPECT_EQ(Results(6), "Available");
+    EXPECT_EQ(Results(2), "Error");
+    EXPECT_EQ(ReadText(RunFile(2, "err")), QStringLiteral("Substance not found: %1\r\n").arg(kUnknown).toLatin1());
+    Select(2);
+    EXPECT_EQ(W().Form()->memErrorMessages->toPlainText().trimmed(), QStringLiteral("Substance not found: %1").arg(kUnknown));
+    // the failed run is chosen again on its own
+    W().actSelectFailedRuns->trigger();
+    EXPECT_TRUE(StoredSelected(2));
+    EXPECT_FALSE(StoredSelected(1));
+    EXPECT_FALSE(StoredSelected(6));
+}
+
+TEST_F(RunsWindowTest, GenerateOnlyLeavesTheStatusesEmpty)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    Open(2, false);
+    SelectOnly({1, 6});
+    ASSERT_TRUE(QDir().mkpath(RunDir()));
+    WriteText(RunFile(1, "sum"), "an old result");
+    FDialogs.Expect("information", "Finished all 2 runs.");
+    W().actCalculate->trigger();
+    for (int run : {1, 6}) {
+        EXPECT_EQ(Results(run), "") << run;
+        EXPECT_TRUE(QFileInfo::exists(RunFile(run, "txw"))) << run;
+        EXPECT_FALSE(QFileInfo::exists(RunFile(run, "times"))) << run;
+    }
+    EXPECT_FALSE(QFileInfo::exists(RunFile(1, "sum")));
+}
+
+TEST_F(RunsWindowTest, ACancelEndsTheRunningModelsAndKeepsTheFinishedRuns)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    TScopedEnvVariable slow(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("60000"));
+    TScopedEnvVariable quick(QStringLiteral("KAVELO_FAKE_MS_1"), QStringLiteral("10"));
+    Open();
+    SelectOnly({1, 2, 3, 4, 5, 6});
+    FDialogs.Expect("question", "Koc >= 30.000 L/kg", QStringLiteral("OK"));
+    bool disabledWhileRunning = false;
+    QObject::connect(&W(), &TfrmRuns::CalculationStarted, &W(), [&](TCalculation* aCalculation) {
+        QObject::connect(aCalculation, &TCalculation::Progress, &W(), [&, aCalculation](int aFinished, int aBusy, int) {
+            if (aFinished == 1 && aBusy == 2 && !aCalculation->CancelRequested()) {
+                disabledWhileRunning = !W().actCalculate->isEnabled() && !W().actProjects->isEnabled() && !W().Grid()->isEnabled();
+                // the window is not closed while the models run
+                W().close();
+                EXPECT_TRUE(W().isVisible());
+                aCalculation->Cancel();
+            }
+        });
+    });
+    W().actCalculate->trigger();
+    EXPECT_TRUE(disabledWhileRunning);
+    EXPECT_EQ(Results(1), "Available");
+    for (int run : {2, 3}) EXPECT_FALSE(ReadText(RunFile(run, "times")).contains("end")) << "run " << run << " was not ended";
+    for (int run : {4, 5, 6}) EXPECT_FALSE(QFileInfo::exists(RunFile(run, "times"))) << "run " << run << " was started";
+    for (int run = 2; run <= 6; ++run) EXPECT_EQ(Results(run), "") << run;
+    EXPECT_TRUE(W().actCalculate->isEnabled());
+}
+
+TEST_F(RunsWindowTest, AChangedSubstanceInvalidatesAvailableResultsOnce)
+{
+    DB().ExecuteDirect("UPDATE RUNS SET RUNRESULTS='Available' WHERE RUNID IN (1, 3)");
+    ASSERT_TRUE(QDir().mkpath(RunDir()));
+    for (int run : {1, 3}) WriteText(RunFile(run, "sum"), "a result");
+    Open();
+    Select(1);
+    // the user changes Parent-A in the plug-in's window: its checksum is no longer the stored one
+    QString edited;
+    W().SetSubstanceEditor([&](const QString& aGUID) {
+        edited = aGUID;
+        DB().ExecuteDirect("UPDATE RUNS SET SUBSTANCECHECKSUM='before the edit' WHERE RUNID IN (1, 2, 3)");
+    });
+    FDialogs.Expect("warning", "The substance of the next runs is changed; the results are invalidated:\n\r\n\r"
+                               "- project Example, Run D1 ditch drift only, Substance Parent-A\n\r"
+                               "- project Example, Run R1 stream drift only, Substance Parent-A");
+    W().actSubstance->trigger();
+    EXPECT_EQ(edited, kParentA);
+    EXPECT_EQ(FDialogs.Log.size(), 1);
+    EXPECT_EQ(Results(1), "Invalid");
+    EXPECT_EQ(Results(3), "Invalid");
+    EXPECT_EQ(Results(2), "");
+    // nothing changed since: nothing said, and a refresh keeps "Invalid"
+    W().SetSubstanceEditor([](const QString&) {});
+    W().actSubstance->trigger();
+    W().Refresh();
+    EXPECT_EQ(Results(1), "Invalid");
+    EXPECT_EQ(FDialogs.Log.size(), 1);
+}
+
+TEST_F(RunsWindowTest, ALockedRunKeepsItsTimeStepsAndOutputChoicesAdjustable)
+{
+    DB().ExecuteDirect("UPDATE RUNS SET LOCKED='YES', TIMSTPWAT=600 WHERE RUNID=1");
+    Open();
+    Select(1);
+    Ui::TfrmRuns& f = *W().Form();
+    EXPECT_TRUE(W().findChild<QLineEdit*>("edtRunsCaption")->isReadOnly());
+    EXPECT_FALSE(f.cbxSubstance->isEnabled());
+    EXPECT_FALSE(f.edtTimStpWat->isReadOnly());
+    EXPECT_TRUE(f.chkMassBalSediment->isEnabled());
+    f.edtTimStpWat->setText("900");
+    f.chkMassBalSediment->setChecked(true);
+    EXPECT_TRUE(W().actSave->isEnabled());
+    W().actSave->trigger();
+    auto run = TCollectionGenerator::GenRun(1, false);
+    EXPECT_EQ(run->Item(0)->TIMSTPWAT(), 900);
+    EXPECT_TRUE(run->Item(0)->MASSBALSEDIMENT());
+    EXPECT_TRUE(run->Item(0)->LOCKED());
+
+    // the second target layer: its depth and the layer choice follow the tick
+    ASSERT_FALSE(f.chkOptThicknessSedimentOutput2->isChecked());
+    EXPECT_TRUE(f.edtThicknessSedimentOutput2->isReadOnly());
+    EXPECT_FALSE(f.cbxTargetLayer->isEnabled());
+    f.chkOptThicknessSedimentOutput2->setChecked(true);
+    EXPECT_FALSE(f.edtThicknessSedimentOutput2->isReadOnly());
+    EXPECT_TRUE(f.cbxTargetLayer->isEnabled());
+    f.cbxTargetLayer->setCurrentIndex(f.cbxTargetLayer->count() - 1);
+    f.chkOptThicknessSedimentOutput2->setChecked(false);
+    EXPECT_TRUE(f.edtThicknessSedimentOutput2->isReadOnly());
+    EXPECT_EQ(f.cbxTargetLayer->currentIndex(), 0);
+    FDialogs.Expect("question", "Do you want to cancel the changes to this item of Runs?", QStringLiteral("Yes"));
+    W().actCancel->trigger();
+}
+
+TEST_F(RunsWindowTest, TheCorrectionFactorsButtonOfALockedRunNeedsAStandardStream)
+{
+    struct Case {
+        int Run;
+        const char* Locked;
+        bool Enabled;
+    };
+    // run 1 lies at a ditch, run 3 at a stream
+    const Case cases[] = {{1, "NO", true}, {1, "YES", false}, {3, "YES", true}};
+    for (const Case& c : cases) {
+        DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET LOCKED='%1' WHERE RUNID=%2").arg(c.Locked).arg(c.Run));
+        Open();
+        Select(c.Run);
+        EXPECT_EQ(W().findChild<QPushButton*>("btnCF")->isEnabled(), c.Enabled) << c.Run << " locked " << c.Locked;
+        FWindow.reset();
+    }
+}
+
+TEST_F(RunsWindowTest, SelectingDeletingOutputsAndTheCloseQuestion)
+{
+    Open();
+    W().actSelectAllRuns->trigger();
+    for (int run = 1; run <= 12; ++run) EXPECT_EQ(Cell(RowOf(run), kSelectedColumn), "Yes") << run;
+    DoubleClick(3);
+    EXPECT_FALSE(StoredSelected(3));
+    EXPECT_EQ(Cell(RowOf(3), kSelectedColumn), "");
+
+    ASSERT_TRUE(QDir().mkpath(RunDir()));
+    for (const char* file : {"1.sum", "1.err", "1.txw", "10.sum", "3.sum"}) WriteText(RunDir() + "/" + file, "x");
+    W().actDeselectAllRuns->trigger();
+    DoubleClick(1);
+    W().actDeleteOutput->trigger();
+    EXPECT_EQ(QDir(RunDir()).entryList(QDir::Files), (QStringList{"10.sum", "3.sum"}));
+    EXPECT_EQ(Results(3), "Available");  // the refresh read the files
+
+    FDialogs.Expect("question", "Do you want to close the application ?", QStringLiteral("Cancel"));
+    W().actExit->trigger();
+    EXPECT_TRUE(W().isVisible());
+    FDialogs.Expect("question", "Do you want to close the application ?", QStringLiteral("Yes"));
+    W().actExit->trigger();
+    EXPECT_FALSE(W().isVisible());
+    EXPECT_FALSE(W().GotoProjects());
+
+    Open();
+    W().actProjects->trigger();
+    EXPECT_FALSE(W().isVisible());
+    EXPECT_TRUE(W().GotoProjects());
+}
+
+TEST_F(RunsWindowTest, ACopiedRunTakesItsDetailsAndADeleteAsksAboutThem)
+{
+    Open();
+    Select(6);
+    TdcINITIALCONCSEDIMENT* sourceContents = static_cast<TdciRUNS*>(W().Connector().SelectedObject())->INITIALCONCSEDIMENT();
+    sourceContents->Open(omReplace);
+    const int count = sourceContents->Count();
+    sourceContents->Close();
+    ASSERT_GT(count, 0);
+    W().actCopy->trigger();
+    TdciRUNS* copy = static_cast<TdciRUNS*>(W().Connector().SelectedObject());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->CAPTION(), "D6 ditch initial contents_copy");
+    EXPECT_EQ(copy->ItemState(), isBrowse);
+    EXPECT_EQ(copy->RUNRESULTS(), "");
+    TdcINITIALCONCSEDIMENT* contents = copy->INITIALCONCSEDIMENT();
+    contents->Open(omReplace);
+    EXPECT_EQ(contents->Count(), count);
+    contents->Close();
+
+    FDialogs.Expect("question",
+                    QStringLiteral("Deleting this item will also delete %1 item(s) from table InitialConcSediment, do you want to continue ?").arg(count),
+                    QStringLiteral("Cancel"));
+    W().actDelete->trigger();
+    EXPECT_EQ(W().Connector().SelectedObject(), copy);
+}

@@ -126,6 +126,8 @@ TfrmRuns::TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent)
         aOptions.WindowMode = stored.WindowStyle;
         aOptions.Cores = stored.NrOfCores > 0 ? stored.NrOfCores : aMaxCores;
         aOptions.OutputOption = stored.OutputOption;
+        aOptions.Where = stored.Where;
+        aOptions.Slurm = stored.Slurm;
         return true;
     };
     FSubstanceEditor = [](const QString& aGUID) { TKORAInterface::OpenUI(aGUID, false); };

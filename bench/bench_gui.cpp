@@ -1,14 +1,23 @@
 // Binding a 10,000-row collection to the grid of an editor window and showing
 // the first screen, against opening the collection alone: the grid model reads
-// cells on demand, so binding may cost at most a fifth more than opening.
+// cells on demand, so binding may cost at most a fifth more than opening. The
+// same for the runs window of a project of 10,000 runs, whose refresh also reads
+// the substances, the run folder and the correction factors of every run.
+#include "Exceptions.h"
+#include "IDialogs.h"
 #include "TDACDatabase.h"
 #include "TFileLock.h"
 #include "TDACFirebird.h"
 #include "TMakeDb.h"
 #include "TfrmBuildingBlocks.h"
+#include "TKORAInterface.h"
+#include "TRegistryKey.h"
+#include "TfrmRuns.h"
 #include "KaveloTables.gen.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -18,30 +27,33 @@ namespace {
 
 constexpr int kBlocks = 10000;
 
+// Creates aPath from aStatements (no forced writes: it is thrown away) and connects aDB to it.
+void CreateAndConnect(const QString& aPath, const QStringList& aStatements, TDACDatabase& aDB)
+{
+    TFirebirdCreateOptions options;
+    options.UserName = DACDefaultUserName;
+    options.Password = DACDefaultPassword;
+    options.ForcedWrites = false;
+    CreateFirebirdDatabase(aPath, QStringLiteral(KAVELO_FIREBIRD_ROOT), options, aStatements);
+    aDB.Connect(dtDBXFirebirdEmbedded, QString(), aPath, DACDefaultUserName, DACDefaultPassword, false, QStringLiteral(KAVELO_FIREBIRD_ROOT));
+}
+
 class TBenchDatabase {
 public:
     TBenchDatabase()
     {
-        FPath = FDir.filePath(QStringLiteral("bench.fdb"));
-        TFirebirdCreateOptions options;
-        options.UserName = DACDefaultUserName;
-        options.Password = DACDefaultPassword;
-        options.ForcedWrites = false;
         const QString blocks = QStringLiteral(
                                    "EXECUTE BLOCK AS DECLARE i INTEGER = 100; BEGIN WHILE (i < %1) DO BEGIN "
                                    "INSERT INTO BUILDINGBLOCKS (BUILDINGBLOCKID, CAPTION, BULKDENSITY, POROSITY, TORTUOSITY, "
                                    "RATIOORGANICMATTER, LENDISSEDLIQ, LOCKED) VALUES (:i, 'Block ' || :i, 800 + MOD(:i, 700), 0.6, 0.6, "
                                    "0.09, 0.05, 'NO'); i = i + 1; END END")
                                    .arg(100 + kBlocks);
-        CreateFirebirdDatabase(FPath, QStringLiteral(KAVELO_FIREBIRD_ROOT), options, TemplateStatements({}, {}) + QStringList{blocks});
-        FDB.Connect(dtDBXFirebirdEmbedded, QString(), FPath, DACDefaultUserName, DACDefaultPassword, false,
-                    QStringLiteral(KAVELO_FIREBIRD_ROOT));
+        CreateAndConnect(FDir.filePath(QStringLiteral("bench.fdb")), TemplateStatements({}, {}) + QStringList{blocks}, FDB);
     }
     TDACDatabase& DB() { return FDB; }
 
 private:
     QTemporaryDir FDir;
-    QString FPath;
     TDACDatabase FDB;
 };
 
@@ -86,6 +98,129 @@ void BM_OpenBindAndShowFirstScreen(benchmark::State& aState)
 }
 BENCHMARK(BM_OpenBindAndShowFirstScreen)->Unit(benchmark::kMillisecond);
 
+constexpr int kRuns = 10000;
+
+// A window that would ask something here is a fault of the benchmark's data.
+class TNoDialogs : public IDialogs {
+public:
+    void ShowInformation(const QString& aText) override { Refuse(aText); }
+    void ShowWarning(const QString& aText) override { Refuse(aText); }
+    void ShowError(const QString& aText) override { Refuse(aText); }
+    TDialogResult Ask(TDialogKind, const QString& aText, TDialogButtons, TDialogResult) override { Refuse(aText); }
+    bool SelectDirectory(const QString& aCaption, const QString&, bool, QString&) override { Refuse(aCaption); }
+    QString OpenFileName(const QString& aTitle, const QString&) override { Refuse(aTitle); }
+    QString SaveFileName(const QString& aTitle, const QString&, const QString&) override { Refuse(aTitle); }
+
+private:
+    [[noreturn]] static void Refuse(const QString& aText) { throw Exception(QStringLiteral("Unexpected dialog: ") + aText); }
+};
+constexpr int kProject = 3;
+
+// The example database whose project holds 10,000 runs of the example's first
+// one, each with its correction factors, over the stand-in substance library.
+class TRunsDatabase {
+public:
+    TRunsDatabase()
+    {
+        for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+            QSettings::setPath(format, QSettings::UserScope, FDir.filePath(QStringLiteral("user")));
+            QSettings::setPath(format, QSettings::SystemScope, FDir.filePath(QStringLiteral("machine")));
+        }
+        TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Velderwerk\\KORA"))
+            .WriteString(QStringLiteral("kora_dll"), QStringLiteral(KAVELO_KORA));
+        TKORAInterface::CreateSingleton(QStringLiteral("."));
+        QDir().mkpath(FDir.filePath(QStringLiteral("Projects/Example/KAVELO")));
+        const QString runs = QStringLiteral(
+                                 "EXECUTE BLOCK AS DECLARE i INTEGER = 100; BEGIN WHILE (i < %1) DO BEGIN "
+                                 "INSERT INTO RUNS (RUNID, CAPTION, PROJECTID, LOCATIONID, LATERALENTRYTYPEID, SUBSTANCEGUID, CROPID, "
+                                 "APPLICATIONSCHEMEID, SELECTED, LOCKED, RUNRESULTS, STARTDATE, ENDDATE, TIMESTEPSEDIMENT, TIMSTPWAT, "
+                                 "INITIALCONCWL) VALUES (:i, 'Run ' || :i, 3, 1, 3, '{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2C01}', 1, 1, "
+                                 "'NO', 'NO', '', '1975-01-01', '1994-12-31', 1800, 1800, 0); "
+                                 "INSERT INTO CFMETABOLITEUPSTREAMCATCHMENT (CFID, RUNID, SUBSTANCEGUID, CORRECTIONFACTOR) VALUES "
+                                 "(2 * :i + 100000, :i, '{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2C02}', 0); "
+                                 "INSERT INTO CFMETABOLITEUPSTREAMCATCHMENT (CFID, RUNID, SUBSTANCEGUID, CORRECTIONFACTOR) VALUES "
+                                 "(2 * :i + 100001, :i, '{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2C04}', 0); "
+                                 "i = i + 1; END END")
+                                 .arg(100 + kRuns);
+        const QString clear = QStringLiteral("DELETE FROM RUNS WHERE PROJECTID=3");
+        CreateAndConnect(FDir.filePath(QStringLiteral("runs.fdb")),
+                         TemplateStatements({}, {}, {QStringLiteral(KAVELO_EXAMPLE_DIR)},
+                                            {{QStringLiteral("PROJECTSDIR"), FDir.filePath(QStringLiteral("Projects"))}}) +
+                             QStringList{clear, runs},
+                         FDB);
+    }
+    ~TRunsDatabase()
+    {
+        FDB.Disconnect();
+        TKORAInterface::DestroySingleton();
+    }
+    TDACDatabase& DB() { return FDB; }
+
+private:
+    QTemporaryDir FDir;
+    TDACDatabase FDB;
+};
+
+TRunsDatabase& RunsDatabase()
+{
+    static TRunsDatabase db;
+    return db;
+}
+
+void BM_OpenRunsOfProject(benchmark::State& aState)
+{
+    TdcRUNS runs(&RunsDatabase().DB());
+    runs.SetBoundFilter(QStringLiteral("PROJECTID=?"), {kProject});
+    runs.SetOrderBy(QStringLiteral("RUNID"));
+    for (auto _ : aState) {
+        runs.Open(omReplace);
+        benchmark::DoNotOptimize(runs.Count());
+        aState.PauseTiming();
+        runs.Close();
+        aState.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenRunsOfProject)->Unit(benchmark::kMillisecond);
+
+void BM_RunsWindowFirstScreen(benchmark::State& aState)
+{
+    TfrmRuns window(&RunsDatabase().DB(), kProject);
+    window.show();  // first activation: caption, columns, a first refresh
+    QApplication::processEvents();
+    for (auto _ : aState) {
+        window.Refresh();
+        window.Grid()->viewport()->repaint();
+        aState.PauseTiming();
+        const int rows = window.Connector().Model()->rowCount();
+        window.Connector().Stop();
+        window.Collection().Close();
+        if (rows != kRuns) {
+            aState.SkipWithError(QStringLiteral("%1 rows bound").arg(rows).toStdString().c_str());
+            break;
+        }
+        aState.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RunsWindowFirstScreen)->Unit(benchmark::kMillisecond);
+
+// The first screen and the comparison of every run's correction factors that follows it.
+void BM_RunsWindowFirstScreenAndFactors(benchmark::State& aState)
+{
+    TfrmRuns window(&RunsDatabase().DB(), kProject);
+    window.show();
+    QApplication::processEvents();
+    for (auto _ : aState) {
+        window.Refresh();
+        window.Grid()->viewport()->repaint();
+        QApplication::processEvents();
+        aState.PauseTiming();
+        window.Connector().Stop();
+        window.Collection().Close();
+        aState.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RunsWindowFirstScreenAndFactors)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -93,6 +228,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TFileLock::CreateSingleton();
+    TNoDialogs dialogs;
+    TScopedDialogs scope(dialogs);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,17 +1,37 @@
+#include "TApplicationLifetime.h"
+#include "TApplicationTexts.h"
 #include "TCommandLine.h"
-#include "TConsoleDialogs.h"
-#include "THeadlessRun.h"
+#include "TInstanceMarker.h"
+#include "TQtDialogs.h"
+#include "TfrmProjects.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QFileInfo>
 
 int main(int argc, char* argv[])
 {
     // a command runs without windows and needs no display
     if (IsCommandLine(argc, argv)) return RunCommandLine(argc, argv);
-    // Until the windows exist the program starts up, reports what it opened and shuts down.
-    QCoreApplication app(argc, argv);
-    TConsoleDialogs dialogs;
-    THeadlessOptions options;
-    options.Startup.Dialogs = &dialogs;
-    return RunHeadless(options);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(TApplicationTexts::ApplicationNameVersion());
+    // the main window ends the program, also while a modal window of it is the only one shown
+    QApplication::setQuitOnLastWindowClosed(false);
+    TQtDialogs dialogs;
+    TScopedDialogs installed(dialogs);
+
+    TInstanceMarker marker(TApplicationTexts::ApplicationNameVersion());
+    switch (TApplicationLifetime::CheckEntry(marker, QFileInfo(QApplication::applicationFilePath()).absolutePath())) {
+    case TApplicationLifetime::ecAlreadyRunning: return 0;
+    case TApplicationLifetime::ecShellWithoutLockFile: Dialogs().ShowError(TApplicationLifetime::ShellRunningMessage()); return 1;
+    case TApplicationLifetime::ecStart: break;
+    }
+
+    // its creation starts the program up (a failure was shown), its destruction shuts it down
+    TfrmProjects window;
+    if (!window.Started()) return 1;
+    marker.SetOnBringToFront([&window] { window.BringToFront(); });
+    QObject::connect(&window, &TfrmProjects::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    window.show();
+    return QApplication::exec();
 }

@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -752,9 +753,26 @@ bool TRunSpec::Parse(const QString& aText, TRunSpec& aSpec, QString& aError)
     return true;
 }
 
-bool IsCommandLine(int argc, char* /*argv*/[])
+bool IsCommandLine(int argc, char* argv[])
 {
-    return argc > 1;
+    // The window system's own options (as QGuiApplication reads them), with the number of values each takes.
+    static const QHash<QString, int> windowOptions = {
+        {"platform", 1}, {"platformpluginpath", 1}, {"platformtheme", 1}, {"plugin", 1}, {"qwindowgeometry", 1},
+        {"geometry", 1}, {"qwindowicon", 1}, {"icon", 1}, {"qwindowtitle", 1}, {"title", 1}, {"display", 1},
+        {"name", 1}, {"style", 1}, {"stylesheet", 1}, {"session", 1}, {"reverse", 0}, {"widgetcount", 0},
+        {"nograb", 0}, {"dograb", 0}, {"sync", 0}, {"visual", 1}, {"ncols", 1}, {"cmap", 0},
+    };
+    for (int i = 1; i < argc; ++i) {
+        QString option = QString::fromLocal8Bit(argv[i]);
+        if (!option.startsWith(QLatin1Char('-')) || option.startsWith(QLatin1String("--"))) return true;
+        option.remove(0, 1);
+        // "-style=fusion" carries its value
+        const qsizetype equals = option.indexOf(QLatin1Char('='));
+        const auto known = windowOptions.constFind(equals < 0 ? option : option.left(equals));
+        if (known == windowOptions.constEnd()) return true;
+        if (equals < 0) i += *known;
+    }
+    return false;
 }
 
 int RunCommandLine(int argc, char* argv[])

@@ -31,7 +31,8 @@ struct TRunSpec {
 };
 
 // True when the arguments ask for the command line (a command, --help,
-// --version or any other option) instead of the windowed program.
+// --version or any other option) instead of the windowed program; the window
+// system's own options (-platform offscreen, -style fusion) leave it windowed.
 bool IsCommandLine(int argc, char* argv[]);
 
 // The program without windows for one command: list, check, calculate,

@@ -18,8 +18,8 @@ struct THeadlessOptions {
     std::function<void(TInstanceMarker&)> WhileRunning;
 };
 
-// The program without windows: the entry checks, the start-up, a summary of
-// the database it opened (projects and their runs), the shutdown. Messages go
+// The program's life without windows: the entry checks, the start-up, what
+// WhileRunning does (the probes of the tests), the shutdown. Messages go
 // through the installed dialogs. Answers the process exit code: 0 after a
 // clean shutdown (or a second start handed to the running program), 1 when
 // the program could not start or shut down cleanly.

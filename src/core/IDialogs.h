@@ -34,6 +34,12 @@ public:
     // A file to open; aFilter holds "description|patterns" pairs joined by "|"
     // ("DLL files (*.dll)|*.DLL|All files (*.*)|*.*"). Empty when cancelled.
     virtual QString OpenFileName(const QString& aTitle, const QString& aFilter) = 0;
+    // The same, starting in aStartFolder where the dialogs can.
+    virtual QString OpenFileNameIn(const QString& aTitle, const QString& aFilter, const QString& aStartFolder)
+    {
+        Q_UNUSED(aStartFolder);
+        return OpenFileName(aTitle, aFilter);
+    }
     // A file to write, proposing aDefaultPath; aFilter as for OpenFileName. Empty when cancelled.
     virtual QString SaveFileName(const QString& aTitle, const QString& aFilter, const QString& aDefaultPath) = 0;
 

@@ -67,6 +67,8 @@ TEditorWindow::TEditorWindow(TDACDatabase* aDatabase, const TTexts& aTexts, QWid
         FNavigator->addAction(a);
         a->setEnabled(false);
     }
+    // every button in sight, never behind the tool bar's overflow arrow
+    FNavigator->setMinimumWidth(FNavigator->sizeHint().width());
     actClose = new QAction(QStringLiteral("Close"), this);
     actClose->setObjectName(QStringLiteral("actClose"));
     actCopyGrid = new QAction(QStringLiteral("Copy grid to clipboard"), this);

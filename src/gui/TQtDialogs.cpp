@@ -130,7 +130,12 @@ QString TQtDialogs::QtFilter(const QString& aFilter)
 
 QString TQtDialogs::OpenFileName(const QString& aTitle, const QString& aFilter)
 {
-    QFileDialog dialog(Parent(), aTitle, QString(), QtFilter(aFilter));
+    return OpenFileNameIn(aTitle, aFilter, QString());
+}
+
+QString TQtDialogs::OpenFileNameIn(const QString& aTitle, const QString& aFilter, const QString& aStartFolder)
+{
+    QFileDialog dialog(Parent(), aTitle, aStartFolder, QtFilter(aFilter));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();

@@ -18,6 +18,7 @@ public:
     TDialogResult Ask(TDialogKind aKind, const QString& aText, TDialogButtons aButtons, TDialogResult aDefault) override;
     bool SelectDirectory(const QString& aCaption, const QString& aStartFolder, bool aAllowCreate, QString& aFolder) override;
     QString OpenFileName(const QString& aTitle, const QString& aFilter) override;
+    QString OpenFileNameIn(const QString& aTitle, const QString& aFilter, const QString& aStartFolder) override;
     QString SaveFileName(const QString& aTitle, const QString& aFilter, const QString& aDefaultPath) override;
 
     // The box a question shows, not yet executed.
@@ -33,4 +34,5 @@ public:
 class TQtHTMLViewer : public IHTMLViewer {
 public:
     void ViewHTMLFile(const QString& aFilePath) override;
+    void ViewURL(const QString& aURL) override;
 };

@@ -12,3 +12,9 @@ void TQtHTMLViewer::ViewHTMLFile(const QString& aFilePath)
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(aFilePath).absoluteFilePath())))
         throw EInOutError(QStringLiteral("No browser could open the page \"%1\"").arg(aFilePath));
 }
+
+void TQtHTMLViewer::ViewURL(const QString& aURL)
+{
+    if (!QDesktopServices::openUrl(QUrl::fromUserInput(aURL)))
+        throw EInOutError(QStringLiteral("No browser could open \"%1\"").arg(aURL));
+}

@@ -71,7 +71,8 @@ TSchemeApplications::TSchemeApplications(TDACDatabase* aDatabase, QWidget* aPare
     SetCollection(std::make_unique<TdcABSOLUTEAPPLICATIONS>(aDatabase));
     AddGridColumn(QStringLiteral("Appl. nr"), 50, QStringLiteral("APPLICATIONNR"));
     AddGridColumn(QStringLiteral("Dosage (kg/ha)"), 85, QStringLiteral("RATE"));
-    AddGridColumn(QStringLiteral("Drift (%)"), 70, QStringLiteral("DRIFTPERC"), [](TDACDatabaseClassItem* aItem) { return DriftText(Application(aItem)->DRIFTPERC()); });
+    AddGridColumn(QStringLiteral("Drift (%)"), 70, QStringLiteral("DRIFTPERC"),
+                  [](TDACDatabaseClassItem* aItem) { return DriftText(Application(aItem)->DRIFTPERC()); });
     AddGridColumn(QStringLiteral("Crop interception (%)"), 120, QStringLiteral("INTERCEPTION"));
     AddGridColumn(QStringLiteral("Annual appl. date"), 66, QStringLiteral("DATEOFAPPLICATION"),
                   [](TDACDatabaseClassItem* aItem) { return AnnualDateText(Application(aItem)->DATEOFAPPLICATION()); });
@@ -84,14 +85,17 @@ TSchemeApplications::TSchemeApplications(TDACDatabase* aDatabase, QWidget* aPare
     FDateLabel = new QLabel(QStringLiteral("Date of application:"), EditGroup());
     FDateLabel->setObjectName(QStringLiteral("lblApplicationDate"));
     EditForm()->addRow(FDateLabel, DayMonthSelectorApplicationDate);
-    connect(DayMonthSelectorApplicationDate, &TDayMonthSelector::OnChange, this, [this] { Guarded([this] { Connector().ControlChangeEventHandler(); }); });
-    edtAbsoluteApplicationsRate = AddNumberEdit(QStringLiteral("edtAbsoluteApplicationsRate"), QStringLiteral("Dosage (kg/ha):"), QStringLiteral("RATE"));
+    connect(DayMonthSelectorApplicationDate, &TDayMonthSelector::OnChange, this,
+            [this] { Guarded([this] { Connector().ControlChangeEventHandler(); }); });
+    edtAbsoluteApplicationsRate =
+        AddNumberEdit(QStringLiteral("edtAbsoluteApplicationsRate"), QStringLiteral("Dosage (kg/ha):"), QStringLiteral("RATE"));
     // the drift shows four decimals and the interception is shown only: both are the window's own
     edtAbsoluteApplicationsDriftPerc = new QLineEdit(EditGroup());
     edtAbsoluteApplicationsDriftPerc->setObjectName(QStringLiteral("edtAbsoluteApplicationsDriftPerc"));
     edtAbsoluteApplicationsDriftPerc->setAlignment(Qt::AlignRight);
     EditForm()->addRow(QStringLiteral("Drift (%):"), edtAbsoluteApplicationsDriftPerc);
-    connect(edtAbsoluteApplicationsDriftPerc, &QLineEdit::textChanged, this, [this] { Guarded([this] { Connector().ControlChangeEventHandler(); }); });
+    connect(edtAbsoluteApplicationsDriftPerc, &QLineEdit::textChanged, this,
+            [this] { Guarded([this] { Connector().ControlChangeEventHandler(); }); });
     edtAbsoluteApplicationsInterception = new QLineEdit(EditGroup());
     edtAbsoluteApplicationsInterception->setObjectName(QStringLiteral("edtAbsoluteApplicationsInterception"));
     edtAbsoluteApplicationsInterception->setAlignment(Qt::AlignRight);
@@ -157,8 +161,8 @@ void TSchemeApplications::ControlsShown(TDACDatabaseClassItem* aItem)
     Connector().SetTEdit(edtAbsoluteApplicationsRate, edtAbsoluteApplicationsRate->text(), own, 0);
     Connector().SetTEdit(edtAbsoluteApplicationsDriftPerc, application ? DriftText(application->DRIFTPERC()) : QString(),
                          editable && !FSchemeLocked, 0);
-    Connector().SetTEdit(edtAbsoluteApplicationsInterception, application ? NumberText(application->Value(QStringLiteral("INTERCEPTION"))) : QString(),
-                         false, 0);
+    Connector().SetTEdit(edtAbsoluteApplicationsInterception,
+                         application ? NumberText(application->Value(QStringLiteral("INTERCEPTION"))) : QString(), false, 0);
     DayMonthSelectorApplicationDate->setDayMonthDate(application ? application->DATEOFAPPLICATION() : EncodeDate(kBaseYear, 1, 1));
     DayMonthSelectorApplicationDate->setEnabled(own);
     EditForm()->setRowVisible(DayMonthSelectorApplicationDate, !application || (!FSchemeLocked && !FSchemeFocus));

@@ -1,9 +1,8 @@
 #include "TfrmCFMetaboliteUpstreamCatchment.h"
 
-#include "DelphiFormat.h"
-#include "Exceptions.h"
 #include "KaveloTables.gen.h"
 #include "TKORAInterface.h"
+#include "TRunOfWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,16 +41,14 @@ QString MetaboliteDisplayText(const QString& aSubstanceGUID)
     TKORAInterface::GetSubstanceInfoListByGUID(aSubstanceGUID, true, info);
     if (info.isEmpty()) return kUnknown;
     const QString code = KORAInfoValue(info, QStringLiteral("SubstanceCode"));
-    return TKORAInterface::StrToBoolean(KORAInfoValue(info, TKORAInterface::IncompleteAttributeName())) ? code + QStringLiteral(" (incomplete)")
-                                                                                                     : code;
+    return TKORAInterface::StrToBoolean(KORAInfoValue(info, TKORAInterface::IncompleteAttributeName()))
+               ? code + QStringLiteral(" (incomplete)")
+               : code;
 }
 
-TfrmCFMetaboliteUpstreamCatchment::TfrmCFMetaboliteUpstreamCatchment(TDACDatabase* aDatabase, int aRunID, QWidget* aParent)
-    : TEditorWindow(aDatabase, Texts, aParent), FcurrentRun(std::make_unique<TdcRUNS>(aDatabase))
+TfrmCFMetaboliteUpstreamCatchment::TfrmCFMetaboliteUpstreamCatchment(TDACDatabase* aDatabase, qint64 aRunID, QWidget* aParent)
+    : TEditorWindow(aDatabase, Texts, aParent), FcurrentRun(OpenRunOfWindow(aDatabase, aRunID, "TfrmCFMetaboliteUpstreamCatchment"))
 {
-    FcurrentRun->SetFilter(QStringLiteral("RUNID=%d"), {aRunID});
-    FcurrentRun->Open(omReplace);
-    if (FcurrentRun->Count() != 1) throw Exception(Format("%s.%s : Run %d not found", {"TfrmCFMetaboliteUpstreamCatchment", "Create", aRunID}));
     auto factors = std::make_unique<TdcCFMETABOLITEUPSTREAMCATCHMENT>(aDatabase);
     factors->SetOrderBy(QStringLiteral("CFID"));  // the plug-in's order, in which they were made
     SetCollection(std::move(factors));
@@ -63,7 +60,8 @@ TfrmCFMetaboliteUpstreamCatchment::TfrmCFMetaboliteUpstreamCatchment(TDACDatabas
     FSubstance->setObjectName(QStringLiteral("edtCFMetaboliteUpstreamCatchmentSubstanceGUID"));
     EditForm()->addRow(QStringLiteral("SubstanceCode water metabolite:"), FSubstance);
     AddNumberEdit(QStringLiteral("edtCFMetaboliteUpstreamCatchmentCORRECTIONFACTOR"),
-                  QStringLiteral("Correction factor metabolite formation\nin upstream catchment (0 - 1):"), QStringLiteral("CORRECTIONFACTOR"));
+                  QStringLiteral("Correction factor metabolite formation\nin upstream catchment (0 - 1):"),
+                  QStringLiteral("CORRECTIONFACTOR"));
 
     // the rows are the plug-in's water metabolites: none is added or copied here
     for (QAction* a : {actDelete, actInsert, actCopy}) a->setVisible(false);
@@ -104,8 +102,8 @@ void TfrmCFMetaboliteUpstreamCatchment::OpenCollection()
     factors.ClearAllFilters();
     factors.SetFilter(QStringLiteral("RUNID=%d"), {run});
     factors.SetRUNID(run);
-    // a locked run's factors are viewed only
-    factors.SetObjectListLocked(currentRun()->IsLocked());
+    // the factors of a locked run, or of a run of a locked project, are viewed only
+    factors.SetObjectListLocked(FcurrentRun->ObjectListLocked() || currentRun()->IsLocked());
     factors.Open(omReplace);
 }
 
@@ -137,6 +135,7 @@ void TfrmCFMetaboliteUpstreamCatchment::changeEvent(QEvent* aEvent)
 
 void TfrmCFMetaboliteUpstreamCatchment::SetPanelEnabled(bool aEnabled)
 {
-    for (QWidget* w : {Grid()->parentWidget(), static_cast<QWidget*>(EditGroup()), static_cast<QWidget*>(CloseButton()), static_cast<QWidget*>(btnCancel)})
+    for (QWidget* w : {Grid()->parentWidget(), static_cast<QWidget*>(EditGroup()), static_cast<QWidget*>(CloseButton()),
+                       static_cast<QWidget*>(btnCancel)})
         w->setEnabled(aEnabled);
 }

@@ -10,8 +10,8 @@
 //     window.exec();
 //
 // Needs the substance plug-in (TKORAInterface) for the metabolites' codes;
-// raises when the run is not in the database. A locked run's factors are shown
-// but cannot change.
+// raises when the run is not in the database. The factors of a locked run, or
+// of a run of a locked project, are shown but cannot change.
 
 #include "TEditorWindow.h"
 
@@ -25,7 +25,7 @@ QString MetaboliteDisplayText(const QString& aSubstanceGUID);
 class TfrmCFMetaboliteUpstreamCatchment : public TEditorWindow {
     Q_OBJECT
 public:
-    TfrmCFMetaboliteUpstreamCatchment(TDACDatabase* aDatabase, int aRunID, QWidget* aParent = nullptr);
+    TfrmCFMetaboliteUpstreamCatchment(TDACDatabase* aDatabase, qint64 aRunID, QWidget* aParent = nullptr);
     ~TfrmCFMetaboliteUpstreamCatchment() override;
 
     TdciRUNS* currentRun() const;

@@ -1,8 +1,8 @@
 #include "TfrmInitialConcentrations.h"
 
 #include "DelphiFormat.h"
-#include "Exceptions.h"
 #include "KaveloTables.gen.h"
+#include "TRunOfWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -21,22 +21,22 @@ const TEditorWindow::TTexts Texts{
 const QString kDepthLabel = QStringLiteral("Depth (m):");
 }  // namespace
 
-TfrmInitialConcentrations::TfrmInitialConcentrations(TDACDatabase* aDatabase, int aRunID, QWidget* aParent)
-    : TEditorWindow(aDatabase, Texts, aParent), FRun(std::make_unique<TdcRUNS>(aDatabase)), FItemID(QString::number(aRunID))
+TfrmInitialConcentrations::TfrmInitialConcentrations(TDACDatabase* aDatabase, qint64 aRunID, QWidget* aParent)
+    : TEditorWindow(aDatabase, Texts, aParent),
+      FRun(OpenRunOfWindow(aDatabase, aRunID, "TfrmInitialConcentrations")),
+      FItemID(QString::number(aRunID))
 {
-    FRun->SetFilter(QStringLiteral("RUNID=%d"), {aRunID});
-    FRun->Open(omReplace);
-    if (FRun->Count() != 1) throw Exception(Format("%s.%s : Run %d not found", {"TfrmInitialConcentrations", "Create", aRunID}));
-    // the run's detail list: it takes the run's key for new rows and is locked with the run
+    // the run's detail list: it takes the run's key for new rows and is locked with the run or its project
     FRuns_dcInitialConcSediment = FRun->Item(0)->INITIALCONCSEDIMENT();
     FRuns_dcInitialConcSediment->SetOrderBy(QStringLiteral("DEPTH, INITIALCONCSEDIMENTID"));
     SetCollection(FRuns_dcInitialConcSediment);
     AddGridColumn(QStringLiteral("Depth"), 150, QStringLiteral("DEPTH"));
     AddGridColumn(QStringLiteral("Concentration"), 150, QStringLiteral("CONCENTRATION"));
     FDepth = AddNumberEdit(QStringLiteral("edtInitialConcSedimentDepth"), kDepthLabel, QStringLiteral("DEPTH"));
-    AddNumberEdit(QStringLiteral("edtInitialConcSedimentConcentration"), QStringLiteral("Content (mg/kg):"), QStringLiteral("CONCENTRATION"));
+    AddNumberEdit(QStringLiteral("edtInitialConcSedimentConcentration"), QStringLiteral("Content (mg/kg):"),
+                  QStringLiteral("CONCENTRATION"));
     OfferRefresh();
-    resize(760, 420);
+    resize(900, 420);
 }
 
 TfrmInitialConcentrations::~TfrmInitialConcentrations()
@@ -63,6 +63,7 @@ int TfrmInitialConcentrations::CopyRow(int aCollectionIndex)
 
 void TfrmInitialConcentrations::CopyShown(TDACDatabaseClassItem*)
 {
-    Dialogs().ShowWarning(QStringLiteral("A copy is made but not yet saved to the database.\r\r") + Format("Please fill in a %s", {kDepthLabel}));
+    Dialogs().ShowWarning(QStringLiteral("A copy is made but not yet saved to the database.\r\r") +
+                          Format("Please fill in a %s", {kDepthLabel}));
     FDepth->setFocus();
 }

@@ -7,8 +7,8 @@
 //     TfrmInitialConcentrations window(database, runID, this);
 //     window.exec();
 //
-// Raises when the run is not in the database. A locked run's profile is shown
-// but cannot change.
+// Raises when the run is not in the database. The profile of a locked run, or
+// of a run of a locked project, is shown but cannot change.
 
 #include "TEditorWindow.h"
 
@@ -18,7 +18,7 @@ class TdcRUNS;
 class TfrmInitialConcentrations : public TEditorWindow {
     Q_OBJECT
 public:
-    TfrmInitialConcentrations(TDACDatabase* aDatabase, int aRunID, QWidget* aParent = nullptr);
+    TfrmInitialConcentrations(TDACDatabase* aDatabase, qint64 aRunID, QWidget* aParent = nullptr);
     ~TfrmInitialConcentrations() override;
 
     // The run's identifier.

@@ -145,9 +145,9 @@ TfrmRuns::TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent)
     AddGridColumn(QStringLiteral("Results"), 70, QStringLiteral("RUNRESULTS"));
     AddGridColumn(QStringLiteral("SubstanceCode"), 100, QStringLiteral("SUBSTANCEGUID"),
                   [this](TDACDatabaseClassItem* aItem) { return SubstanceCode(static_cast<TdciRUNS*>(aItem)->SUBSTANCEGUID()); });
-    AddGridColumn(QStringLiteral("CreationDate"), 120, QStringLiteral("CREATIONDATE"),
+    AddGridColumn(QStringLiteral("CreationDate"), 130, QStringLiteral("CREATIONDATE"),
                   [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("CREATIONDATE")), true); });
-    AddGridColumn(QStringLiteral("ModificationDate"), 120, QStringLiteral("MODIFICATIONDATE"),
+    AddGridColumn(QStringLiteral("ModificationDate"), 130, QStringLiteral("MODIFICATIONDATE"),
                   [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("MODIFICATIONDATE")), true); });
     AddGridColumn(QStringLiteral("Location"), 100, QStringLiteral("LOCATIONID"));
     AddGridColumn(QStringLiteral("FocusCropNr"), 80, QStringLiteral("FOCUSCROPNR"));
@@ -323,7 +323,7 @@ void TfrmRuns::BuildActions()
 
     // the file views come with the run file views; until then they stay off
     for (QAction* a : {actPreviewInputFile, actViewInputFile, actReportFile, actSummaryFile, actLogFile, actErrorFile, actApplicationSchemes,
-                       actInitialConditions, actUserGuide})
+                       actInitialConditions})
         a->setEnabled(false);
 
     auto* toolbar = new QToolBar(this);
@@ -384,6 +384,13 @@ void TfrmRuns::BuildActions()
     connect(actGraphs, &QAction::triggered, this, [this] { Guarded([this] { OpenGraphs(); }); });
     connect(actProjects, &QAction::triggered, this, [this] { GoBackToProjects(); });
     connect(actExit, &QAction::triggered, this, [this] { done(QDialog::Rejected); });
+    connect(actUserGuide, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            const QString guide = UserGuideFile();
+            if (!QFileInfo::exists(guide)) throw EInOutError(QStringLiteral("The user guide \"%1\" is not installed.").arg(guide));
+            FViewer->ViewHTMLFile(guide);
+        });
+    });
     connect(actAbout, &QAction::triggered, this, [this] {
         Guarded([] {
             const TAboutVersions versions = TAboutVersions::Read(TApplicationSettings::GetSingleton().AppDir());
@@ -391,6 +398,11 @@ void TfrmRuns::BuildActions()
                                       versions.ModelVersion + QStringLiteral("\r\nGUI version: ") + versions.GUIVersion);
         });
     });
+}
+
+QString TfrmRuns::UserGuideFile()
+{
+    return TApplicationSettings::GetSingleton().AppDir() + QStringLiteral("doc/KAVELO_UserGuide.pdf");
 }
 
 // --- data ---
@@ -410,7 +422,11 @@ void TfrmRuns::OpenCollection()
     FillOwnLookups();
     FillSubstanceList();
     RefreshRunResults();
-    if (!FProjectLocked) SyncAllCorrectionFactors();
+    // the factors are not shown: they follow the substances once the runs are on screen
+    if (!FProjectLocked && !FSyncPending) {
+        FSyncPending = true;
+        QMetaObject::invokeMethod(this, [this] { Guarded([this] { SyncAllCorrectionFactors(); }); }, Qt::QueuedConnection);
+    }
 }
 
 void TfrmRuns::FillOwnLookups()
@@ -462,7 +478,7 @@ void TfrmRuns::RefreshRunResults()
     auto& runs = static_cast<TdcRUNS&>(Collection());
     if (runs.Count() == 0) return;
     // one listing of the run folder instead of three look-ups per run
-    const QString runDir = TRunFiles::RunDirOf(FProject->Item(0)->PATH());
+    const QString runDir = RunDir();
     const QStringList names = QDir(runDir).entryList(QDir::Files);
     const QSet<QString> files(names.cbegin(), names.cend());
     for (int i = 0; i < runs.Count(); ++i) {
@@ -478,27 +494,41 @@ void TfrmRuns::RefreshRunResults()
 
 void TfrmRuns::SyncAllCorrectionFactors()
 {
+    FSyncPending = false;
     auto& runs = static_cast<TdcRUNS&>(Collection());
-    if (runs.Count() == 0) return;
-    // every factor of the project in one query, the water metabolites once per substance
-    TdcCFMETABOLITEUPSTREAMCATCHMENT factors(Database());
-    factors.SetFilter(QStringLiteral("RUNID IN (SELECT RUNID FROM RUNS WHERE PROJECTID=%d)"), {FProjectID});
-    factors.Open(omReplace);
-    QHash<int, QStringList> rowsOfRun;
-    for (int i = 0; i < factors.Count(); ++i) rowsOfRun[factors.Item(i)->RUNID()] << factors.Item(i)->SUBSTANCEGUID();
-    factors.Close();
-    QHash<QString, TKORAEntryList> water;
-    for (int i = 0; i < runs.Count(); ++i) {
-        TdciRUNS& run = *runs.Item(i);
-        if (run.LOCKED() || run.SUBSTANCEGUID().isEmpty()) continue;
-        auto it = water.find(run.SUBSTANCEGUID());
-        if (it == water.end()) {
-            TKORAEntryList metabolites;
-            TKORAInterface::GetMetaboliteGUIDList(run.SUBSTANCEGUID(), CommonKORAConstants::CompartmentWater, true, true, metabolites);
-            it = water.insert(run.SUBSTANCEGUID(), metabolites);
+    if (!runs.IsOpen() || FProjectLocked) return;
+    QSet<QString> substances;
+    for (int i = 0; i < runs.Count(); ++i)
+        if (!runs.Item(i)->LOCKED() && !runs.Item(i)->SUBSTANCEGUID().isEmpty()) substances.insert(runs.Item(i)->SUBSTANCEGUID());
+    // per substance, the database names the runs whose factors no longer match
+    // its water metabolites (as many rows, none of another substance) in one
+    // pass: a project of many runs is not fetched row by row
+    QSet<qint64> stale;
+    for (const QString& substance : std::as_const(substances)) {
+        TKORAEntryList water;
+        TKORAInterface::GetMetaboliteGUIDList(substance, CommonKORAConstants::CompartmentWater, true, true, water);
+        QVariantList params{FProjectID, substance, static_cast<int>(water.size())};
+        QString foreign = QStringLiteral("0");
+        if (!water.isEmpty()) {
+            QStringList marks;
+            for (const TKORAEntry& m : water) {
+                marks << QStringLiteral("?");
+                params << m.GUID;
+            }
+            foreign = QStringLiteral("SUM(CASE WHEN F.SUBSTANCEGUID NOT IN (%1) THEN 1 ELSE 0 END)").arg(marks.join(QLatin1Char(',')));
         }
-        if (!TSubstanceChanges::CorrectionFactorsMatch(rowsOfRun.value(static_cast<int>(run.RUNID())), *it))
-            TSubstanceChanges::SyncCorrectionFactors(run);
+        const QString sql = QStringLiteral(
+                                "SELECT R.RUNID FROM RUNS R LEFT JOIN CFMETABOLITEUPSTREAMCATCHMENT F ON F.RUNID=R.RUNID "
+                                "WHERE R.PROJECTID=? AND R.SUBSTANCEGUID=? GROUP BY R.RUNID HAVING COUNT(F.RUNID) <> ? OR %1 > 0")
+                                .arg(foreign);
+        TDACStatement query;
+        Database()->OpenQuery(sql, params, query);
+        while (query->Next()) stale.insert(query->Value(0).toLongLong());
+        query->Close();
+    }
+    for (int i = 0; i < runs.Count() && !stale.isEmpty(); ++i) {
+        TdciRUNS& run = *runs.Item(i);
+        if (!run.LOCKED() && stale.contains(run.RUNID())) TSubstanceChanges::SyncCorrectionFactors(run);
     }
 }
 
@@ -611,7 +641,9 @@ void TfrmRuns::ControlsShown(TDACDatabaseClassItem* aItem)
     c.SetTEdit(FUi->edtRunResults, run ? run->RUNRESULTS() : QString(), false, 0);
     c.SetTEdit(FUi->edtCreationDate, run ? DateTimeText(run->Value(QStringLiteral("CREATIONDATE")), true) : QString(), false, 0);
     c.SetTEdit(FUi->edtModificationDate, run ? DateTimeText(run->Value(QStringLiteral("MODIFICATIONDATE")), true) : QString(), false, 0);
-    c.SetTMemo(FUi->memErrorMessages, stored ? RunStatusText(run->RUNID()) : QString(), false);
+    c.SetTMemo(FUi->memErrorMessages, stored ? RunStatusText(RunDir(), run->RUNID()) : QString(), false);
+    // read, not typed into: readable as a page of text
+    FUi->memErrorMessages->setEnabled(stored);
     ShowCorrectionFactorsButton(run);
 }
 
@@ -698,26 +730,31 @@ void TfrmRuns::ChooseLateralEntryFile()
     findChild<QLineEdit*>(QStringLiteral("edtLatEntryFile"))->setText(path);
 }
 
-QString TfrmRuns::RunStatusText(qint64 aRunID)
+QString TfrmRuns::RunDir() const
+{
+    return TRunFiles::RunDirOf(FProject->Item(0)->PATH());
+}
+
+QString TfrmRuns::RunStatusText(const QString& aRunDir, qint64 aRunID)
 {
     const auto read = [](const QString& aPath) {
         QFile f(aPath);
         if (!f.open(QIODevice::ReadOnly)) return QString();
         return QString::fromLatin1(f.readAll());
     };
-    if (QFileInfo::exists(TRunFiles::ErrorFile(aRunID))) {
-        const QString text = read(TRunFiles::ErrorFile(aRunID));
+    if (QFileInfo::exists(TRunFiles::RunFileIn(aRunDir, aRunID, QStringLiteral(".err")))) {
+        const QString text = read(TRunFiles::RunFileIn(aRunDir, aRunID, QStringLiteral(".err")));
         return text.isEmpty() ? QStringLiteral("The error file is empty.\nThe run might be interrupted (e.g. ^C by the user) before error "
                                                "message(s) could be written to the error file.")
                               : text;
     }
-    if (QFileInfo::exists(TRunFiles::WarningFile(aRunID))) {
-        const QString text = read(TRunFiles::WarningFile(aRunID));
+    if (QFileInfo::exists(TRunFiles::RunFileIn(aRunDir, aRunID, QStringLiteral(".wrn")))) {
+        const QString text = read(TRunFiles::RunFileIn(aRunDir, aRunID, QStringLiteral(".wrn")));
         return text.isEmpty() ? QStringLiteral("The warning file is empty. The run might be interrupted (e.g. ^C by the user) before "
                                                "warnings could be written to the warning file.")
                               : text;
     }
-    if (QFileInfo::exists(TRunFiles::SummaryFile(aRunID))) return QStringLiteral("Results available.");
+    if (QFileInfo::exists(TRunFiles::RunFileIn(aRunDir, aRunID, QStringLiteral(".sum")))) return QStringLiteral("Results available.");
     return QStringLiteral("No error or warning file found.\nTry to calculate the run (again) first.");
 }
 
@@ -762,7 +799,7 @@ void TfrmRuns::DeleteOutputOfSelectedRuns()
 {
     if (!SavePending()) return;
     const QString current = Connector().SelectedItemID();
-    const QString runDir = TRunFiles::RunDirOf(FProject->Item(0)->PATH());
+    const QString runDir = RunDir();
     for (TdciRUNS* run : RunsInGridOrder())
         if (run->SELECTED()) TRunFiles::DeleteRunFilesIn(runDir, run->RUNID());
     RefreshOn(current);
@@ -775,13 +812,23 @@ void TfrmRuns::EditSubstances()
     const QString current = Connector().SelectedItemID();
     FSubstanceEditor(index >= 0 ? FSubstances[index].GUID : QString());
     Connector().Stop();
-    TKORAInterface::ClearCaches();
-    FillSubstanceList();
-    TSubstanceChanges::InvalidateChangedSubstances(FProjectID);
-    if (Collection().IsOpen()) Collection().Close();
-    Collection().Open(omReplace);
-    const bool stillThere = !current.isEmpty() && Collection().LocateByItemID(InvalidIndex, current, false) != InvalidIndex;
-    Connector().Start(stillThere ? current : QString());
+    const auto restart = [&] {
+        if (Collection().IsOpen()) Collection().Close();
+        Collection().Open(omReplace);
+        const bool stillThere = !current.isEmpty() && Collection().LocateByItemID(InvalidIndex, current, false) != InvalidIndex;
+        Connector().Start(stillThere ? current : QString());
+    };
+    try {
+        // the plug-in's answers of before the edit are stale
+        TKORAInterface::ClearCaches();
+        FillSubstanceList();
+        TSubstanceChanges::InvalidateChangedSubstances(FProjectID);
+    } catch (...) {
+        // the runs come back on screen whatever the plug-in answered
+        restart();
+        throw;
+    }
+    restart();
 }
 
 void TfrmRuns::OpenLocations()
@@ -803,7 +850,7 @@ void TfrmRuns::OpenGraphs()
     TdciRUNS* run = SelectedRun();
     if (!run || run->ItemState() == isInserted) return;
     const THydrologyType kind = HydrologyTypeFromLocationCaption(LocationCaption(run->LOCATIONID()));
-    TfrmGraphsPredefinedKAVELO window(this, TRunFiles::RunDir(run->RUNID()), QString::number(run->RUNID()),
+    TfrmGraphsPredefinedKAVELO window(this, RunDir(), QString::number(run->RUNID()),
                                       run->OPTTHICKNESSSEDIMENTOUTPUT2(), kind);
     window.exec();
 }
@@ -828,19 +875,17 @@ void TfrmRuns::done(int aResult)
 
 void TfrmRuns::SetCommandsEnabled(bool aEnabled)
 {
-    FToolbar->setEnabled(aEnabled);
-    FMenuBar->setEnabled(aEnabled);
-    Navigator()->setEnabled(aEnabled);
-    Grid()->setEnabled(aEnabled);
-    FUi->pgcRuns->setEnabled(aEnabled);
-    // shortcuts too: every action is off, and afterwards as it was
+    // shortcuts too: every action is off, and afterwards as it was; the actions
+    // are taken before the widgets, whose enabling moves their menus' actions along
     if (!aEnabled) {
         FActionsBefore.clear();
         for (QAction* a : findChildren<QAction*>()) {
             FActionsBefore.insert(a, a->isEnabled());
             a->setEnabled(false);
         }
-    } else {
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{FToolbar, FMenuBar, Navigator(), Grid(), FUi->pgcRuns}) w->setEnabled(aEnabled);
+    if (aEnabled) {
         for (auto it = FActionsBefore.cbegin(); it != FActionsBefore.cend(); ++it) it.key()->setEnabled(it.value());
         FActionsBefore.clear();
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "HTMLViewer.h"
 #include "TCalculation.h"
+#include "TQtDialogs.h"
 #include "TEditorWindow.h"
 #include "TKORAInterface.h"
 
@@ -52,6 +54,10 @@ public:
     void SetOptionsSource(TOptionsSource aSource) { FOptionsSource = std::move(aSource); }
     // The plug-in's editor of a substance (its OpenUI by default).
     void SetSubstanceEditor(std::function<void(const QString& aGUID)> aEditor) { FSubstanceEditor = std::move(aEditor); }
+    // Where pages and documents are opened (the browser by default; not owned).
+    void SetHTMLViewer(IHTMLViewer* aViewer) { FViewer = aViewer; }
+    // The user guide beside the program.
+    static QString UserGuideFile();
     // The calculation under way, nullptr between calculations.
     TCalculation* Calculation() const { return FCalculation; }
     bool Calculating() const { return FCalculation != nullptr; }
@@ -65,10 +71,14 @@ public:
     void GoBackToProjects();
     void OpenGraphs();
     void OpenLocations();
-    // A run's status as its files tell it, for the Run Status page.
-    static QString RunStatusText(qint64 aRunID);
+    // A run's status as its files in aRunDir tell it, for the Run Status page.
+    static QString RunStatusText(const QString& aRunDir, qint64 aRunID);
+    // The project's run folder.
+    QString RunDir() const;
     // Updates RUNRESULTS of every run from its files ("Invalid" stays).
     void RefreshRunResults();
+    // Rebuilds the correction factors of unlocked runs that no longer match their substance.
+    void SyncAllCorrectionFactors();
     void done(int aResult) override;
 
 signals:
@@ -112,7 +122,6 @@ private:
     void BuildActions();
     void FillSubstanceList();
     void FillOwnLookups();
-    void SyncAllCorrectionFactors();
     QString SubstanceCode(const QString& aGUID) const;
     QString LocationCaption(int aLocationID) const;
     TdciRUNS* SelectedRun() const;
@@ -142,6 +151,7 @@ private:
     QString Ferror;
     bool FGotoProjects = false;
     bool FProjectLocked = false;
+    bool FSyncPending = false;
     TCalculation* FCalculation = nullptr;
     TOptionsSource FOptionsSource;
     std::function<void(const QString&)> FSubstanceEditor;
@@ -151,4 +161,6 @@ private:
     QWidget* FToolbar = nullptr;
     QWidget* FMenuBar = nullptr;
     QHash<QAction*, bool> FActionsBefore;
+    TQtHTMLViewer FBrowser;
+    IHTMLViewer* FViewer = &FBrowser;
 };

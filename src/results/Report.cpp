@@ -106,10 +106,10 @@ bool ShowRunSummaryReport(const TReportRun& aRun, const TReportContext& aContext
     return true;
 }
 
-bool ShowMemoInBrowser(const QString& aFileName, const QStringList& aLines, const TReportContext& aContext)
+bool ShowMemoInBrowser(const QString& aFileName, const QStringList& aLines, const TReportContext& aContext, int aPageWidth)
 {
     CheckContext(aContext, "ShowMemoInBrowser");
     // a text keeps its columns in <pre>: no blank becomes a non-breaking space
-    aContext.Viewer->ViewHTMLFile(TSummaryReport::TextPage(aFileName, aLines, aContext));
+    aContext.Viewer->ViewHTMLFile(TSummaryReport::TextPage(aFileName, aLines, aContext, aPageWidth));
     return true;
 }

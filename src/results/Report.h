@@ -46,5 +46,6 @@ QStringList ExtractReportSections(const QStringList& aLines);
 // file) and opens it. Answers true.
 bool ShowRunSummaryReport(const TReportRun& aRun, const TReportContext& aContext);
 
-// Writes every line as body text into a page named after aFileName and opens it.
-bool ShowMemoInBrowser(const QString& aFileName, const QStringList& aLines, const TReportContext& aContext);
+// Writes every line as body text into a page named after aFileName and opens it;
+// aPageWidth (pixels) as for TSummaryReport::TextPage.
+bool ShowMemoInBrowser(const QString& aFileName, const QStringList& aLines, const TReportContext& aContext, int aPageWidth = 0);

@@ -256,11 +256,12 @@ QString WriteTextPage(const QString& aFile, const TReportContext& aContext)
 
 }  // namespace
 
-QString TextPage(const QString& aFileName, const QStringList& aLines, const TReportContext& aContext)
+QString TextPage(const QString& aFileName, const QStringList& aLines, const TReportContext& aContext, int aPageWidth)
 {
     const QString name = FileNameOf(aFileName);
     QStringList page;
     Head(page, name + QStringLiteral(" - ") + aFileName);
+    if (aPageWidth > 0) page.last() = QStringLiteral("<body style=\"max-width:none;width:%1px\">").arg(aPageWidth);
     page << QStringLiteral("<h1>") + Esc(name) + QStringLiteral("</h1>") << QStringLiteral("<pre>");
     for (const QString& line : aLines) page << Esc(line);
     page << QStringLiteral("</pre>");

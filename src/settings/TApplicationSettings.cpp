@@ -64,6 +64,10 @@ TApplicationSettings::TApplicationSettings(const QString& aExecutablePath)
     FKaveloDataDir = FAppDir + QStringLiteral("data");
     const QString root = ini.ReadString(QStringLiteral("Paths"), QStringLiteral("DriveRoot"), QString());
     FDriveRoot = IncludeTrailingPathDelimiter(root.isEmpty() ? QDir::cleanPath(FAppDir + QStringLiteral("..")) : root);
+    FHelpManualURL = ini.ReadString(QStringLiteral("Help"), QStringLiteral("Manual"),
+                                    QStringLiteral("https://www.velderwerk.example/kavelo/manual.html"));
+    FReleaseNotesURL = ini.ReadString(QStringLiteral("Help"), QStringLiteral("ReleaseNotes"),
+                                      QStringLiteral("https://www.velderwerk.example/kavelo/whatsnew.html"));
     FProjectDataPath.clear();
 }
 

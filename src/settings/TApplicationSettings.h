@@ -32,6 +32,10 @@ public:
     // files lie under it), with a trailing delimiter: section "Paths", key
     // "DriveRoot" of the ini file, else the folder above the program's folder.
     const QString& DriveRoot() const { return FDriveRoot; }
+    // The documents Help and What's new open: keys "Manual" and "ReleaseNotes"
+    // of section "Help" of the ini file, else the product's pages.
+    const QString& HelpManualURL() const { return FHelpManualURL; }
+    const QString& ReleaseNotesURL() const { return FReleaseNotesURL; }
 
     // Writes the default of every run option that does not exist yet.
     void CheckAndCreateHKCURegistry();
@@ -69,6 +73,8 @@ private:
     QString FAppDir;
     QString FKaveloDataDir;
     QString FDriveRoot;
+    QString FHelpManualURL;
+    QString FReleaseNotesURL;
     QString FProjectDataPath;
     bool FProjectDataPathKnown = false;
 };

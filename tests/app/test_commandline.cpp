@@ -228,3 +228,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunSpecTest,
                                            TSpecCase{"Word", "all", {}},
                                            TSpecCase{"Plus", "+3", {}}),
                          [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.Name); });
+
+// ---- windows or commands
+
+TEST(CommandLineChoice, TheWindowSystemsOwnOptionsKeepTheWindowedProgram)
+{
+    const struct {
+        QStringList Args;
+        bool Command;
+    } cases[] = {
+        {{}, false},
+        {{"-platform", "offscreen"}, false},
+        {{"-platform", "offscreen", "-style=fusion", "-reverse"}, false},
+        {{"-display", ":99", "-qwindowgeometry", "800x600"}, false},
+        {{"list"}, true},
+        {{"-platform", "offscreen", "list"}, true},
+        {{"--help"}, true},
+        {{"-unknown"}, true},
+        {{"report", "-platform"}, true},
+    };
+    for (const auto& c : cases) {
+        QList<QByteArray> bytes{"kavelo"};
+        for (const QString& a : c.Args) bytes << a.toLocal8Bit();
+        std::vector<char*> argv;
+        for (QByteArray& b : bytes) argv.push_back(b.data());
+        EXPECT_EQ(IsCommandLine(static_cast<int>(argv.size()), argv.data()), c.Command) << c.Args.join(' ').toStdString();
+    }
+}

@@ -89,11 +89,7 @@ TEST_F(StartupTest, RunningProgramRefusesASecondStartAndKeepsItsDatabase)
 {
     MakeDatabase();
     auto first = StartProbe({"run", Executable(), TestClientDir(), MarkerDir()});
-    QByteArray line;
-    // the summary comes first
-    while (!(line = NextLine(*first)).isEmpty() && line != "RUNNING") {
-    }
-    ASSERT_EQ(line, "RUNNING") << first->readAllStandardError().toStdString();
+    ASSERT_EQ(NextLine(*first), "RUNNING") << first->readAllStandardError().toStdString();
     EXPECT_TRUE(QFileInfo::exists(TFileLock::LockFileName(DatabasePath())));
 
     THeadlessOptions options;

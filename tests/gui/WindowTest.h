@@ -42,6 +42,19 @@ protected:
         result.show();
         return result;
     }
+    // Locks a run itself, or the project it is then moved into.
+    void LockRun(qint64 aRun, bool aByItsProject)
+    {
+        if (!aByItsProject) {
+            FDB->ExecuteDirect(QStringLiteral("UPDATE RUNS SET LOCKED='YES' WHERE RUNID=%1").arg(aRun));
+            return;
+        }
+        FDB->ExecuteDirect(QStringLiteral("INSERT INTO PROJECTS (PROJECTID, CAPTION, DESCRIPTION, PATH, CREATIONDATE, MODIFICATIONDATE, COMMENT, "
+                                          "LOCKED, FOCUS, EXPORTED, SELECTED, BBCHFORWARD) VALUES (%1, 'Standard %1', '', '/tmp', "
+                                          "'2024-01-01', '2024-01-01', '', 'YES', 'NO', 'NO', 'NO', 'NO')")
+                               .arg(aRun + 100));
+        FDB->ExecuteDirect(QStringLiteral("UPDATE RUNS SET PROJECTID=%1 WHERE RUNID=%2").arg(aRun + 100).arg(aRun));
+    }
     // A grid cell as the user sees it; rows from 1.
     QString Cell(int aRow, int aColumn) { return FWindow->Connector().Model()->Cell(aRow - 1, aColumn); }
 

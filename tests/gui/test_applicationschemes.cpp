@@ -65,7 +65,8 @@ protected:
     {
         auto window = std::make_unique<TfrmApplicationSchemes>(FDB.get(), aItemID);
         TfrmApplicationSchemes& result = *window;
-        FTester = std::make_unique<QAbstractItemModelTester>(window->Connector().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        FTester =
+            std::make_unique<QAbstractItemModelTester>(window->Connector().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         FApplicationTester = std::make_unique<QAbstractItemModelTester>(window->Applications().Connector().Model(),
                                                                         QAbstractItemModelTester::FailureReportingMode::Fatal);
         FWindow = std::move(window);
@@ -93,7 +94,9 @@ protected:
     }
     static QString Regional(const QDate& aDate)
     {
-        return QStringLiteral("%1-%2").arg(aDate.day(), 2, 10, QLatin1Char('0')).arg(QLocale::system().monthName(aDate.month(), QLocale::ShortFormat));
+        return QStringLiteral("%1-%2")
+            .arg(aDate.day(), 2, 10, QLatin1Char('0'))
+            .arg(QLocale::system().monthName(aDate.month(), QLocale::ShortFormat));
     }
     // The navigator buttons delete, insert and copy of the applications.
     std::array<bool, 3> ApplicationChanges()
@@ -281,10 +284,14 @@ TEST_F(ApplicationSchemesWindow, ACopiedSchemeIsSavedWithItsApplicationsAndTheir
     EXPECT_EQ(Count("ABSOLUTEAPPLICATIONS", "APPLICATIONSSCHEMEID=" + copy), 3);
     EXPECT_EQ(Applications().Connector().RowCount(), 3);
     // each date hangs on the copy of its own application
-    const QString copyOf2 = Fetch("ABSOLUTEAPPLICATIONID", "ABSOLUTEAPPLICATIONS", "APPLICATIONSSCHEMEID=" + copy + " AND APPLICATIONNR=2").toString();
-    const QString copyOf3 = Fetch("ABSOLUTEAPPLICATIONID", "ABSOLUTEAPPLICATIONS", "APPLICATIONSSCHEMEID=" + copy + " AND APPLICATIONNR=3").toString();
+    const QString copyOf2 =
+        Fetch("ABSOLUTEAPPLICATIONID", "ABSOLUTEAPPLICATIONS", "APPLICATIONSSCHEMEID=" + copy + " AND APPLICATIONNR=2").toString();
+    const QString copyOf3 =
+        Fetch("ABSOLUTEAPPLICATIONID", "ABSOLUTEAPPLICATIONS", "APPLICATIONSSCHEMEID=" + copy + " AND APPLICATIONNR=3").toString();
     EXPECT_EQ(Count("PATAPPLICATIONS", "APPLICATIONSCHEMEID=" + copy + " AND ABSOLUTEAPPLICATIONID=" + copyOf2), 2);
-    EXPECT_EQ(Count("PATAPPLICATIONS", "APPLICATIONSCHEMEID=" + copy + " AND ABSOLUTEAPPLICATIONID=" + copyOf3 + " AND DATEOFAPPLICATION='1975-07-02'"), 1);
+    EXPECT_EQ(Count("PATAPPLICATIONS",
+                    "APPLICATIONSCHEMEID=" + copy + " AND ABSOLUTEAPPLICATIONID=" + copyOf3 + " AND DATEOFAPPLICATION='1975-07-02'"),
+              1);
     EXPECT_EQ(Count("PATAPPLICATIONS", "APPLICATIONSCHEMEID=" + a), 3);
     // the copy is the user's own: not locked, but FOCUS still
     EXPECT_FALSE(Edit("edtApplicationSchemesCaption")->isReadOnly());
@@ -308,7 +315,8 @@ TEST_F(ApplicationSchemesWindow, ACopiedApplicationHasNoNumberUntilTheUserGivesO
     const QString own = Scheme("Own", kThree);
     QApplication::setActiveWindow(&Open(own));
     Applications().actLast->trigger();
-    FDialogs.Expect("warning", "A copy is made but not yet saved to the database.\r\rPlease fill in a Application number: that has not yet been used.");
+    FDialogs.Expect(
+        "warning", "A copy is made but not yet saved to the database.\r\rPlease fill in a Application number: that has not yet been used.");
     Applications().actCopy->trigger();
     QLineEdit* number = Edit("edtAbsoluteApplicationsApplicationNr");
     EXPECT_EQ(number->text().toStdString(), "");
@@ -337,7 +345,8 @@ TEST_F(ApplicationSchemesWindow, DeletingASchemeAsksAboutItsRunsAndApplications)
     run->Save();
     TfrmApplicationSchemes& window = Open(own);
     const QString runs1 = "Deleting this item will also delete 1 item(s) from table Runs, do you want to continue ?";
-    const QString applications3 = "Deleting this item will also delete 3 item(s) from table AbsoluteApplications, do you want to continue ?";
+    const QString applications3 =
+        "Deleting this item will also delete 3 item(s) from table AbsoluteApplications, do you want to continue ?";
     FDialogs.Expect("question", runs1, "OK").Expect("question", applications3, "Cancel");
     window.actDelete->trigger();
     EXPECT_EQ(Count("APPLICATIONSCHEMES", "APPLICATIONSCHEMEID=" + own), 1);

@@ -8,6 +8,7 @@
 #include "WindowTest.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -24,7 +25,8 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Velderwerk\\KORA")).WriteString(QStringLiteral("kora_dll"), KORA_STANDIN);
+        TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Velderwerk\\KORA"))
+            .WriteString(QStringLiteral("kora_dll"), KORA_STANDIN);
         TKORAInterface::CreateSingleton(".");
     }
     void TearDown() override
@@ -59,7 +61,8 @@ protected:
     {
         auto window = std::make_unique<TfrmCFMetaboliteUpstreamCatchment>(FDB.get(), static_cast<int>(aRun));
         TfrmCFMetaboliteUpstreamCatchment& result = *window;
-        FTester = std::make_unique<QAbstractItemModelTester>(window->Connector().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        FTester =
+            std::make_unique<QAbstractItemModelTester>(window->Connector().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         FWindow = std::move(window);
         result.show();
         return result;
@@ -142,16 +145,18 @@ TEST_F(CFMetaboliteWindow, OnlyTheFactorChangesWithinItsRange)
     EXPECT_EQ(Count("CFMETABOLITEUPSTREAMCATCHMENT", QStringLiteral("RUNID=%1").arg(run)), 1);
 }
 
-TEST_F(CFMetaboliteWindow, ALockedRunsFactorsAreShownOnly)
+TEST_F(CFMetaboliteWindow, TheFactorsOfALockedRunOrOfARunOfALockedProjectAreShownOnly)
 {
-    const qint64 run = Run(kParentA);
-    FDB->ExecuteDirect(QStringLiteral("UPDATE RUNS SET LOCKED='YES' WHERE RUNID=%1").arg(run));
-    TfrmCFMetaboliteUpstreamCatchment& window = Open(run);
-    EXPECT_EQ(window.Connector().RowCount(), 2);
-    EXPECT_TRUE(Edit("edtCFMetaboliteUpstreamCatchmentCORRECTIONFACTOR")->isReadOnly());
-    QTest::keyClick(window.Grid(), Qt::Key_Delete);
-    EXPECT_EQ(Count("CFMETABOLITEUPSTREAMCATCHMENT", QStringLiteral("RUNID=%1").arg(run)), 2);
-    EXPECT_FALSE(window.actSave->isEnabled());
+    for (bool byProject : {false, true}) {
+        const qint64 run = Run(kParentA);
+        LockRun(run, byProject);
+        TfrmCFMetaboliteUpstreamCatchment& window = Open(run);
+        EXPECT_EQ(window.Connector().RowCount(), 2);
+        EXPECT_TRUE(Edit("edtCFMetaboliteUpstreamCatchmentCORRECTIONFACTOR")->isReadOnly()) << byProject;
+        QTest::keyClick(window.Grid(), Qt::Key_Delete);
+        EXPECT_EQ(Count("CFMETABOLITEUPSTREAMCATCHMENT", QStringLiteral("RUNID=%1").arg(run)), 2);
+        EXPECT_FALSE(window.actSave->isEnabled());
+    }
 }
 
 TEST_F(CFMetaboliteWindow, CloseAcceptsAndCancelRejectsAfterTheSaveQuestion)
@@ -173,6 +178,31 @@ TEST_F(CFMetaboliteWindow, CloseAcceptsAndCancelRejectsAfterTheSaveQuestion)
     window.show();
     QTest::mouseClick(window.CloseButton(), Qt::LeftButton);
     EXPECT_EQ(window.result(), QDialog::Accepted);
+}
+
+TEST_F(CFMetaboliteWindow, AnInactiveWindowTakesNoInputUnlessItHasUnsavedChanges)
+{
+    TfrmCFMetaboliteUpstreamCatchment& window = Open(Run(kParentA));
+    QWidget* edit = window.findChild<QGroupBox*>("grpEdit");
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&window);
+    EXPECT_TRUE(edit->isEnabled());
+    QApplication::setActiveWindow(&other);
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_FALSE(window.Grid()->isEnabled());
+    QApplication::setActiveWindow(&window);
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_TRUE(window.Grid()->isEnabled());
+
+    QLineEdit* factor = Edit("edtCFMetaboliteUpstreamCatchmentCORRECTIONFACTOR");
+    factor->selectAll();
+    QTest::keyClicks(factor, "0.3");
+    QApplication::setActiveWindow(&other);
+    FDialogs.Expect("information", "Changes have not been saved to this item of CFMetaboliteUpstreamCatchment, save or cancel first.");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(FDialogs.AllShown());
+    EXPECT_TRUE(edit->isEnabled());
 }
 
 }  // namespace

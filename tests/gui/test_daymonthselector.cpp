@@ -54,7 +54,7 @@ struct TMonthPick {
     int FromMonth;
     int FromDay;
     const char* Pick;
-    int Days;      // in the day list afterwards
+    int Days;  // in the day list afterwards
     QDate Result;
 };
 
@@ -70,16 +70,16 @@ TEST_P(DayMonthSelectorPick, KeepsTheDayOrTheMonthsLastDay)
     EXPECT_EQ(FChanges.count(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DayMonthSelectorPick,
-                         ::testing::Values(TMonthPick{3, 31, "Apr", 30, QDate(2001, 4, 30)}, TMonthPick{3, 31, "Feb", 28, QDate(2001, 2, 28)},
-                                           TMonthPick{1, 15, "Feb", 28, QDate(2001, 2, 15)}, TMonthPick{2, 28, "Dec", 31, QDate(2001, 12, 28)},
-                                           TMonthPick{4, 30, "May", 31, QDate(2001, 5, 30)}),
-                         [](const ::testing::TestParamInfo<TMonthPick>& aInfo) {
-                             return CaseName(aInfo.index, QStringLiteral("from %1 %2 to %3")
-                                                              .arg(aInfo.param.FromDay)
-                                                              .arg(aInfo.param.FromMonth)
-                                                              .arg(QLatin1String(aInfo.param.Pick)));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DayMonthSelectorPick,
+    ::testing::Values(TMonthPick{3, 31, "Apr", 30, QDate(2001, 4, 30)}, TMonthPick{3, 31, "Feb", 28, QDate(2001, 2, 28)},
+                      TMonthPick{1, 15, "Feb", 28, QDate(2001, 2, 15)}, TMonthPick{2, 28, "Dec", 31, QDate(2001, 12, 28)},
+                      TMonthPick{4, 30, "May", 31, QDate(2001, 5, 30)}),
+    [](const ::testing::TestParamInfo<TMonthPick>& aInfo) {
+        return CaseName(
+            aInfo.index,
+            QStringLiteral("from %1 %2 to %3").arg(aInfo.param.FromDay).arg(aInfo.param.FromMonth).arg(QLatin1String(aInfo.param.Pick)));
+    });
 
 TEST_F(DayMonthSelector, RefusesThirtyOneApril)
 {

@@ -30,7 +30,8 @@ protected:
     {
         auto window = std::make_unique<TfrmInitialConcentrations>(FDB.get(), static_cast<int>(aRun));
         TfrmInitialConcentrations& result = *window;
-        FTester = std::make_unique<QAbstractItemModelTester>(window->Connector().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        FTester =
+            std::make_unique<QAbstractItemModelTester>(window->Connector().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         FWindow = std::move(window);
         result.show();
         return result;
@@ -78,15 +79,18 @@ TEST_F(InitialConcentrationsWindow, ACopyHasNoDepthUntilTheUserGivesOne)
     EXPECT_EQ(Count("INITIALCONCSEDIMENT", QStringLiteral("RUNID=%1 AND DEPTH=0.03 AND CONCENTRATION=0.02").arg(run)), 1);
 }
 
-TEST_F(InitialConcentrationsWindow, ALockedRunsProfileIsShownOnly)
+TEST_F(InitialConcentrationsWindow, TheProfileOfALockedRunOrOfARunOfALockedProjectIsShownOnly)
 {
-    const qint64 run = Run({{0.01, 0.02}});
-    FDB->ExecuteDirect(QStringLiteral("UPDATE RUNS SET LOCKED='YES' WHERE RUNID=%1").arg(run));
-    TfrmInitialConcentrations& window = Open(run);
-    EXPECT_EQ(window.Connector().RowCount(), 1);
-    EXPECT_TRUE(Edit("edtInitialConcSedimentDepth")->isReadOnly());
-    EXPECT_TRUE(Edit("edtInitialConcSedimentConcentration")->isReadOnly());
-    for (QAction* a : {window.actInsert, window.actDelete, window.actCopy}) EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    for (bool byProject : {false, true}) {
+        const qint64 run = Run({{0.01, 0.02}});
+        LockRun(run, byProject);
+        TfrmInitialConcentrations& window = Open(run);
+        EXPECT_EQ(window.Connector().RowCount(), 1);
+        EXPECT_TRUE(Edit("edtInitialConcSedimentDepth")->isReadOnly()) << byProject;
+        EXPECT_TRUE(Edit("edtInitialConcSedimentConcentration")->isReadOnly()) << byProject;
+        for (QAction* a : {window.actInsert, window.actDelete, window.actCopy})
+            EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    }
 }
 
 TEST_F(InitialConcentrationsWindow, RefreshAsksAboutChangesAndReadsTheProfileAgain)
@@ -96,7 +100,9 @@ TEST_F(InitialConcentrationsWindow, RefreshAsksAboutChangesAndReadsTheProfileAga
     QLineEdit* content = Edit("edtInitialConcSedimentConcentration");
     content->selectAll();
     QTest::keyClicks(content, "0.5");
-    FDB->ExecuteDirect(QStringLiteral("INSERT INTO INITIALCONCSEDIMENT (INITIALCONCSEDIMENTID, RUNID, DEPTH, CONCENTRATION) VALUES (900, %1, 0.2, 1)").arg(run));
+    FDB->ExecuteDirect(
+        QStringLiteral("INSERT INTO INITIALCONCSEDIMENT (INITIALCONCSEDIMENTID, RUNID, DEPTH, CONCENTRATION) VALUES (900, %1, 0.2, 1)")
+            .arg(run));
     FDialogs.Expect("question", "Save the item of InitialConcSediment ?", "No");
     window.actRefresh->trigger();
     EXPECT_EQ(window.Connector().RowCount(), 2);

@@ -16,6 +16,9 @@
 #include <QGroupBox>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
+#include <QDialog>
 #include <QToolBar>
 
 using namespace writertest;
@@ -201,10 +204,12 @@ TEST_F(RunsWindowTest, ACancelEndsTheRunningModelsAndKeepsTheFinishedRuns)
     SelectOnly({1, 2, 3, 4, 5, 6});
     FDialogs.Expect("question", "Koc >= 30.000 L/kg", QStringLiteral("OK"));
     bool disabledWhileRunning = false;
+    QStringList shownWhileRunning;
     QObject::connect(&W(), &TfrmRuns::CalculationStarted, &W(), [&](TCalculation* aCalculation) {
         QObject::connect(aCalculation, &TCalculation::Progress, &W(), [&, aCalculation](int aFinished, int aBusy, int) {
             if (aFinished == 1 && aBusy == 2 && !aCalculation->CancelRequested()) {
                 disabledWhileRunning = !W().actCalculate->isEnabled() && !W().actProjects->isEnabled() && !W().Grid()->isEnabled();
+                shownWhileRunning = QStringList{Results(1), Results(4)};
                 // the window is not closed while the models run
                 W().close();
                 EXPECT_TRUE(W().isVisible());
@@ -214,6 +219,8 @@ TEST_F(RunsWindowTest, ACancelEndsTheRunningModelsAndKeepsTheFinishedRuns)
     });
     W().actCalculate->trigger();
     EXPECT_TRUE(disabledWhileRunning);
+    // each status change showed in its row at once: run 1 ended, run 4 waited
+    EXPECT_EQ(shownWhileRunning, (QStringList{"Available", "Prepared"}));
     EXPECT_EQ(Results(1), "Available");
     for (int run : {2, 3}) EXPECT_FALSE(ReadText(RunFile(run, "times")).contains("end")) << "run " << run << " was not ended";
     for (int run : {4, 5, 6}) EXPECT_FALSE(QFileInfo::exists(RunFile(run, "times"))) << "run " << run << " was started";
@@ -359,4 +366,115 @@ TEST_F(RunsWindowTest, ACopiedRunTakesItsDetailsAndADeleteAsksAboutThem)
                     QStringLiteral("Cancel"));
     W().actDelete->trigger();
     EXPECT_EQ(W().Connector().SelectedObject(), copy);
+}
+
+TEST_F(RunsWindowTest, TheCorrectionFactorsFollowTheSubstanceAtRefreshAndAfterASave)
+{
+    const auto factors = [](int aRunID) {
+        auto run = TCollectionGenerator::GenRun(aRunID, false);
+        TdcCFMETABOLITEUPSTREAMCATCHMENT* rows = run->Item(0)->CFMETABOLITEUPSTREAMCATCHMENT();
+        rows->Open(omReplace);
+        QStringList result;
+        for (int i = 0; i < rows->Count(); ++i) result << QString::number(rows->Item(i)->CORRECTIONFACTOR());
+        std::sort(result.begin(), result.end());
+        return result;
+    };
+    DB().ExecuteDirect("UPDATE RUNS SET LOCKED='YES' WHERE RUNID=6");
+    ASSERT_EQ(factors(1), (QStringList{"0.5", "1"}));
+    ASSERT_LT(factors(3).size(), 2);
+    ASSERT_TRUE(factors(6).isEmpty());
+    Open();
+    // once the runs are on screen
+    ASSERT_TRUE(QTest::qWaitFor([&] { return factors(3).size() == 2; }, 10000));
+    EXPECT_EQ(factors(3), (QStringList{"0", "0"}));
+    EXPECT_EQ(factors(1), (QStringList{"0.5", "1"}));
+    EXPECT_TRUE(factors(6).isEmpty());  // locked
+
+    // another substance, saved: its water metabolites (none) decide
+    Select(1);
+    QComboBox* substances = W().Form()->cbxSubstance;
+    substances->setCurrentIndex(substances->findText("Drain-D"));
+    W().actSave->trigger();
+    EXPECT_EQ(TCollectionGenerator::GenRun(1, false)->Item(0)->SUBSTANCEGUID(), kDrainD);
+    EXPECT_EQ(TCollectionGenerator::GenRun(1, false)->Item(0)->SUBSTANCECHECKSUM(), TKORAInterface::GetSubstanceChecksumByGUID(kDrainD));
+    EXPECT_TRUE(factors(1).isEmpty());
+}
+
+namespace {
+// Closes the next modal window once it shows and tells its class and title.
+struct TModalSeen {
+    QString ClassName;
+    QString Title;
+    QWidget* Window = nullptr;
+};
+void CloseNextModal(TModalSeen& aSeen, const std::function<void(QWidget*)>& aLook = {})
+{
+    QTimer::singleShot(0, [&aSeen, aLook] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            ADD_FAILURE() << "no modal window";
+            return;
+        }
+        aSeen.ClassName = QString::fromLatin1(modal->metaObject()->className());
+        aSeen.Title = modal->windowTitle();
+        if (aLook) aLook(modal);
+        static_cast<QDialog*>(modal)->reject();
+    });
+}
+}  // namespace
+
+TEST_F(RunsWindowTest, TheLocationsEditorOpensOnTheRunsLocationAndTheRunStaysSelected)
+{
+    Open();
+    Select(3);
+    TModalSeen seen;
+    QString location;
+    CloseNextModal(seen, [&](QWidget* aWindow) { location = static_cast<TEditorWindow*>(aWindow)->Connector().SelectedItemID(); });
+    W().actScenarios->trigger();
+    EXPECT_EQ(seen.ClassName, "TfrmLocations");
+    EXPECT_EQ(location, QString::number(TCollectionGenerator::GenRun(3, false)->Item(0)->LOCATIONID()));
+    EXPECT_EQ(W().Connector().SelectedItemID(), "3");
+}
+
+TEST_F(RunsWindowTest, TheGraphsOfACalculatedRunOpenForItsWaterBody)
+{
+    UseModel(QStringLiteral(KAVELO_MODEL));
+    FWindow = nullptr;
+    Open();
+    W().SetOptionsSource([](int, TCalculationOptions& aOptions) {
+        aOptions.Cores = 1;
+        aOptions.OutputOption = TOutputOption::AllGraphs;
+        return true;
+    });
+    SelectOnly({3});
+    FDialogs.Expect("information", "Finished all 1 runs.");
+    W().actCalculate->trigger();
+    ASSERT_FALSE(Results(3).isEmpty());
+    Select(3);
+    TModalSeen seen;
+    CloseNextModal(seen);
+    W().actGraphs->trigger();
+    EXPECT_EQ(seen.ClassName, "TfrmGraphsPredefinedKAVELO");
+}
+
+TEST_F(RunsWindowTest, ANewRunBelongsToTheProjectAndStoresTheChosenSubstance)
+{
+    Open();
+    W().actInsert->trigger();
+    Ui::TfrmRuns& f = *W().Form();
+    W().findChild<QLineEdit*>("edtRunsCaption")->setText("New run");
+    QComboBox* location = W().findChild<QComboBox*>("cbxLocation");
+    location->setCurrentIndex(location->findText("D1_Ditch"));
+    QComboBox* scheme = W().findChild<QComboBox*>("cbxApplicationScheme");
+    scheme->setCurrentIndex(0);
+    f.cbxSubstance->setCurrentIndex(f.cbxSubstance->findText("HighKoc-C"));
+    EXPECT_EQ(Cell(W().Connector().SelectedRowIndex(), kSubstanceColumn), "HighKoc-C");
+    W().actSave->trigger();
+    auto* run = static_cast<TdciRUNS*>(W().Connector().SelectedObject());
+    ASSERT_EQ(run->ItemState(), isBrowse);
+    auto stored = TCollectionGenerator::GenRun(static_cast<int>(run->RUNID()), false);
+    EXPECT_EQ(stored->Item(0)->PROJECTID(), kProject);
+    EXPECT_EQ(stored->Item(0)->SUBSTANCECHECKSUM(), TKORAInterface::GetSubstanceChecksumByGUID(stored->Item(0)->SUBSTANCEGUID()));
+    EXPECT_EQ(TKORAInterface::GetSubstanceCodeByGUID(stored->Item(0)->SUBSTANCEGUID()), "HighKoc-C");
+    EXPECT_EQ(W().Form()->edtRunID->text(), QString::number(run->RUNID()));
 }

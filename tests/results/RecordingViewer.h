@@ -8,5 +8,6 @@
 class TRecordingViewer : public IHTMLViewer {
 public:
     void ViewHTMLFile(const QString& aFilePath) override { Pages.append(aFilePath); }
+    void ViewURL(const QString& aURL) override { Pages.append(aURL); }
     QStringList Pages;
 };

@@ -5,19 +5,43 @@
 #include "Exceptions.h"
 #include "TDACDatabase.h"
 #include "TFileLock.h"
+#include "TApplicationSettings.h"
+#include "TExecuteOptions.h"
+#include "TFileReader.h"
+#include "TKORAInterface.h"
+#include "TRegistryKey.h"
 #include "TQtDialogs.h"
+#include "TfrmApplicationSchemes.h"
 #include "TfrmBuildingBlocks.h"
+#include "TfrmExecuteOptions.h"
+#include "TfrmViewInputFile.h"
+#include "TfrmCFMetaboliteUpstreamCatchment.h"
 #include "TfrmFindInGrid.h"
+#include "TfrmInitialConcentrations.h"
 #include "TfrmLocations.h"
 #include "TfrmSediment.h"
 #include "TfrmWaterLayer.h"
+#include "TfrmAbout.h"
+#include "TfrmProjectCaption.h"
+#include "TfrmProjects.h"
+#include "TfrmRuns.h"
+#include "ui_TfrmRuns.h"
+#include "TApplicationLifetime.h"
+#include "TModel.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+#include <QTableView>
 #include <QTextStream>
 
 #include <functional>
@@ -50,6 +74,148 @@ public:
 private:
     [[noreturn]] static void Refuse(const QString& aText) { throw Exception(QStringLiteral("Unexpected dialog: ") + aText); }
 };
+
+// Pages opened "in the browser" become pictures of a headless browser when
+// one is installed, else the page itself lands in the folder.
+class TPageShooter : public IHTMLViewer {
+public:
+    TPageShooter(const QDir& aFolder, QString aName, QString aProfile)
+        : FFolder(aFolder), FName(std::move(aName)), FProfile(std::move(aProfile))
+    {
+    }
+    void ViewHTMLFile(const QString& aFilePath) override
+    {
+        QString browser;
+        for (const char* name : {"chromium", "chromium-browser", "google-chrome"})
+            if (browser.isEmpty()) browser = QStandardPaths::findExecutable(QLatin1String(name));
+        if (browser.isEmpty()) {
+            const QString copy = FFolder.filePath(FName + QStringLiteral(".htm"));
+            QFile::remove(copy);
+            if (!QFile::copy(aFilePath, copy)) throw EInOutError(QStringLiteral("Cannot write \"%1\"").arg(copy));
+            QTextStream(stdout) << copy << '\n';
+            return;
+        }
+        const QString png = FFolder.filePath(FName + QStringLiteral(".png"));
+        QProcess shot;
+        shot.start(browser, {QStringLiteral("--headless"), QStringLiteral("--disable-gpu"), QStringLiteral("--no-sandbox"),
+                             QStringLiteral("--hide-scrollbars"), QStringLiteral("--user-data-dir=") + FProfile,
+                             QStringLiteral("--window-size=1000,700"), QStringLiteral("--screenshot=") + png,
+                             QUrl::fromLocalFile(aFilePath).toString()});
+        if (!shot.waitForFinished(120000) || !QFileInfo::exists(png))
+            throw EInOutError(QStringLiteral("The browser \"%1\" made no picture of \"%2\"").arg(browser, aFilePath));
+        QTextStream(stdout) << png << '\n';
+    }
+
+private:
+    QDir FFolder;
+    QString FName;
+    QString FProfile;
+};
+
+// The run options dialog over settings of its own, and the page of an input file.
+void RunShots(const QDir& aFolder, const QString& aWorkDir)
+{
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, aWorkDir + QStringLiteral("/user"));
+    QFile ini(aWorkDir + QStringLiteral("/bin/kavelo.ini"));
+    if (!QDir().mkpath(aWorkDir + QStringLiteral("/bin")) || !ini.open(QIODevice::WriteOnly) ||
+        ini.write("[Database]\nDatabaseName=example.fdb\nPath=.\n") < 0)
+        throw EInOutError(QStringLiteral("Cannot write \"%1\"").arg(ini.fileName()));
+    ini.close();
+    TApplicationSettings& settings = TApplicationSettings::CreateSingleton(aWorkDir + QStringLiteral("/bin/kavelo"));
+    try {
+        settings.CheckAndCreateHKCURegistry();
+        {
+            TfrmExecuteOptions options;
+            options.SetMaxNrOfCores(TExecuteOptions::MaxNrOfCores(std::max(QThread::idealThreadCount(), 4)));
+            Shoot(options, aFolder, QStringLiteral("TfrmExecuteOptions"));
+            // the dialog shows what is stored
+            settings.HKCUSetBool(QStringLiteral("DoExecute"), false);
+            Shoot(options, aFolder, QStringLiteral("TfrmExecuteOptions-GenerateOnly"));
+        }
+        TPageShooter browser(aFolder, QStringLiteral("TfrmViewInputFile"), aWorkDir + QStringLiteral("/browser"));
+        TfrmViewInputFile view(TReportContext{aWorkDir, QString(), QString(), &browser});
+        const QString input = QStringLiteral(KAVELO_MODEL_DATA "/ditch.txw");
+        view.SetFileName(input);
+        view.AddStrings(TFileReader::ReadFileAsArray(input, true));
+        view.ShowInBrowser();
+    } catch (...) {
+        TApplicationSettings::DestroySingleton();
+        throw;
+    }
+    TApplicationSettings::DestroySingleton();
+// The runs window needs the whole program: settings in a sandbox, the stand-in
+// substance library, the model program beside a program folder of its own, and
+// the example project's run folder in the work folder. The example's runs 1, 2
+// and 6 are calculated on 2 cores; the window is shot while and after they run.
+void RunsShots(const QString& aDatabaseCopy, const QString& aWork, const QDir& aFolder)
+{
+    const QString program = aWork + QStringLiteral("/KAVELO");
+    QDir().mkpath(program);
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, aWork + QStringLiteral("/user"));
+        QSettings::setPath(format, QSettings::SystemScope, aWork + QStringLiteral("/machine"));
+    }
+    TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Velderwerk\\KORA"))
+        .WriteString(QStringLiteral("kora_dll"), QStringLiteral(KORA_STANDIN));
+    QFile ini(program + QStringLiteral("/kavelo.ini"));
+    if (!ini.open(QIODevice::WriteOnly))
+        throw EInOutError(QStringLiteral("Cannot write \"%1\"").arg(ini.fileName()));
+    const QFileInfo db(aDatabaseCopy);
+    ini.write(QStringLiteral("[Database]\nDatabaseName=%1\nPath=%2\n").arg(db.fileName(), db.absolutePath()).toUtf8());
+    ini.close();
+    QFile::link(QStringLiteral(KAVELO_MODEL), program + QStringLiteral("/kavelo_focus_3"));
+    QFile::link(QStringLiteral(KAVELO_FIREBIRD_ROOT "/root/PELKA"), aWork + QStringLiteral("/PELKA"));
+
+    TStartupOptions options;
+    options.ExecutablePath = program + QStringLiteral("/kavelo");
+    options.ClientDir = QStringLiteral(KAVELO_FIREBIRD_ROOT);
+    TApplicationLifetime::CreateSubstanceInterface();
+    TApplicationLifetime lifetime(options);
+    lifetime.StartUp();
+    TDACDatabase& database = TDACDatabaseConnection::GetSingleton().GetDACDatabase();
+    database.ExecuteDirect(QStringLiteral("UPDATE PROJECTS SET PATH='%1' WHERE PROJECTID=3").arg(aWork + QStringLiteral("/Projects/Example")));
+    database.ExecuteDirect(QStringLiteral("UPDATE RUNS SET SELECTED='NO' WHERE PROJECTID=3"));
+    database.ExecuteDirect(QStringLiteral("UPDATE RUNS SET SELECTED='YES' WHERE RUNID IN (1, 2, 6)"));
+    {
+        TfrmRuns window(&database, 3);
+        window.SetOptionsSource([](int, TCalculationOptions& aOptions) {
+            aOptions.Cores = 2;
+            return true;
+        });
+        Shoot(window, aFolder, QStringLiteral("TfrmRuns"));
+        window.show();
+        // the high sorption warning of run 2 and the closing information: the user says OK
+        class TAnswers : public TNoDialogs {
+        public:
+            void ShowInformation(const QString&) override {}
+            TDialogResult Ask(TDialogKind, const QString&, TDialogButtons, TDialogResult aDefault) override { return aDefault; }
+        } answers;
+        TScopedDialogs scope(answers);
+        bool shot = false;
+        QObject::connect(&window, &TfrmRuns::CalculationStarted, &window, [&](TCalculation* aCalculation) {
+            QObject::connect(aCalculation, &TCalculation::Progress, &window, [&](int, int aBusy, int) {
+                if (shot || aBusy == 0) return;
+                shot = true;
+                QApplication::processEvents();
+                const QString file = aFolder.filePath(QStringLiteral("TfrmRuns-Calculating.png"));
+                if (!window.grab().save(file)) throw EInOutError(QStringLiteral("Cannot write \"%1\"").arg(file));
+                QTextStream(stdout) << file << '\n';
+            });
+        });
+        window.actCalculate->trigger();
+        window.Connector().SelectRowFromItemID(QStringLiteral("6"));
+        Shoot(window, aFolder, QStringLiteral("TfrmRuns-Calculated"));
+        window.Form()->pgcRuns->setCurrentWidget(window.Form()->tabRunStatus);
+        window.show();
+        Shoot(window, aFolder, QStringLiteral("TfrmRuns-RunStatus"));
+        for (QWidget* page : {window.Form()->tabEntries, window.Form()->tabSimulationControl, window.Form()->tabOutputControl}) {
+            window.Form()->pgcRuns->setCurrentWidget(page);
+            Shoot(window, aFolder, QStringLiteral("TfrmRuns-") + page->objectName().mid(3));
+        }
+    }
+    lifetime.ShutDown();
+}
 
 void Shots(TDACDatabase& aDatabase, const QDir& aFolder)
 {
@@ -87,6 +253,22 @@ void Shots(TDACDatabase& aDatabase, const QDir& aFolder)
         Shoot(window, aFolder, QStringLiteral("TfrmWaterLayer-Constant"));
         window.Connector().CancelChangesSelectedRow(false);
     }
+    {
+        // the example's own scheme, and its FOCUS scheme whose dates the application timer gave
+        TfrmApplicationSchemes window(&aDatabase, QStringLiteral("1"));
+        Shoot(window, aFolder, QStringLiteral("TfrmApplicationSchemes"));
+        window.Connector().SelectRowFromItemID(QStringLiteral("2"));
+        Shoot(window, aFolder, QStringLiteral("TfrmApplicationSchemes-FOCUS"));
+    }
+    {
+        TfrmInitialConcentrations window(&aDatabase, 6);
+        Shoot(window, aFolder, QStringLiteral("TfrmInitialConcentrations"));
+    }
+    {
+        // the metabolites are named by the stand-in substance plug-in
+        TfrmCFMetaboliteUpstreamCatchment window(&aDatabase, 1);
+        Shoot(window, aFolder, QStringLiteral("TfrmCFMetaboliteUpstreamCatchment"));
+    }
     for (const char* language : {".UK", ".NL"}) {
         TfrmFindInGrid& find = TfrmFindInGrid::CreateSingleton(QLatin1String(language));
         find.SetColumns({QStringLiteral("Name"), QStringLiteral("BulkDensity"), QStringLiteral("Porosity")});
@@ -101,6 +283,45 @@ void Shots(TDACDatabase& aDatabase, const QDir& aFolder)
                                          TDialogButtons::OKCancel, TDialogResult::OK, nullptr);
     error->removeButton(error->button(QMessageBox::Cancel));
     Shoot(*error, aFolder, QStringLiteral("TQtDialogs-Warning"));
+}
+
+// The main window starts the program up itself: a program folder of its own whose
+// ini file names the copy, with settings apart from the user's.
+void ProjectShots(const QString& aDatabase, const QDir& aFolder)
+{
+    QTemporaryDir program;
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, program.filePath(QStringLiteral("settings")));
+    TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Velderwerk\\KORA"))
+        .WriteString(QStringLiteral("kora_dll"), QStringLiteral(KORA_STANDIN));
+    QFile ini(program.filePath(QStringLiteral("kavelo.ini")));
+    if (!ini.open(QIODevice::WriteOnly)) throw EInOutError(QStringLiteral("Cannot write \"%1\"").arg(ini.fileName()));
+    const QFileInfo db(aDatabase);
+    ini.write(QStringLiteral("[Database]\nDatabaseName=%1\nPath=%2\n").arg(db.fileName(), db.absolutePath()).toUtf8());
+    ini.close();
+    TStartupOptions options;
+    options.ExecutablePath = program.filePath(QStringLiteral("kavelo"));
+    options.ClientDir = QStringLiteral(KAVELO_FIREBIRD_ROOT);
+    TfrmProjects window(options);
+    if (!window.Started()) throw Exception(QStringLiteral("The projects window did not start"));
+    window.resize(900, 600);
+    Shoot(window, aFolder, QStringLiteral("TfrmProjects"));
+    window.findChild<QTabWidget*>(QStringLiteral("pgcProjects"))->setCurrentIndex(1);
+    Shoot(window, aFolder, QStringLiteral("TfrmProjects-Comment"));
+
+    TfrmProjectCaptionNew newName;
+    newName.SetNewCaption(QStringLiteral("Field_trial_2"));
+    Shoot(newName, aFolder, QStringLiteral("TfrmProjectCaptionNew"));
+    TfrmProjectCaption copyName;
+    copyName.SetOriginalCaption(QStringLiteral("Example"));
+    copyName.SetNewCaption(QStringLiteral("Example_copy"));
+    Shoot(copyName, aFolder, QStringLiteral("TfrmProjectCaption"));
+    QTemporaryDir versions;
+    QFile dat(versions.filePath(QStringLiteral("versionnum.dat")));
+    if (dat.open(QIODevice::WriteOnly)) dat.write("[KAVELO]\r\nModel = 3.3.1\r\nGUI = 6.6.4\r\nDatabase = 1\r\n");
+    dat.close();
+    TfrmAbout about(versions.path(), aDatabase);
+    Shoot(about, aFolder, QStringLiteral("TfrmAbout"));
 }
 
 }  // namespace
@@ -121,13 +342,23 @@ int main(int argc, char** argv)
         TFileLock::CreateSingleton();
         TNoDialogs dialogs;
         TScopedDialogs scope(dialogs);
+        // the stand-in substance plug-in, registered in settings of this run only
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, work.filePath(QStringLiteral("settings")));
+        TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Velderwerk\\KORA"))
+            .WriteString(QStringLiteral("kora_dll"), QStringLiteral(KORA_STANDIN));
+        TKORAInterface::CreateSingleton(QStringLiteral("."));
         {
             TDACDatabase database;
             database.Connect(dtDBXFirebirdEmbedded, QString(), copy, DACDefaultUserName, DACDefaultPassword, false,
                              QStringLiteral(KAVELO_FIREBIRD_ROOT));
             Shots(database, QDir(folder));
         }
+        RunShots(QDir(folder), work.path());
+        TKORAInterface::DestroySingleton();
         TFileLock::DestroySingleton();
+        ProjectShots(copy, QDir(folder));
+        // the program's start-up makes its own singletons
+        RunsShots(copy, work.path(), QDir(folder));
     } catch (const Exception& e) {
         QTextStream(stderr) << "kavelo_screenshots: " << e.Message() << '\n';
         return 1;

@@ -1,0 +1,135 @@
+#include "TfrmExecuteOptions.h"
+
+#include "ui_TfrmExecuteOptions.h"
+
+#include "DelphiFormat.h"
+#include "IDialogs.h"
+#include "TApplicationSettings.h"
+
+#include <QShowEvent>
+
+#include <algorithm>
+
+namespace {
+const QString kNrOfCores = QStringLiteral("NrOfCoresOption");
+}  // namespace
+
+TfrmExecuteOptions::TfrmExecuteOptions(QWidget* aParent) : QDialog(aParent), FUi(std::make_unique<Ui::TfrmExecuteOptions>())
+{
+    FUi->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    SetMaxNrOfCores(1);
+    connect(FUi->rbExecute, &QRadioButton::toggled, this, &TfrmExecuteOptions::UpdateEnabled);
+    connect(FUi->rbGenerateOnly, &QRadioButton::toggled, this, &TfrmExecuteOptions::UpdateEnabled);
+    connect(FUi->btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(FUi->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfrmExecuteOptions::~TfrmExecuteOptions() = default;
+
+void TfrmExecuteOptions::SetMaxNrOfCores(int aMax)
+{
+    // a single-core machine still runs the model on its one core
+    FMaxNrOfCores = std::max(1, aMax);
+    const int chosen = GetNrOfCores();
+    FUi->cbxNrOfCores->clear();
+    for (int i = 1; i <= FMaxNrOfCores; ++i) FUi->cbxNrOfCores->addItem(QString::number(i));
+    FUi->cbxNrOfCores->setCurrentIndex(chosen >= 1 && chosen <= FMaxNrOfCores ? chosen - 1 : -1);
+}
+
+bool TfrmExecuteOptions::GetDoExecute() const
+{
+    return FUi->rbExecute->isChecked();
+}
+
+TOutputOption TfrmExecuteOptions::GetOutputOption() const
+{
+    if (FUi->rbOutputAllGraphs->isChecked()) return TOutputOption::AllGraphs;
+    if (FUi->rbOutputNoGraphs->isChecked()) return TOutputOption::NoOutput;
+    return TOutputOption::SelectedPerRun;
+}
+
+TWindowMode TfrmExecuteOptions::GetWindowStyleOption() const
+{
+    if (FUi->rbMinimized->isChecked()) return TWindowMode::wmSHOWMINIMIZED;
+    if (FUi->rbNormal->isChecked()) return TWindowMode::wmNORMAL;
+    return TWindowMode::wmHIDE;
+}
+
+int TfrmExecuteOptions::GetNrOfCores() const
+{
+    return FUi->cbxNrOfCores->currentIndex() + 1;
+}
+
+TCalculationOptions TfrmExecuteOptions::Options() const
+{
+    TCalculationOptions options;
+    options.Execute = GetDoExecute();
+    options.WindowMode = GetWindowStyleOption();
+    options.Cores = GetNrOfCores();
+    options.OutputOption = GetOutputOption();
+    return options;
+}
+
+QString TfrmExecuteOptions::NoCoresText(int aMax)
+{
+    return Format("Choose the number of cores to run the model on (1 to %d).", {aMax});
+}
+
+void TfrmExecuteOptions::showEvent(QShowEvent* aEvent)
+{
+    // a window restored by the window system keeps what the user chose meanwhile
+    if (!aEvent->spontaneous()) ShowStoredOptions();
+    QDialog::showEvent(aEvent);
+}
+
+void TfrmExecuteOptions::ShowStoredOptions()
+{
+    const TExecuteOptions stored = TExecuteOptions::Load(TApplicationSettings::GetSingleton(), FMaxNrOfCores);
+    (stored.DoExecute ? FUi->rbExecute : FUi->rbGenerateOnly)->setChecked(true);
+    switch (stored.OutputOption) {
+    case TOutputOption::AllGraphs: FUi->rbOutputAllGraphs->setChecked(true); break;
+    case TOutputOption::NoOutput: FUi->rbOutputNoGraphs->setChecked(true); break;
+    case TOutputOption::SelectedPerRun: FUi->rbOutputSelectedGraphs->setChecked(true); break;
+    }
+    switch (stored.WindowStyle) {
+    case TWindowMode::wmSHOWMINIMIZED: FUi->rbMinimized->setChecked(true); break;
+    case TWindowMode::wmNORMAL: FUi->rbNormal->setChecked(true); break;
+    case TWindowMode::wmHIDE: FUi->rbHidden->setChecked(true); break;
+    }
+    FUi->cbxNrOfCores->setCurrentIndex(stored.NrOfCores - 1);
+    UpdateEnabled();
+}
+
+void TfrmExecuteOptions::UpdateEnabled()
+{
+    const bool execute = !FUi->rbGenerateOnly->isChecked();
+    FUi->grpWindowType->setEnabled(execute);
+    FUi->grpMultiCore->setEnabled(execute);
+}
+
+void TfrmExecuteOptions::done(int aResult)
+{
+    if (aResult == QDialog::Accepted) {
+        if (GetDoExecute() && GetNrOfCores() == 0) {
+            // never a calculation on 0 cores
+            Dialogs().ShowError(NoCoresText(FMaxNrOfCores));
+            FUi->cbxNrOfCores->setFocus();
+            return;
+        }
+        StoreOptions();
+    }
+    QDialog::done(aResult);
+}
+
+void TfrmExecuteOptions::StoreOptions()
+{
+    TApplicationSettings& settings = TApplicationSettings::GetSingleton();
+    TExecuteOptions chosen;
+    chosen.DoExecute = GetDoExecute();
+    chosen.OutputOption = GetOutputOption();
+    chosen.WindowStyle = GetWindowStyleOption();
+    // without a choice (only input files) the stored count stays, even one this machine cannot offer
+    chosen.NrOfCores = GetNrOfCores() > 0 ? GetNrOfCores() : settings.HKCUGetInt(kNrOfCores);
+    chosen.Save(settings);
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "TApplicationLifetime.h"
+#include "TDACGUIConnector.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class IHTMLViewer;
+class QDialog;
+class TDACDatabase;
+class TdcPROJECTS;
+class TdciPROJECTS;
+namespace Ui {
+class TfrmProjects;
+}
+
+// The main window: the list of projects. Its creation starts the program up
+// (settings, database, substance library), its destruction shuts it down.
+// Opening a project shows the project's runs window while this one hides.
+class TfrmProjects : public QMainWindow {
+    Q_OBJECT
+public:
+    // Shows the runs window of a project modally; true when the user went back
+    // to the projects, false when the application is to close.
+    using TOpenRuns = std::function<bool(int aProjectID)>;
+    // Runs a modal dialog of this window and answers its result (tests drive it).
+    using TRunDialog = std::function<int(QDialog& aDialog)>;
+
+    explicit TfrmProjects(TStartupOptions aOptions = {}, QWidget* aParent = nullptr);
+    ~TfrmProjects() override;
+
+    // False when the start-up failed (its message was shown): the program ends.
+    bool Started() const { return FStarted; }
+    TDACGUIConnector& Connector() { return *FgcProjects; }
+    TdcPROJECTS& Projects() { return *FdcProjects; }
+    bool ForceCloseApplication() const { return FForceCloseApplication; }
+    void SetOpenRuns(TOpenRuns aOpenRuns) { FOpenRuns = std::move(aOpenRuns); }
+    void SetRunDialog(TRunDialog aRunDialog) { FRunDialog = std::move(aRunDialog); }
+    // The viewer of the help documents; not owned.
+    void SetHTMLViewer(IHTMLViewer* aViewerNotOwned) { FViewer = aViewerNotOwned; }
+    // A second start of the program asks for this: restore and show on top.
+    void BringToFront();
+
+    // Folder of a copy of a project: the source's folder up to its last folder
+    // named as the project, followed by the new name; without such a folder,
+    // beside the source's folder. No trailing delimiter.
+    static QString CopyPath(const QString& aSourcePath, const QString& aSourceCaption, const QString& aNewCaption);
+
+signals:
+    // The window closed: the program ends.
+    void Closed();
+
+protected:
+    void showEvent(QShowEvent* aEvent) override;
+    void changeEvent(QEvent* aEvent) override;
+    void closeEvent(QCloseEvent* aEvent) override;
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+
+private slots:
+    void InvalidData();
+
+private:
+    TDACDatabase& Database() const;
+    void SetUpProjects();
+    void DropProjects();
+    void InitGrid();
+    QStringList RowTexts(TDACDatabaseClassItem* aItem) const;
+    void Interchange(bool aToObject, TDACDatabaseClassItem* aItem);
+    void ActionListUpdate();
+    void StartList();
+    void StartConnector(const QString& aItemID);
+    void Guarded(const std::function<void()>& aAction);
+    int RunDialog(QDialog& aDialog);
+    bool SaveOrDiscard();
+
+    void actInsertProjectsExecute();
+    void actCopyProjectsExecute();
+    void actDeleteProjectsExecute();
+    void actRefreshGridProjectsExecute();
+    void actOpenDatabaseExecute();
+    void btnOpenRunsClick();
+    void ViewDocument(const QString& aURL);
+
+    void CreateProjectFolder(const QString& aPath);
+    void RemoveProjectFolder(const QString& aPath, qint64 aProjectID);
+    void RepointLateralEntryFiles(const QString& aSourcePath, TdciPROJECTS* aCopy);
+    void TrialOpen(const QString& aPath);
+    void ConnectApplicationDatabase(const QString& aPath);
+
+    std::unique_ptr<Ui::TfrmProjects> FUi;
+    std::unique_ptr<TApplicationLifetime> FLifetime;
+    bool FStarted = false;
+    std::unique_ptr<TdcPROJECTS> FdcProjects;
+    TDACGUIConnector* FgcProjects = nullptr;
+    QString FItemID;
+    bool FFormActivated = false;
+    bool FForceCloseApplication = false;
+    bool FInvalidDataPosted = false;
+    int FColumnID_ProjectsCaption = -1;
+    int FColumnID_ProjectsDescription = -1;
+    int FColumnID_ProjectsCreationDate = -1;
+    int FColumnID_ProjectsModificationDate = -1;
+    int FColumnID_ProjectsComment = -1;
+    TOpenRuns FOpenRuns;
+    TRunDialog FRunDialog;
+    std::unique_ptr<IHTMLViewer> FOwnViewer;
+    IHTMLViewer* FViewer = nullptr;
+};

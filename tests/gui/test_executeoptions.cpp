@@ -1,0 +1,196 @@
+// The "Multiple run options" dialog over the stored run options.
+#include "AppTestSupport.h"
+#include "CaseName.h"
+#include "TApplicationSettings.h"
+#include "TfrmExecuteOptions.h"
+#include "ui_TfrmExecuteOptions.h"
+
+#include <QTest>
+
+namespace {
+
+class ExecuteOptionsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WriteText(FDir.filePath("bin/kavelo.ini"), "[Database]\nDatabaseName=kavelo.fdb\nPath=/data/db\n");
+        FSettings = &TApplicationSettings::CreateSingleton(FDir.filePath("bin/kavelo"));
+        FSettings->CheckAndCreateHKCURegistry();
+        FForm = std::make_unique<TfrmExecuteOptions>();
+        FForm->SetMaxNrOfCores(3);
+    }
+    void TearDown() override
+    {
+        FForm.reset();
+        FDialogs.Verify();
+        TApplicationSettings::DestroySingleton();
+    }
+    void Store(bool aExecute, int aOutput, int aWindow, int aCores)
+    {
+        FSettings->HKCUSetBool("DoExecute", aExecute);
+        FSettings->HKCUSetInt("OutputOption", aOutput);
+        FSettings->HKCUSetInt("WindowStyelOption", aWindow);
+        FSettings->HKCUSetInt("NrOfCoresOption", aCores);
+    }
+    // execute, output, window, cores as stored
+    std::tuple<bool, int, int, int> Stored() const
+    {
+        return {FSettings->HKCUGetBool("DoExecute"), FSettings->HKCUGetInt("OutputOption"), FSettings->HKCUGetInt("WindowStyelOption"),
+                FSettings->HKCUGetInt("NrOfCoresOption")};
+    }
+    // The checked radio buttons by name, and the core choice.
+    QStringList Shown() const
+    {
+        QStringList shown;
+        for (const QRadioButton* b : FForm->findChildren<QRadioButton*>())
+            if (b->isChecked()) shown << b->objectName();
+        shown.sort();
+        return shown << FForm->Form()->cbxNrOfCores->currentText();
+    }
+    void Click(QAbstractButton* aButton) { QTest::mouseClick(aButton, Qt::LeftButton); }
+
+    TSettingsSandbox FSandbox;
+    TScriptedDialogs FDialogs;
+    TScopedDialogs FScoped{FDialogs};
+    QTemporaryDir FDir;
+    TApplicationSettings* FSettings = nullptr;
+    std::unique_ptr<TfrmExecuteOptions> FForm;
+};
+
+struct ShownCase {
+    const char* name;
+    bool execute;
+    int output, window, cores;
+    QStringList shown;
+};
+
+class ExecuteOptionsShown : public ExecuteOptionsDialogTest, public ::testing::WithParamInterface<ShownCase> {};
+
+TEST_P(ExecuteOptionsShown, TheStoredChoicesAreShown)
+{
+    const ShownCase& c = GetParam();
+    Store(c.execute, c.output, c.window, c.cores);
+    FForm->show();
+    EXPECT_EQ(Shown(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExecuteOptionsShown,
+    ::testing::Values(
+        ShownCase{"selected graphs, minimised, two cores", true, 1, 1, 2, {"rbExecute", "rbMinimized", "rbOutputSelectedGraphs", "2"}},
+        ShownCase{"all graphs, normal, three cores", true, 2, 2, 3, {"rbExecute", "rbNormal", "rbOutputAllGraphs", "3"}},
+        ShownCase{"input files only, no graphs, hidden", false, 3, 0, 1, {"rbGenerateOnly", "rbHidden", "rbOutputNoGraphs", "1"}},
+        ShownCase{
+            "unknown values read as the first output and hidden", true, 7, 9, 1, {"rbExecute", "rbHidden", "rbOutputSelectedGraphs", "1"}},
+        ShownCase{"more cores than offered selects none", true, 1, 2, 8, {"rbExecute", "rbNormal", "rbOutputSelectedGraphs", ""}},
+        ShownCase{"no cores selects none", true, 1, 2, 0, {"rbExecute", "rbNormal", "rbOutputSelectedGraphs", ""}}),
+    [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.name); });
+
+TEST_F(ExecuteOptionsDialogTest, ShowsItsCaptionsAndOffersTheCoresItIsGiven)
+{
+    const Ui::TfrmExecuteOptions& ui = *FForm->Form();
+    EXPECT_EQ(FForm->windowTitle(), "Multiple run options");
+    EXPECT_EQ(ui.grpOutputOptions->title(), " Output options ");
+    EXPECT_EQ(ui.grpExecutionOptions->title(), " Execution options ");
+    EXPECT_EQ(ui.lblRemovedFiles->text(), "(existing input and output files will be removed!)");
+    EXPECT_EQ(ui.grpWindowType->title(), " Window type for model execution ");
+    EXPECT_EQ(ui.grpMultiCore->title(), " Multi core options ");
+    EXPECT_EQ(ui.lblNrOfCores->text(), "Number of cores:");
+    EXPECT_EQ(ui.btnOK->text(), "OK");
+    EXPECT_EQ(ui.btnCancel->text(), "Cancel");
+    const auto items = [&] {
+        QStringList texts;
+        for (int i = 0; i < ui.cbxNrOfCores->count(); ++i) texts << ui.cbxNrOfCores->itemText(i);
+        return texts;
+    };
+    EXPECT_EQ(items(), (QStringList{"1", "2", "3"}));
+    FForm->SetMaxNrOfCores(0);  // a single-core machine
+    EXPECT_EQ(items(), QStringList{"1"});
+}
+
+TEST_F(ExecuteOptionsDialogTest, GenerateOnlyDisablesTheWindowTypeAndTheCores)
+{
+    Store(true, 1, 2, 2);
+    FForm->show();
+    const Ui::TfrmExecuteOptions& ui = *FForm->Form();
+    const auto enabled = [&] {
+        return QList<bool>{ui.rbHidden->isEnabled(),     ui.rbMinimized->isEnabled(),  ui.rbNormal->isEnabled(),
+                           ui.cbxNrOfCores->isEnabled(), ui.lblNrOfCores->isEnabled(), ui.rbOutputNoGraphs->isEnabled()};
+    };
+    EXPECT_EQ(enabled(), QList<bool>(6, true));
+    Click(ui.rbGenerateOnly);
+    EXPECT_EQ(enabled(), (QList<bool>{false, false, false, false, false, true}));
+    Click(ui.rbExecute);
+    EXPECT_EQ(enabled(), QList<bool>(6, true));
+    // shown again with input files only stored
+    FForm->hide();
+    Store(false, 1, 2, 2);
+    FForm->show();
+    EXPECT_FALSE(ui.cbxNrOfCores->isEnabled());
+}
+
+TEST_F(ExecuteOptionsDialogTest, OKStoresTheChoicesAndCancelStoresNothing)
+{
+    Store(true, 1, 2, 2);
+    const Ui::TfrmExecuteOptions& ui = *FForm->Form();
+    FForm->show();
+    Click(ui.rbOutputNoGraphs);
+    Click(ui.rbHidden);
+    ui.cbxNrOfCores->setCurrentIndex(2);
+    Click(ui.btnCancel);
+    EXPECT_FALSE(FForm->isVisible());
+    EXPECT_EQ(FForm->result(), QDialog::Rejected);
+    EXPECT_EQ(Stored(), std::make_tuple(true, 1, 2, 2));
+
+    // shown again: the stored choices, not the cancelled ones
+    FForm->show();
+    EXPECT_EQ(Shown(), (QStringList{"rbExecute", "rbNormal", "rbOutputSelectedGraphs", "2"}));
+    Click(ui.rbOutputAllGraphs);
+    Click(ui.rbMinimized);
+    ui.cbxNrOfCores->setCurrentIndex(2);
+    Click(ui.btnOK);
+    EXPECT_FALSE(FForm->isVisible());
+    EXPECT_EQ(FForm->result(), QDialog::Accepted);
+    EXPECT_EQ(Stored(), std::make_tuple(true, 2, 1, 3));
+    const TCalculationOptions options = FForm->Options();
+    EXPECT_TRUE(options.Execute);
+    EXPECT_EQ(options.WindowMode, TWindowMode::wmSHOWMINIMIZED);
+    EXPECT_EQ(options.Cores, 3);
+    EXPECT_EQ(options.OutputOption, TOutputOption::AllGraphs);
+
+    FForm->show();
+    Click(ui.rbGenerateOnly);
+    Click(ui.btnOK);
+    EXPECT_EQ(Stored(), std::make_tuple(false, 2, 1, 3));
+    EXPECT_FALSE(FForm->GetDoExecute());
+    EXPECT_FALSE(FForm->Options().Execute);
+}
+
+TEST_F(ExecuteOptionsDialogTest, OKToExecuteWithoutACoreCountIsRefused)
+{
+    Store(true, 1, 2, 8);  // chosen on a larger machine
+    const Ui::TfrmExecuteOptions& ui = *FForm->Form();
+    FForm->show();
+    EXPECT_EQ(FForm->GetNrOfCores(), 0);
+    FDialogs.Expect("error", "Choose the number of cores to run the model on (1 to 3).");
+    Click(ui.btnOK);
+    EXPECT_TRUE(FDialogs.AllShown());
+    EXPECT_TRUE(FForm->isVisible());
+    EXPECT_EQ(Stored(), std::make_tuple(true, 1, 2, 8));
+
+    // input files only need no cores: the stored count stays for the larger machine
+    Click(ui.rbGenerateOnly);
+    Click(ui.btnOK);
+    EXPECT_FALSE(FForm->isVisible());
+    EXPECT_EQ(FForm->result(), QDialog::Accepted);
+    EXPECT_EQ(Stored(), std::make_tuple(false, 1, 2, 8));
+
+    FForm->show();
+    Click(ui.rbExecute);
+    ui.cbxNrOfCores->setCurrentIndex(1);
+    Click(ui.btnOK);
+    EXPECT_EQ(FForm->result(), QDialog::Accepted);
+    EXPECT_EQ(Stored(), std::make_tuple(true, 1, 2, 2));
+}
+
+}  // namespace

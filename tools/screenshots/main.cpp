@@ -144,6 +144,8 @@ void RunShots(const QDir& aFolder, const QString& aWorkDir)
         throw;
     }
     TApplicationSettings::DestroySingleton();
+}
+
 // The runs window needs the whole program: settings in a sandbox, the stand-in
 // substance library, the model program beside a program folder of its own, and
 // the example project's run folder in the work folder. The example's runs 1, 2

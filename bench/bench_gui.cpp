@@ -5,15 +5,16 @@
 // the substances, the run folder and the correction factors of every run.
 #include "Exceptions.h"
 #include "IDialogs.h"
-#include "TDACDatabase.h"
-#include "TFileLock.h"
-#include "TDACFirebird.h"
-#include "TMakeDb.h"
-#include "TfrmBuildingBlocks.h"
-#include "TKORAInterface.h"
-#include "TRegistryKey.h"
-#include "TfrmRuns.h"
 #include "KaveloTables.gen.h"
+#include "TDACDatabase.h"
+#include "TDACFirebird.h"
+#include "TFileLock.h"
+#include "TKORAInterface.h"
+#include "TMakeDb.h"
+#include "TRegistryKey.h"
+#include "TRunProjectSource.h"
+#include "TfrmBuildingBlocks.h"
+#include "TfrmRuns.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,7 +36,8 @@ void CreateAndConnect(const QString& aPath, const QStringList& aStatements, TDAC
     options.Password = DACDefaultPassword;
     options.ForcedWrites = false;
     CreateFirebirdDatabase(aPath, QStringLiteral(KAVELO_FIREBIRD_ROOT), options, aStatements);
-    aDB.Connect(dtDBXFirebirdEmbedded, QString(), aPath, DACDefaultUserName, DACDefaultPassword, false, QStringLiteral(KAVELO_FIREBIRD_ROOT));
+    aDB.Connect(dtDBXFirebirdEmbedded, QString(), aPath, DACDefaultUserName, DACDefaultPassword, false,
+                QStringLiteral(KAVELO_FIREBIRD_ROOT));
 }
 
 class TBenchDatabase {
@@ -148,9 +150,12 @@ public:
                                             {{QStringLiteral("PROJECTSDIR"), FDir.filePath(QStringLiteral("Projects"))}}) +
                              QStringList{clear, runs},
                          FDB);
+        // the window finds the files of a run through its project
+        TRunFiles::SetProjectSource(&FProjectSource);
     }
     ~TRunsDatabase()
     {
+        TRunFiles::SetProjectSource(nullptr);
         FDB.Disconnect();
         TKORAInterface::DestroySingleton();
     }
@@ -159,6 +164,7 @@ public:
 private:
     QTemporaryDir FDir;
     TDACDatabase FDB;
+    TRunProjectSource FProjectSource{&FDB};
 };
 
 TRunsDatabase& RunsDatabase()

@@ -1,9 +1,11 @@
 #include "TApplicationLifetime.h"
 #include "TApplicationTexts.h"
 #include "TCommandLine.h"
+#include "TDACDatabase.h"
 #include "TInstanceMarker.h"
 #include "TQtDialogs.h"
 #include "TfrmProjects.h"
+#include "TfrmRuns.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -31,6 +33,11 @@ int main(int argc, char* argv[])
     TfrmProjects window;
     if (!window.Started()) return 1;
     marker.SetOnBringToFront([&window] { window.BringToFront(); });
+    window.SetOpenRuns([&window](int aProjectID) {
+        TfrmRuns runs(&TDACDatabaseConnection::GetSingleton().GetDACDatabase(), aProjectID, &window);
+        runs.exec();
+        return runs.GotoProjects();
+    });
     QObject::connect(&window, &TfrmProjects::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     window.show();
     return QApplication::exec();

@@ -16,13 +16,27 @@ char ToAnsiChar(char16_t c)
         if (kHigh[i] != 0 && kHigh[i] == c) return static_cast<char>(0x80 + i);
     return '?';
 }
+
+char* ToAnsiInto(QStringView aText, char* aOut)
+{
+    // nearly every text is ASCII: a plain copy that can be vectorised, the table only when needed
+    const char16_t* in = aText.utf16();
+    const qsizetype size = aText.size();
+    char16_t all = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        all |= in[i];
+        aOut[i] = static_cast<char>(in[i]);
+    }
+    if (all >= 0x80)
+        for (qsizetype i = 0; i < size; ++i) aOut[i] = ToAnsiChar(in[i]);
+    return aOut + size;
+}
 }  // namespace
 
 QByteArray ToAnsi(QStringView aText)
 {
     QByteArray r(aText.size(), Qt::Uninitialized);
-    char* out = r.data();
-    for (qsizetype i = 0; i < aText.size(); ++i) out[i] = ToAnsiChar(aText[i].unicode());
+    ToAnsiInto(aText, r.data());
     return r;
 }
 
@@ -58,10 +72,15 @@ QString FromAnsi(const char* aData, qsizetype aSize)
 
 QByteArray AnsiLinesCRLF(const QStringList& aLines)
 {
-    QByteArray r;
+    // one buffer for the whole file: an input file has hundreds of lines
+    qsizetype size = 0;
+    for (const QString& line : aLines) size += line.size() + 2;
+    QByteArray r(size, Qt::Uninitialized);
+    char* out = r.data();
     for (const QString& line : aLines) {
-        r += ToAnsi(line);
-        r += "\r\n";
+        out = ToAnsiInto(line, out);
+        *out++ = '\r';
+        *out++ = '\n';
     }
     return r;
 }

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -21,17 +20,16 @@ TDecimalDigits SignificantDigits(double aValue, int aPrecision)
 {
     TDecimalDigits r;
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, aValue, std::chars_format::scientific, aPrecision - 1);
-    std::string s(buf, res.ptr);
-    size_t pos = 0;
-    if (s[pos] == '-') {
+    const auto res = std::to_chars(buf, buf + sizeof buf - 1, aValue, std::chars_format::scientific, aPrecision - 1);
+    *res.ptr = '\0';
+    const char* p = buf;
+    if (*p == '-') {
         r.Negative = true;
-        ++pos;
+        ++p;
     }
-    size_t ePos = s.find('e');
-    for (size_t i = pos; i < ePos; ++i)
-        if (s[i] != '.') r.Digits += s[i];
-    r.Exponent = std::atoi(s.c_str() + ePos + 1);
+    for (; *p != 'e'; ++p)
+        if (*p != '.') r.Digits += *p;
+    r.Exponent = std::atoi(p + 1);
     return r;
 }
 
@@ -135,7 +133,7 @@ QString FloatToStrGeneral(double aValue, int aPrecision)
 
 QString Format(const QString& aFormat, std::initializer_list<TFormatArg> aArgs)
 {
-    const std::vector<TFormatArg> args(aArgs);
+    const TFormatArg* const args = aArgs.begin();
     QString out;
     out.reserve(aFormat.size() + 16);
     size_t argIndex = 0;
@@ -143,7 +141,7 @@ QString Format(const QString& aFormat, std::initializer_list<TFormatArg> aArgs)
     qsizetype i = 0;
 
     auto nextArg = [&]() -> const TFormatArg& {
-        if (argIndex >= args.size())
+        if (argIndex >= aArgs.size())
             throw EConvertError(QStringLiteral("No argument for format '%1'").arg(aFormat));
         return args[argIndex++];
     };

@@ -11,6 +11,11 @@
 
 #include <filesystem>
 
+#ifndef Q_OS_WIN
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
+
 namespace {
 std::function<void()>& Hook()
 {
@@ -66,6 +71,37 @@ void WriteFileAtomically(const QString& aPath, const QByteArray& aBytes, bool aS
     QSaveFile file(aPath);
     if (!file.open(QIODevice::WriteOnly) || file.write(aBytes) != aBytes.size() || !file.commit())
         throw EInOutError(Format("Cannot write file \"%s\" (SystemText=\"%s\")", {aPath, file.errorString()}));
+}
+
+QStringList FilesNamed(const QString& aFolder, const std::function<bool(std::string_view aName)>& aWanted)
+{
+    QStringList paths;
+#ifdef Q_OS_WIN
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(aFolder.toStdU16String(), error)) {
+        if (!aWanted(entry.path().filename().string())) continue;
+        std::error_code isFolder;
+        if (entry.is_directory(isFolder)) continue;
+        paths << QString::fromStdU16String(entry.path().u16string());
+    }
+#else
+    // readdir alone: std::filesystem builds a path object for every entry, which
+    // costs more than the listing itself in a folder of thousands of run files
+    const QByteArray folder = QFile::encodeName(IncludeTrailingPathDelimiter(aFolder));
+    DIR* dir = opendir(folder.constData());
+    if (!dir) return paths;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (entry->d_type == DT_DIR || name == "." || name == ".." || !aWanted(name)) continue;
+        const QByteArray path = folder + entry->d_name;
+        struct stat info;
+        if ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+            continue;
+        paths << QFile::decodeName(path);
+    }
+    closedir(dir);
+#endif
+    return paths;
 }
 
 void Yield()

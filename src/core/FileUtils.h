@@ -3,7 +3,10 @@
 #include "DateTimeUtils.h"
 
 #include <QString>
+#include <QStringList>
+
 #include <functional>
+#include <string_view>
 
 // Appends every line of the text file aSourcePath to aTargetPath (created when absent).
 void FileAppend(const QString& aSourcePath, const QString& aTargetPath, bool aMustExist);
@@ -15,9 +18,15 @@ QString IncludeTrailingPathDelimiter(const QString& aPath);
 // that a reader never sees a half-written file. Raises EInOutError on failure.
 // Without aSyncToDisk the data are not forced to the disk first: for files that
 // are made again whenever needed (model input), where the sync costs most.
+void WriteFileAtomically(const QString& aPath, const QByteArray& aBytes, bool aSyncToDisk = true);
 // The SHA-256 of a file's bytes as lower-case hex; empty when it cannot be read.
 QString Sha256OfFile(const QString& aPath);
-void WriteFileAtomically(const QString& aPath, const QByteArray& aBytes, bool aSyncToDisk = true);
+
+// The paths of the entries of aFolder that are no folder (a link counts as what it
+// points to) and whose names pass aWanted, which sees each name as the file system's
+// bytes. A folder that cannot be read has none. Names are filtered before anything
+// else is asked of an entry, so a big folder costs little more than its listing.
+QStringList FilesNamed(const QString& aFolder, const std::function<bool(std::string_view aName)>& aWanted);
 
 // Lets the window message loop process pending events; long loops call it.
 // The GUI installs the hook; without one Yield only records the time.

@@ -15,8 +15,6 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include <functional>
-
 using namespace CommonKORAConstants;
 
 namespace TRunChecks {
@@ -46,27 +44,23 @@ void CollectHighKocMetabolites(const QString& aGUID, QStringList& aCollectedGUID
 }
 }  // namespace
 
-namespace {
-QString ResultFrom(const std::function<bool(const char* aExtension)>& aExists)
+QString ResultFromFiles(bool aErrorFile, bool aWarningFile, bool aSummaryFile)
 {
-    if (aExists("err")) return QStringLiteral("Error");
-    if (!aExists("sum")) return QString();
-    if (aExists("wrn")) return QStringLiteral("Warning");
+    if (aErrorFile) return QStringLiteral("Error");
+    if (!aSummaryFile) return QString();
+    if (aWarningFile) return QStringLiteral("Warning");
     return QStringLiteral("Available");
 }
-}  // namespace
 
 QString ResultFromFiles(qint64 aRunID)
 {
     const QString dir = TRunFiles::RunDir(aRunID);
-    return ResultFrom([&](const char* aExtension) {
-        return QFileInfo::exists(TRunFiles::RunFileIn(dir, aRunID, QLatin1Char('.') + QLatin1String(aExtension)));
-    });
-}
-
-QString ResultFromFileNames(const QSet<QString>& aFileNames, qint64 aRunID)
-{
-    return ResultFrom([&](const char* aExtension) { return aFileNames.contains(QStringLiteral("%1.%2").arg(aRunID).arg(QLatin1String(aExtension))); });
+    const auto exists = [&](const char* aExtension) {
+        return QFileInfo::exists(TRunFiles::RunFileIn(dir, aRunID, QLatin1String(aExtension)));
+    };
+    // the summary decides before the warning file is looked at
+    if (exists(".err")) return ResultFromFiles(true, false, false);
+    return ResultFromFiles(false, exists(".wrn"), exists(".sum"));
 }
 
 bool ModelStillRuns(qint64 aRunID)
@@ -122,8 +116,9 @@ QString CorrectionFactorProblem(TdciRUNS& aRun)
     TdcCFMETABOLITEUPSTREAMCATCHMENT* factors = aRun.CFMETABOLITEUPSTREAMCATCHMENT();
     factors->Open(omReplace);
     if (factors->Count() == waterMetabolites.size()) return QString();
-    return QStringLiteral("Number of primary watermetabolites found for the current substance differs from the number of "
-                          "substances found in the table with Correction Factors");
+    return QStringLiteral(
+        "Number of primary watermetabolites found for the current substance differs from the number of "
+        "substances found in the table with Correction Factors");
 }
 
 bool CheckRunSubstance(TdciRUNS& aRun, QString& aError)

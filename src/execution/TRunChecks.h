@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -16,8 +15,8 @@ namespace TRunChecks {
 // exists, "Warning" with a warning file and "Available" without; else empty
 // (a model that ended before its summary left no result, whatever else it wrote).
 QString ResultFromFiles(qint64 aRunID);
-// The same from the names of the files in the run folder, listed once for many runs.
-QString ResultFromFileNames(const QSet<QString>& aFileNames, qint64 aRunID);
+// The same rule from which of the three files a run has (a run folder listed once for many runs).
+QString ResultFromFiles(bool aErrorFile, bool aWarningFile, bool aSummaryFile);
 
 // True while a model process (of an earlier calculation, or of another
 // program) still works on the run: it must not be started again.

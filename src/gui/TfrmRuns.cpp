@@ -3,19 +3,25 @@
 #include "CommonKORAConstants.h"
 #include "DelphiFormat.h"
 #include "Exceptions.h"
-#include "KaveloTables.gen.h"
 #include "ExecuteExternal.h"
-#include "TAboutVersions.h"
+#include "KaveloTables.gen.h"
 #include "TApplicationSettings.h"
 #include "TApplicationTexts.h"
+#include "TCalculationProgress.h"
 #include "TExecuteOptions.h"
+#include "THydrologyType.h"
 #include "TModelList.h"
 #include "TRunChecks.h"
+#include "TRunFileViews.h"
 #include "TRunFiles.h"
 #include "TSubstanceChanges.h"
+#include "TfrmAbout.h"
+#include "TfrmApplicationSchemes.h"
+#include "TfrmCFMetaboliteUpstreamCatchment.h"
+#include "TfrmExecuteOptions.h"
 #include "TfrmGraphsPredefinedKAVELO.h"
+#include "TfrmInitialConcentrations.h"
 #include "TfrmLocations.h"
-#include "THydrologyType.h"
 #include "ui_TfrmRuns.h"
 
 #include <QAction>
@@ -25,7 +31,6 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -33,6 +38,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QToolBar>
@@ -87,7 +93,8 @@ void FillCombo(QComboBox* aCombo, TDACDatabaseClass& aRows)
     aRows.Open(omReplace);
     const QSignalBlocker block(aCombo);
     aCombo->clear();
-    for (int i = 0; i < aRows.Count(); ++i) aCombo->addItem(aRows.Item(i)->Value(QStringLiteral("CAPTION")).toString(), aRows.Item(i)->ItemID());
+    for (int i = 0; i < aRows.Count(); ++i)
+        aCombo->addItem(aRows.Item(i)->Value(QStringLiteral("CAPTION")).toString(), aRows.Item(i)->ItemID());
 }
 
 void SelectData(QComboBox* aCombo, const QVariant& aKey)
@@ -120,14 +127,11 @@ TfrmRuns::TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent)
     CloseButton()->hide();       // the window is left through "Projects" or "Exit"
     OfferRefresh();
 
-    FOptionsSource = [](int aMaxCores, TCalculationOptions& aOptions) {
-        const TExecuteOptions stored = TExecuteOptions::Load(TApplicationSettings::GetSingleton(), aMaxCores);
-        aOptions.Execute = stored.DoExecute;
-        aOptions.WindowMode = stored.WindowStyle;
-        aOptions.Cores = stored.NrOfCores > 0 ? stored.NrOfCores : aMaxCores;
-        aOptions.OutputOption = stored.OutputOption;
-        aOptions.Where = stored.Where;
-        aOptions.Slurm = stored.Slurm;
+    FOptionsSource = [this](int aMaxCores, TCalculationOptions& aOptions) {
+        TfrmExecuteOptions dialog(this);
+        dialog.SetMaxNrOfCores(aMaxCores);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        aOptions = dialog.Options();
         return true;
     };
     FSubstanceEditor = [](const QString& aGUID) { TKORAInterface::OpenUI(aGUID, false); };
@@ -145,21 +149,21 @@ TfrmRuns::TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent)
     AddGridColumn(QStringLiteral("Results"), 70, QStringLiteral("RUNRESULTS"));
     AddGridColumn(QStringLiteral("SubstanceCode"), 100, QStringLiteral("SUBSTANCEGUID"),
                   [this](TDACDatabaseClassItem* aItem) { return SubstanceCode(static_cast<TdciRUNS*>(aItem)->SUBSTANCEGUID()); });
-    AddGridColumn(QStringLiteral("CreationDate"), 130, QStringLiteral("CREATIONDATE"),
+    AddGridColumn(QStringLiteral("CreationDate"), 150, QStringLiteral("CREATIONDATE"),
                   [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("CREATIONDATE")), true); });
-    AddGridColumn(QStringLiteral("ModificationDate"), 130, QStringLiteral("MODIFICATIONDATE"),
+    AddGridColumn(QStringLiteral("ModificationDate"), 150, QStringLiteral("MODIFICATIONDATE"),
                   [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("MODIFICATIONDATE")), true); });
     AddGridColumn(QStringLiteral("Location"), 100, QStringLiteral("LOCATIONID"));
     AddGridColumn(QStringLiteral("FocusCropNr"), 80, QStringLiteral("FOCUSCROPNR"));
-    AddGridColumn(QStringLiteral("Comment"), 120, QStringLiteral("COMMENT"), [](TDACDatabaseClassItem* aItem) {
-        return static_cast<TdciRUNS*>(aItem)->COMMENT().simplified();
-    });
+    AddGridColumn(QStringLiteral("Comment"), 120, QStringLiteral("COMMENT"),
+                  [](TDACDatabaseClassItem* aItem) { return static_cast<TdciRUNS*>(aItem)->COMMENT().simplified(); });
     AddGridColumn(QStringLiteral("Locked"), 50, QStringLiteral("LOCKED"), flag("LOCKED"));
     AddGridColumn(QStringLiteral("StartDate"), 80, QStringLiteral("STARTDATE"),
                   [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("STARTDATE")), false); });
     AddGridColumn(QStringLiteral("EndDate"), 80, QStringLiteral("ENDDATE"),
                   [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("ENDDATE")), false); });
-    for (const char* column : {"TimestepSediment", "TimestepOutput", "TimestepHydrology", "ThicknessSedimentOutput1", "ThicknessSedimentOutput2"})
+    for (const char* column :
+         {"TimestepSediment", "TimestepOutput", "TimestepHydrology", "ThicknessSedimentOutput1", "ThicknessSedimentOutput2"})
         AddGridColumn(QLatin1String(column), 80, QString::fromLatin1(column).toUpper());
     AddGridColumn(QStringLiteral("OptThicknessSedimentOutput2"), 80, QStringLiteral("OPTTHICKNESSSEDIMENTOUTPUT2"),
                   flag("OPTTHICKNESSSEDIMENTOUTPUT2"));
@@ -170,13 +174,15 @@ TfrmRuns::TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent)
     AddGridColumn(QStringLiteral("LatEntryFile"), 120, QStringLiteral("LATENTRYFILE"));
     AddGridColumn(QStringLiteral("OptDelTimPrn"), 80, QStringLiteral("OPTDELTIMPRN"));
     AddGridColumn(QStringLiteral("PrintCumulatives"), 80, QStringLiteral("PRINTCUMULATIVES"), flag("PRINTCUMULATIVES"));
-    for (const char* column : {"SedSysPrn", "SedSysLst", "TimStpWat"}) AddGridColumn(QLatin1String(column), 80, QString::fromLatin1(column).toUpper());
+    for (const char* column : {"SedSysPrn", "SedSysLst", "TimStpWat"})
+        AddGridColumn(QLatin1String(column), 80, QString::fromLatin1(column).toUpper());
     AddGridColumn(QStringLiteral("OptTimStp"), 80, QStringLiteral("OPTTIMSTP"), text("OPTTIMSTP"));
     AddGridColumn(QStringLiteral("OptDelOutFiles"), 80, QStringLiteral("OPTDELOUTFILES"), flag("OPTDELOUTFILES"));
     AddGridColumn(QStringLiteral("OptReport"), 80, QStringLiteral("OPTREPORT"), flag("OPTREPORT"));
     AddGridColumn(QStringLiteral("TableOutputDepths"), 80, QStringLiteral("TABLEOUTPUTDEPTHS"), flag("TABLEOUTPUTDEPTHS"));
     AddGridColumn(QStringLiteral("OptLoadingHourDay"), 80, QStringLiteral("OPTLOADINGHOURDAY"), text("OPTLOADINGHOURDAY"));
-    for (const char* column : {"StartDistanceEntries", "EndDistanceEntries", "RatioInfiltration", "ThicknessSedEroAdded", "RatioUpstreamBound"})
+    for (const char* column :
+         {"StartDistanceEntries", "EndDistanceEntries", "RatioInfiltration", "ThicknessSedEroAdded", "RatioUpstreamBound"})
         AddGridColumn(QLatin1String(column), 80, QString::fromLatin1(column).toUpper());
     AddGridColumn(QStringLiteral("OptInputUpstreamBound"), 80, QStringLiteral("OPTINPUTUPSTREAMBOUND"), flag("OPTINPUTUPSTREAMBOUND"));
     AddGridColumn(QStringLiteral("InitYears"), 60, QStringLiteral("INITYEARS"));
@@ -217,14 +223,21 @@ void TfrmRuns::BuildControls()
     FUi->formScenario->addRow(FUi->lbl_formScenario_0, FUi->edtCrop);
     SetEditForm(FUi->formPesticide);
     AddLookup(QStringLiteral("cbxApplicationScheme"), QStringLiteral("Application scheme:"), QStringLiteral("APPLICATIONSCHEMEID"),
-              std::make_unique<TdcAPPLICATIONSCHEMES>(db), QStringLiteral("CAPTION"));
+              std::make_unique<TdcAPPLICATIONSCHEMES>(db), QStringLiteral("CAPTION"), [this](const QString& aItemID) {
+                  TfrmApplicationSchemes window(Database(), aItemID, this);
+                  window.exec();
+              });
     SetEditForm(FUi->formInitialConditions);
-    AddNumberEdit(QStringLiteral("edtInitialConcWL"), QStringLiteral("Initial concentration water layer (mg/L):"), QStringLiteral("INITIALCONCWL"));
+    QLineEdit* initial = AddNumberEdit(QStringLiteral("edtInitialConcWL"), QStringLiteral("Initial concentration water layer (mg/L):"),
+                                       QStringLiteral("INITIALCONCWL"));
+    FInitialContentButton =
+        AddButtonBeside(initial, QStringLiteral("btnInitialContentSediment"), QStringLiteral("Initial content sediment..."));
 
     SetEditForm(FUi->formAtmosphericDeposition);
     AddNumberEdit(QStringLiteral("edtFraAtmDepCum24h"), QStringLiteral("Cumulative fraction atmospheric deposition in 24 hours (-):"),
                   QStringLiteral("FRAATMDEPCUM24H"));
-    AddNumberEdit(QStringLiteral("edtXCrpWatSysTop"), QStringLiteral("Distance between crop and top of waterbody:"), QStringLiteral("XCRPWATSYSTTOP"));
+    AddNumberEdit(QStringLiteral("edtXCrpWatSysTop"), QStringLiteral("Distance between crop and top of waterbody:"),
+                  QStringLiteral("XCRPWATSYSTTOP"));
     SetEditForm(FUi->formDrainageRunoff);
     AddLookup(QStringLiteral("cbxLateralEntryType"), QStringLiteral("Type:"), QStringLiteral("LATERALENTRYTYPEID"),
               std::make_unique<TdcLATERALENTRYTYPE>(db), QStringLiteral("CAPTION"));
@@ -274,17 +287,28 @@ void TfrmRuns::BuildControls()
         connect(box, &QCheckBox::toggled, this, changed);
     for (QComboBox* combo : {FUi->cbxSubstance, FUi->cbxPrintMethod, FUi->cbxTargetLayer})
         connect(combo, &QComboBox::currentIndexChanged, this, changed);
-    for (QDateTimeEdit* picker : std::initializer_list<QDateTimeEdit*>{FUi->dtpStartDate, FUi->tmpStartTime, FUi->dtpEndDate, FUi->tmpEndTime})
+    for (QDateTimeEdit* picker :
+         std::initializer_list<QDateTimeEdit*>{FUi->dtpStartDate, FUi->tmpStartTime, FUi->dtpEndDate, FUi->tmpEndTime})
         connect(picker, &QDateTimeEdit::dateTimeChanged, this, changed);
     connect(FUi->memComment, &QPlainTextEdit::textChanged, this, changed);
     connect(FUi->chkOptThicknessSedimentOutput2, &QCheckBox::toggled, this, [this, changed](bool aTicked) {
         SecondTargetLayerToggled(aTicked);
         changed();
     });
-    FLockedEditable = {FUi->edtTimStpWat, FUi->edtTimeStepSediment, FUi->edtTimeStepOutput, FUi->edtThicknessSedimentOutput1,
-                       FUi->chkRelaxWaterLayer, FUi->chkRelaxSediment, FUi->chkConcentrationsTgt, FUi->chkMassBalWaterLayer,
-                       FUi->chkMassBalSediment, FUi->chkDistribution, FUi->chkHydrology, FUi->chkLateralFluxes,
-                       FUi->chkOptThicknessSedimentOutput2, FUi->cbxPrintMethod};
+    FLockedEditable = {FUi->edtTimStpWat,
+                       FUi->edtTimeStepSediment,
+                       FUi->edtTimeStepOutput,
+                       FUi->edtThicknessSedimentOutput1,
+                       FUi->chkRelaxWaterLayer,
+                       FUi->chkRelaxSediment,
+                       FUi->chkConcentrationsTgt,
+                       FUi->chkMassBalWaterLayer,
+                       FUi->chkMassBalSediment,
+                       FUi->chkDistribution,
+                       FUi->chkHydrology,
+                       FUi->chkLateralFluxes,
+                       FUi->chkOptThicknessSedimentOutput2,
+                       FUi->cbxPrintMethod};
 }
 
 void TfrmRuns::BuildActions()
@@ -321,11 +345,6 @@ void TfrmRuns::BuildActions()
     actAbout = action("actAbout", QStringLiteral("About..."));
     actUserGuide = action("actUserGuide", QStringLiteral("User Guide"));
 
-    // the file views come with the run file views; until then they stay off
-    for (QAction* a : {actPreviewInputFile, actViewInputFile, actReportFile, actSummaryFile, actLogFile, actErrorFile, actApplicationSchemes,
-                       actInitialConditions})
-        a->setEnabled(false);
-
     auto* toolbar = new QToolBar(this);
     toolbar->setObjectName(QStringLiteral("tlbRuns"));
     toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -339,21 +358,30 @@ void TfrmRuns::BuildActions()
     toolbar->addAction(actExit);
     FToolbar = toolbar;
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, toolbar);
+    // shown only while a calculation runs
+    FProgress = new TCalculationProgress(this);
+    FProgress->setObjectName(QStringLiteral("pnlProgress"));
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, FProgress);
 
     auto* bar = new QMenuBar(this);
     bar->setObjectName(QStringLiteral("mnuRuns"));
+    // a menu entry under its own caption that follows its action
+    const auto entry = [](QMenu* aMenu, const QString& aText, QAction* aAction) {
+        QAction* e = aMenu->addAction(aText, aAction, &QAction::trigger);
+        e->setEnabled(aAction->isEnabled());
+        QObject::connect(aAction, &QAction::changed, e, [e, aAction] { e->setEnabled(aAction->isEnabled()); });
+    };
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    auto* close = file->addAction(QStringLiteral("Close"));
-    connect(close, &QAction::triggered, actExit, &QAction::trigger);
+    entry(file, QStringLiteral("Close"), actExit);
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-    edit->addAction(QStringLiteral("Projects..."), actProjects, &QAction::trigger);
-    edit->addAction(QStringLiteral("&Locations..."), actScenarios, &QAction::trigger);
-    edit->addAction(QStringLiteral("S&ubstance..."), actSubstance, &QAction::trigger);
-    edit->addAction(actApplicationSchemes);
-    edit->addAction(actInitialConditions);
+    entry(edit, QStringLiteral("Projects..."), actProjects);
+    entry(edit, QStringLiteral("&Locations..."), actScenarios);
+    entry(edit, QStringLiteral("S&ubstance..."), actSubstance);
+    entry(edit, QStringLiteral("&Application schemes..."), actApplicationSchemes);
+    entry(edit, QStringLiteral("&Initial conditions for pesticides..."), actInitialConditions);
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
-    view->addAction(actViewInputFile);
-    view->addAction(actReportFile);
+    entry(view, QStringLiteral("View input file..."), actViewInputFile);
+    entry(view, QStringLiteral("Report file..."), actReportFile);
     view->addAction(actSummaryFile);
     view->addAction(actLogFile);
     view->addAction(actErrorFile);
@@ -381,6 +409,23 @@ void TfrmRuns::BuildActions()
     connect(actSubstance, &QAction::triggered, this, [this] { Guarded([this] { EditSubstances(); }); });
     connect(FUi->btnSubstance, &QToolButton::clicked, actSubstance, &QAction::trigger);
     connect(actScenarios, &QAction::triggered, this, [this] { Guarded([this] { OpenLocations(); }); });
+    const auto fileView = [this](QAction* aAction, void (*aView)(int, IHTMLViewer&)) {
+        connect(aAction, &QAction::triggered, this, [this, aView] {
+            Guarded([this, aView] {
+                if (TdciRUNS* run = StoredSelectedRun()) aView(static_cast<int>(run->RUNID()), *FViewer);
+            });
+        });
+    };
+    fileView(actViewInputFile, &TRunFileViews::ViewInputFile);
+    fileView(actReportFile, &TRunFileViews::ViewReportFile);
+    fileView(actSummaryFile, &TRunFileViews::ViewSummaryFile);
+    fileView(actLogFile, &TRunFileViews::ViewLogFile);
+    fileView(actErrorFile, &TRunFileViews::ViewErrorFile);
+    connect(actPreviewInputFile, &QAction::triggered, this, [this] { Guarded([this] { PreviewInputFile(); }); });
+    connect(actApplicationSchemes, &QAction::triggered, this, [this] { Guarded([this] { OpenApplicationSchemes(); }); });
+    connect(actInitialConditions, &QAction::triggered, this, [this] { Guarded([this] { OpenInitialConcentrations(); }); });
+    connect(FInitialContentButton, &QPushButton::clicked, actInitialConditions, &QAction::trigger);
+    connect(FCFButton, &QPushButton::clicked, this, [this] { Guarded([this] { OpenCorrectionFactors(); }); });
     connect(actGraphs, &QAction::triggered, this, [this] { Guarded([this] { OpenGraphs(); }); });
     connect(actProjects, &QAction::triggered, this, [this] { GoBackToProjects(); });
     connect(actExit, &QAction::triggered, this, [this] { done(QDialog::Rejected); });
@@ -392,10 +437,9 @@ void TfrmRuns::BuildActions()
         });
     });
     connect(actAbout, &QAction::triggered, this, [this] {
-        Guarded([] {
-            const TAboutVersions versions = TAboutVersions::Read(TApplicationSettings::GetSingleton().AppDir());
-            Dialogs().ShowInformation(TApplicationTexts::ApplicationNameVersion() + QStringLiteral("\r\nModel version: ") +
-                                      versions.ModelVersion + QStringLiteral("\r\nGUI version: ") + versions.GUIVersion);
+        Guarded([this] {
+            TfrmAbout about(TApplicationSettings::GetSingleton().AppDir(), Database()->DBPath(), this);
+            about.exec();
         });
     });
 }
@@ -425,7 +469,8 @@ void TfrmRuns::OpenCollection()
     // the factors are not shown: they follow the substances once the runs are on screen
     if (!FProjectLocked && !FSyncPending) {
         FSyncPending = true;
-        QMetaObject::invokeMethod(this, [this] { Guarded([this] { SyncAllCorrectionFactors(); }); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Guarded([this] { SyncAllCorrectionFactors(); }); }, Qt::QueuedConnection);
     }
 }
 
@@ -478,14 +523,27 @@ void TfrmRuns::RefreshRunResults()
     auto& runs = static_cast<TdcRUNS&>(Collection());
     if (runs.Count() == 0) return;
     // one listing of the run folder instead of three look-ups per run
-    const QString runDir = RunDir();
-    const QStringList names = QDir(runDir).entryList(QDir::Files);
-    const QSet<QString> files(names.cbegin(), names.cend());
+    enum { kError = 1, kWarning = 2, kSummary = 4 };
+    QHash<qint64, int> files;
+    for (const QString& name : QDir(RunDir()).entryList(QDir::Files)) {
+        const int dot = name.indexOf(QLatin1Char('.'));
+        bool number = false;
+        const qint64 id = QStringView(name).left(dot).toLongLong(&number);
+        if (dot <= 0 || !number) continue;
+        const QStringView extension = QStringView(name).mid(dot + 1);
+        if (extension == QLatin1String("err"))
+            files[id] |= kError;
+        else if (extension == QLatin1String("wrn"))
+            files[id] |= kWarning;
+        else if (extension == QLatin1String("sum"))
+            files[id] |= kSummary;
+    }
     for (int i = 0; i < runs.Count(); ++i) {
         TdciRUNS& run = *runs.Item(i);
-        if (run.RUNRESULTS() == kInvalid) continue;
-        const QString status = TRunChecks::ResultFromFileNames(files, run.RUNID());
-        // without any of the three files the status stays
+        const int has = files.value(run.RUNID());
+        if (has == 0 || run.RUNRESULTS() == kInvalid) continue;
+        const QString status = TRunChecks::ResultFromFiles(has & kError, has & kWarning, has & kSummary);
+        // without a result the status stays
         if (status.isEmpty() || status == run.RUNRESULTS()) continue;
         SetUnlocked(run, [&] { run.SetRUNRESULTS(status); });
         run.Save();
@@ -641,7 +699,7 @@ void TfrmRuns::ControlsShown(TDACDatabaseClassItem* aItem)
     c.SetTEdit(FUi->edtRunResults, run ? run->RUNRESULTS() : QString(), false, 0);
     c.SetTEdit(FUi->edtCreationDate, run ? DateTimeText(run->Value(QStringLiteral("CREATIONDATE")), true) : QString(), false, 0);
     c.SetTEdit(FUi->edtModificationDate, run ? DateTimeText(run->Value(QStringLiteral("MODIFICATIONDATE")), true) : QString(), false, 0);
-    c.SetTMemo(FUi->memErrorMessages, stored ? RunStatusText(RunDir(), run->RUNID()) : QString(), false);
+    c.SetTMemo(FUi->memErrorMessages, stored ? TRunFileViews::RunStatusText(static_cast<int>(run->RUNID())) : QString(), false);
     // read, not typed into: readable as a page of text
     FUi->memErrorMessages->setEnabled(stored);
     ShowCorrectionFactorsButton(run);
@@ -656,6 +714,7 @@ void TfrmRuns::ShowCorrectionFactorsButton(TdciRUNS* aRun)
         enabled = caption.size() >= 4 && caption.at(3).toUpper() == QLatin1Char('S');
     }
     FCFButton->setEnabled(enabled);
+    FInitialContentButton->setEnabled(aRun && aRun->ItemState() != isInserted && Connector().EnableEditing());
 }
 
 void TfrmRuns::ControlsToObject(TDACDatabaseClassItem* aItem)
@@ -693,7 +752,8 @@ void TfrmRuns::ControlsToObject(TDACDatabaseClassItem* aItem)
     real("TIMSTPWAT", FUi->edtTimStpWat);
     real("TIMESTEPSEDIMENT", FUi->edtTimeStepSediment);
     const int printStep = c.TEditToInteger(FUi->edtTimeStepOutput, white);
-    SetUnlocked(*run, [&] { run->SetValue(QStringLiteral("TIMESTEPOUTPUT"), IsNullInteger(printStep) ? QVariant() : QVariant(printStep)); });
+    SetUnlocked(*run,
+                [&] { run->SetValue(QStringLiteral("TIMESTEPOUTPUT"), IsNullInteger(printStep) ? QVariant() : QVariant(printStep)); });
     option("OPTDELTIMPRN", FUi->cbxPrintMethod);
     real("THICKNESSSEDIMENTOUTPUT1", FUi->edtThicknessSedimentOutput1);
     flag("OPTTHICKNESSSEDIMENTOUTPUT2", FUi->chkOptThicknessSedimentOutput2);
@@ -735,29 +795,6 @@ QString TfrmRuns::RunDir() const
     return TRunFiles::RunDirOf(FProject->Item(0)->PATH());
 }
 
-QString TfrmRuns::RunStatusText(const QString& aRunDir, qint64 aRunID)
-{
-    const auto read = [](const QString& aPath) {
-        QFile f(aPath);
-        if (!f.open(QIODevice::ReadOnly)) return QString();
-        return QString::fromLatin1(f.readAll());
-    };
-    if (QFileInfo::exists(TRunFiles::RunFileIn(aRunDir, aRunID, QStringLiteral(".err")))) {
-        const QString text = read(TRunFiles::RunFileIn(aRunDir, aRunID, QStringLiteral(".err")));
-        return text.isEmpty() ? QStringLiteral("The error file is empty.\nThe run might be interrupted (e.g. ^C by the user) before error "
-                                               "message(s) could be written to the error file.")
-                              : text;
-    }
-    if (QFileInfo::exists(TRunFiles::RunFileIn(aRunDir, aRunID, QStringLiteral(".wrn")))) {
-        const QString text = read(TRunFiles::RunFileIn(aRunDir, aRunID, QStringLiteral(".wrn")));
-        return text.isEmpty() ? QStringLiteral("The warning file is empty. The run might be interrupted (e.g. ^C by the user) before "
-                                               "warnings could be written to the warning file.")
-                              : text;
-    }
-    if (QFileInfo::exists(TRunFiles::RunFileIn(aRunDir, aRunID, QStringLiteral(".sum")))) return QStringLiteral("Results available.");
-    return QStringLiteral("No error or warning file found.\nTry to calculate the run (again) first.");
-}
-
 // --- commands ---
 
 void TfrmRuns::SaveFlag(TdciRUNS& aRun, bool aSelected)
@@ -780,8 +817,7 @@ void TfrmRuns::SelectFailedRuns()
 {
     if (!SavePending()) return;
     const QString current = Connector().SelectedItemID();
-    for (TdciRUNS* run : RunsInGridOrder())
-        SaveFlag(*run, run->RUNRESULTS() == QStringLiteral("Error") || run->RUNRESULTS() == kInvalid);
+    for (TdciRUNS* run : RunsInGridOrder()) SaveFlag(*run, run->RUNRESULTS() == QStringLiteral("Error") || run->RUNRESULTS() == kInvalid);
     RefreshOn(current);
 }
 
@@ -844,14 +880,67 @@ void TfrmRuns::OpenLocations()
     RefreshOn(current);
 }
 
+void TfrmRuns::OpenApplicationSchemes()
+{
+    if (!SavePending()) return;
+    TdciRUNS* run = SelectedRun();
+    const QString current = Connector().SelectedItemID();
+    {
+        TfrmApplicationSchemes window(
+            Database(), run && run->APPLICATIONSCHEMEID() != NullInteger ? QString::number(run->APPLICATIONSCHEMEID()) : QString(), this);
+        window.exec();
+    }
+    RefreshOn(current);
+}
+
+TdciRUNS* TfrmRuns::StoredSelectedRun()
+{
+    if (!SavePending()) return nullptr;
+    TdciRUNS* run = SelectedRun();
+    return run && run->ItemState() == isBrowse ? run : nullptr;
+}
+
+template <class TWindow>
+void TfrmRuns::OpenEditorOnRun()
+{
+    TdciRUNS* run = StoredSelectedRun();
+    if (!run) return;
+    const QString current = run->ItemID();
+    {
+        TWindow window(Database(), static_cast<int>(run->RUNID()), this);
+        window.exec();
+    }
+    RefreshOn(current);
+}
+
+void TfrmRuns::OpenInitialConcentrations()
+{
+    OpenEditorOnRun<TfrmInitialConcentrations>();
+}
+
+void TfrmRuns::OpenCorrectionFactors()
+{
+    OpenEditorOnRun<TfrmCFMetaboliteUpstreamCatchment>();
+}
+
+void TfrmRuns::PreviewInputFile()
+{
+    TdciRUNS* run = StoredSelectedRun();
+    if (!run) return;
+    // the run as the calculation would check it; the checks tell their own failures
+    if (!TRunChecks::CheckHighKoc({run}, FProject->Item(0)->FOCUS(), FHighKOCRunsList)) return;
+    QString error;
+    if (!TRunChecks::CheckCorrectionFactors(*run, error)) return;
+    TRunFileViews::PreviewInputFile(static_cast<int>(run->RUNID()), &FHighKOCRunsList, *FViewer);
+}
+
 void TfrmRuns::OpenGraphs()
 {
     if (!SavePending()) return;
     TdciRUNS* run = SelectedRun();
     if (!run || run->ItemState() == isInserted) return;
     const THydrologyType kind = HydrologyTypeFromLocationCaption(LocationCaption(run->LOCATIONID()));
-    TfrmGraphsPredefinedKAVELO window(this, RunDir(), QString::number(run->RUNID()),
-                                      run->OPTTHICKNESSSEDIMENTOUTPUT2(), kind);
+    TfrmGraphsPredefinedKAVELO window(this, RunDir(), QString::number(run->RUNID()), run->OPTTHICKNESSSEDIMENTOUTPUT2(), kind);
     window.exec();
 }
 
@@ -910,11 +999,13 @@ void TfrmRuns::Calculate()
     connect(&calculation, &TCalculation::CaptionChanged, this, [this](const QString& aCaption) { setWindowTitle(aCaption); });
     FCalculation = &calculation;
     SetCommandsEnabled(false);
+    FProgress->Attach(&calculation);
     emit CalculationStarted(&calculation);
     try {
         calculation.Run(ids, options);
     } catch (...) {
         FCalculation = nullptr;
+        FProgress->Attach(nullptr);
         SetCommandsEnabled(true);
         setWindowTitle(caption);
         emit CalculationEnded();
@@ -922,6 +1013,7 @@ void TfrmRuns::Calculate()
         throw;
     }
     FCalculation = nullptr;
+    FProgress->Attach(nullptr);
     SetCommandsEnabled(true);
     setWindowTitle(caption);
     emit CalculationEnded();

@@ -2,9 +2,9 @@
 
 #include "HTMLViewer.h"
 #include "TCalculation.h"
-#include "TQtDialogs.h"
 #include "TEditorWindow.h"
 #include "TKORAInterface.h"
+#include "TQtDialogs.h"
 
 #include <QPointer>
 
@@ -20,6 +20,7 @@ class QTimeEdit;
 class TdcLOCATIONS;
 class TdcPROJECTS;
 class TdciRUNS;
+class TCalculationProgress;
 namespace Ui {
 class TfrmRuns;
 }
@@ -58,6 +59,8 @@ public:
     void SetHTMLViewer(IHTMLViewer* aViewer) { FViewer = aViewer; }
     // The user guide beside the program.
     static QString UserGuideFile();
+    // The progress of a calculation with its Cancel button, hidden between calculations.
+    TCalculationProgress* Progress() const { return FProgress; }
     // The calculation under way, nullptr between calculations.
     TCalculation* Calculation() const { return FCalculation; }
     bool Calculating() const { return FCalculation != nullptr; }
@@ -71,8 +74,11 @@ public:
     void GoBackToProjects();
     void OpenGraphs();
     void OpenLocations();
-    // A run's status as its files in aRunDir tell it, for the Run Status page.
-    static QString RunStatusText(const QString& aRunDir, qint64 aRunID);
+    // The input file the selected run would get now, after its checks.
+    void PreviewInputFile();
+    void OpenApplicationSchemes();
+    void OpenInitialConcentrations();
+    void OpenCorrectionFactors();
     // The project's run folder.
     QString RunDir() const;
     // Updates RUNRESULTS of every run from its files ("Invalid" stays).
@@ -87,7 +93,6 @@ signals:
     void CalculationEnded();
 
 public:
-
     QAction* actCalculate;
     QAction* actPreviewInputFile;
     QAction* actViewInputFile;
@@ -125,6 +130,11 @@ private:
     QString SubstanceCode(const QString& aGUID) const;
     QString LocationCaption(int aLocationID) const;
     TdciRUNS* SelectedRun() const;
+    // The selected run once pending changes are saved, when it is stored; else nullptr.
+    TdciRUNS* StoredSelectedRun();
+    // An editor of the selected stored run's rows, modal; the runs come back on that run.
+    template <class TWindow>
+    void OpenEditorOnRun();
     QList<TdciRUNS*> RunsInGridOrder() const;
     // The save question of the selected row; true when the command may go on.
     bool SavePending();
@@ -158,7 +168,9 @@ private:
     QList<QWidget*> FLockedEditable;
     QPushButton* FLatEntryFileButton = nullptr;
     QPushButton* FCFButton = nullptr;
+    QPushButton* FInitialContentButton = nullptr;
     QWidget* FToolbar = nullptr;
+    TCalculationProgress* FProgress = nullptr;
     QWidget* FMenuBar = nullptr;
     QHash<QAction*, bool> FActionsBefore;
     TQtHTMLViewer FBrowser;

@@ -2,6 +2,8 @@
 
 #include "TDACDatabase.h"
 
+#include <cstdlib>
+
 namespace TCollectionGenerator {
 
 namespace {
@@ -24,6 +26,13 @@ std::unique_ptr<TDc> OpenOn(const char* aColumn, qint64 aID, const char* aOrderB
 }
 
 const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// What Format's "%.2d" writes, without parsing a format for every date of every application
+QString TwoDigits(int aValue)
+{
+    const QString digits = QString::number(std::abs(static_cast<qint64>(aValue)));
+    return (aValue < 0 ? QStringLiteral("-") : QString()) + (digits.size() < 2 ? QLatin1Char('0') + digits : digits);
+}
 
 }  // namespace
 
@@ -88,7 +97,7 @@ QString FormatDateDMY(TDateTime aDate)
 {
     int y, m, d;
     DecodeDate(aDate, y, m, d);
-    return Format("%.2d-%s-%d", {d, kMonths[m - 1], y});
+    return TwoDigits(d) + QLatin1Char('-') + QLatin1String(kMonths[m - 1]) + QLatin1Char('-') + QString::number(y);
 }
 
 QStringList GetPATDateList(int aSchemeID)
@@ -100,7 +109,8 @@ QStringList GetPATDateList(int aSchemeID)
         const TdciPATAPPLICATIONS* row = dates->Item(i);
         int y, m, d;
         DecodeDate(row->DATEOFAPPLICATION(), y, m, d);
-        list << Format("%d=%.2d-%.2d-%d", {row->ABSOLUTEAPPLICATIONID(), d, m, y});
+        list << QString::number(row->ABSOLUTEAPPLICATIONID()) + QLatin1Char('=') + TwoDigits(d) + QLatin1Char('-') + TwoDigits(m) + QLatin1Char('-') +
+                    QString::number(y);
     }
     return list;
 }

@@ -10,9 +10,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
+#include <string_view>
 
 using namespace TCollectionGenerator;
 using namespace CommonKORAConstants;
@@ -36,6 +37,11 @@ void CheckNoControlCharacters(int aRunID, const QStringList& aLines)
 {
     for (qsizetype line = 0; line < aLines.size(); ++line) {
         const QString& text = aLines[line];
+        // a whole line at once first: the loop below stops at the first hit and cannot be vectorised
+        const char16_t* chars = QStringView(text).utf16();
+        bool any = false;
+        for (qsizetype i = 0; i < text.size(); ++i) any |= (chars[i] < 0x20) | (chars[i] == 0x7F);
+        if (!any) continue;
         for (qsizetype i = 0; i < text.size(); ++i) {
             if (text[i].unicode() >= 0x20 && text[i].unicode() != 0x7F) continue;
             throw EInOutError(Format("TSaveToKaveloMFile.CreateInputFile : Run %d: line %d of the input file would hold the "
@@ -92,6 +98,18 @@ QString ReplaceLastInLast(const QString& aText, qsizetype aCount, const QString&
     return result.replace(at, aFrom.size(), aTo);
 }
 
+// FixWidth's field appended to aLine: a line of several fields is made without a copy per field
+void AppendFixWidth(QString& aLine, QStringView aText, int aWidth)
+{
+    if (aText.size() > aWidth) {
+        aLine += aText.left(aWidth - 1);
+        return;
+    }
+    const qsizetype end = aLine.size() + aWidth;
+    aLine += aText;
+    aLine.resize(end, QLatin1Char(' '));
+}
+
 bool HasDirectory(const QString& aPath)
 {
     return aPath.contains(QLatin1Char('/')) || aPath.contains(QLatin1Char('\\'));
@@ -115,8 +133,9 @@ const QStringList& TSaveToKaveloMFile::getInputList() const
 
 QString TSaveToKaveloMFile::FixWidth(const QString& aText, int aWidth)
 {
-    if (aText.size() > aWidth) return aText.left(aWidth - 1);
-    return aText.leftJustified(aWidth, QLatin1Char(' '));
+    QString field;
+    AppendFixWidth(field, aText, aWidth);
+    return field;
 }
 
 QString TSaveToKaveloMFile::FitNumber(double aValue, int aMaxLength, bool aAppendPoint)
@@ -157,7 +176,15 @@ QString TSaveToKaveloMFile::NumberTextField(const QString& aText, int aWidth)
 
 QString TSaveToKaveloMFile::DriftText(double aValue)
 {
-    return Format("%10.5e", {aValue});
+    if (!std::isfinite(aValue)) return Format("%10.5e", {aValue});
+    // Format's "%10.5e" (five digits, at least three in the exponent) without parsing the format on
+    // every application row; printf rounds as exactly as Format does
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.4E", aValue);
+    QString text = QString::fromLatin1(buffer);
+    const qsizetype e = text.indexOf(QLatin1Char('E'));
+    while (text.size() - e - 2 < 3) text.insert(e + 2, QLatin1Char('0'));
+    return text.rightJustified(10, QLatin1Char(' '));
 }
 
 void TSaveToKaveloMFile::AddDashLine()
@@ -165,14 +192,22 @@ void TSaveToKaveloMFile::AddDashLine()
     FOutputList << kDash;
 }
 
-void TSaveToKaveloMFile::AddValueLine(const QString& aValue, const QString& aComment)
-{
-    FOutputList << aValue.leftJustified(12, QLatin1Char(' ')) + aComment;
-}
-
 void TSaveToKaveloMFile::AddIndentedLine(int aIndent, const QString& aValue, const QString& aComment)
 {
-    FOutputList << QString(aIndent, QLatin1Char(' ')) + aValue.leftJustified(12, QLatin1Char(' ')) + aComment;
+    // most lines of the file are made here: one allocation each
+    const qsizetype valueEnd = aIndent + std::max<qsizetype>(aValue.size(), 12);
+    QString line;
+    line.reserve(valueEnd + aComment.size());
+    line.resize(aIndent, QLatin1Char(' '));
+    line += aValue;
+    line.resize(valueEnd, QLatin1Char(' '));
+    line += aComment;
+    FOutputList << line;
+}
+
+void TSaveToKaveloMFile::AddValueLine(const QString& aValue, const QString& aComment)
+{
+    AddIndentedLine(0, aValue, aComment);
 }
 
 void TSaveToKaveloMFile::AddIndentedWidthLine(int aIndent, int aWidth, const QString& aValue, const QString& aComment)
@@ -233,13 +268,14 @@ bool TSaveToKaveloMFile::IsHighKocRun() const
 TOutputOption TSaveToKaveloMFile::OutputOption() const
 {
     if (FOutputOptionSet || !TApplicationSettings::Created()) return FOutputOption;
-    return TExecuteOptions::Load(TApplicationSettings::GetSingleton(), 1).OutputOption;
+    return TExecuteOptions::LoadOutputOption(TApplicationSettings::GetSingleton());
 }
 
 void TSaveToKaveloMFile::CreateInputFile(int aRunID, bool aSaveToFile, int aLatEntryType)
 {
     FRunID = aRunID;
     FOutputList.clear();
+    FdcLateralEntryModel.reset();
     FillCollections();
     CheckSubstance();
     FOutputPath = TRunFiles::RunFileIn(TRunFiles::RunDirOf(FdcProjectIdx->PATH()), FRunID, QStringLiteral(".txw"));
@@ -328,20 +364,15 @@ void TSaveToKaveloMFile::DeleteOldRunFiles()
 {
     const QString folder = QFileInfo(FOutputPath).absolutePath();
     const std::string id = std::to_string(FRunID);
+    // the part of the name before its first "." or "_", whichever comes first, is the run id; a name without "." is no run file
+    const auto isRunFile = [&id](std::string_view aName) {
+        if (aName.size() <= id.size() || aName.compare(0, id.size(), id) != 0) return false;
+        if (aName[id.size()] != '.' && aName[id.size()] != '_') return false;
+        return aName.find('.') != std::string_view::npos && std::min(aName.find('.'), aName.find('_')) == id.size();
+    };
     QStringList failed;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.toStdU16String(), error)) {
-        const std::string name = entry.path().filename().string();
-        // a cheap look at the name first: the folder holds the files of every run
-        if (name.compare(0, id.size(), id) != 0 || name.size() == id.size() || (name[id.size()] != '.' && name[id.size()] != '_')) continue;
-        const auto point = name.find('.');
-        if (point == std::string::npos) continue;
-        const auto underscore = name.find('_');
-        if ((underscore < point ? underscore : point) != id.size()) continue;
-        std::error_code isFile;
-        if (entry.is_directory(isFile)) continue;
-        if (!QFile::remove(QString::fromStdU16String(entry.path().u16string()))) failed << QString::fromStdString(name);
-    }
+    for (const QString& path : FilesNamed(folder, isRunFile))
+        if (!QFile::remove(path)) failed << QFileInfo(path).fileName();
     if (!failed.isEmpty())
         throw EInOutError(Format("Could not delete the old files of run %d in \"%s\": %s", {FRunID, folder, failed.join(QStringLiteral(", "))}));
 }
@@ -558,7 +589,7 @@ void TSaveToKaveloMFile::WriteSection3()
         AddValueLine(FloatField(Checked(w->HTPONDWEIRHEIGHT(), "WATERLAYER.HTPONDWEIRHEIGHT")), QStringLiteral("HgtCrePnd (m)       ! Height of the weir crest at outflow [0.1|5]"));
         AddValueLine(FloatField(Checked(w->HTPONDWEIRWIDTH(), "WATERLAYER.HTPONDWEIRWIDTH")), QStringLiteral("WidCrePnd (m)       ! Width of the weir crest at outflow [0.01|10]"));
         AddLine(QString());
-        if (GenLateralEntryModel(Run()->OPTLATENTRYMODEL())->Item(0)->OPTLATERALENTRYMODEL() == kModelPRZM) {
+        if (LateralEntryModel()->OPTLATERALENTRYMODEL() == kModelPRZM) {
             AddIndentedLine(4, QStringLiteral("* If application option OptLoa is 'PRZM' then specify"));
             AddIndentedLine(4, FloatField(Checked(w->HTPONDAREAEROSION(), "WATERLAYER.HTPONDAREAEROSION")),
                             QStringLiteral("AreaErsSurPndInp (ha)  ! Size of the eroding area around the pond [0|100]"));
@@ -797,10 +828,10 @@ void TSaveToKaveloMFile::WriteSubstanceProperties(const QString& aCode, const QS
             AddLine(QString::fromLatin1(p.Keyword));
             continue;
         }
-        const QString keyword = QString::fromLatin1(p.Keyword) + aCode;
-        AddValueLine(PlugInNumber(KORAInfoValue(aInfo, QString::fromLatin1(p.Name)), keyword), keyword + QString::fromLatin1(p.Rest));
-        if (p.More1) AddLine(kMoreValues + QString::fromLatin1(p.More1));
-        if (p.More2) AddLine(kMoreValues + QString::fromLatin1(p.More2));
+        const QString keyword = QLatin1String(p.Keyword) + aCode;
+        AddValueLine(PlugInNumber(KORAInfoValue(aInfo, QString::fromLatin1(p.Name)), keyword), keyword + QLatin1String(p.Rest));
+        if (p.More1) AddLine(kMoreValues + QLatin1String(p.More1));
+        if (p.More2) AddLine(kMoreValues + QLatin1String(p.More2));
     }
     AddLine(QString());
     if (aParent) {
@@ -817,17 +848,24 @@ void TSaveToKaveloMFile::WriteSubstanceProperties(const QString& aCode, const QS
     AddLine(QString());
 }
 
+const TdciLATERALENTRYMODEL* TSaveToKaveloMFile::LateralEntryModel()
+{
+    // sections 3 and 8 both ask; one query per file
+    if (!FdcLateralEntryModel) FdcLateralEntryModel = GenLateralEntryModel(Run()->OPTLATENTRYMODEL());
+    return FdcLateralEntryModel->Item(0);
+}
+
 void TSaveToKaveloMFile::WriteSection8()
 {
-    const auto model = GenLateralEntryModel(Run()->OPTLATENTRYMODEL());
-    const int modelID = static_cast<int>(model->Item(0)->OPTLATERALENTRYMODEL());
+    const TdciLATERALENTRYMODEL* model = LateralEntryModel();
+    const int modelID = static_cast<int>(model->OPTLATERALENTRYMODEL());
     WriteSectionBanner(QStringLiteral("8"), QStringLiteral("Loadings"));
     AddLine(QString());
     AddLine(QStringLiteral("* OptLoa options for loading type"));
     AddLine(QStringLiteral("* DriftOnly  spray drift only entry route"));
     AddLine(QStringLiteral("* MACRO      drainage calculated by MACRO"));
     AddLine(QStringLiteral("* PRZM       runoff and erosion calculated by PRZM"));
-    AddValueLine(FixWidth(model->Item(0)->CAPTION(), 12), QStringLiteral("OptLoa         ! Loading option [DriftOnly, MACRO, PRZM]"));
+    AddValueLine(FixWidth(model->CAPTION(), 12), QStringLiteral("OptLoa         ! Loading option [DriftOnly, MACRO, PRZM]"));
     AddLine(QString());
     AddLine(QStringLiteral("* Stretch for all loading types"));
     AddLine(QStringLiteral("Yes     OptLoaStr   ! Loading to full stretch of water body [Yes|No]"));
@@ -857,7 +895,8 @@ void TSaveToKaveloMFile::WriteSection8()
         AddLine(QString());
     }
     if (modelID == kModelMACRO || modelID == kModelPRZM) WriteLateralEntryFiles(modelID);
-    if (GenHydrologyType(w->HYDROLOGYTYPEID())->Item(0)->HYDROLOGYTYPEID() != kHydrologyConstant) WriteUpstreamCatchment();
+    // section 3 found the hydrology type row of this key
+    if (w->HYDROLOGYTYPEID() != kHydrologyConstant) WriteUpstreamCatchment();
     AddLine(QString());
     AddDashLine();
 }
@@ -873,8 +912,19 @@ void TSaveToKaveloMFile::WriteApplicationRows()
         const QString interception =
             focus ? FitNumber(Checked(a.INTERCEPTION(), "ABSOLUTEAPPLICATIONS.INTERCEPTION") / 100.0, 6, false) : QStringLiteral("0");
         const double drift = rateValue * Checked(a.DRIFTPERC(), "ABSOLUTEAPPLICATIONS.DRIFTPERC");
-        AddLine(FixWidth(aDate + QStringLiteral("-09h00"), 24) + FixWidth(aType, 15) + FixWidth(rate, 8) + QLatin1Char(' ') +
-                FixWidth(interception, 6) + QLatin1Char(' ') + FixWidth(DriftText(drift), 12) + QStringLiteral("   0"));
+        // FixWidth of each field, written into the line instead of into a copy per field
+        QString line;
+        line.reserve(24 + 15 + 8 + 1 + 6 + 1 + 12 + 4);
+        const auto field = [&line](const QString& aText, int aWidth) { AppendFixWidth(line, aText, aWidth); };
+        field(aDate + QStringLiteral("-09h00"), 24);
+        field(aType, 15);
+        field(rate, 8);
+        line += QLatin1Char(' ');
+        field(interception, 6);
+        line += QLatin1Char(' ');
+        field(DriftText(drift), 12);
+        line += QLatin1String("   0");
+        AddLine(line);
     };
     const QStringList patDates = GetPATDateList(static_cast<int>(FdcApplicationSchemeIdx->APPLICATIONSCHEMEID()));
     if (!patDates.isEmpty()) {

@@ -97,6 +97,7 @@ private:
     void WriteUpstreamCorrectionFactors();
 
     TdciRUNS* Run() const { return FdcRunIdx; }
+    const TdciLATERALENTRYMODEL* LateralEntryModel();
 
     int FRunID;
     QStringList FOutputList;
@@ -117,6 +118,7 @@ private:
     std::unique_ptr<TdcAPPLICATIONSCHEMES> FdcApplicationScheme;
     TdciAPPLICATIONSCHEMES* FdcApplicationSchemeIdx = nullptr;
     std::unique_ptr<TdcLATERALENTRYTYPE> FdcLateralEntryType;
+    std::unique_ptr<TdcLATERALENTRYMODEL> FdcLateralEntryModel;
     int NumSeg = 0;
     TKORAInterface* iKora;
     const QStringList* HighKOCList = nullptr;

@@ -71,6 +71,17 @@ namespace {
 // The entry named aName and the position of its "=", or nullptr.
 const QString* FindInfo(const QStringList& aInfo, const QString& aName, qsizetype& aEqualsAt)
 {
+    // names that differ in case have the same length, so only an entry with its "=" just after
+    // a name of that length can match: most entries are passed over without a comparison
+    const qsizetype size = aName.size();
+    if (!aName.contains(QLatin1Char('='))) {
+        for (const QString& entry : aInfo)
+            if (entry.size() > size && entry[size] == QLatin1Char('=') && QStringView(entry).left(size).compare(aName, Qt::CaseInsensitive) == 0) {
+                aEqualsAt = size;
+                return &entry;
+            }
+        return nullptr;
+    }
     for (const QString& entry : aInfo) {
         aEqualsAt = entry.indexOf(QLatin1Char('='));
         if (aEqualsAt >= 0 && QStringView(entry).left(aEqualsAt).compare(aName, Qt::CaseInsensitive) == 0) return &entry;

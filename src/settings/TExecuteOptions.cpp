@@ -76,15 +76,20 @@ QStringList TExecuteOptions::CoreChoices(int aMachineCoreCount)
     return choices;
 }
 
+TOutputOption TExecuteOptions::LoadOutputOption(const TApplicationSettings& aSettings)
+{
+    switch (aSettings.HKCUGetInt(kOutputOption)) {
+    case 2: return TOutputOption::AllGraphs;
+    case 3: return TOutputOption::NoOutput;
+    default: return TOutputOption::SelectedPerRun;
+    }
+}
+
 TExecuteOptions TExecuteOptions::Load(const TApplicationSettings& aSettings, int aMaxNrOfCores)
 {
     TExecuteOptions o;
     o.DoExecute = aSettings.HKCUGetBool(kDoExecute);
-    switch (aSettings.HKCUGetInt(kOutputOption)) {
-    case 2: o.OutputOption = TOutputOption::AllGraphs; break;
-    case 3: o.OutputOption = TOutputOption::NoOutput; break;
-    default: o.OutputOption = TOutputOption::SelectedPerRun; break;
-    }
+    o.OutputOption = LoadOutputOption(aSettings);
     switch (aSettings.HKCUGetInt(kWindowStyle)) {
     case 1: o.WindowStyle = TWindowMode::wmSHOWMINIMIZED; break;
     case 2: o.WindowStyle = TWindowMode::wmNORMAL; break;

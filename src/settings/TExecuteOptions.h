@@ -45,6 +45,8 @@ struct TExecuteOptions {
     // output choice and as hidden; a core count outside 1..aMaxNrOfCores reads
     // as 0; an unknown place as this computer, a most-tasks count below 1 as the default.
     static TExecuteOptions Load(const TApplicationSettings& aSettings, int aMaxNrOfCores);
+    // The output choice alone, as Load reads it: the writer asks for it once per run.
+    static TOutputOption LoadOutputOption(const TApplicationSettings& aSettings);
     // Writes the values back.
     void Save(TApplicationSettings& aSettings) const;
 

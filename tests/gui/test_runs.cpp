@@ -1,25 +1,34 @@
 #include "WriterFixture.h"
 
+#include "RecordingViewer.h"
 #include "SpecialEnvUtils.h"
+#include "TCalculationProgress.h"
 #include "TModel.h"
+#include "TfrmApplicationSchemes.h"
+#include "TfrmExecuteOptions.h"
 #include "TfrmFindInGrid.h"
+#include "TfrmInitialConcentrations.h"
 #include "TfrmRuns.h"
+#include "ui_TfrmExecuteOptions.h"
 #include "ui_TfrmRuns.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QGroupBox>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <QApplication>
-#include <QDialog>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace writertest;
 
@@ -51,17 +60,21 @@ public:
     void UseModel(const QString& aProgram)
     {
         ASSERT_TRUE(QFile::link(aProgram, TModel::ModelProgramPath()));
-        ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MET_ROOT), TApplicationSettings::GetSingleton().DriveRoot() + QStringLiteral("PELKA")));
+        ASSERT_TRUE(
+            QFile::link(QStringLiteral(KAVELO_MET_ROOT), TApplicationSettings::GetSingleton().DriveRoot() + QStringLiteral("PELKA")));
     }
+    // With aCores 0 the run options dialog asks.
     TfrmRuns& Open(int aCores = 2, bool aExecute = true)
     {
         FWindow = std::make_unique<TfrmRuns>(&DB(), kProject);
-        FTester = std::make_unique<QAbstractItemModelTester>(FWindow->Connector().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-        FWindow->SetOptionsSource([aCores, aExecute](int, TCalculationOptions& aOptions) {
-            aOptions.Cores = aCores;
-            aOptions.Execute = aExecute;
-            return true;
-        });
+        FTester =
+            std::make_unique<QAbstractItemModelTester>(FWindow->Connector().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        if (aCores > 0)
+            FWindow->SetOptionsSource([aCores, aExecute](int, TCalculationOptions& aOptions) {
+                aOptions.Cores = aCores;
+                aOptions.Execute = aExecute;
+                return true;
+            });
         FWindow->show();
         return *FWindow;
     }
@@ -114,7 +127,8 @@ TEST_F(RunsWindowTest, ShowsTheRunsOfTheProjectWithTheSubstanceChoice)
     EXPECT_TRUE(W().findChild<QGroupBox*>("grpBrowse")->title().contains(" Runs of project Example "));
     const QStringList headers = [&] {
         QStringList h;
-        for (int c = 1; c < W().Connector().Model()->columnCount(); ++c) h << W().Connector().Model()->headerData(c, Qt::Horizontal).toString();
+        for (int c = 1; c < W().Connector().Model()->columnCount(); ++c)
+            h << W().Connector().Model()->headerData(c, Qt::Horizontal).toString();
         return h;
     }();
     EXPECT_EQ(headers.size(), 48);
@@ -209,18 +223,20 @@ TEST_F(RunsWindowTest, ACancelEndsTheRunningModelsAndKeepsTheFinishedRuns)
         QObject::connect(aCalculation, &TCalculation::Progress, &W(), [&, aCalculation](int aFinished, int aBusy, int) {
             if (aFinished == 1 && aBusy == 2 && !aCalculation->CancelRequested()) {
                 disabledWhileRunning = !W().actCalculate->isEnabled() && !W().actProjects->isEnabled() && !W().Grid()->isEnabled();
-                shownWhileRunning = QStringList{Results(1), Results(4)};
+                shownWhileRunning = QStringList{Results(1), Results(4), W().Progress()->Bar()->text()};
                 // the window is not closed while the models run
                 W().close();
                 EXPECT_TRUE(W().isVisible());
-                aCalculation->Cancel();
+                EXPECT_TRUE(W().Progress()->isVisible());
+                W().Progress()->CancelButton()->click();
             }
         });
     });
     W().actCalculate->trigger();
     EXPECT_TRUE(disabledWhileRunning);
     // each status change showed in its row at once: run 1 ended, run 4 waited
-    EXPECT_EQ(shownWhileRunning, (QStringList{"Available", "Prepared"}));
+    EXPECT_EQ(shownWhileRunning, (QStringList{"Available", "Prepared", "1 of 6 runs finished"}));
+    EXPECT_FALSE(W().Progress()->isVisible());
     EXPECT_EQ(Results(1), "Available");
     for (int run : {2, 3}) EXPECT_FALSE(ReadText(RunFile(run, "times")).contains("end")) << "run " << run << " was not ended";
     for (int run : {4, 5, 6}) EXPECT_FALSE(QFileInfo::exists(RunFile(run, "times"))) << "run " << run << " was started";
@@ -241,9 +257,10 @@ TEST_F(RunsWindowTest, AChangedSubstanceInvalidatesAvailableResultsOnce)
         edited = aGUID;
         DB().ExecuteDirect("UPDATE RUNS SET SUBSTANCECHECKSUM='before the edit' WHERE RUNID IN (1, 2, 3)");
     });
-    FDialogs.Expect("warning", "The substance of the next runs is changed; the results are invalidated:\n\r\n\r"
-                               "- project Example, Run D1 ditch drift only, Substance Parent-A\n\r"
-                               "- project Example, Run R1 stream drift only, Substance Parent-A");
+    FDialogs.Expect("warning",
+                    "The substance of the next runs is changed; the results are invalidated:\n\r\n\r"
+                    "- project Example, Run D1 ditch drift only, Substance Parent-A\n\r"
+                    "- project Example, Run R1 stream drift only, Substance Parent-A");
     W().actSubstance->trigger();
     EXPECT_EQ(edited, kParentA);
     EXPECT_EQ(FDialogs.Log.size(), 1);
@@ -290,6 +307,11 @@ TEST_F(RunsWindowTest, ALockedRunKeepsItsTimeStepsAndOutputChoicesAdjustable)
     EXPECT_EQ(f.cbxTargetLayer->currentIndex(), 0);
     FDialogs.Expect("question", "Do you want to cancel the changes to this item of Runs?", QStringLiteral("Yes"));
     W().actCancel->trigger();
+
+    // a locked run is selected for a calculation like any other
+    const bool selected = StoredSelected(1);
+    DoubleClick(1);
+    EXPECT_EQ(StoredSelected(1), !selected);
 }
 
 TEST_F(RunsWindowTest, TheCorrectionFactorsButtonOfALockedRunNeedsAStandardStream)
@@ -361,9 +383,11 @@ TEST_F(RunsWindowTest, ACopiedRunTakesItsDetailsAndADeleteAsksAboutThem)
     EXPECT_EQ(contents->Count(), count);
     contents->Close();
 
-    FDialogs.Expect("question",
-                    QStringLiteral("Deleting this item will also delete %1 item(s) from table InitialConcSediment, do you want to continue ?").arg(count),
-                    QStringLiteral("Cancel"));
+    FDialogs.Expect(
+        "question",
+        QStringLiteral("Deleting this item will also delete %1 item(s) from table InitialConcSediment, do you want to continue ?")
+            .arg(count),
+        QStringLiteral("Cancel"));
     W().actDelete->trigger();
     EXPECT_EQ(W().Connector().SelectedObject(), copy);
 }
@@ -477,4 +501,117 @@ TEST_F(RunsWindowTest, ANewRunBelongsToTheProjectAndStoresTheChosenSubstance)
     EXPECT_EQ(stored->Item(0)->SUBSTANCECHECKSUM(), TKORAInterface::GetSubstanceChecksumByGUID(stored->Item(0)->SUBSTANCEGUID()));
     EXPECT_EQ(TKORAInterface::GetSubstanceCodeByGUID(stored->Item(0)->SUBSTANCEGUID()), "HighKoc-C");
     EXPECT_EQ(W().Form()->edtRunID->text(), QString::number(run->RUNID()));
+}
+
+TEST_F(RunsWindowTest, TheEditorsOfTheRunsSchemeInitialContentsAndCorrectionFactorsOpenOnTheRun)
+{
+    Open();
+    Select(6);
+    const QString scheme = QString::number(TCollectionGenerator::GenRun(6, false)->Item(0)->APPLICATIONSCHEMEID());
+    struct Case {
+        std::function<void()> Trigger;
+        const char* Class;
+        QString ItemID;
+    };
+    const Case cases[] = {
+        {[&] { W().actApplicationSchemes->trigger(); }, "TfrmApplicationSchemes", scheme},
+        {[&] { W().findChild<QToolButton*>("cbxApplicationSchemeLookup")->click(); }, "TfrmApplicationSchemes", scheme},
+        {[&] { W().findChild<QPushButton*>("btnInitialContentSediment")->click(); }, "TfrmInitialConcentrations", "6"},
+        {[&] { W().actInitialConditions->trigger(); }, "TfrmInitialConcentrations", "6"},
+        {[&] { W().findChild<QPushButton*>("btnCF")->click(); }, "TfrmCFMetaboliteUpstreamCatchment", ""},
+        {[&] { W().actAbout->trigger(); }, "TfrmAbout", ""},
+    };
+    for (const Case& c : cases) {
+        TModalSeen seen;
+        QString itemID;
+        CloseNextModal(seen, [&](QWidget* aWindow) {
+            if (auto* schemes = qobject_cast<TfrmApplicationSchemes*>(aWindow)) itemID = schemes->Connector().SelectedItemID();
+            if (auto* contents = qobject_cast<TfrmInitialConcentrations*>(aWindow)) itemID = contents->ItemID();
+        });
+        c.Trigger();
+        EXPECT_EQ(seen.ClassName, c.Class);
+        EXPECT_EQ(itemID, c.ItemID) << c.Class;
+        // back on the same run
+        EXPECT_EQ(W().Connector().SelectedItemID(), "6") << c.Class;
+    }
+}
+
+TEST_F(RunsWindowTest, ARefreshTakesTheStatusesFromTheRunFolderButKeepsInvalid)
+{
+    struct Case {
+        int Run;
+        const char* Stored;
+        const char* Files;
+        const char* Shown;
+    };
+    const Case cases[] = {
+        {1, "Available", "err sum", "Error"}, {2, "", "wrn sum", "Warning"},   {3, "Error", "sum", "Available"},
+        {4, "Invalid", "err", "Invalid"},     {5, "Prepared", "", "Prepared"}, {6, "Available", "wrn", "Available"},
+    };
+    ASSERT_TRUE(QDir().mkpath(RunDir()));
+    for (const Case& c : cases) {
+        DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET RUNRESULTS='%1' WHERE RUNID=%2").arg(c.Stored).arg(c.Run));
+        for (const QString& ext : QString::fromLatin1(c.Files).split(' ', Qt::SkipEmptyParts))
+            WriteText(RunFile(c.Run, ext.toLatin1().constData()), "x");
+    }
+    WriteText(RunDir() + "/notes.err", "not a run's file");
+    Open();
+    for (const Case& c : cases) {
+        EXPECT_EQ(Results(c.Run), c.Shown) << c.Run;
+        EXPECT_EQ(Stored(c.Run), c.Shown) << c.Run;
+    }
+}
+
+TEST_F(RunsWindowTest, TheRunOptionsDialogDecidesWhetherTheModelRuns)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    Open(0);
+    SelectOnly({1, 6});
+    // Cancel: nothing is written
+    TModalSeen seen;
+    CloseNextModal(seen);
+    W().actCalculate->trigger();
+    EXPECT_EQ(seen.ClassName, "TfrmExecuteOptions");
+    EXPECT_FALSE(QFileInfo::exists(RunFile(1, "txw")));
+    // only the input files
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<TfrmExecuteOptions*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->Form()->rbGenerateOnly->setChecked(true);
+        dialog->accept();
+    });
+    FDialogs.Expect("information", "Finished all 2 runs.");
+    W().actCalculate->trigger();
+    EXPECT_TRUE(QFileInfo::exists(RunFile(1, "txw")));
+    EXPECT_FALSE(QFileInfo::exists(RunFile(1, "times")));
+}
+
+TEST_F(RunsWindowTest, TheFilesOfTheSelectedRunOpenAsPages)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    TRecordingViewer viewer;
+    Open();
+    W().SetHTMLViewer(&viewer);
+    Select(1);
+    FDialogs.Expect("error", "has not been prepared yet. Use the Calculate button");
+    W().actViewInputFile->trigger();
+    FDialogs.Expect("error", "The error file is not found. Try to calculate the run (again) first.");
+    W().actSummaryFile->trigger();
+    EXPECT_TRUE(viewer.Pages.isEmpty());
+
+    // the preview is written in memory only
+    W().actPreviewInputFile->trigger();
+    ASSERT_EQ(viewer.Pages.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(RunFile(1, "txw")));
+
+    SelectOnly({1});
+    FDialogs.Expect("information", "Finished all 1 runs.");
+    W().actCalculate->trigger();
+    Select(1);
+    W().actViewInputFile->trigger();
+    W().actSummaryFile->trigger();
+    W().actReportFile->trigger();
+    ASSERT_EQ(viewer.Pages.size(), 4);
+    for (const QString& page : viewer.Pages) EXPECT_TRUE(QFileInfo::exists(page)) << page.toStdString();
 }

@@ -1,3 +1,4 @@
+#include "DelphiFormat.h"
 #include "TSaveToKaveloMFile.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,11 @@ TEST(WriterFormat, YesNoAndDrift)
     EXPECT_EQ(W::DriftText(0.5 * 2.77), QStringLiteral("1.3850E+000"));
     EXPECT_EQ(W::DriftText(0), QStringLiteral("0.0000E+000"));
     EXPECT_EQ(W::DriftText(12345.678), QStringLiteral("1.2346E+004"));
+    // the drift column is written without the general formatter: it must agree with it everywhere,
+    // at rounding ties, at three-digit exponents and below zero
+    for (const double v : {1.23445, 1.23455, 9.99995, 9.99994999, 0.000123455, 1e-5, 2.5e-300, 1.7e308, 4.9e-324, -0.0, -3.14159265,
+                           -1e100, 6.02214076e23, 123456789.0, 0.1 + 0.2, 1.0 / 3.0})
+        EXPECT_EQ(W::DriftText(v), Format("%10.5e", {v})) << v;
 }
 
 TEST(WriterFormat, FitNumberOfTheApplicationColumns)

@@ -99,8 +99,8 @@ private:
     QTemporaryDir FDir;
 };
 
-// The wall time of the calculation on this computer, for the cluster's comparison.
-double gLocalWall = 0;
+// The overhead per run of the calculation on this computer, for the cluster's comparison.
+double gLocalOverheadMs = -1;
 
 void Calculate(benchmark::State& state, const QStringList& aWhere, bool aOnCluster)
 {
@@ -140,9 +140,11 @@ void Calculate(benchmark::State& state, const QStringList& aWhere, bool aOnClust
         state.counters["models_s"] = modelSeconds;
         state.counters["ideal_s"] = ideal;
         state.counters["ratio"] = wall / ideal;
-        state.counters["overhead_per_task_ms"] = (wall - ideal) * kCores / kRuns * 1000;
-        if (!aOnCluster) gLocalWall = wall;
-        if (aOnCluster && gLocalWall > 0) state.counters["cluster_extra_per_task_ms"] = (wall - gLocalWall) * kCores / kRuns * 1000;
+        // the model's own times vary with the machine's load: the overhead is measured against them
+        const double overheadMs = (wall - ideal) * kCores / kRuns * 1000;
+        state.counters["overhead_per_task_ms"] = overheadMs;
+        if (!aOnCluster) gLocalOverheadMs = overheadMs;
+        if (aOnCluster && gLocalOverheadMs >= 0) state.counters["cluster_extra_per_task_ms"] = overheadMs - gLocalOverheadMs;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "FileUtils.h"
 #include "KaveloTables.gen.h"
+#include "TRunReport.h"
 #include "TApplicationLifetime.h"
 #include "TApplicationSettings.h"
 #include "TApplicationTexts.h"
@@ -16,7 +17,6 @@
 #include "TModelList.h"
 #include "TRunChecks.h"
 #include "TRunFiles.h"
-#include "TRunReport.h"
 #include "TSubstanceChanges.h"
 
 #include <QCommandLineParser>
@@ -30,13 +30,13 @@
 #include <QSet>
 #include <QSocketNotifier>
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -270,21 +270,21 @@ const QMap<QString, QStringList> kCommandOptions{
 
 void TCommandLine::DefineOptions()
 {
-    FParser.setApplicationDescription(
-        QStringLiteral("Runs the projects of the database without windows; without arguments the program opens its windows.\n\n"
-                       "Commands:\n"
-                       "  list [--project P] [--json]              the projects, or the runs of one project with their status\n"
-                       "  check --project P [--runs SPEC]          the run and substance checks; writes no files\n"
-                       "  calculate --project P [--runs SPEC | --all | --failed] [--cores N]\n"
-                       "            [--generate-only] [--outputs selected|all|none] [--yes]\n"
-                       "            [--slurm [--partition P] [--max-tasks N]]\n"
-                       "                                           calculates runs (without a choice: the project's selected runs);\n"
-                       "                                           with --slurm as one job array on a Slurm cluster\n"
-                       "  status --project P [--runs SPEC] [--json] the status of runs\n"
-                       "  report RUN [--output FILE]               writes the summary report page of a run and prints its path\n\n"
-                       "P is a project's name or id. SPEC is a list of run ids and ranges, \"1,4,10-20\"; a range takes the\n"
-                       "project's runs within it. Exit codes: 0 done (every run \"Available\"), 1 some run ended otherwise,\n"
-                       "2 bad usage or unknown project or run, 3 the program cannot start, 130 cancelled (SIGINT, SIGTERM)."));
+    FParser.setApplicationDescription(QStringLiteral(
+        "Runs the projects of the database without windows; without arguments the program opens its windows.\n\n"
+        "Commands:\n"
+        "  list [--project P] [--json]              the projects, or the runs of one project with their status\n"
+        "  check --project P [--runs SPEC]          the run and substance checks; writes no files\n"
+        "  calculate --project P [--runs SPEC | --all | --failed] [--cores N]\n"
+        "            [--generate-only] [--outputs selected|all|none] [--yes]\n"
+        "            [--slurm [--partition P] [--max-tasks N]]\n"
+        "                                           calculates runs (without a choice: the project's selected runs);\n"
+        "                                           with --slurm as one job array on a Slurm cluster\n"
+        "  status --project P [--runs SPEC] [--json] the status of runs\n"
+        "  report RUN [--output FILE]               writes the summary report page of a run and prints its path\n\n"
+        "P is a project's name or id. SPEC is a list of run ids and ranges, \"1,4,10-20\"; a range takes the\n"
+        "project's runs within it. Exit codes: 0 done (every run \"Available\"), 1 some run ended otherwise,\n"
+        "2 bad usage or unknown project or run, 3 the program cannot start, 130 cancelled (SIGINT, SIGTERM)."));
     FParser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, check, calculate, status or report"));
     FParser.addOptions({
         {QStringLiteral("help"), QStringLiteral("Shows this help.")},
@@ -326,7 +326,8 @@ void TCommandLine::CheckOptions()
     }
     for (const QString& option : FParser.optionNames()) {
         if (option == QStringLiteral("database")) continue;
-        if (!kCommandOptions.value(FCommand).contains(option)) throw EUsage(Format("--%s is not an option of %s", {option, FCommand}));
+        if (!kCommandOptions.value(FCommand).contains(option))
+            throw EUsage(Format("--%s is not an option of %s", {option, FCommand}));
     }
     if (FCommand != QStringLiteral("list") && FCommand != QStringLiteral("report") && !FParser.isSet(QStringLiteral("project")))
         throw EUsage(Format("%s needs --project", {FCommand}));
@@ -342,8 +343,7 @@ void TCommandLine::CheckOptions()
     if (FParser.isSet(QStringLiteral("cores"))) {
         bool ok = false;
         const int cores = FParser.value(QStringLiteral("cores")).toInt(&ok);
-        if (!ok || cores < 1)
-            throw EUsage(Format("--cores \"%s\" is not a number of cores of 1 or more", {FParser.value(QStringLiteral("cores"))}));
+        if (!ok || cores < 1) throw EUsage(Format("--cores \"%s\" is not a number of cores of 1 or more", {FParser.value(QStringLiteral("cores"))}));
     }
     const bool slurm = FParser.isSet(QStringLiteral("slurm"));
     for (const char* option : {"partition", "max-tasks"})
@@ -525,8 +525,7 @@ QJsonArray TCommandLine::RunsJson(const QList<TRun>& aRuns)
 {
     QJsonArray array;
     for (const TRun& run : aRuns)
-        array.append(
-            QJsonObject{{QStringLiteral("id"), run.ID}, {QStringLiteral("caption"), run.Caption}, {QStringLiteral("status"), run.Status}});
+        array.append(QJsonObject{{QStringLiteral("id"), run.ID}, {QStringLiteral("caption"), run.Caption}, {QStringLiteral("status"), run.Status}});
     return array;
 }
 
@@ -550,15 +549,15 @@ int TCommandLine::List()
     for (const TProject& p : projects) {
         const QList<TRun> runs = ProjectRuns(p.ID);
         if (json)
-            array.append(QJsonObject{
-                {QStringLiteral("id"), p.ID}, {QStringLiteral("caption"), p.Caption}, {QStringLiteral("runs"), RunsJson(runs)}});
+            array.append(QJsonObject{{QStringLiteral("id"), p.ID}, {QStringLiteral("caption"), p.Caption}, {QStringLiteral("runs"), RunsJson(runs)}});
         else
             Out(QStringLiteral("%1\t%2\t%3 runs").arg(p.ID).arg(p.Caption).arg(runs.size()));
     }
     if (json)
-        std::fputs(
-            QJsonDocument(QJsonObject{{QStringLiteral("database"), db.DBPath()}, {QStringLiteral("projects"), array}}).toJson().constData(),
-            stdout);
+        std::fputs(QJsonDocument(QJsonObject{{QStringLiteral("database"), db.DBPath()}, {QStringLiteral("projects"), array}})
+                       .toJson()
+                       .constData(),
+                   stdout);
     return ceOK;
 }
 
@@ -569,8 +568,8 @@ int TCommandLine::Status()
     TSubstanceChanges::InvalidateChangedSubstances(project.ID);
     const QList<TRun> runs = ChosenRuns(project, ProjectRuns(project.ID));
     if (FParser.isSet(QStringLiteral("json")))
-        std::fputs(QJsonDocument(QJsonObject{{QStringLiteral("project"), QJsonObject{{QStringLiteral("id"), project.ID},
-                                                                                     {QStringLiteral("caption"), project.Caption}}},
+        std::fputs(QJsonDocument(QJsonObject{{QStringLiteral("project"),
+                                              QJsonObject{{QStringLiteral("id"), project.ID}, {QStringLiteral("caption"), project.Caption}}},
                                              {QStringLiteral("runs"), RunsJson(runs)}})
                        .toJson()
                        .constData(),
@@ -596,12 +595,9 @@ int TCommandLine::Check()
             if (!problem.isEmpty()) problems << problem;
         // a high sorption is a question before the calculation, not a failure
         const QStringList highKoc = TRunChecks::HighKocCompounds(run);
-        const QString note =
-            highKoc.isEmpty() ? QString() : QStringLiteral(" (Koc >= 30.000 L/kg: %1)").arg(highKoc.join(QStringLiteral(", ")));
+        const QString note = highKoc.isEmpty() ? QString() : QStringLiteral(" (Koc >= 30.000 L/kg: %1)").arg(highKoc.join(QStringLiteral(", ")));
         if (!problems.isEmpty()) ++failed;
-        Out(QStringLiteral("%1\t%2\t%3%4")
-                .arg(r.ID)
-                .arg(problems.isEmpty() ? QStringLiteral("OK") : problems.join(QStringLiteral("; ")), r.Caption, note));
+        Out(QStringLiteral("%1\t%2\t%3%4").arg(r.ID).arg(problems.isEmpty() ? QStringLiteral("OK") : problems.join(QStringLiteral("; ")), r.Caption, note));
     }
     if (failed > 0) Err(Format("%d of %d runs failed their checks.", {failed, static_cast<int>(chosen.size())}));
     return failed > 0 ? ceRunsFailed : ceOK;
@@ -624,14 +620,14 @@ int TCommandLine::Calculate()
     calculation.SetProgressCaption(project.Caption);
     const bool onCluster = FParser.isSet(QStringLiteral("slurm"));
     FStopSignals->OnStop([&calculation, onCluster, this] {
-        FProgress.Line(onCluster
-                           ? QStringLiteral("Cancelling: the job array is cancelled on the cluster, finished runs keep their results.")
-                           : QStringLiteral("Cancelling: running model processes end, nothing new starts."));
+        FProgress.Line(onCluster ? QStringLiteral("Cancelling: the job array is cancelled on the cluster, finished runs keep their results.")
+                                 : QStringLiteral("Cancelling: running model processes end, nothing new starts."));
         calculation.Cancel();
     });
     // a signal during the shutdown finds no calculation any more
-    const std::unique_ptr<TStopSignals, void (*)(TStopSignals*)> forget(FStopSignals.get(),
-                                                                        [](TStopSignals* aSignals) { aSignals->OnStop(nullptr); });
+    const std::unique_ptr<TStopSignals, void (*)(TStopSignals*)> forget(FStopSignals.get(), [](TStopSignals* aSignals) {
+        aSignals->OnStop(nullptr);
+    });
     if (!calculation.CheckHighKoc(ids)) {
         Err(QStringLiteral("kavelo: nothing was calculated: the high sorption warning was not confirmed (give --yes to confirm it)."));
         return TStopSignals::Signalled() ? ceCancelled : ceUsage;

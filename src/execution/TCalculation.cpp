@@ -53,7 +53,9 @@ private:
 };
 
 TCalculation::TCalculation(int aProjectID, QObject* aParent)
-    : QObject(aParent), FProjectID(aProjectID), FRuns(std::make_unique<TdcRUNS>(&TDACDatabaseConnection::GetSingleton().GetDACDatabase()))
+    : QObject(aParent),
+      FProjectID(aProjectID),
+      FRuns(std::make_unique<TdcRUNS>(&TDACDatabaseConnection::GetSingleton().GetDACDatabase()))
 {
     FRuns->SetBoundFilter(QStringLiteral("PROJECTID=?"), {aProjectID});
     FRuns->SetLocateByItemIDMethod(lmDictionary);
@@ -171,8 +173,8 @@ TCalculationResult TCalculation::Run(const QList<int>& aRunIDs, const TCalculati
         result.Jobs = list->Count();
         if (!busy.isEmpty()) Dialogs().ShowError(busy.join(QLatin1Char('\r')));
         if (invalidSubstances > 0 && result.Jobs > 0 && !FCancelRequested)
-            result.Declined = !Dialogs().AskYesNo(QStringLiteral(
-                "One or more runs contain an invalid or incomplete substance and cannot run. Continue with the other runs?"));
+            result.Declined = !Dialogs().AskYesNo(
+                QStringLiteral("One or more runs contain an invalid or incomplete substance and cannot run. Continue with the other runs?"));
     } catch (const Exception& e) {
         // writing an input file failed: the calculation ends here
         result.Error = e.Message();

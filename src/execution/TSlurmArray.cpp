@@ -172,7 +172,9 @@ QString TSlurmArray::NotAnswering(const QString& aName, const TSlurmCommandResul
 QStringList TSlurmArray::SubmitArguments(int aTasks) const
 {
     QStringList arguments{QStringLiteral("--array=0-%1%%2").arg(aTasks - 1).arg(FOptions.MaxTasks), QStringLiteral("--parsable"),
-                          QStringLiteral("--job-name=kavelo"), QStringLiteral("--output=/dev/null")};
+                          // the program's process id tells its arrays from those of other calculations
+                          QStringLiteral("--job-name=kavelo-%1").arg(QCoreApplication::applicationPid()),
+                          QStringLiteral("--output=/dev/null")};
     if (!FOptions.Partition.isEmpty()) arguments << QStringLiteral("--partition=") + FOptions.Partition;
     arguments << FOptions.ExtraArguments;
     return arguments;

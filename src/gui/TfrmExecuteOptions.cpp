@@ -21,6 +21,8 @@ TfrmExecuteOptions::TfrmExecuteOptions(QWidget* aParent) : QDialog(aParent), FUi
     SetMaxNrOfCores(1);
     connect(FUi->rbExecute, &QRadioButton::toggled, this, &TfrmExecuteOptions::UpdateEnabled);
     connect(FUi->rbGenerateOnly, &QRadioButton::toggled, this, &TfrmExecuteOptions::UpdateEnabled);
+    connect(FUi->rbThisComputer, &QRadioButton::toggled, this, &TfrmExecuteOptions::UpdateEnabled);
+    connect(FUi->rbSlurmCluster, &QRadioButton::toggled, this, &TfrmExecuteOptions::UpdateEnabled);
     connect(FUi->btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(FUi->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -61,6 +63,20 @@ int TfrmExecuteOptions::GetNrOfCores() const
     return FUi->cbxNrOfCores->currentIndex() + 1;
 }
 
+TRunPlace TfrmExecuteOptions::GetRunPlace() const
+{
+    return FUi->rbSlurmCluster->isChecked() ? TRunPlace::SlurmCluster : TRunPlace::ThisComputer;
+}
+
+TSlurmOptions TfrmExecuteOptions::GetSlurmOptions() const
+{
+    TSlurmOptions slurm;
+    slurm.Partition = FUi->edtPartition->text().trimmed();
+    slurm.MaxTasks = FUi->spnMaxTasks->value();
+    slurm.ExtraArguments = TSlurmOptions::SplitArguments(FUi->edtSbatchOptions->text());
+    return slurm;
+}
+
 TCalculationOptions TfrmExecuteOptions::Options() const
 {
     TCalculationOptions options;
@@ -68,6 +84,8 @@ TCalculationOptions TfrmExecuteOptions::Options() const
     options.WindowMode = GetWindowStyleOption();
     options.Cores = GetNrOfCores();
     options.OutputOption = GetOutputOption();
+    options.Where = GetRunPlace();
+    options.Slurm = GetSlurmOptions();
     return options;
 }
 
@@ -98,20 +116,45 @@ void TfrmExecuteOptions::ShowStoredOptions()
     case TWindowMode::wmHIDE: FUi->rbHidden->setChecked(true); break;
     }
     FUi->cbxNrOfCores->setCurrentIndex(stored.NrOfCores - 1);
+    (stored.Where == TRunPlace::SlurmCluster ? FUi->rbSlurmCluster : FUi->rbThisComputer)->setChecked(true);
+    FUi->edtPartition->setText(stored.Slurm.Partition);
+    FUi->spnMaxTasks->setValue(stored.Slurm.MaxTasks);
+    // one argument each, quoted where it holds a blank, as the split reads it back
+    QStringList arguments;
+    for (QString argument : stored.Slurm.ExtraArguments) {
+        if (argument.contains(QLatin1Char(' ')) || argument.contains(QLatin1Char('"'))) {
+            argument.replace(QLatin1Char('"'), QStringLiteral("\"\"\""));
+            argument = QLatin1Char('"') + argument + QLatin1Char('"');
+        }
+        arguments << argument;
+    }
+    FUi->edtSbatchOptions->setText(arguments.join(QLatin1Char(' ')));
     UpdateEnabled();
 }
 
 void TfrmExecuteOptions::UpdateEnabled()
 {
     const bool execute = !FUi->rbGenerateOnly->isChecked();
-    FUi->grpWindowType->setEnabled(execute);
-    FUi->grpMultiCore->setEnabled(execute);
+    const bool cluster = FUi->rbSlurmCluster->isChecked();
+    FUi->grpWindowType->setEnabled(execute && !cluster);
+    FUi->grpMultiCore->setEnabled(execute && !cluster);
+    FUi->grpWhere->setEnabled(execute);
+    for (QWidget* w : {static_cast<QWidget*>(FUi->lblPartition), static_cast<QWidget*>(FUi->edtPartition),
+                       static_cast<QWidget*>(FUi->lblMaxTasks), static_cast<QWidget*>(FUi->spnMaxTasks),
+                       static_cast<QWidget*>(FUi->lblSbatchOptions), static_cast<QWidget*>(FUi->edtSbatchOptions)})
+        w->setEnabled(cluster);
 }
 
 void TfrmExecuteOptions::done(int aResult)
 {
     if (aResult == QDialog::Accepted) {
-        if (GetDoExecute() && GetNrOfCores() == 0) {
+        const QString slurmProblem = GetSlurmOptions().Problem();
+        if (GetDoExecute() && GetRunPlace() == TRunPlace::SlurmCluster && !slurmProblem.isEmpty()) {
+            Dialogs().ShowError(slurmProblem);
+            FUi->edtSbatchOptions->setFocus();
+            return;
+        }
+        if (GetDoExecute() && GetRunPlace() == TRunPlace::ThisComputer && GetNrOfCores() == 0) {
             // never a calculation on 0 cores
             Dialogs().ShowError(NoCoresText(FMaxNrOfCores));
             FUi->cbxNrOfCores->setFocus();
@@ -131,5 +174,7 @@ void TfrmExecuteOptions::StoreOptions()
     chosen.WindowStyle = GetWindowStyleOption();
     // without a choice (only input files) the stored count stays, even one this machine cannot offer
     chosen.NrOfCores = GetNrOfCores() > 0 ? GetNrOfCores() : settings.HKCUGetInt(kNrOfCores);
+    chosen.Where = GetRunPlace();
+    chosen.Slurm = GetSlurmOptions();
     chosen.Save(settings);
 }

@@ -29,6 +29,8 @@ public:
     TWindowMode GetWindowStyleOption() const;
     // 0 while no count is chosen.
     int GetNrOfCores() const;
+    TRunPlace GetRunPlace() const;
+    TSlurmOptions GetSlurmOptions() const;
     // The choices as the calculation takes them.
     TCalculationOptions Options() const;
 

@@ -99,8 +99,8 @@ TEST_F(CommandLineTest, ListJsonHoldsEveryRun)
             runs.insert(run.toObject().value("id").toInt(), run.toObject().value("caption").toString());
     }
     EXPECT_EQ(projects, QStringList{"Example"});
-    const QMap<int, QString> expected{{1, "D1 ditch drift only"}, {2, "D4 pond drift only"}, {3, "R1 stream drift only"},
-                                      {4, "D3 ditch drainage"},   {5, "R1 pond run-off"},    {6, "D6 ditch initial contents"}};
+    const QMap<int, QString> expected{{1, "D1 ditch drift only"}, {2, "D4 pond drift only"},  {3, "R1 stream drift only"},
+                                      {4, "D3 ditch drainage"},   {5, "R1 pond run-off"}, {6, "D6 ditch initial contents"}};
     EXPECT_EQ(runs, expected);
 }
 
@@ -151,13 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"OptionOfAnotherCommand", {"list", "--cores", "2"}, "--cores is not an option of list"},
         TUsageCase{"NoCores", {"calculate", "--project", "Example", "--all", "--cores", "0"}, "--cores \"0\" is not a number of cores"},
         TUsageCase{"TwoChoices", {"calculate", "--project", "Example", "--all", "--failed"}, "exclude each other"},
-        TUsageCase{
-            "PartitionWithoutSlurm", {"calculate", "--project", "Example", "--all", "--partition", "short"}, "--partition needs --slurm"},
-        TUsageCase{"CoresOnTheCluster",
-                   {"calculate", "--project", "Example", "--all", "--slurm", "--cores", "2"},
+        TUsageCase{"PartitionWithoutSlurm", {"calculate", "--project", "Example", "--all", "--partition", "short"}, "--partition needs --slurm"},
+        TUsageCase{"CoresOnTheCluster", {"calculate", "--project", "Example", "--all", "--slurm", "--cores", "2"},
                    "--cores and --slurm exclude each other"},
-        TUsageCase{"NoTasks",
-                   {"calculate", "--project", "Example", "--all", "--slurm", "--max-tasks", "0"},
+        TUsageCase{"NoTasks", {"calculate", "--project", "Example", "--all", "--slurm", "--max-tasks", "0"},
                    "--max-tasks \"0\" is not a number of tasks of 1 or more"},
         TUsageCase{"MissingDatabase", {"list", "--database", "/nonexistent/k.fdb"}, "Database file \"/nonexistent/k.fdb\" does not exist"}),
     [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.Name); });
@@ -219,10 +216,16 @@ TEST_P(RunSpecTest, ReadsIdsAndRanges)
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunSpecTest,
                          ::testing::Values(TSpecCase{"Example", "1,4,10-20", {{1, 1}, {4, 4}, {10, 20}}},
-                                           TSpecCase{"Blanks", " 2 , 3 - 5 ", {{2, 2}, {3, 5}}}, TSpecCase{"OneRunRange", "7-7", {{7, 7}}},
-                                           TSpecCase{"Empty", "", {}}, TSpecCase{"EmptyPart", "1,,2", {}},
-                                           TSpecCase{"Descending", "9-3", {}}, TSpecCase{"Zero", "0", {}}, TSpecCase{"Negative", "-4", {}},
-                                           TSpecCase{"Open", "3-", {}}, TSpecCase{"TwoDashes", "1-2-3", {}}, TSpecCase{"Word", "all", {}},
+                                           TSpecCase{"Blanks", " 2 , 3 - 5 ", {{2, 2}, {3, 5}}},
+                                           TSpecCase{"OneRunRange", "7-7", {{7, 7}}},
+                                           TSpecCase{"Empty", "", {}},
+                                           TSpecCase{"EmptyPart", "1,,2", {}},
+                                           TSpecCase{"Descending", "9-3", {}},
+                                           TSpecCase{"Zero", "0", {}},
+                                           TSpecCase{"Negative", "-4", {}},
+                                           TSpecCase{"Open", "3-", {}},
+                                           TSpecCase{"TwoDashes", "1-2-3", {}},
+                                           TSpecCase{"Word", "all", {}},
                                            TSpecCase{"Plus", "+3", {}}),
                          [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.Name); });
 

@@ -11,10 +11,12 @@ using namespace commandlinetest;
 
 namespace {
 
-QString OurArray()
+// The job id of the array of the program with process id aPid that the cluster still runs, empty when none.
+QString ArrayOf(qint64 aPid)
 {
     QProcess squeue;
-    squeue.start(QStringLiteral("squeue"), {QStringLiteral("--noheader"), QStringLiteral("--name=kavelo"), QStringLiteral("--format=%F")});
+    squeue.start(QStringLiteral("squeue"),
+                 {QStringLiteral("--noheader"), QStringLiteral("--name=kavelo-%1").arg(aPid), QStringLiteral("--format=%F")});
     EXPECT_TRUE(squeue.waitForFinished(30000));
     EXPECT_EQ(squeue.exitCode(), 0) << squeue.readAllStandardError().toStdString();
     return QString::fromLocal8Bit(squeue.readAllStandardOutput()).trimmed();
@@ -29,7 +31,6 @@ public:
             << "the local cluster runs: ctest starts it (scripts/local-slurm start)";
         qputenv("SLURM_CONF", KAVELO_SLURM_CONF);
         FEnvironment.insert(QStringLiteral("SLURM_CONF"), QStringLiteral(KAVELO_SLURM_CONF));
-        ASSERT_EQ(OurArray(), QString()) << "an array of an earlier test still runs";
     }
 };
 
@@ -45,13 +46,14 @@ TEST_F(CommandLineSlurmTest, CtrlCCancelsTheArrayOnTheClusterAndKeepsFinishedRun
     QString seen;
     const QString line = ErrorLineStartingWith(*calculation, QStringLiteral("Run 1 "), seen);
     ASSERT_THAT(line.toStdString(), HasSubstr("Run 1 D1 ditch drift only: Available (1 of 3 finished)")) << seen.toStdString();
-    EXPECT_NE(OurArray(), QString());
+    const qint64 pid = calculation->processId();
+    EXPECT_NE(ArrayOf(pid), QString());
 
     ASSERT_EQ(::kill(static_cast<pid_t>(calculation->processId()), SIGINT), 0);
     const TProgramResult r = Finish(*calculation);
     EXPECT_EQ(r.Code, 130) << (seen + r.Err).toStdString();
     EXPECT_THAT(r.Err.toStdString(), HasSubstr("Cancelling: the job array is cancelled on the cluster"));
-    EXPECT_EQ(OurArray(), QString()) << "a task still runs";
+    EXPECT_EQ(ArrayOf(pid), QString()) << "a task still runs";
     QMap<int, QString> expected = kNotCalculated;
     expected[1] = "Available";
     EXPECT_EQ(StoredStatuses(), expected);

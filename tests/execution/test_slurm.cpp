@@ -5,6 +5,7 @@
 #include "SpecialEnvUtils.h"
 #include "TSlurmArray.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -25,9 +26,12 @@ QString Slurm(const QString& aCommand, const QStringList& aArguments)
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
+// The job id of this program's array that the cluster still runs, empty when none.
 QString OurArray()
 {
-    return Slurm(QStringLiteral("squeue"), {QStringLiteral("--noheader"), QStringLiteral("--name=kavelo"), QStringLiteral("--format=%F")})
+    return Slurm(QStringLiteral("squeue"), {QStringLiteral("--noheader"),
+                                            QStringLiteral("--name=kavelo-%1").arg(QCoreApplication::applicationPid()),
+                                            QStringLiteral("--format=%F")})
         .section(QLatin1Char('\n'), 0, 0);
 }
 

@@ -43,7 +43,8 @@ protected:
     {
         QStringList shown;
         for (const QRadioButton* b : FForm->findChildren<QRadioButton*>())
-            if (b->isChecked()) shown << b->objectName();
+            // where the model runs has a test of its own
+            if (b->isChecked() && b->parentWidget() != FForm->Form()->grpWhere) shown << b->objectName();
         shown.sort();
         return shown << FForm->Form()->cbxNrOfCores->currentText();
     }
@@ -191,6 +192,65 @@ TEST_F(ExecuteOptionsDialogTest, OKToExecuteWithoutACoreCountIsRefused)
     Click(ui.btnOK);
     EXPECT_EQ(FForm->result(), QDialog::Accepted);
     EXPECT_EQ(Stored(), std::make_tuple(true, 1, 2, 2));
+}
+
+TEST_F(ExecuteOptionsDialogTest, WhereTheModelRunsIsShownChosenCheckedAndStored)
+{
+    Store(true, 1, 2, 2);
+    const Ui::TfrmExecuteOptions& ui = *FForm->Form();
+    FForm->show();
+    EXPECT_EQ(ui.grpWhere->title(), " Where the model runs ");
+    EXPECT_EQ(ui.rbThisComputer->text(), "This computer");
+    EXPECT_EQ(ui.rbSlurmCluster->text(), "Slurm cluster");
+    // settings of an earlier version: this computer with its cores
+    EXPECT_TRUE(ui.rbThisComputer->isChecked());
+    const auto enabled = [&] {
+        return QList<bool>{ui.edtPartition->isEnabled(), ui.spnMaxTasks->isEnabled(), ui.edtSbatchOptions->isEnabled(),
+                           ui.cbxNrOfCores->isEnabled(), ui.rbHidden->isEnabled()};
+    };
+    EXPECT_EQ(enabled(), (QList<bool>{false, false, false, true, true}));
+    Click(ui.rbSlurmCluster);
+    EXPECT_EQ(enabled(), (QList<bool>{true, true, true, false, false}));
+    QTest::keyClicks(ui.edtPartition, "short");
+    ui.spnMaxTasks->setValue(40);
+    QTest::keyClicks(ui.edtSbatchOptions, R"(--time=02:00:00 "--comment=two words")");
+    Click(ui.btnOK);
+    EXPECT_EQ(FForm->result(), QDialog::Accepted);
+    const QStringList arguments{"--time=02:00:00", "--comment=two words"};
+    const TExecuteOptions stored = TExecuteOptions::Load(*FSettings, 3);
+    EXPECT_EQ(stored.Where, TRunPlace::SlurmCluster);
+    EXPECT_EQ(stored.Slurm.Partition, "short");
+    EXPECT_EQ(stored.Slurm.MaxTasks, 40);
+    EXPECT_EQ(stored.Slurm.ExtraArguments, arguments);
+    const TCalculationOptions options = FForm->Options();
+    EXPECT_EQ(options.Where, TRunPlace::SlurmCluster);
+    EXPECT_EQ(options.Slurm.ExtraArguments, arguments);
+
+    // shown again: an argument with a blank keeps its quotes; the cores are not asked for on the cluster
+    FSettings->HKCUSetInt("NrOfCoresOption", 8);
+    FForm->show();
+    EXPECT_TRUE(ui.rbSlurmCluster->isChecked());
+    EXPECT_EQ(ui.edtSbatchOptions->text(), R"(--time=02:00:00 "--comment=two words")");
+    // an option the calculation sets itself is refused and nothing is stored
+    ui.edtSbatchOptions->setText("--array=1-3");
+    FDialogs.Expect("error", "The sbatch option \"--array=1-3\" is set by the calculation itself and cannot be given.");
+    Click(ui.btnOK);
+    EXPECT_TRUE(FDialogs.AllShown());
+    EXPECT_TRUE(FForm->isVisible());
+    EXPECT_EQ(TExecuteOptions::Load(*FSettings, 3).Slurm.ExtraArguments, arguments);
+
+    // the cluster needs no core count of this machine: the stored one stays
+    ui.edtSbatchOptions->setText("--mem=2G");
+    Click(ui.btnOK);
+    EXPECT_EQ(FForm->result(), QDialog::Accepted);
+    EXPECT_EQ(TExecuteOptions::Load(*FSettings, 3).Slurm.ExtraArguments, QStringList{"--mem=2G"});
+    EXPECT_EQ(FSettings->HKCUGetInt("NrOfCoresOption"), 8);
+
+    // only input files: nothing runs anywhere
+    FForm->show();
+    Click(ui.rbGenerateOnly);
+    EXPECT_FALSE(ui.grpWhere->isEnabled());
+    Click(ui.btnCancel);
 }
 
 }  // namespace

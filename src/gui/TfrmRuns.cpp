@@ -344,6 +344,9 @@ void TfrmRuns::BuildActions()
     actExit = action("actExit", QStringLiteral("Exit"), QStringLiteral("Close the application"));
     actAbout = action("actAbout", QStringLiteral("About..."));
     actUserGuide = action("actUserGuide", QStringLiteral("User Guide"));
+    actAddendum = action("actAddendum", QStringLiteral("Addendum manual..."));
+    actModelWebPage = action("actModelWebPage", QStringLiteral("Model web page..."));
+    actWhatsNew = action("actWhatsNew", QStringLiteral("What's new..."));
 
     auto* toolbar = new QToolBar(this);
     toolbar->setObjectName(QStringLiteral("tlbRuns"));
@@ -396,6 +399,10 @@ void TfrmRuns::BuildActions()
     graphs->addAction(actGraphs);
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->addAction(actUserGuide);
+    help->addAction(actAddendum);
+    help->addAction(actModelWebPage);
+    help->addAction(actWhatsNew);
+    help->addSeparator();
     help->addAction(actAbout);
     layout()->setMenuBar(bar);
     FMenuBar = bar;
@@ -429,13 +436,15 @@ void TfrmRuns::BuildActions()
     connect(actGraphs, &QAction::triggered, this, [this] { Guarded([this] { OpenGraphs(); }); });
     connect(actProjects, &QAction::triggered, this, [this] { GoBackToProjects(); });
     connect(actExit, &QAction::triggered, this, [this] { done(QDialog::Rejected); });
-    connect(actUserGuide, &QAction::triggered, this, [this] {
-        Guarded([this] {
-            const QString guide = UserGuideFile();
-            if (!QFileInfo::exists(guide)) throw EInOutError(QStringLiteral("The user guide \"%1\" is not installed.").arg(guide));
-            FViewer->ViewHTMLFile(guide);
-        });
-    });
+    // the documents are configured beside the projects window's ones (ini section "Help")
+    const auto document = [this](QAction* aAction, const QString& (TApplicationSettings::*aURL)() const) {
+        connect(aAction, &QAction::triggered, this,
+                [this, aURL] { Guarded([this, aURL] { FViewer->ViewURL((TApplicationSettings::GetSingleton().*aURL)()); }); });
+    };
+    document(actUserGuide, &TApplicationSettings::HelpManualURL);
+    document(actAddendum, &TApplicationSettings::AddendumURL);
+    document(actModelWebPage, &TApplicationSettings::ModelWebPageURL);
+    document(actWhatsNew, &TApplicationSettings::ReleaseNotesURL);
     connect(actAbout, &QAction::triggered, this, [this] {
         Guarded([this] {
             TfrmAbout about(TApplicationSettings::GetSingleton().AppDir(), Database()->DBPath(), this);
@@ -444,10 +453,6 @@ void TfrmRuns::BuildActions()
     });
 }
 
-QString TfrmRuns::UserGuideFile()
-{
-    return TApplicationSettings::GetSingleton().AppDir() + QStringLiteral("doc/KAVELO_UserGuide.pdf");
-}
 
 // --- data ---
 

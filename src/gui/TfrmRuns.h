@@ -57,8 +57,6 @@ public:
     void SetSubstanceEditor(std::function<void(const QString& aGUID)> aEditor) { FSubstanceEditor = std::move(aEditor); }
     // Where pages and documents are opened (the browser by default; not owned).
     void SetHTMLViewer(IHTMLViewer* aViewer) { FViewer = aViewer; }
-    // The user guide beside the program.
-    static QString UserGuideFile();
     // The progress of a calculation with its Cancel button, hidden between calculations.
     TCalculationProgress* Progress() const { return FProgress; }
     // The calculation under way, nullptr between calculations.
@@ -112,6 +110,9 @@ public:
     QAction* actProjects;
     QAction* actExit;
     QAction* actUserGuide;
+    QAction* actAddendum;
+    QAction* actModelWebPage;
+    QAction* actWhatsNew;
     QAction* actAbout;
 
 protected:

@@ -68,6 +68,10 @@ TApplicationSettings::TApplicationSettings(const QString& aExecutablePath)
                                     QStringLiteral("https://www.velderwerk.example/kavelo/manual.html"));
     FReleaseNotesURL = ini.ReadString(QStringLiteral("Help"), QStringLiteral("ReleaseNotes"),
                                       QStringLiteral("https://www.velderwerk.example/kavelo/whatsnew.html"));
+    FAddendumURL = ini.ReadString(QStringLiteral("Help"), QStringLiteral("Addendum"),
+                                  QStringLiteral("https://www.velderwerk.example/kavelo/addendum.html"));
+    FModelWebPageURL =
+        ini.ReadString(QStringLiteral("Help"), QStringLiteral("ModelWebPage"), QStringLiteral("https://www.velderwerk.example/kavelo/"));
     FProjectDataPath.clear();
 }
 

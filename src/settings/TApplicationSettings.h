@@ -36,6 +36,9 @@ public:
     // of section "Help" of the ini file, else the product's pages.
     const QString& HelpManualURL() const { return FHelpManualURL; }
     const QString& ReleaseNotesURL() const { return FReleaseNotesURL; }
+    // The addendum to the manual and the model's web page: keys "Addendum" and "ModelWebPage".
+    const QString& AddendumURL() const { return FAddendumURL; }
+    const QString& ModelWebPageURL() const { return FModelWebPageURL; }
 
     // Writes the default of every run option that does not exist yet.
     void CheckAndCreateHKCURegistry();
@@ -75,6 +78,8 @@ private:
     QString FDriveRoot;
     QString FHelpManualURL;
     QString FReleaseNotesURL;
+    QString FAddendumURL;
+    QString FModelWebPageURL;
     QString FProjectDataPath;
     bool FProjectDataPathKnown = false;
 };

@@ -1,6 +1,7 @@
 #include "WriterFixture.h"
 
 #include "RecordingViewer.h"
+#include "TApplicationSettings.h"
 #include "SpecialEnvUtils.h"
 #include "TCalculationProgress.h"
 #include "TModel.h"
@@ -584,6 +585,18 @@ TEST_F(RunsWindowTest, TheRunOptionsDialogDecidesWhetherTheModelRuns)
     W().actCalculate->trigger();
     EXPECT_TRUE(QFileInfo::exists(RunFile(1, "txw")));
     EXPECT_FALSE(QFileInfo::exists(RunFile(1, "times")));
+}
+
+TEST_F(RunsWindowTest, TheHelpMenuOpensItsFourDocuments)
+{
+    TRecordingViewer viewer;
+    Open();
+    W().SetHTMLViewer(&viewer);
+    for (QAction* action : {W().actUserGuide, W().actAddendum, W().actModelWebPage, W().actWhatsNew}) action->trigger();
+    const TApplicationSettings& settings = TApplicationSettings::GetSingleton();
+    EXPECT_EQ(viewer.Pages, (QStringList{settings.HelpManualURL(), settings.AddendumURL(), settings.ModelWebPageURL(),
+                                         settings.ReleaseNotesURL()}));
+    EXPECT_EQ(viewer.Pages.removeDuplicates(), 0);
 }
 
 TEST_F(RunsWindowTest, TheFilesOfTheSelectedRunOpenAsPages)

@@ -65,38 +65,49 @@ TBenchDatabase& Database()
     return db;
 }
 
+// Opening a collection, timed; closing is not timed in either benchmark.
+void TimeOpen(benchmark::State& aState, TDACDatabaseClass& aCollection)
+{
+    for (auto _ : aState) {
+        aCollection.Open(omReplace);
+        benchmark::DoNotOptimize(aCollection.Count());
+        aState.PauseTiming();
+        aCollection.Close();
+        aState.ResumeTiming();
+    }
+}
+
+// A window's refresh up to its first painted screen, which must show aRows rows.
+void TimeFirstScreen(benchmark::State& aState, TEditorWindow& aWindow, int aRows)
+{
+    aWindow.show();  // first activation: caption, columns, a first binding
+    QApplication::processEvents();
+    for (auto _ : aState) {
+        aWindow.Refresh();
+        aWindow.Grid()->viewport()->repaint();
+        aState.PauseTiming();
+        const int rows = aWindow.Connector().Model()->rowCount();
+        aWindow.Connector().Stop();
+        aWindow.Collection().Close();
+        if (rows != aRows) {
+            aState.SkipWithError(QStringLiteral("%1 rows bound").arg(rows).toStdString().c_str());
+            break;
+        }
+        aState.ResumeTiming();
+    }
+}
+
 void BM_OpenCollection(benchmark::State& aState)
 {
     TdcBUILDINGBLOCKS blocks(&Database().DB());
-    for (auto _ : aState) {
-        blocks.Open(omReplace);
-        benchmark::DoNotOptimize(blocks.Count());
-        // closing is not timed in either benchmark
-        aState.PauseTiming();
-        blocks.Close();
-        aState.ResumeTiming();
-    }
+    TimeOpen(aState, blocks);
 }
 BENCHMARK(BM_OpenCollection)->Unit(benchmark::kMillisecond);
 
 void BM_OpenBindAndShowFirstScreen(benchmark::State& aState)
 {
     TfrmBuildingBlocks window(&Database().DB());
-    window.show();  // first activation: caption, columns, a first binding
-    QApplication::processEvents();
-    for (auto _ : aState) {
-        window.Refresh();
-        window.Grid()->viewport()->repaint();
-        aState.PauseTiming();
-        const int rows = window.Connector().Model()->rowCount();
-        window.Connector().Stop();
-        window.Collection().Close();
-        if (rows != kBlocks + 1) {
-            aState.SkipWithError(QStringLiteral("%1 rows bound").arg(rows).toStdString().c_str());
-            break;
-        }
-        aState.ResumeTiming();
-    }
+    TimeFirstScreen(aState, window, kBlocks + 1);
 }
 BENCHMARK(BM_OpenBindAndShowFirstScreen)->Unit(benchmark::kMillisecond);
 
@@ -178,34 +189,14 @@ void BM_OpenRunsOfProject(benchmark::State& aState)
     TdcRUNS runs(&RunsDatabase().DB());
     runs.SetBoundFilter(QStringLiteral("PROJECTID=?"), {kProject});
     runs.SetOrderBy(QStringLiteral("RUNID"));
-    for (auto _ : aState) {
-        runs.Open(omReplace);
-        benchmark::DoNotOptimize(runs.Count());
-        aState.PauseTiming();
-        runs.Close();
-        aState.ResumeTiming();
-    }
+    TimeOpen(aState, runs);
 }
 BENCHMARK(BM_OpenRunsOfProject)->Unit(benchmark::kMillisecond);
 
 void BM_RunsWindowFirstScreen(benchmark::State& aState)
 {
     TfrmRuns window(&RunsDatabase().DB(), kProject);
-    window.show();  // first activation: caption, columns, a first refresh
-    QApplication::processEvents();
-    for (auto _ : aState) {
-        window.Refresh();
-        window.Grid()->viewport()->repaint();
-        aState.PauseTiming();
-        const int rows = window.Connector().Model()->rowCount();
-        window.Connector().Stop();
-        window.Collection().Close();
-        if (rows != kRuns) {
-            aState.SkipWithError(QStringLiteral("%1 rows bound").arg(rows).toStdString().c_str());
-            break;
-        }
-        aState.ResumeTiming();
-    }
+    TimeFirstScreen(aState, window, kRuns);
 }
 BENCHMARK(BM_RunsWindowFirstScreen)->Unit(benchmark::kMillisecond);
 

@@ -843,9 +843,8 @@ void Builder::Hydrology()
             Number("QBasPndInp", M.QBasPnd, Need::Required, 0, NaN);
             Number("HgtCrePnd", M.HgtCrePnd, Need::Required, 0, NaN);
             Number("WidCrePnd", M.WidCrePnd, Need::Required, 0, NaN, true);
-            double area = 0;
-            Number("AreaSurPndInp", area, Need::Optional, 0, NaN);
-            Number("AreaErsSurPndInp", area, Need::Optional, 0, NaN);
+            if (Number("AreaSurPndInp", M.AreaSurPnd, Need::Optional, 0, NaN)) M.AreaSurPnd *= 1e4;
+            if (Number("AreaErsSurPndInp", M.AreaErsSurPnd, Need::Optional, 0, NaN)) M.AreaErsSurPnd *= 1e4;
             if (M.HgtCrePnd <= 0 && M.QBasPnd <= 0)
                 D.Error(Find("HgtCrePnd") ? Find("HgtCrePnd")->Line : 0, "HgtCrePnd",
                         "the pond would be dry: HgtCrePnd and QBasPndInp are both 0");
@@ -857,8 +856,9 @@ void Builder::Hydrology()
             Number("WidCreRepCha", M.WidCreRepCha, Need::Required, 0, NaN, true);
             Number("WidBotRepCha", M.WidBotRepCha, Need::Required, 0, NaN, true);
             Number("CofRghRef", M.CofRghRef, Need::Required, 0, NaN, true);
+            if (Number("AreaUpsWatCrsInp", M.AreaUps, Need::Optional, 0, NaN)) M.AreaUps *= 1e4;
             double v = 0;
-            for (const char* k : {"AreaUpsWatCrsInp", "LenRepCha", "CofVelHea"}) Number(k, v, Need::Optional, 0, NaN);
+            for (const char* k : {"LenRepCha", "CofVelHea"}) Number(k, v, Need::Optional, 0, NaN);
         }
     }
     Option("OptDis", Need::Optional);
@@ -1051,24 +1051,47 @@ void Builder::Substances()
 void Builder::Loadings()
 {
     const int loa = Option("OptLoa", Need::Optional, 0);
+    if (loa == 1 || loa == 2) {
+        M.Route = loa == 1 ? EntryRoute::Drainage : EntryRoute::RunOff;
+        M.RouteLine = Find("OptLoa")->Line;
+    }
     if (Option("OptLoaStr", Need::Optional, 0) == 1)
         D.Error(Find("OptLoaStr")->Line, "OptLoaStr", "only loadings to the full stretch (Yes) are supported");
+    // The field beside a pond is given as its area; a watercourse's as the width along its length.
+    const bool pond = M.Flow == FlowOption::Pond;
+    const Need dra = M.Route == EntryRoute::Drainage && !pond ? Need::Required : Need::Optional;
+    const Need rnf = M.Route == EntryRoute::RunOff && !pond ? Need::Required : Need::Optional;
+    Number("WidFldDra", M.WidFldDra, dra, 0, NaN);
+    Number("WidFldRnf", M.WidFldRnf, rnf, 0, NaN);
+    Number("WidFldErs", M.WidFldErs, rnf, 0, NaN);
+    if (pond && M.Route != EntryRoute::None && !Find("AreaSurPndInp"))
+        D.Error(M.RouteLine, "AreaSurPndInp", "lateral entries into a pond need the area of its surrounding field");
+    if (pond && M.Route == EntryRoute::RunOff && !Find("AreaErsSurPndInp"))
+        D.Error(M.RouteLine, "AreaErsSurPndInp", "erosion into a pond needs the area of its eroding field");
     double v = 0;
-    for (const char* k : {"WidFldDra", "WidFldRnf", "WidFldErs", "ThiLayErs"}) Number(k, v, Need::Optional, 0, NaN);
+    Number("ThiLayErs", M.ThiLayErs, Need::Optional, 0, NaN);
     Number("RatInfDir", v, Need::Optional, 0, 1);
-    if (const Table* soil = GetTable("Soil Substances", false); soil && !soil->Rows.empty())
+    const Table* soil = GetTable("Soil Substances", false);
+    if (soil) {
+        M.EntryTableLine = soil->Line;
+        for (const Row& r : soil->Rows) M.EntryFiles.push_back({r.Text, r.Line});
+    }
+    if (M.Route == EntryRoute::None && soil && !soil->Rows.empty())
         D.Warning(soil->Line, "table Soil Substances",
-                  std::to_string(soil->Rows.size()) +
-                      " lateral-entry file(s) named but not read: drainage, run-off and erosion are set to 0");
-    else if (loa == 1 || loa == 2)
-        D.Warning(Find("OptLoa")->Line, "OptLoa",
-                  "lateral entries are not simulated: drainage, run-off and erosion are set to 0");
-    const bool upstream = YesNo("OptUpsInp", false);
-    double ratio = 0;
-    Number("RatAreaUpsApp", ratio, Need::Optional, 0, 1);
-    if (upstream && ratio > 0)
-        D.Warning(Find("OptUpsInp")->Line, "OptUpsInp", "entries from the treated upstream catchment are not simulated");
-    for (const Compound& c : M.Compounds) CNumber("FraMetForUps_", c.Code, v, Need::Optional, 0, 1);
+                  std::to_string(soil->Rows.size()) + " lateral-entry file(s) named for a drift-only run (OptLoa " +
+                      (Find("OptLoa") ? Find("OptLoa")->Value : std::string("DriftOnly")) + "): not read");
+    else if (M.Route != EntryRoute::None && M.EntryFiles.empty())
+        D.Error(soil ? soil->Line : M.RouteLine, soil ? "table Soil Substances" : "OptLoa",
+                std::string(M.Route == EntryRoute::Drainage ? "drainage" : "run-off") +
+                    " entries need their lateral-entry file in table Soil Substances");
+    M.UpstreamTreated = YesNo("OptUpsInp", false);
+    Number("RatAreaUpsApp", M.RatAreaUpsApp, Need::Optional, 0, 1);
+    if (M.UpstreamTreated && M.Flow != FlowOption::WaterCourse)
+        D.Warning(Find("OptUpsInp")->Line, "OptUpsInp",
+                  "only a watercourse has an upstream catchment: its treated part is ignored");
+    M.FraMetForUps.assign(M.Compounds.size(), 0.0);
+    for (size_t i = 0; i < M.Compounds.size(); ++i)
+        CNumber("FraMetForUps_", M.Compounds[i].Code, M.FraMetForUps[i], Need::Optional, 0, 1);
 
     const Table* t = GetTable("Loadings", false);
     if (!t) return;

@@ -89,6 +89,28 @@ struct Load {
     int Line = 0;
 };
 
+enum class EntryRoute { None, Drainage, RunOff };
+
+// The hourly lateral entries of the run, read from the files of table Soil Substances. Hours
+// without a row have no entries. Per m2 of the field (water, dissolved substance) or of the
+// eroding field (soil, substance on the soil).
+struct LateralEntries {
+    std::vector<long long> Hour;    // hours from the start of the run, increasing
+    std::vector<double> Water;      // m3/m2/h
+    std::vector<double> Soil;       // kg/m2/h (run-off only)
+    std::vector<double> Dissolved;  // g/m2/h, Hour.size() x substances
+    std::vector<double> Eroded;     // g/m2/h, Hour.size() x substances (run-off only)
+    std::vector<char> HasDissolved, HasEroded;  // per substance: a file has its column
+    std::vector<std::string> Files;  // the files read, in table order
+    int RowsOutside = 0;            // rows of the files before or after the run
+};
+
+// One line of table Soil Substances: a lateral-entry file.
+struct EntryFileRef {
+    std::string Path;
+    int Line = 0;
+};
+
 struct ModelInput {
     std::string RunId;
     // Run identification and the texts only reported (keyword, value), in file order.
@@ -130,6 +152,20 @@ struct ModelInput {
     std::vector<Compound> Compounds;
     std::vector<Formation> Formations;
     std::vector<Load> Loads;
+
+    // Lateral entries and the upstream catchment
+    EntryRoute Route = EntryRoute::None;
+    int RouteLine = 0;                    // line of OptLoa
+    std::vector<EntryFileRef> EntryFiles;
+    int EntryTableLine = 0;
+    LateralEntries Entries;
+    double WidFldDra = 0, WidFldRnf = 0, WidFldErs = 0;  // m
+    double ThiLayErs = 0;  // m of the sediment top that takes the eroded soil; 0: the top layer
+    double AreaSurPnd = 0, AreaErsSurPnd = 0;           // m2 (input in ha)
+    double AreaUps = 0;                                  // m2 (input in ha)
+    bool UpstreamTreated = false;
+    double RatAreaUpsApp = 0;
+    std::vector<double> FraMetForUps;  // per substance, mol/mol of the parent's upstream entry
 
     // Initial and boundary conditions
     double ConSysWatIni = 0;  // g/m3, total

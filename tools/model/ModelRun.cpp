@@ -1,5 +1,6 @@
 #include "ModelRun.h"
 
+#include "EntryFiles.h"
 #include "InputParser.h"
 #include "Simulation.h"
 #include "TWorkLock.h"
@@ -112,6 +113,7 @@ ExitCode RunModel(const fs::path& aFolder, const std::string& aRunId)
             return ExitInputError;
         }
         ModelInput input = ParseInput(text.str(), aRunId, diag);
+        if (diag.Errors.empty()) ReadLateralEntries(input, aFolder, diag);
         std::unique_ptr<Simulation> sim;
         if (diag.Errors.empty()) sim = std::make_unique<Simulation>(input, diag);
         if (!diag.Errors.empty()) {
@@ -153,6 +155,11 @@ ExitCode RunModel(const fs::path& aFolder, const std::string& aRunId)
             std::snprintf(buf, sizeof buf, "%.3e", sim->MaxResidual()[s]);
             log.push_back("Mass balance residual : " + input.Compounds[s].Code + " largest relative " + buf);
         }
+        for (const std::string& file : input.Entries.Files)
+            log.push_back("Lateral entries       : " + file);
+        if (input.Route != EntryRoute::None)
+            log.push_back("Entry hours           : " + std::to_string(input.Entries.Hour.size()) + " in the run, " +
+                          std::to_string(input.Entries.RowsOutside) + " outside it");
         for (const fs::path& p : written) log.push_back("Written               : " + p.filename().string());
         char secs[32];
         std::snprintf(secs, sizeof secs, "%.3f s", seconds);

@@ -120,6 +120,12 @@ void Simulation::Setup()
             FQOut[i] = 0;
         }
     }
+    FQOutBase = FQOut;
+    FVolSeg.assign(FNumSeg, FVolume);
+    FSurfSeg.assign(FNumSeg, FSurface);
+    FDepthSeg.assign(FNumSeg, FDepth);
+    FMaxDepth = FDepth;
+    FMaxDischarge = FQOut.back();
     if (dry)
         FDiag.Warning(0, "FlwWatSpg", "seepage exceeds the inflow: the outflow is set to 0 where it would be negative");
     else if (FQOut.back() <= 0)
@@ -137,6 +143,49 @@ void Simulation::Setup()
     if (FLayers.empty()) FDiag.Error(0, "table SedimentProfile", "the sediment has no layers");
     FCells = 1 + static_cast<int>(FLayers.size());
     const int nl = static_cast<int>(FLayers.size());
+
+    // The field beside the water body and the upstream catchment.
+    if (In.Route != EntryRoute::None) {
+        const bool pond = In.Flow == FlowOption::Pond;
+        const double width = In.Route == EntryRoute::Drainage ? In.WidFldDra : In.WidFldRnf;
+        FFieldArea = pond ? In.AreaSurPnd : width * In.Len;
+        if (In.Route == EntryRoute::RunOff) FErosionArea = pond ? In.AreaErsSurPnd : In.WidFldErs * In.Len;
+    }
+    if (In.Flow == FlowOption::WaterCourse) {
+        FUpsArea = In.AreaUps;
+        if (In.UpstreamTreated) FUpsTreated = In.RatAreaUpsApp * FUpsArea;
+        // The treated upstream catchment holds watercourses like this one, as much water surface per
+        // m2 of field (a field 100 m wide when the input gives none).
+        const double width = In.Route == EntryRoute::Drainage ? In.WidFldDra
+                             : In.Route == EntryRoute::RunOff ? In.WidFldRnf
+                                                              : 0.0;
+        FUpsSurface = FUpsTreated * FSurface * FNumSeg / ((width > 0 ? width : 100.0) * In.Len);
+    }
+    // Eroded soil settles onto the top ThiLayErs of the sediment (the top layer at least).
+    FErosionShare.assign(nl, 0.0);
+    if (nl > 0) {
+        const double thick = std::max(In.ThiLayErs, FLayers[0].Dz);
+        double sum = 0;
+        for (int k = 0; k < nl; ++k) {
+            const Layer& l = FLayers[k];
+            if (l.ZTop >= thick * (1 - 1e-12)) break;
+            FErosionShare[k] = std::min(l.ZTop + l.Dz, thick) - l.ZTop;
+            sum += FErosionShare[k];
+        }
+        for (double& x : FErosionShare) x /= sum;
+    }
+    if (!In.Entries.Hour.empty() && In.Flow == FlowOption::WaterCourse) {
+        double wmax = 0;
+        for (double w : In.Entries.Water) wmax = std::max(wmax, w);
+        FTableQMax = 1.01 * (q + wmax * (FUpsArea + FFieldArea) * 24.0) + 1e-6;
+        FDepthTable.resize(2049);
+        const double n = static_cast<double>(FDepthTable.size() - 1);
+        for (size_t k = 0; k < FDepthTable.size(); ++k) {
+            const double x = k / n, qk = x * x * FTableQMax;
+            FDepthTable[k] = std::max(NormalDepth(qk, In.WidBotRepCha, s, In.SloBotRepCha, In.CofRghRef),
+                                      In.HgtCreRepCha + WeirHead(qk, In.WidCreRepCha));
+        }
+    }
     const size_t cells = static_cast<size_t>(FNumSeg) * FCells;
 
     const int n = In.HydrologyOnly ? 0 : static_cast<int>(In.Compounds.size());
@@ -150,6 +199,7 @@ void Simulation::Setup()
         u.Water.Cr = c.ConLiqRefSus;
         u.Water.N = c.ExpFreSus;
         u.Linear = u.Water.Linear();
+        u.KdSus = 1e-3 * c.KomSus * In.CntOmSusSol;
         for (const Layer& l : FLayers) {
             Holding hd;
             hd.Alpha = FSedArea * l.Dz * l.Theta;
@@ -176,6 +226,7 @@ void Simulation::Setup()
         for (const Formation& f : In.Formations)
             if (f.Daughter == i)
                 u.From.push_back({f.Parent, f.Fraction * c.MolMas / In.Compounds[f.Parent].MolMas, f.InWater});
+        u.WaterSeg.assign(FNumSeg, u.Water);
         u.M.assign(cells, 0.0);
         u.C.assign(cells, 0.0);
         u.Cap.assign(cells, 0.0);
@@ -196,6 +247,12 @@ void Simulation::Setup()
     }
     for (const Formation& f : In.Formations)
         if (!f.InWater && f.Parent < n) FSubs[f.Parent].FeedsSediment = true;
+    FUpsFactor.assign(n, 0.0);
+    for (int i = 0; i < n; ++i)
+        FUpsFactor[i] = i == 0 ? 0.0
+                               : (i < static_cast<int>(In.FraMetForUps.size()) ? In.FraMetForUps[i] : 0.0) *
+                                     In.Compounds[i].MolMas / In.Compounds[0].MolMas;
+    FLatSum.assign(n, {});
 
     // Initial state of the parent; metabolites start at zero.
     if (n > 0) {
@@ -247,6 +304,82 @@ void Simulation::Setup()
     FFlux.assign(FCells, 0.0);
     FPivot.assign(FCells, 0.0);
     FSkip.assign(FNumSeg, 0);
+    FEroSed.assign(FNumSeg, 0.0);
+    FExtra.assign(FNumSeg, 0.0);
+}
+
+double Simulation::DepthFor(double aQ) const
+{
+    switch (In.Flow) {
+    case FlowOption::Constant: return In.DepWat;
+    case FlowOption::Pond: return In.HgtCrePnd + WeirHead(aQ, In.WidCrePnd);
+    case FlowOption::WaterCourse: break;
+    }
+    const double n = static_cast<double>(FDepthTable.size()) - 1;
+    const double x = n > 0 && aQ >= 0 ? std::sqrt(aQ / FTableQMax) * n : n + 1;
+    if (x >= n)
+        return std::max(NormalDepth(aQ, In.WidBotRepCha, In.SloSidWatSys, In.SloBotRepCha, In.CofRghRef),
+                        In.HgtCreRepCha + WeirHead(aQ, In.WidCreRepCha));
+    const size_t k = static_cast<size_t>(x);
+    const double f = x - static_cast<double>(k);
+    return FDepthTable[k] + f * (FDepthTable[k + 1] - FDepthTable[k]);
+}
+
+void Simulation::Hydrology(long long aHour)
+{
+    const LateralEntries& e = In.Entries;
+    while (FEntryRow < e.Hour.size() && e.Hour[FEntryRow] < aHour) ++FEntryRow;
+    const bool has = FEntryRow < e.Hour.size() && e.Hour[FEntryRow] == aHour;
+    FLatRow = has ? static_cast<long long>(FEntryRow) : -1;
+    const double water = has ? e.Water[FEntryRow] : 0.0;
+    if (water == FLatWater) return;
+    FLatWater = water;
+    FHydChanged = true;
+    // The field's water enters along the whole length, the upstream catchment's above the first segment.
+    const double lat = water * FFieldArea * 24.0, ups = water * FUpsArea * 24.0;  // m3/d
+    for (int i = 0; i < FNumSeg; ++i) {
+        if (water == 0) {
+            FQOut[i] = FQOutBase[i];
+            FDepthSeg[i] = FDepth;
+            FVolSeg[i] = FVolume;
+            FSurfSeg[i] = FSurface;
+            continue;
+        }
+        const double q = FInflow + ups + lat * (i + 1) / FNumSeg;
+        FQOut[i] = std::max(q - In.FlwWatSpg * FSedArea * (i + 1), 0.0);
+        const double h = DepthFor(q);
+        FDepthSeg[i] = h;
+        FVolSeg[i] = CrossSection(In.WidWatSys, In.SloSidWatSys, h) * FSegLen;
+        FSurfSeg[i] = SurfaceWidth(In.WidWatSys, In.SloSidWatSys, h) * FSegLen;
+    }
+    FMaxDepth = std::max(FMaxDepth, FDepthSeg.back());
+    FMaxDischarge = std::max(FMaxDischarge, FQOut.back());
+}
+
+double Simulation::SourceFactor(const Sub& u, int seg) const
+{
+    const double k = u.KSumW[seg];
+    return k > 0 ? u.KStarW[seg] / k : 1.0;
+}
+
+void Simulation::NewVolume(Sub& u, int seg)
+{
+    // The sediment keeps its area; the water's volume, surface and outflow follow the flow.
+    Holding& h = u.WaterSeg[seg];
+    const size_t base = static_cast<size_t>(seg) * FCells;
+    const double vol = FVolSeg[seg];
+    // The capacity lags the concentration as before: (c/cr)^(n-1) of the lagged c is kept.
+    const double ratio = !u.Linear && h.Beta > 0 ? (u.Cap[base] - h.Alpha) / h.Beta : 1.0;
+    h.Alpha = u.Water.Alpha + (vol - FVolume);
+    h.Beta = u.Water.Beta * (vol / FVolume);
+    if (u.Linear) {
+        u.Cap[base] = h.Alpha + h.Beta;
+    } else {
+        u.Cap[base] = h.Alpha + h.Beta * ratio;
+        u.C[base] = u.M[base] / u.Cap[base];
+        u.MRef[base] = u.M[base];
+    }
+    u.SegDirty[seg] = std::max(u.SegDirty[seg], 1);
 }
 
 double Simulation::AirWater(int s, double aTemC) const
@@ -270,10 +403,8 @@ void Simulation::DayRates(int aDayOfYear)
         Sub& u = FSubs[i];
         u.KTrW = TransformationRate(c.DT50Wat, c.MolEntTraWat, c.TemRefTraWat, FTemC);
         u.KTrS = TransformationRate(c.DT50Sed, c.MolEntTraSed, c.TemRefTraSed, FTemC);
-        const double kaw = AirWater(static_cast<int>(i), FTemC);
-        const double kol = VolatilisationCoefficient(kaw, c.MolMas, In.WindSpeed, FTemC);
-        u.KVol = kol * FSurface;
-        u.VolSource = kaw > 0 ? u.KVol * In.ConAir / kaw : 0.0;
+        u.Kaw = AirWater(static_cast<int>(i), FTemC);
+        u.Kol = VolatilisationCoefficient(u.Kaw, c.MolMas, In.WindSpeed, FTemC);
         u.Dirty = true;
     }
 }
@@ -282,12 +413,12 @@ void Simulation::UpdateConcentrations(Sub& u, int seg)
 {
     const size_t base = static_cast<size_t>(seg) * FCells;
     if (u.Linear) {
-        u.Cap[base] = u.Water.Capacity(0);
+        u.Cap[base] = u.WaterSeg[seg].Capacity(0);
         for (int k = 1; k < FCells; ++k) u.Cap[base + k] = u.Sed[k - 1].Capacity(0);
         return;
     }
     for (int k = 0; k < FCells; ++k) {
-        const Holding& h = k == 0 ? u.Water : u.Sed[k - 1];
+        const Holding& h = k == 0 ? u.WaterSeg[seg] : u.Sed[k - 1];
         u.C[base + k] = h.Concentration(u.M[base + k]);
         u.Cap[base + k] = h.Capacity(u.C[base + k]);
         u.MRef[base + k] = u.M[base + k];
@@ -299,7 +430,7 @@ double Simulation::Conc(const Sub& u, size_t aIndex) const
 {
     if (u.Linear) return u.M[aIndex] / u.Cap[aIndex];
     const size_t cell = aIndex % static_cast<size_t>(FCells);
-    const Holding& h = cell == 0 ? u.Water : u.Sed[cell - 1];
+    const Holding& h = cell == 0 ? u.WaterSeg[aIndex / static_cast<size_t>(FCells)] : u.Sed[cell - 1];
     return h.Concentration(u.M[aIndex], u.C[aIndex]);
 }
 
@@ -312,15 +443,17 @@ void Simulation::Factor(Sub& u, int seg, double dt, int aTop)
 
     // Suspended solids leave with the water; macrophytes stay. Their share of the capacity is
     // Cap - Alpha, the Freundlich part.
-    const double ssFactor = u.Water.Linear() ? u.Water.Beta : cap[0] - u.Water.Alpha;
-    const double kout = FQOut[seg] * (1.0 + ssFactor / FVolume) / cap[0];
-    const double kvol = u.KVol / cap[0];
+    const Holding& water = u.WaterSeg[seg];
+    const double ssFactor = water.Linear() ? water.Beta : cap[0] - water.Alpha;
+    const double kout = FQOut[seg] * (1.0 + ssFactor / FVolSeg[seg]) / cap[0];
+    const double kvol = u.Kol * FSurfSeg[seg] / cap[0];
+    const double volSource = u.Kaw > 0 ? u.Kol * FSurfSeg[seg] * In.ConAir / u.Kaw : 0.0;
     // Each sink is fitted on its own: alone it decays exactly, and a parent's transformation
     // leaves its other sinks as they are for a daughter (parent + stable daughter = tracer).
     u.KOut[seg] = FittedRate(kout, dt);
     u.KVolSeg[seg] = FittedRate(kvol, dt);
     // Uptake from the air scaled like the loss, so that the step reaches c_air / Kaw exactly.
-    u.VolSrcSeg[seg] = kvol > 0 ? u.VolSource * u.KVolSeg[seg] / kvol : 0.0;
+    u.VolSrcSeg[seg] = kvol > 0 ? volSource * u.KVolSeg[seg] / kvol : 0.0;
     u.KSumW[seg] = u.KTrW + kout + kvol;
     u.KStarW[seg] = u.KTrFitW + u.KOut[seg] + u.KVolSeg[seg];
     const double kstar = u.KStarW[seg];
@@ -364,13 +497,15 @@ void Simulation::StepSubstance(int s, double dt)
 {
     Sub& u = FSubs[s];
     const int n = FCells, nl = n - 1;
+    if (FHydChanged)
+        for (int seg = 0; seg < FNumSeg; ++seg) NewVolume(u, seg);
     if (u.Dirty) {
         u.KTrFitW = FittedRate(u.KTrW, dt);
         u.KStarS = FittedRate(u.KTrS, dt);
         for (int seg = 0; seg < FNumSeg; ++seg) Factor(u, seg, dt, FCells - 1);
         u.Dirty = false;
         std::fill(u.SegDirty.begin(), u.SegDirty.end(), 0);
-    } else if (!u.Linear) {
+    } else if (!u.Linear || FHydChanged) {
         for (int seg = 0; seg < FNumSeg; ++seg) {
             if (u.SegDirty[seg] > 0) Factor(u, seg, dt, u.SegDirty[seg] - 1);
             u.SegDirty[seg] = 0;
@@ -378,6 +513,22 @@ void Simulation::StepSubstance(int s, double dt)
     }
     const double qm = std::max(-In.FlwWatSpg, 0.0) * FSedArea;
     const double bottomIn = dt * qm * In.ConWatSpg;
+
+    // Lateral entries of the step: dissolved and eroded per segment, upstream into the first.
+    double lat = 0, ero = 0, soil = 0, ups = 0;
+    if (FLatRow >= 0) {
+        const LateralEntries& e = In.Entries;
+        const size_t ns = FSubs.size(), row = static_cast<size_t>(FLatRow);
+        const double hours = 24.0 * dt;
+        lat = hours * e.Dissolved[row * ns + s] * FFieldArea / FNumSeg;
+        ups = hours * FUpsTreated * (e.Dissolved[row * ns + s] + FUpsFactor[s] * e.Dissolved[row * ns]);
+        if (In.Route == EntryRoute::RunOff) {
+            ero = hours * e.Eroded[row * ns + s] * FErosionArea / FNumSeg;
+            soil = hours * e.Soil[row] * FErosionArea / FNumSeg;
+        }
+        u.StepW[In.Route == EntryRoute::Drainage ? wDrainage : wRunoff] += lat * FNumSeg;
+        u.StepS[sErosion] += ero * FNumSeg;
+    }
 
     // 1. Right-hand sides, eliminated from the bottom layer up (segments independent).
     for (int seg = 0; seg < FNumSeg; ++seg) {
@@ -387,6 +538,26 @@ void Simulation::StepSubstance(int s, double dt)
         const double* f = &u.F[base];
         double add0 = dt * u.VolSrcSeg[seg];
         bool sedSources = false;
+        FEroSed[seg] = 0;
+        FExtra[seg] = 0;
+        double entering = lat;
+        if (ero > 0) {
+            // The eroded soil's substance shares out between the water and the soil (linear, like
+            // suspended solids) before the soil settles onto the sediment.
+            const double toWater = ero * FVolSeg[seg] / (FVolSeg[seg] + soil * u.KdSus);
+            FEroSed[seg] = ero - toWater;
+            entering += toWater;
+            u.StepS[sToWater] += toWater;
+            u.StepW[wFromSed] += toWater;
+            sedSources = FEroSed[seg] > 0;
+        }
+        if (entering > 0) {
+            // Entries arrive during the step, not at its start: scaled so that a well-mixed cell
+            // reaches the exact steady state; the sinks are booked without the extra part.
+            const double phi = SourceFactor(u, seg);
+            add0 += phi * entering;
+            FExtra[seg] = (phi - 1) * entering;
+        }
         for (const Source& src : u.From) {
             if (src.InWater) {
                 const double add = src.Coef * FSubs[src.Parent].TrW[base];
@@ -416,6 +587,8 @@ void Simulation::StepSubstance(int s, double dt)
             continue;
         }
         for (int i = 1; i < n; ++i) r[i] = m[i];
+        if (FEroSed[seg] > 0)
+            for (int i = 1; i < n; ++i) r[i] += FEroSed[seg] * FErosionShare[i - 1];
         for (const Source& src : u.From) {
             if (src.InWater) continue;
             const double* ptr = &FSubs[src.Parent].TrW[base];
@@ -431,6 +604,12 @@ void Simulation::StepSubstance(int s, double dt)
 
     // 2. The water cells, from upstream down: each gets the outflow of the one above.
     double inflow = 0;
+    if (ups > 0) {
+        const double phi = SourceFactor(u, 0);
+        inflow = phi * ups;
+        FExtra[0] += (phi - 1) * ups;
+        u.StepW[wUpstream] += ups;
+    }
     for (int seg = 0; seg < FNumSeg; ++seg) {
         const size_t base = static_cast<size_t>(seg) * n;
         double* tr = &u.TrW[base];
@@ -455,6 +634,7 @@ void Simulation::StepSubstance(int s, double dt)
             const double j0 = nl > 0 ? -u.Low[base + 1] * x0 + u.Up[base] * x1 : 0.0;
             removed = std::max(rhs0 - x0 - j0, 0.0);
         }
+        removed = std::max(removed - FExtra[seg], 0.0);
         double out = 0;
         const double kstarW = u.KStarW[seg];
         if (kstarW > 0) {
@@ -510,6 +690,7 @@ void Simulation::StepSubstance(int s, double dt)
                 for (const Source& src : u.From)
                     if (!src.InWater) rhs += src.Coef * FSubs[src.Parent].TrW[base + i];
                 if (i == nl) rhs += bottomIn;
+                rhs += FEroSed[seg] * FErosionShare[i - 1];
                 tr[i] = std::max(rhs + flux[i - 1] - flux[i] - x[i], 0.0);
                 trSed += tr[i];
             }
@@ -537,7 +718,7 @@ void Simulation::StepSubstance(int s, double dt)
             for (int i = 0; i < n; ++i) {
                 if (std::fabs(x[i] - ref[i]) <= 0.01 * ref[i] + negligible) continue;
                 c[i] = x[i] / capw[i];
-                capw[i] = (i == 0 ? u.Water : u.Sed[i - 1]).Capacity(c[i]);
+                capw[i] = (i == 0 ? u.WaterSeg[seg] : u.Sed[i - 1]).Capacity(c[i]);
                 ref[i] = x[i];
                 u.SegDirty[seg] = std::max(u.SegDirty[seg], i + 1);
             }
@@ -571,25 +752,56 @@ void Simulation::Step(double dt)
     }
     for (int s : FOrder) StepSubstance(s, dt);
     for (Sub& u : FSubs) Accumulate(u);
+    FHydChanged = false;
+    const double hours = 24.0 * dt;
+    FLatHours += hours;
+    if (FLatRow >= 0) {
+        const LateralEntries& e = In.Entries;
+        const size_t ns = FSubs.size(), row = static_cast<size_t>(FLatRow);
+        FLateralWater += FLatWater * FFieldArea * hours;
+        FUpstreamWater += FLatWater * FUpsArea * hours;
+        const int k = In.Route == EntryRoute::Drainage ? 0 : 2;
+        for (size_t i = 0; i < ns; ++i) {
+            auto& sum = FLatSum[i];
+            sum[k] += FLatWater * hours;
+            sum[k + 1] += e.Dissolved[row * ns + i] * hours;
+            if (k == 2) sum[4] += e.Eroded[row * ns + i] * hours;
+        }
+    }
     ++FSteps;
+}
+
+void Simulation::AddToWater(Sub& u, int seg, double aMass)
+{
+    const size_t base = static_cast<size_t>(seg) * FCells;
+    u.M[base] += aMass;
+    if (aMass > 0) u.Active[seg] = 1;
+    if (!u.Linear) {
+        u.C[base] = u.WaterSeg[seg].Concentration(u.M[base]);
+        u.Cap[base] = u.WaterSeg[seg].Capacity(u.C[base]);
+        u.MRef[base] = u.M[base];
+        u.SegDirty[seg] = std::max(u.SegDirty[seg], 1);
+    }
 }
 
 void Simulation::ApplyLoads(const Load& aLoad)
 {
     if (FSubs.empty()) return;
     Sub& p = FSubs[0];
-    const double drift = 1e-3 * aLoad.Drift * FSurface, dep = 1e-3 * aLoad.Deposition * FSurface;
     for (int seg = 0; seg < FNumSeg; ++seg) {
-        const size_t base = static_cast<size_t>(seg) * FCells;
-        p.M[base] += drift + dep;
+        const double drift = 1e-3 * aLoad.Drift * FSurfSeg[seg], dep = 1e-3 * aLoad.Deposition * FSurfSeg[seg];
         p.CumW[wDrift] += drift;
         p.CumW[wDeposit] += dep;
-        if (drift + dep > 0) p.Active[seg] = 1;
-        if (!p.Linear) {
-            p.C[base] = p.Water.Concentration(p.M[base]);
-            p.Cap[base] = p.Water.Capacity(p.C[base]);
-            p.MRef[base] = p.M[base];
-            p.SegDirty[seg] = std::max(p.SegDirty[seg], 1);
+        AddToWater(p, seg, drift + dep);
+    }
+    // The treated upstream catchment's water gets its drift at the same time; it arrives at once.
+    if (FUpsSurface > 0) {
+        const double mass = 1e-3 * (aLoad.Drift + aLoad.Deposition) * FUpsSurface;
+        for (size_t i = 0; i < FSubs.size(); ++i) {
+            const double m = mass * (i == 0 ? 1.0 : FUpsFactor[i]);
+            if (m <= 0) continue;
+            FSubs[i].CumW[wUpstream] += m;
+            AddToWater(FSubs[i], 0, m);
         }
     }
 }
@@ -632,13 +844,14 @@ SubstanceRow Simulation::Row(int s) const
     auto& d = r.Distribution;
     for (int seg = 0; seg < FNumSeg; ++seg) {
         const size_t base = static_cast<size_t>(seg) * FCells;
+        const Holding& hw = u.WaterSeg[seg];
         const double mw = u.M[base];
-        const double c = u.Linear ? mw / u.Cap[base] : u.Water.Refine(mw, u.C[base], u.Cap[base]);
-        const double free = FVolume * c, mph = (u.Water.Alpha - FVolume) * c;
+        const double c = u.Linear ? mw / u.Cap[base] : hw.Refine(mw, u.C[base], u.Cap[base]);
+        const double free = FVolSeg[seg] * c, mph = (hw.Alpha - FVolSeg[seg]) * c;
         w += mw;
         d[0] += free;
         d[2] += mph;
-        d[1] += u.Water.Beta > 0 ? std::max(mw - free - mph, 0.0) : 0.0;
+        d[1] += hw.Beta > 0 ? std::max(mw - free - mph, 0.0) : 0.0;
         for (int k = 1; k < FCells; ++k) {
             const Holding& hd = u.Sed[k - 1];
             const double ms = u.M[base + k];
@@ -654,9 +867,10 @@ SubstanceRow Simulation::Row(int s) const
     const int last = FNumSeg - 1;
     const size_t base = static_cast<size_t>(last) * FCells;
     const double c = Conc(u, base);
-    const double sus = u.Water.Beta > 0 ? u.Water.Total(c) - u.Water.Alpha * c : 0.0;
+    const Holding& hw = u.WaterSeg[last];
+    const double sus = hw.Beta > 0 ? hw.Total(c) - hw.Alpha * c : 0.0;
     r.Conc[0] = 1e3 * c;
-    r.Conc[1] = 1e3 * (c + sus / FVolume);
+    r.Conc[1] = 1e3 * (c + sus / FVolSeg[last]);
     Target(u, last, In.ThiLayTgt1, r.Conc[2], r.Conc[3], &r.Conc[4]);
     if (In.Tgt2) Target(u, last, In.ThiLayTgt2, r.Conc[5], r.Conc[6], &r.Conc[7]);
     return r;
@@ -709,7 +923,7 @@ void Simulation::TrackMaxima()
     for (size_t s = 0; s < FSubs.size(); ++s) {
         AnnualMaximum& a = FAnnual[s][FYearIndex];
         const Sub& u = FSubs[s];
-        const double c = u.Linear ? u.M[base] / u.Cap[base] : u.Water.Refine(u.M[base], u.C[base], u.Cap[base]);
+        const double c = u.Linear ? u.M[base] / u.Cap[base] : u.WaterSeg[last].Refine(u.M[base], u.C[base], u.Cap[base]);
         double cnt = 0, om = 0, cnt2 = 0;
         Target(u, last, In.ThiLayTgt1, cnt, om, nullptr);
         if (In.Tgt2) Target(u, last, In.ThiLayTgt2, cnt2, om, nullptr);
@@ -779,7 +993,12 @@ void Simulation::Print(OutputSink* aSink, long long aMinute)
             }
         }
     }
-    for (size_t s = 0; s < rows.size(); ++s) CheckFinite(rows[s], static_cast<int>(s), aMinute);
+    for (size_t s = 0; s < rows.size(); ++s) {
+        for (int k = 0; k < 5; ++k) rows[s].Lateral[k] = FLatHours > 0 ? FLatSum[s][k] / FLatHours : 0.0;
+        FLatSum[s] = {};
+        CheckFinite(rows[s], static_cast<int>(s), aMinute);
+    }
+    FLatHours = 0;
     FFinalRows = rows;
     if (!aSink) return;
     if (!In.PrintCumulatives) {
@@ -790,10 +1009,10 @@ void Simulation::Print(OutputSink* aSink, long long aMinute)
             for (int k = 1; k < 7; ++k) period[s].Sediment[k] -= FLastPrinted[s].Sediment[k];
         }
         FLastPrinted = rows;
-        aSink->Print(aMinute, FDepth, FQOut.back() / 24.0, period);
+        aSink->Print(aMinute, FDepthSeg.back(), FQOut.back() / 24.0, period);
         return;
     }
-    aSink->Print(aMinute, FDepth, FQOut.back() / 24.0, rows);
+    aSink->Print(aMinute, FDepthSeg.back(), FQOut.back() / 24.0, rows);
 }
 
 void Simulation::Run(OutputSink* aSink)
@@ -846,11 +1065,16 @@ void Simulation::Run(OutputSink* aSink)
     while (load < In.Loads.size() && In.Loads[load].Minute == 0) ApplyLoads(In.Loads[load++]);
     TrackMaxima();
     long long nextPrint = NextPrint(0);
+    long long curHour = -1;
     while (t < FEndMinute) {
         const int day = static_cast<int>(t / 1440);
         if (day != curDay) {
             dayInfo(day);
             curDay = day;
+        }
+        if (t / 60 != curHour) {
+            curHour = t / 60;
+            Hydrology(curHour);
         }
         long long tn = std::min((t / 60 + 1) * 60, FEndMinute);
         if (load < In.Loads.size()) tn = std::min(tn, In.Loads[load].Minute);

@@ -22,6 +22,9 @@ struct SubstanceRow {
     std::array<double, 7> Sediment{};
     // WATER_DISS, SUSP_SOLIDS, MACROPHYTES, SED_POREW, SED_SORBED
     std::array<double, 5> Distribution{};
+    // DRAIN FLOW, DRAIN FLUX, RUNOFF FLOW, RUNOFF FLUX, EROSION FLUX: means over the print
+    // interval per m2 of field (m3/m2/h, g/m2/h)
+    std::array<double, 5> Lateral{};
 };
 
 // A result that is not a finite number: the input holds magnitudes beyond those
@@ -62,9 +65,19 @@ public:
     void Run(OutputSink* aSink);
 
     // Set-up, for the reports.
-    double Depth() const { return FDepth; }
+    double Depth() const { return FDepth; }           // at base flow
     double Inflow() const { return FInflow; }         // m3/d into the first segment
-    double Outflow() const { return FQOut.back(); }   // m3/d out of the last segment
+    double Outflow() const { return FQOutBase.back(); }  // m3/d out of the last segment at base flow
+    // Lateral entries: areas (m2) and what the run took in.
+    double FieldArea() const { return FFieldArea; }
+    double ErosionArea() const { return FErosionArea; }
+    double UpstreamArea() const { return FUpsArea; }
+    double UpstreamTreatedArea() const { return FUpsTreated; }
+    double UpstreamWaterSurface() const { return FUpsSurface; }
+    double LateralWater() const { return FLateralWater; }    // m3 into the water body beside it
+    double UpstreamWater() const { return FUpstreamWater; }  // m3 from the upstream catchment above base flow
+    double MaxDepth() const { return FMaxDepth; }            // downstream segment, m
+    double MaxDischarge() const { return FMaxDischarge; }    // downstream segment, m3/d
     double SegmentLength() const { return FSegLen; }
     double SegmentVolume() const { return FVolume; }
     double SurfaceArea() const { return FSurface * FNumSeg; }
@@ -94,13 +107,15 @@ private:
         bool InWater = true;
     };
     struct Sub {
-        Holding Water;
+        Holding Water;                  // at base flow
+        std::vector<Holding> WaterSeg;  // per segment at the current depth
         std::vector<Holding> Sed;       // per layer
         std::vector<double> G;          // diffusive conductance below cell i (m3/d), i = 0..NL-1
         std::vector<Source> From;       // formation from parents
         bool Linear = true;
         bool FeedsSediment = false;     // a daughter forms from it in the sediment
-        double KTrW = 0, KTrS = 0, KVol = 0, VolSource = 0;  // day values
+        double KTrW = 0, KTrS = 0, Kol = 0, Kaw = 0;  // day values (Kol m/d)
+        double KdSus = 0;               // m3/kg: eroded soil in the water, linear
         double KStarS = 0, KTrFitW = 0;  // fitted transformation rates
         // Per segment: KOut, KVolSeg fitted outflow and volatilisation rates (1/d), KSumW the
         // plain sum of the water's rates, KStarW the sum of the fitted ones.
@@ -124,6 +139,14 @@ private:
     void Setup();
     void DayRates(int aDayOfYear);
     void ApplyLoads(const Load& aLoad);
+    void AddToWater(Sub& u, int aSeg, double aMass);
+    // The entries and the depth, volume and outflow of every segment in hour aHour of the run.
+    void Hydrology(long long aHour);
+    double DepthFor(double aQ) const;
+    // Segment aSeg's water after a change of its volume: holding, capacity, coefficients.
+    void NewVolume(Sub& u, int aSeg);
+    // Scales a source entering during the step: fitted over plain sink rate of the water.
+    double SourceFactor(const Sub& u, int aSeg) const;
     void Step(double aDt);
     void StepSubstance(int s, double aDt);
     // Coefficients and elimination of a segment after the capacities of cells 0..aTop changed.
@@ -148,7 +171,20 @@ private:
     int FCells = 1;
     double FDepth = 0, FInflow = 0, FSegLen = 0, FVolume = 0, FSurface = 0, FSedArea = 0;
     double FMss = 0;  // suspended solids, kg/m3
-    std::vector<double> FQOut;
+    std::vector<double> FQOut, FQOutBase;               // m3/d per segment
+    std::vector<double> FVolSeg, FSurfSeg, FDepthSeg;   // per segment, current
+    double FFieldArea = 0, FErosionArea = 0, FUpsArea = 0, FUpsTreated = 0, FUpsSurface = 0;  // m2
+    std::vector<double> FErosionShare;  // per layer: its part of the eroded soil
+    std::vector<double> FUpsFactor;     // per substance: upstream entry per parent entry (g/g)
+    std::vector<double> FDepthTable;    // watercourse depth at Q = (k / (n - 1))^2 FTableQMax
+    double FTableQMax = 0;
+    size_t FEntryRow = 0;
+    long long FLatRow = -1;             // row of the current hour, -1 none
+    double FLatWater = 0;               // m3/m2/h of the current hour
+    bool FHydChanged = false;
+    double FLateralWater = 0, FUpstreamWater = 0, FMaxDepth = 0, FMaxDischarge = 0;
+    std::vector<std::array<double, 5>> FLatSum;  // per substance, since the last print
+    double FLatHours = 0;
     std::vector<Layer> FLayers;
     std::vector<Sub> FSubs;
     std::vector<int> FOrder;
@@ -161,6 +197,8 @@ private:
     long long FSteps = 0;
     std::vector<double> FRhs, FFlux, FPivot;
     std::vector<char> FSkip;
+    std::vector<double> FExtra;   // per segment: source scaled up beyond its mass, not removed
+    std::vector<double> FEroSed;  // per segment: eroded mass of the step settling onto the sediment
     int FStartYear = 0;
     int FYearIndex = 0;     // of the current day
     bool FInWindow = false; // the current day lies in the target period

@@ -175,8 +175,8 @@ CsvWriter::CsvWriter(const std::filesystem::path& aFolder, const ModelInput& aIn
         if (In.OutLateralFluxes)
             FLat.push_back(&Open(path("LateralFluxes" + sfx),
                                  lead("* Lateral entries for substance " + code,
-                                      {"Water flows in m3/m2/h and mass fluxes in g/m2/h per m2 of adjacent field;",
-                                       "lateral entries are not simulated by this model: all values are 0"}),
+                                      {"Water flows in m3/m2/h and mass fluxes in g/m2/h per m2 of adjacent field",
+                                       "(EROSION FLUX per m2 of eroding field), means over the output interval ending at TIME"}),
                                  "TIME,DATE,DRAIN FLOW,DRAIN FLUX,RUNOFF FLOW,RUNOFF FLUX,EROSION FLUX"));
     }
     if (In.OutHydrology)
@@ -236,8 +236,7 @@ void CsvWriter::Print(long long aMinute, double aDepth, double aDischarge, const
     for (size_t s = 0; s < FWater.size(); ++s) row(FWater[s], aRows[s].Water.data(), 12);
     for (size_t s = 0; s < FSed.size(); ++s) row(FSed[s], aRows[s].Sediment.data(), 7);
     for (size_t s = 0; s < FDist.size(); ++s) row(FDist[s], aRows[s].Distribution.data(), 5);
-    static const double zeros[5] = {0, 0, 0, 0, 0};
-    for (BufferedFile* f : FLat) row(f, zeros, 5);
+    for (size_t s = 0; s < FLat.size(); ++s) row(FLat[s], aRows[s].Lateral.data(), 5);
     if (FHyd) {
         const double h[2] = {aDepth, aDischarge};
         row(FHyd, h, 2);
@@ -335,7 +334,25 @@ std::vector<std::string> SummaryLines(const ModelInput& in, const Simulation& si
         r.Item("Hydraulic residence time (d)", G(sim.SegmentVolume() * sim.NumSegments() / sim.Outflow()));
     r.Item("Suspended solids (g/m3)", G(in.ConSus));
     r.Item("Macrophytes (g/m2)", G(in.AmaMphWatLay));
-    r.Item("Lateral entries", "not simulated (drainage, run-off, erosion and upstream entries are 0)");
+    if (in.Route == EntryRoute::None) {
+        r.Item("Lateral entries", "none (spray drift only)");
+    } else {
+        const bool drainage = in.Route == EntryRoute::Drainage;
+        r.Item("Lateral entries", drainage ? "drainage" : "run-off and erosion");
+        for (const std::string& f : in.Entries.Files) r.Item("  File", f);
+        r.Item("  Hours with entries", std::to_string(in.Entries.Hour.size()));
+        r.Item(drainage ? "  Drained field (m2)" : "  Run-off field (m2)", G(sim.FieldArea()));
+        if (!drainage) r.Item("  Eroding field (m2)", G(sim.ErosionArea()));
+        r.Item("  Water entered (m3)", G(sim.LateralWater()));
+    }
+    if (in.Flow == FlowOption::WaterCourse) {
+        r.Item("Upstream catchment (m2)", G(sim.UpstreamArea()));
+        r.Item("  Water from entries (m3)", G(sim.UpstreamWater()));
+        r.Item("  Treated (m2)", in.UpstreamTreated ? G(sim.UpstreamTreatedArea()) : std::string("0 (OptUpsInp No)"));
+        if (sim.UpstreamWaterSurface() > 0) r.Item("  Treated water surface (m2)", G(sim.UpstreamWaterSurface()));
+    }
+    r.Item("Largest water depth (m)", G(sim.MaxDepth()));
+    r.Item("Largest outflow (m3/d)", G(sim.MaxDischarge()));
     r.End();
 
     r.Begin("Sediment");

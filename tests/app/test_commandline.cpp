@@ -45,6 +45,56 @@ TEST_F(CommandLineTest, ThreeRunsOnTwoCoresAreAvailableInTheDatabaseAndInTheStat
     EXPECT_THAT(html.toStdString(), HasSubstr("<h2>Run identification</h2>"));
 }
 
+namespace {
+// The parent's value of a balance item of a summary file ("  DRAINAGE   : 1.2e+00"), -1 when missing.
+double SummaryItem(const QByteArray& aSummary, const char* aItem)
+{
+    for (const QByteArray& line : aSummary.split('\n')) {
+        const QByteArray t = line.trimmed();
+        const int colon = t.indexOf(':');
+        if (colon > 0 && t.left(colon).trimmed() == aItem) return t.mid(colon + 1).trimmed().toDouble();
+    }
+    return -1;
+}
+}  // namespace
+
+// The example's drainage and run-off runs with the synthetic entry files the build writes beside
+// the example project: both finish without a warning, their entries in the balance.
+TEST_F(CommandLineTest, TheExampleDrainageAndRunOffRunsCalculateWithTheirEntries)
+{
+    UseModel(KAVELO_MODEL);
+    QProcess generator;
+    generator.start(QStringLiteral(KAVELO_ENTRYGEN),
+                    {"--weather", FDir.path(), "--project", FDir.filePath(QStringLiteral("PelkaProjects/Example")), "--applications",
+                     QStringLiteral(KAVELO_EXAMPLE_DIR "/PATAPPLICATIONS.csv"), "--scheme", "2", "--crop", "maize", "--substances",
+                     "Parent-A,MetSoil-A4,MetSoil-A5"});
+    ASSERT_TRUE(generator.waitForFinished(60000));
+    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+
+    const TProgramResult r = RunProgram({"calculate", "--project", "Example", "--runs", "4,5", "--cores", "2"});
+    EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
+    EXPECT_THAT(r.Err.toStdString(), HasSubstr("Run 4 D3 ditch drainage: Available"));
+    EXPECT_THAT(r.Err.toStdString(), HasSubstr("Run 5 R1 pond run-off: Available"));
+    QMap<int, QString> expected = kNotCalculated;
+    expected[4] = expected[5] = "Available";
+    EXPECT_EQ(StoredStatuses(), expected);
+    EXPECT_FALSE(QFileInfo::exists(RunFile(4, "wrn"))) << ReadText(RunFile(4, "wrn")).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(RunFile(5, "wrn"))) << ReadText(RunFile(5, "wrn")).toStdString();
+
+    const QByteArray drainage = ReadText(RunFile(4, "sum")), runoff = ReadText(RunFile(5, "sum"));
+    EXPECT_GT(SummaryItem(drainage, "DRAINAGE"), 0) << drainage.toStdString();
+    EXPECT_EQ(SummaryItem(drainage, "RUNOFF"), 0);
+    EXPECT_GT(SummaryItem(runoff, "RUNOFF"), 0) << runoff.toStdString();
+    EXPECT_GT(SummaryItem(runoff, "EROSION"), 0);
+    EXPECT_EQ(SummaryItem(runoff, "DRAINAGE"), 0);
+    for (const QByteArray* sum : {&drainage, &runoff}) {
+        const double residual = SummaryItem(*sum, "Largest relative residual");
+        EXPECT_GE(residual, 0);
+        EXPECT_LT(residual, 1e-9);
+    }
+    EXPECT_THAT(drainage.toStdString(), HasSubstr("PelkaProjects/Example/MACRO/maize/D3_maize.m2t"));
+}
+
 TEST_F(CommandLineTest, FailedRecalculatesOnlyTheRunThatFailed)
 {
     UseModel(KAVELO_FAKEMODEL);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #if defined(__SSE__) || defined(_M_X64)
@@ -48,6 +49,26 @@ public:
 private:
     unsigned FSaved = 0;
 };
+
+// A cell's capacity is refreshed when its mass has changed by this much (relative; in a cell
+// whose sorption is all Freundlich the capacity has then changed by about (1 - n) times as much).
+constexpr double kMassBand = 0.05;
+
+// The capacity at cNew from the one at cOld without a pow: (cNew / cOld)^(n - 1) by series
+// when the concentrations are close (the common refresh), else directly.
+double NextCapacity(const Holding& h, double cOld, double capOld, double cNew)
+{
+    if (h.Linear()) return h.Alpha + h.Beta;
+    const double floor = 1e-9 * h.Cr;
+    const double y = cOld > floor && cNew > floor ? cNew / cOld : 0.0;
+    if (!(y > 0.8 && y < 1.25) || std::fabs(h.N - 1) > 0.5) return h.Capacity(cNew);
+    // ln y = 2 atanh z, |z| < 1/9; exp(t) with |t| < 0.12 (|n - 1| <= 0.5): both to about 1e-12
+    const double z = (y - 1) / (y + 1), z2 = z * z;
+    const double t =
+        (h.N - 1) * 2 * z * (1 + z2 * (1.0 / 3 + z2 * (1.0 / 5 + z2 * (1.0 / 7 + z2 * (1.0 / 9 + z2 / 11)))));
+    const double factor = 1 + t * (1 + t / 2 * (1 + t / 3 * (1 + t / 4 * (1 + t / 5 * (1 + t / 6 * (1 + t / 7))))));
+    return h.Alpha + (capOld - h.Alpha) * factor;
+}
 
 std::string Fmt(double v)
 {
@@ -230,7 +251,9 @@ void Simulation::Setup()
         u.M.assign(cells, 0.0);
         u.C.assign(cells, 0.0);
         u.Cap.assign(cells, 0.0);
-        u.MRef.assign(cells, 0.0);
+        u.MLo.assign(cells, 0.0);
+        u.MHi.assign(cells, 0.0);
+        u.SegWater.assign(FNumSeg, 1);
         u.SegDirty.assign(FNumSeg, FCells);
         u.E.assign(cells, 0.0);
         u.F.assign(cells, 0.0);
@@ -243,6 +266,7 @@ void Simulation::Setup()
         u.VolSrcSeg.assign(FNumSeg, 0.0);
         u.KStarW.assign(FNumSeg, 0.0);
         u.KSumW.assign(FNumSeg, 0.0);
+        u.Share.assign(3 * static_cast<size_t>(FNumSeg), 0.0);
         u.Active.assign(FNumSeg, 0);
     }
     for (const Formation& f : In.Formations)
@@ -356,6 +380,30 @@ void Simulation::Hydrology(long long aHour)
     FMaxDischarge = std::max(FMaxDischarge, FQOut.back());
 }
 
+void Simulation::Band(const Holding& h, double aMass, double aCap, double& aLo, double& aHi)
+{
+    // The capacity is f Ratio(c) + (1 - f) of itself, f the Freundlich share: it stays within
+    // (1 - n) % while |ln(m / m0)| <= 0.01 / f. A cell with little Freundlich sorption (water
+    // with few suspended solids) may change its mass far before its capacity changes.
+    const double f = h.Linear() || aCap <= 0 ? 0.0 : (aCap - h.Alpha) / aCap;
+    if (f <= 0) {
+        aLo = 0;
+        aHi = std::numeric_limits<double>::infinity();
+        return;
+    }
+    const double d = kMassBand / f;
+    if (d <= 0.1) {
+        aLo = aMass * (1 - d + 0.5 * d * d);
+        aHi = aMass * (1 + d + 0.5 * d * d);
+        return;
+    }
+    const double r = kMassBand * std::fabs(1 - h.N) / f, e = 1 / (h.N - 1);
+    const double y1 = std::pow(1 + r, e);
+    const double y2 = r < 1 ? std::pow(1 - r, e) : (h.N < 1 ? std::numeric_limits<double>::infinity() : 0.0);
+    aLo = aMass * std::min(y1, y2);
+    aHi = aMass * std::max(y1, y2);
+}
+
 double Simulation::SourceFactor(const Sub& u, int seg) const
 {
     const double k = u.KSumW[seg];
@@ -377,9 +425,12 @@ void Simulation::NewVolume(Sub& u, int seg)
     } else {
         u.Cap[base] = h.Alpha + h.Beta * ratio;
         u.C[base] = u.M[base] / u.Cap[base];
-        u.MRef[base] = u.M[base];
+        // With a Freundlich share below 0.005 a dilution even by 3 keeps the capacity within
+        // (1 - n) %: the band of the last refresh holds.
+        if (h.Beta * ratio > 0.005 * u.Cap[base]) Band(h, u.M[base], u.Cap[base], u.MLo[base], u.MHi[base]);
     }
     u.SegDirty[seg] = std::max(u.SegDirty[seg], 1);
+    u.SegWater[seg] = 1;
 }
 
 double Simulation::AirWater(int s, double aTemC) const
@@ -421,7 +472,7 @@ void Simulation::UpdateConcentrations(Sub& u, int seg)
         const Holding& h = k == 0 ? u.WaterSeg[seg] : u.Sed[k - 1];
         u.C[base + k] = h.Concentration(u.M[base + k]);
         u.Cap[base + k] = h.Capacity(u.C[base + k]);
-        u.MRef[base + k] = u.M[base + k];
+        Band(h, u.M[base + k], u.Cap[base + k], u.MLo[base + k], u.MHi[base + k]);
     }
     u.SegDirty[seg] = FCells;
 }
@@ -434,29 +485,25 @@ double Simulation::Conc(const Sub& u, size_t aIndex) const
     return h.Concentration(u.M[aIndex], u.C[aIndex]);
 }
 
-void Simulation::Factor(Sub& u, int seg, double dt, int aTop)
+void Simulation::Factor(Sub& u, int seg, double dt, int aTop, bool aRates)
 {
     const int n = FCells, nl = n - 1;
     const size_t base = static_cast<size_t>(seg) * n;
     const double* cap = &u.Cap[base];
     const double qp = std::max(In.FlwWatSpg, 0.0) * FSedArea, qm = std::max(-In.FlwWatSpg, 0.0) * FSedArea;
 
-    // Suspended solids leave with the water; macrophytes stay. Their share of the capacity is
-    // Cap - Alpha, the Freundlich part.
-    const Holding& water = u.WaterSeg[seg];
-    const double ssFactor = water.Linear() ? water.Beta : cap[0] - water.Alpha;
-    const double kout = FQOut[seg] * (1.0 + ssFactor / FVolSeg[seg]) / cap[0];
-    const double kvol = u.Kol * FSurfSeg[seg] / cap[0];
-    const double volSource = u.Kaw > 0 ? u.Kol * FSurfSeg[seg] * In.ConAir / u.Kaw : 0.0;
-    // Each sink is fitted on its own: alone it decays exactly, and a parent's transformation
-    // leaves its other sinks as they are for a daughter (parent + stable daughter = tracer).
-    u.KOut[seg] = FittedRate(kout, dt);
-    u.KVolSeg[seg] = FittedRate(kvol, dt);
-    // Uptake from the air scaled like the loss, so that the step reaches c_air / Kaw exactly.
-    u.VolSrcSeg[seg] = kvol > 0 ? volSource * u.KVolSeg[seg] / kvol : 0.0;
-    u.KSumW[seg] = u.KTrW + kout + kvol;
-    u.KStarW[seg] = u.KTrFitW + u.KOut[seg] + u.KVolSeg[seg];
+    if (aRates) WaterRates(u, seg, dt);
     const double kstar = u.KStarW[seg];
+    if (aTop == 0 && nl > 0) {
+        // Only the water's capacity or rates changed: its diagonal, the coupling in the first
+        // layer's row and the water's pivot; the layers' elimination stays.
+        const double inv0 = 1.0 / cap[0];
+        double* low = &u.Low[base];
+        low[1] = -dt * (u.G[0] + qp) * inv0;
+        const double diag0 = 1.0 + dt * ((u.G[0] + qp) * inv0 + kstar);
+        u.E[base] = 1.0 / (diag0 - u.F[base] * low[1]);
+        return;
+    }
 
     // A capacity change in cells 0..aTop touches rows 0..aTop+1 only.
     const int last = std::min(nl, aTop + 1);
@@ -493,6 +540,33 @@ void Simulation::Factor(Sub& u, int seg, double dt, int aTop)
     if (last == nl) u.Bottom[seg] = nl > 0 ? dt * qp * inv[nl] : 0.0;
 }
 
+void Simulation::WaterRates(Sub& u, int seg, double dt)
+{
+    const double* cap = &u.Cap[static_cast<size_t>(seg) * FCells];
+    // Suspended solids leave with the water; macrophytes stay. Their share of the capacity is
+    // Cap - Alpha, the Freundlich part.
+    const Holding& water = u.WaterSeg[seg];
+    const double ssFactor = water.Linear() ? water.Beta : cap[0] - water.Alpha;
+    const double kout = FQOut[seg] * (1.0 + ssFactor / FVolSeg[seg]) / cap[0];
+    const double kvol = u.Kol * FSurfSeg[seg] / cap[0];
+    const double volSource = u.Kaw > 0 ? u.Kol * FSurfSeg[seg] * In.ConAir / u.Kaw : 0.0;
+    // Each sink is fitted on its own: alone it decays exactly, and a parent's transformation
+    // leaves its other sinks as they are for a daughter (parent + stable daughter = tracer).
+    u.KOut[seg] = FittedRate(kout, dt);
+    u.KVolSeg[seg] = FittedRate(kvol, dt);
+    // Uptake from the air scaled like the loss, so that the step reaches c_air / Kaw exactly.
+    u.VolSrcSeg[seg] = kvol > 0 ? volSource * u.KVolSeg[seg] / kvol : 0.0;
+    u.KSumW[seg] = u.KTrW + kout + kvol;
+    const double kstar = u.KTrFitW + u.KOut[seg] + u.KVolSeg[seg];
+    u.KStarW[seg] = kstar;
+    // what the water's sinks remove goes to transformation, outflow and volatilisation by their rates
+    double* share = &u.Share[3 * static_cast<size_t>(seg)];
+    share[0] = kstar > 0 ? u.KTrFitW / kstar : 0.0;
+    share[1] = kstar > 0 ? u.KOut[seg] / kstar : 0.0;
+    share[2] = kstar > 0 ? u.KVolSeg[seg] / kstar : 0.0;
+}
+
+
 void Simulation::StepSubstance(int s, double dt)
 {
     Sub& u = FSubs[s];
@@ -502,13 +576,15 @@ void Simulation::StepSubstance(int s, double dt)
     if (u.Dirty) {
         u.KTrFitW = FittedRate(u.KTrW, dt);
         u.KStarS = FittedRate(u.KTrS, dt);
-        for (int seg = 0; seg < FNumSeg; ++seg) Factor(u, seg, dt, FCells - 1);
+        for (int seg = 0; seg < FNumSeg; ++seg) Factor(u, seg, dt, FCells - 1, true);
         u.Dirty = false;
         std::fill(u.SegDirty.begin(), u.SegDirty.end(), 0);
+        std::fill(u.SegWater.begin(), u.SegWater.end(), 0);
     } else if (!u.Linear || FHydChanged) {
         for (int seg = 0; seg < FNumSeg; ++seg) {
-            if (u.SegDirty[seg] > 0) Factor(u, seg, dt, u.SegDirty[seg] - 1);
+            if (u.SegDirty[seg] > 0) Factor(u, seg, dt, u.SegDirty[seg] - 1, u.SegWater[seg]);
             u.SegDirty[seg] = 0;
+            u.SegWater[seg] = 0;
         }
     }
     const double qm = std::max(-In.FlwWatSpg, 0.0) * FSedArea;
@@ -589,15 +665,17 @@ void Simulation::StepSubstance(int s, double dt)
         for (int i = 1; i < n; ++i) r[i] = m[i];
         if (FEroSed[seg] > 0)
             for (int i = 1; i < n; ++i) r[i] += FEroSed[seg] * FErosionShare[i - 1];
+        double formed = 0;
         for (const Source& src : u.From) {
             if (src.InWater) continue;
             const double* ptr = &FSubs[src.Parent].TrW[base];
             for (int i = 1; i < n; ++i) {
                 const double add = src.Coef * ptr[i];
                 r[i] += add;
-                u.StepS[sFormed] += add;
+                formed += add;
             }
         }
+        u.StepS[sFormed] += formed;
         r[nl] += bottomIn;
         for (int i = nl - 1; i >= 1; --i) r[i] -= f[i] * r[i + 1];
     }
@@ -610,6 +688,7 @@ void Simulation::StepSubstance(int s, double dt)
         FExtra[0] += (phi - 1) * ups;
         u.StepW[wUpstream] += ups;
     }
+    double volatilized = 0, transformed = 0;
     for (int seg = 0; seg < FNumSeg; ++seg) {
         const size_t base = static_cast<size_t>(seg) * n;
         double* tr = &u.TrW[base];
@@ -635,24 +714,20 @@ void Simulation::StepSubstance(int s, double dt)
             removed = std::max(rhs0 - x0 - j0, 0.0);
         }
         removed = std::max(removed - FExtra[seg], 0.0);
-        double out = 0;
-        const double kstarW = u.KStarW[seg];
-        if (kstarW > 0) {
-            tr[0] = removed * u.KTrFitW / kstarW;
-            out = removed * u.KOut[seg] / kstarW;
-            u.StepW[wVolatilized] += removed * u.KVolSeg[seg] / kstarW - dt * u.VolSrcSeg[seg];
-        } else {
-            tr[0] = 0;
-            u.StepW[wVolatilized] -= dt * u.VolSrcSeg[seg];
-        }
-        u.StepW[wTransformed] += tr[0];
-        inflow = out;
+        const double* share = &u.Share[3 * static_cast<size_t>(seg)];
+        tr[0] = removed * share[0];
+        volatilized += removed * share[2] - dt * u.VolSrcSeg[seg];
+        transformed += tr[0];
+        inflow = removed * share[1];
     }
     u.StepW[wDownstream] += inflow;
+    u.StepW[wVolatilized] += volatilized;
+    u.StepW[wTransformed] += transformed;
 
     // 3. Back into the layers (segments independent), then the fluxes of the step.
     const bool fastSed = u.KTrS * dt >= 30;
     const double kSed = u.KStarS * dt;
+    double transformedSed = 0, toSed = 0, fromSed = 0, downward = 0;
     for (int seg = 0; seg < FNumSeg; ++seg) {
         if (FSkip[seg]) continue;
         const size_t base = static_cast<size_t>(seg) * n;
@@ -674,7 +749,7 @@ void Simulation::StepSubstance(int s, double dt)
             }
             if (u.FeedsSediment)
                 for (int i = 1; i < n; ++i) tr[i] = kSed * x[i];
-            u.StepS[sTransformed] += kSed * sum;
+            transformedSed += kSed * sum;
         } else {
             for (int i = 1; i < n; ++i) {
                 prev = std::max((x[i] - low[i] * prev) * e[i], 0.0);
@@ -699,31 +774,40 @@ void Simulation::StepSubstance(int s, double dt)
             for (int i = 1; i < n; ++i) sum += x[i];
         }
         const double j0 = -low[1] * x[0] + up[0] * x[1];
-        if (j0 >= 0) {
-            u.StepW[wToSed] += j0;
-            u.StepS[sFromWater] += j0;
-        } else {
-            u.StepW[wFromSed] -= j0;
-            u.StepS[sToWater] -= j0;
-        }
-        u.StepS[sDownward] += u.Bottom[seg] * x[nl] - bottomIn;
+        if (j0 >= 0)
+            toSed += j0;
+        else
+            fromSed -= j0;
+        downward += u.Bottom[seg] * x[nl] - bottomIn;
         if (!u.Linear) {
             // The next steps lag the capacity: it follows the concentration this step assumed once
-            // the mass has changed by 1 % (the capacity then changes by about (1 - n) %). Layers
-            // holding less than 1e-8 of the segment's mass wait longer: their fluxes are as small.
+            // the mass has left the band in which the capacity stays within (1 - n) % (see Band).
+            // Layers holding less than 1e-8 of the segment's mass wait longer: their fluxes are as small.
             double* c = &u.C[base];
             double* capw = &u.Cap[base];
-            double* ref = &u.MRef[base];
+            double* lo = &u.MLo[base];
+            double* hi = &u.MHi[base];
             const double negligible = 1e-8 * (sum + x[0]);
-            for (int i = 0; i < n; ++i) {
-                if (std::fabs(x[i] - ref[i]) <= 0.01 * ref[i] + negligible) continue;
-                c[i] = x[i] / capw[i];
-                capw[i] = (i == 0 ? u.WaterSeg[seg] : u.Sed[i - 1]).Capacity(c[i]);
-                ref[i] = x[i];
+            bool outside = false;  // mostly none: looked for without a branch per cell
+            for (int i = 0; i < n; ++i) outside |= (x[i] < lo[i] - negligible) | (x[i] > hi[i] + negligible);
+            for (int i = 0; outside && i < n; ++i) {
+                if (x[i] >= lo[i] - negligible && x[i] <= hi[i] + negligible) continue;
+                const Holding& h = i == 0 ? u.WaterSeg[seg] : u.Sed[i - 1];
+                const double cNew = x[i] / capw[i];
+                capw[i] = NextCapacity(h, c[i], capw[i], cNew);
+                c[i] = cNew;
+                Band(h, x[i], capw[i], lo[i], hi[i]);
                 u.SegDirty[seg] = std::max(u.SegDirty[seg], i + 1);
+                if (i == 0) u.SegWater[seg] = 1;
             }
         }
     }
+    u.StepS[sTransformed] += transformedSed;
+    u.StepW[wToSed] += toSed;
+    u.StepS[sFromWater] += toSed;
+    u.StepW[wFromSed] += fromSed;
+    u.StepS[sToWater] += fromSed;
+    u.StepS[sDownward] += downward;
 }
 
 void Simulation::Accumulate(Sub& u)
@@ -779,8 +863,9 @@ void Simulation::AddToWater(Sub& u, int seg, double aMass)
     if (!u.Linear) {
         u.C[base] = u.WaterSeg[seg].Concentration(u.M[base]);
         u.Cap[base] = u.WaterSeg[seg].Capacity(u.C[base]);
-        u.MRef[base] = u.M[base];
+        Band(u.WaterSeg[seg], u.M[base], u.Cap[base], u.MLo[base], u.MHi[base]);
         u.SegDirty[seg] = std::max(u.SegDirty[seg], 1);
+        u.SegWater[seg] = 1;
     }
 }
 

@@ -120,13 +120,15 @@ private:
         // Per segment: KOut, KVolSeg fitted outflow and volatilisation rates (1/d), KSumW the
         // plain sum of the water's rates, KStarW the sum of the fitted ones.
         std::vector<double> M, C, Cap;     // per segment * cells
-        std::vector<double> MRef;          // mass when Cap was last evaluated (nonlinear sorption)
+        std::vector<double> MLo, MHi;      // masses between which Cap stays as evaluated (nonlinear sorption)
+        std::vector<char> SegWater;        // per segment: the water's capacity or flow changed
         std::vector<int> SegDirty;         // per segment: 1 + the deepest cell whose Cap changed, 0 none
         // Elimination from the bottom layer up to the water, per segment * cells: E = 1 / pivot,
         // F = up / next pivot, Low and Up the off-diagonal coefficients.
         std::vector<double> E, F, Low, Up;
         std::vector<double> Bottom;        // per segment: dt q+ / cap of the lowest layer
         std::vector<double> KOut, KVolSeg, KStarW, KSumW, VolSrcSeg;  // per segment
+        std::vector<double> Share;         // per segment: KTrFitW, KOut, KVolSeg over KStarW
         std::vector<double> TrW;           // transformed this step, per segment * cells (for daughters)
         std::vector<char> Active;          // per segment: has held mass
         bool Dirty = true;
@@ -150,7 +152,10 @@ private:
     void Step(double aDt);
     void StepSubstance(int s, double aDt);
     // Coefficients and elimination of a segment after the capacities of cells 0..aTop changed.
-    void Factor(Sub& u, int seg, double aDt, int aTop);
+    void Factor(Sub& u, int seg, double aDt, int aTop, bool aRates);
+    // The water's fitted sink rates of a segment (outflow, volatilisation) at its capacity.
+    void WaterRates(Sub& u, int seg, double aDt);
+    static void Band(const Holding& h, double aMass, double aCap, double& aLo, double& aHi);
     void UpdateConcentrations(Sub& u, int seg);
     void Accumulate(Sub& u);
     // The concentration of a cell (dissolved in water, pore water in sediment), g/m3.

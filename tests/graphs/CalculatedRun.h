@@ -9,7 +9,8 @@
 #include <stdexcept>
 
 // The output of run 1 of the stand-in model on one of its example inputs
-// (tests/model/data/<name>.txw), calculated by the real program in a folder of its own.
+// (tests/model/data/<name>.txw, with <name>.m2t when it has one), calculated by the real program
+// in a folder of its own.
 class TCalculatedRun {
 public:
     explicit TCalculatedRun(const QString& aInput)
@@ -17,6 +18,10 @@ public:
         if (!FDir.isValid()) throw std::runtime_error("no temporary folder");
         if (!QFile::copy(QStringLiteral(KAVELO_MODEL_DATA "/") + aInput + QStringLiteral(".txw"), FDir.filePath("1.txw")))
             throw std::runtime_error("cannot copy the model input");
+        // an input with drainage names its lateral-entry file beside it
+        const QString entries = QStringLiteral(KAVELO_MODEL_DATA "/") + aInput + QStringLiteral(".m2t");
+        if (QFile::exists(entries) && !QFile::copy(entries, FDir.filePath(aInput + QStringLiteral(".m2t"))))
+            throw std::runtime_error("cannot copy the lateral-entry file");
         QProcess model;
         model.setWorkingDirectory(FDir.path());
         model.start(QStringLiteral(KAVELO_MODEL), {QStringLiteral("1")});

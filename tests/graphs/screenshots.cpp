@@ -1,5 +1,5 @@
 // Renders the graphs window, every graph kind and the graph options of a calculated example run
-// (the stand-in model on tests/model/data/ditch.txw) into PNG files:
+// (the stand-in model on tests/model/data/drainage.txw: a ditch with drainage) into PNG files:
 //   build/tests/graphs/kavelo_graphs_screenshots [folder, default build/screenshots]
 #include "CalculatedRun.h"
 #include "IDialogs.h"
@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     TFailingDialogs dialogs;
     TScopedDialogs scoped(dialogs);
     try {
-        const TCalculatedRun run(QStringLiteral("ditch"));
+        const TCalculatedRun run(QStringLiteral("drainage"));
         TfrmGraphsPredefinedKAVELO window(nullptr, run.Dir(), QStringLiteral("1"), true, htDitch);
         window.show();
         bool ok = Save(&window, folder + QStringLiteral("/TfrmGraphsPredefinedKAVELO.png"));

@@ -3,9 +3,8 @@
 #include "AnsiText.h"
 #include "DelphiFormat.h"
 #include "Exceptions.h"
-#include "TFileReader.h"
 
-#include <QFileInfo>
+#include <QFile>
 
 #include <algorithm>
 #include <charconv>
@@ -57,11 +56,12 @@ int Words(string_view aLine, string_view* aWords, int aMax)
 
 class TSectionParser {
 public:
-    explicit TSectionParser(int aFirstLine) : FLine(aFirstLine) {}
+    // aText: the whole summary, for the line numbers of messages
+    explicit TSectionParser(string_view aText) : FText(aText) {}
 
     void Line(string_view aLine, QVector<TSubstanceMaxima>& aResult)
     {
-        ++FLine;
+        FLineStart = aLine.data();
         const string_view line = Trimmed(aLine);
         if (line.empty()) return;
         if (line.starts_with(kSubstance)) {
@@ -148,11 +148,12 @@ private:
     [[noreturn]] void Fail(const char* aExpected, string_view aLine) const
     {
         throw EConvertError(Format("Line %d, in the section \"%s\", is not %s: \"%s\"",
-                                   {FLine, QString::fromLatin1(kSectionTitle), QString::fromLatin1(aExpected),
-                                    FromAnsi(aLine.data(), static_cast<qsizetype>(aLine.size()))}));
+                                   {static_cast<int>(std::count(FText.data(), FLineStart, '\n')) + 1, QString::fromLatin1(kSectionTitle),
+                                    QString::fromLatin1(aExpected), FromAnsi(aLine.data(), static_cast<qsizetype>(aLine.size()))}));
     }
 
-    int FLine;
+    string_view FText;
+    const char* FLineStart = nullptr;
 };
 
 }  // namespace
@@ -172,9 +173,8 @@ QVector<TSubstanceMaxima> Parse(const QByteArray& aSummary)
         if (lineStart && lineEnd) break;
         at = after;
     }
-    const int firstLine = static_cast<int>(std::count(aSummary.constData(), aSummary.constData() + at, '\n')) + 1;
-    TSectionParser parser(firstLine);
     const string_view text(aSummary.constData(), static_cast<size_t>(aSummary.size()));
+    TSectionParser parser(text);
     size_t p = text.find('\n', static_cast<size_t>(at));
     while (p != string_view::npos && p + 1 < text.size()) {
         const size_t start = p + 1;
@@ -188,8 +188,13 @@ QVector<TSubstanceMaxima> Parse(const QByteArray& aSummary)
 
 QVector<TSubstanceMaxima> Read(const QString& aSummaryFile)
 {
-    if (!QFileInfo::exists(aSummaryFile)) return {};
-    const QByteArray bytes = TFileReader::ReadFileAsBytes(aSummaryFile, true);
+    // opened at once: a look for the file first would cost as much as reading the section
+    QFile file(aSummaryFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!file.exists()) return {};
+        throw EInOutError(Format("Cannot read the summary file \"%s\": %s", {aSummaryFile, file.errorString()}));
+    }
+    const QByteArray bytes = file.readAll();
     try {
         return Parse(bytes);
     } catch (const EConvertError& e) {

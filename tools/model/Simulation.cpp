@@ -844,7 +844,7 @@ void Simulation::Run(OutputSink* aSink)
     dayInfo(0);
     curDay = 0;
     Print(aSink, 0);
-    SampleTwa(0, false);
+    if (load < In.Loads.size() && In.Loads[load].Minute == 0) SampleTwa(0, false);
     while (load < In.Loads.size() && In.Loads[load].Minute == 0) ApplyLoads(In.Loads[load++]);
     TrackMaxima();
     SampleTwa(0, true);
@@ -859,7 +859,7 @@ void Simulation::Run(OutputSink* aSink)
         if (load < In.Loads.size()) tn = std::min(tn, In.Loads[load].Minute);
         Step(static_cast<double>(tn - t) / 1440.0);
         t = tn;
-        SampleTwa(t, false);
+        if (load < In.Loads.size() && In.Loads[load].Minute == t) SampleTwa(t, false);
         while (load < In.Loads.size() && In.Loads[load].Minute == t) ApplyLoads(In.Loads[load++]);
         TrackMaxima();
         SampleTwa(t, true);

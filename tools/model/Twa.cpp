@@ -48,41 +48,44 @@ TwaResult TwaSeries::Result() const
     r.Start.fill(-1);
     const size_t n = FMinutes.size();
     if (n == 0) return r;
-    // integral from the first instant to each instant, trapezoids; long double keeps the
-    // difference of two large sums exact to well beyond the printed digits
-    std::vector<long double> integral(n, 0.0L);
-    for (size_t k = 1; k < n; ++k)
-        integral[k] = integral[k - 1] + 0.5L * (static_cast<long double>(FValues[k - 1]) + FValues[k]) *
-                                            static_cast<long double>(FMinutes[k] - FMinutes[k - 1]);
-    auto integralAt = [&](size_t j, long long aMinute) {
-        // j: the last instant at or before aMinute
-        long double area = integral[j];
-        if (aMinute > FMinutes[j] && j + 1 < n) {
-            const long double span = static_cast<long double>(FMinutes[j + 1] - FMinutes[j]);
-            const long double part = static_cast<long double>(aMinute - FMinutes[j]);
-            const long double value = FValues[j] + (static_cast<long double>(FValues[j + 1]) - FValues[j]) * part / span;
-            area += 0.5L * (FValues[j] + value) * part;
-        }
-        return area;
-    };
+    // integral from the first instant to each instant, trapezoids, Kahan-summed: the difference
+    // of two sums then stays exact to far more than the printed digits even for a one-day
+    // window of a twenty-year run
+    std::vector<double> integral(n, 0.0);
+    double sum = 0, carry = 0;
+    for (size_t k = 1; k < n; ++k) {
+        const double term = 0.5 * (FValues[k - 1] + FValues[k]) * static_cast<double>(FMinutes[k] - FMinutes[k - 1]) - carry;
+        const double next = sum + term;
+        carry = (next - sum) - term;
+        sum = next;
+        integral[k] = sum;
+    }
     for (size_t w = 0; w < kTwaWindows.size(); ++w) {
         const long long length = 1440LL * kTwaWindows[w];
-        long double best = -1;
+        double best = -1;
         size_t j = 0;
         for (const auto& [from, to] : FPeriods) {
-            for (size_t i = std::lower_bound(FMinutes.begin(), FMinutes.end(), from) - FMinutes.begin(); i < n && FMinutes[i] < to; ++i) {
+            for (size_t i = static_cast<size_t>(std::lower_bound(FMinutes.begin(), FMinutes.end(), from) - FMinutes.begin());
+                 i < n && FMinutes[i] < to; ++i) {
                 const long long end = FMinutes[i] + length;
                 if (end > FEnd || end > FMinutes.back()) break;
                 j = std::max(j, i);
                 while (j + 1 < n && FMinutes[j + 1] <= end) ++j;
-                const long double average = (integralAt(j, end) - integral[i]) / static_cast<long double>(length);
-                if (average > best) {
-                    best = average;
+                // j: the last instant at or before the end; the value is linear up to the next one
+                double area = integral[j] - integral[i];
+                if (end > FMinutes[j] && j + 1 < n) {
+                    const double part = static_cast<double>(end - FMinutes[j]);
+                    const double value =
+                        FValues[j] + (FValues[j + 1] - FValues[j]) * part / static_cast<double>(FMinutes[j + 1] - FMinutes[j]);
+                    area += 0.5 * (FValues[j] + value) * part;
+                }
+                if (area > best) {
+                    best = area;
                     r.Start[w] = FMinutes[i];
                 }
             }
         }
-        if (r.Start[w] >= 0) r.Twa[w] = static_cast<double>(std::max(best, 0.0L));
+        if (r.Start[w] >= 0) r.Twa[w] = std::max(best, 0.0) / static_cast<double>(length);
     }
     return r;
 }
@@ -121,9 +124,11 @@ void Simulation::SampleTwa(long long aMinute, bool aAfterLoads)
         const Sub& u = FSubs[s];
         // the same values as the annual maxima, so the largest of them is the global maximum
         const double c = u.Linear ? u.M[base] / u.Cap[base] : u.Water.Refine(u.M[base], u.C[base], u.Cap[base]);
+        FTwa[s][0].Sample(aMinute, 1e3 * c, counts);
+        // the loads reach the water only: the sediment's value before them is the one after
+        if (!aAfterLoads) continue;
         double cnt = 0, om = 0;
         Target(u, last, In.ThiLayTgt1, cnt, om, nullptr);
-        FTwa[s][0].Sample(aMinute, 1e3 * c, counts);
         FTwa[s][1].Sample(aMinute, cnt, counts);
     }
 }

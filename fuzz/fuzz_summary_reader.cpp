@@ -1,7 +1,8 @@
 // The summary file reader: its lines, the report sections by name, the
-// percentile block and the line searches.
+// percentile block, the line searches and the maxima section.
 #include "Exceptions.h"
 #include "TFileReader.h"
+#include "TSummaryMaxima.h"
 #include "TVelderwerkFileReader.h"
 
 #include <QFile>
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
             if (percentile + 2 < reader.GetLineCount()) reader.GetTable(percentile, percentile + 2, QStringLiteral(" :"));
         }
         TVelderwerkFileReader::LocateByLineWithWords(bytes, {QStringLiteral("TIME"), QStringLiteral("DATE")}, false);
+        TSummaryMaxima::Parse(bytes);
     } catch (const Exception&) {
         // refusals are answers
     }

@@ -5,6 +5,7 @@
 #include "FileUtils.h"
 #include "KaveloTables.gen.h"
 #include "TRunReport.h"
+#include "TResultExport.h"
 #include "TApplicationLifetime.h"
 #include "TApplicationSettings.h"
 #include "TApplicationTexts.h"
@@ -238,6 +239,7 @@ private:
     int Calculate();
     int Status();
     int Report();
+    int Results();
 
     TProject FindProject(const QString& aNameOrID) const;
     QList<TRun> ProjectRuns(int aProjectID) const;
@@ -256,7 +258,7 @@ private:
 };
 
 const QStringList kCommands{QStringLiteral("list"), QStringLiteral("check"), QStringLiteral("calculate"), QStringLiteral("status"),
-                            QStringLiteral("report")};
+                            QStringLiteral("report"), QStringLiteral("results")};
 
 // The options each command takes beside --database, --help and --version.
 const QMap<QString, QStringList> kCommandOptions{
@@ -266,6 +268,7 @@ const QMap<QString, QStringList> kCommandOptions{
      {"project", "runs", "all", "failed", "cores", "generate-only", "outputs", "yes", "slurm", "partition", "max-tasks"}},
     {QStringLiteral("status"), {"project", "runs", "json"}},
     {QStringLiteral("report"), {"output"}},
+    {QStringLiteral("results"), {"project", "runs", "json", "csv", "xlsx"}},
 };
 
 void TCommandLine::DefineOptions()
@@ -281,11 +284,14 @@ void TCommandLine::DefineOptions()
         "                                           calculates runs (without a choice: the project's selected runs);\n"
         "                                           with --slurm as one job array on a Slurm cluster\n"
         "  status --project P [--runs SPEC] [--json] the status of runs\n"
-        "  report RUN [--output FILE]               writes the summary report page of a run and prints its path\n\n"
+        "  report RUN [--output FILE]               writes the summary report page of a run and prints its path\n"
+        "  results --project P [--runs SPEC] [--json | --csv] [--xlsx FILE]\n"
+        "                                           the maxima and time-weighted averages of every run and substance:\n"
+        "                                           CSV (the default) or JSON on standard output, a workbook to FILE\n\n"
         "P is a project's name or id. SPEC is a list of run ids and ranges, \"1,4,10-20\"; a range takes the\n"
         "project's runs within it. Exit codes: 0 done (every run \"Available\"), 1 some run ended otherwise,\n"
         "2 bad usage or unknown project or run, 3 the program cannot start, 130 cancelled (SIGINT, SIGTERM)."));
-    FParser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, check, calculate, status or report"));
+    FParser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, check, calculate, status, report or results"));
     FParser.addOptions({
         {QStringLiteral("help"), QStringLiteral("Shows this help.")},
         {QStringLiteral("version"), QStringLiteral("Shows the program's version.")},
@@ -308,7 +314,9 @@ void TCommandLine::DefineOptions()
          QStringLiteral("P")},
         {QStringLiteral("max-tasks"),
          QStringLiteral("calculate --slurm: the most tasks of the array at once (default: the run options' choice)."), QStringLiteral("N")},
-        {QStringLiteral("json"), QStringLiteral("list, status: JSON on standard output.")},
+        {QStringLiteral("json"), QStringLiteral("list, status, results: JSON on standard output.")},
+        {QStringLiteral("csv"), QStringLiteral("results: comma-separated values on standard output (the default).")},
+        {QStringLiteral("xlsx"), QStringLiteral("results: also write the table as a workbook to FILE."), QStringLiteral("FILE")},
         {QStringLiteral("output"), QStringLiteral("report: write the page to FILE."), QStringLiteral("FILE")},
     });
 }
@@ -316,9 +324,9 @@ void TCommandLine::DefineOptions()
 void TCommandLine::CheckOptions()
 {
     const QStringList positional = FParser.positionalArguments();
-    if (positional.isEmpty()) throw EUsage(QStringLiteral("No command given: list, check, calculate, status or report"));
+    if (positional.isEmpty()) throw EUsage(QStringLiteral("No command given: list, check, calculate, status, report or results"));
     FCommand = positional.first();
-    if (!kCommands.contains(FCommand)) throw EUsage(Format("Unknown command \"%s\": list, check, calculate, status or report", {FCommand}));
+    if (!kCommands.contains(FCommand)) throw EUsage(Format("Unknown command \"%s\": list, check, calculate, status, report or results", {FCommand}));
     if (FCommand == QStringLiteral("report")) {
         if (positional.size() != 2) throw EUsage(QStringLiteral("report needs one run id: kavelo report RUN"));
     } else if (positional.size() > 1) {
@@ -361,6 +369,10 @@ void TCommandLine::CheckOptions()
         if (outputs != QStringLiteral("selected") && outputs != QStringLiteral("all") && outputs != QStringLiteral("none"))
             throw EUsage(Format("--outputs \"%s\" is not one of selected, all, none", {outputs}));
     }
+    if (FParser.isSet(QStringLiteral("json")) && FParser.isSet(QStringLiteral("csv")))
+        throw EUsage(QStringLiteral("--json and --csv exclude each other"));
+    if (FParser.isSet(QStringLiteral("xlsx")) && FParser.value(QStringLiteral("xlsx")).trimmed().isEmpty())
+        throw EUsage(QStringLiteral("--xlsx needs the name of the workbook to write"));
     if (FParser.isSet(QStringLiteral("database")) && !QFileInfo(FParser.value(QStringLiteral("database"))).isFile())
         throw EUsage(Format("Database file \"%s\" does not exist", {FParser.value(QStringLiteral("database"))}));
 }
@@ -439,6 +451,7 @@ int TCommandLine::RunCommand()
     if (FCommand == QStringLiteral("check")) return Check();
     if (FCommand == QStringLiteral("calculate")) return Calculate();
     if (FCommand == QStringLiteral("status")) return Status();
+    if (FCommand == QStringLiteral("results")) return Results();
     return Report();
 }
 
@@ -722,6 +735,38 @@ int TCommandLine::Report()
         return ceRunsFailed;
     }
     return ceOK;
+}
+
+int TCommandLine::Results()
+{
+    const TProject project = FindProject(FParser.value(QStringLiteral("project")));
+    // results of a substance changed in the plug-in are not shown as available
+    TSubstanceChanges::InvalidateChangedSubstances(project.ID);
+    QList<int> ids;
+    for (const TRun& run : ChosenRuns(project, ProjectRuns(project.ID))) ids << run.ID;
+    // an empty list would mean every run
+    if (ids.isEmpty()) throw EUsage(Format("Project \"%s\" has no runs", {project.Caption}));
+    const QVector<TResultRow> rows = TResultTable::Rows(TResultTable::ProjectRuns(project.ID, ids));
+    int code = ceOK;
+    QSet<int> told;
+    for (const TResultRow& row : rows) {
+        if (row.Problem.isEmpty() || told.contains(row.RunID)) continue;
+        told.insert(row.RunID);
+        Err(Format("Run %d: %s", {row.RunID, row.Problem}));
+        code = ceRunsFailed;
+    }
+    if (FParser.isSet(QStringLiteral("xlsx"))) {
+        const QString path = QFileInfo(FParser.value(QStringLiteral("xlsx"))).absoluteFilePath();
+        TResultExport::WriteXlsx(rows, path);
+        if (!FParser.isSet(QStringLiteral("json")) && !FParser.isSet(QStringLiteral("csv"))) {
+            Out(path);
+            return code;
+        }
+    }
+    const QByteArray text = FParser.isSet(QStringLiteral("json")) ? TResultExport::Json(project.ID, project.Caption, rows).toJson()
+                                                                  : TResultExport::Csv(rows);
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+    return code;
 }
 
 }  // namespace

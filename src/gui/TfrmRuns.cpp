@@ -1,4 +1,5 @@
 #include "TfrmRuns.h"
+#include "TfrmResults.h"
 
 #include "CommonKORAConstants.h"
 #include "DelphiFormat.h"
@@ -340,6 +341,8 @@ void TfrmRuns::BuildActions()
     actApplicationSchemes = action("actApplicationSchemes", QStringLiteral("&Application Schemes ..."));
     actInitialConditions = action("actInitialConditions", QStringLiteral("&Initial conditions for pesticides ..."));
     actGraphs = action("actGraphs", QStringLiteral("Graphs predef"));
+    actResults = action("actResults", QStringLiteral("Results"),
+                        QStringLiteral("Maxima and time-weighted averages of the runs in one table, to copy or export"));
     actProjects = action("actProjects", QStringLiteral("Projects"), QStringLiteral("Back to the projects"));
     actExit = action("actExit", QStringLiteral("Exit"), QStringLiteral("Close the application"));
     actAbout = action("actAbout", QStringLiteral("About..."));
@@ -357,6 +360,7 @@ void TfrmRuns::BuildActions()
     toolbar->addAction(actViewInputFile);
     toolbar->addAction(actGraphs);
     toolbar->addAction(actReportFile);
+    toolbar->addAction(actResults);
     toolbar->addAction(actUserGuide);
     toolbar->addAction(actExit);
     FToolbar = toolbar;
@@ -385,6 +389,7 @@ void TfrmRuns::BuildActions()
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
     entry(view, QStringLiteral("View input file..."), actViewInputFile);
     entry(view, QStringLiteral("Report file..."), actReportFile);
+    entry(view, QStringLiteral("Results..."), actResults);
     view->addAction(actSummaryFile);
     view->addAction(actLogFile);
     view->addAction(actErrorFile);
@@ -428,6 +433,7 @@ void TfrmRuns::BuildActions()
     fileView(actSummaryFile, &TRunFileViews::ViewSummaryFile);
     fileView(actLogFile, &TRunFileViews::ViewLogFile);
     fileView(actErrorFile, &TRunFileViews::ViewErrorFile);
+    connect(actResults, &QAction::triggered, this, [this] { Guarded([this] { OpenResults(); }); });
     connect(actPreviewInputFile, &QAction::triggered, this, [this] { Guarded([this] { PreviewInputFile(); }); });
     connect(actApplicationSchemes, &QAction::triggered, this, [this] { Guarded([this] { OpenApplicationSchemes(); }); });
     connect(actInitialConditions, &QAction::triggered, this, [this] { Guarded([this] { OpenInitialConcentrations(); }); });
@@ -947,6 +953,16 @@ void TfrmRuns::OpenGraphs()
     if (!run || run->ItemState() == isInserted) return;
     const THydrologyType kind = HydrologyTypeFromLocationCaption(LocationCaption(run->LOCATIONID()));
     TfrmGraphsPredefinedKAVELO window(this, RunDir(), QString::number(run->RUNID()), run->OPTTHICKNESSSEDIMENTOUTPUT2(), kind);
+    window.exec();
+}
+
+void TfrmRuns::OpenResults()
+{
+    if (!SavePending()) return;
+    QList<int> selected;
+    for (TdciRUNS* run : RunsInGridOrder())
+        if (run->SELECTED() && run->ItemState() != isInserted) selected << static_cast<int>(run->RUNID());
+    TfrmResults window(FProjectID, FProject->Item(0)->CAPTION(), selected, this);
     window.exec();
 }
 

@@ -71,6 +71,8 @@ public:
     void EditSubstances();
     void GoBackToProjects();
     void OpenGraphs();
+    // The table of maxima and time-weighted averages of the project's runs.
+    void OpenResults();
     void OpenLocations();
     // The input file the selected run would get now, after its checks.
     void PreviewInputFile();
@@ -107,6 +109,7 @@ public:
     QAction* actApplicationSchemes;
     QAction* actInitialConditions;
     QAction* actGraphs;
+    QAction* actResults;
     QAction* actProjects;
     QAction* actExit;
     QAction* actUserGuide;

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -80,6 +81,53 @@ void CheckComplete(const char* aMethod, const QString& aPath, const QByteArray& 
     }
 }
 
+// A number as the model writes it, read whole by from_chars: a digit or a point first, after an
+// optional minus. Anything else (blanks, a plus, an empty field, a value out of range) is left
+// to the general reader.
+bool PlainNumber(const char*& p, const char* aEnd, double& aValue)
+{
+    const char* first = p < aEnd && *p == '-' ? p + 1 : p;
+    if (first >= aEnd || !((*first >= '0' && *first <= '9') || *first == '.')) return false;
+    const auto [ptr, ec] = std::from_chars(p, aEnd, aValue, std::chars_format::general);
+    if (ec != std::errc()) return false;
+    p = ptr;
+    return true;
+}
+
+// The rows from aFrom on, when every one is "time,timestamp,value,...,value" with exactly the
+// values asked for and a line end: one pass, no text per value. False at the first line that
+// is anything else; the caller then drops what was added and reads the file the general way.
+template <class TRecord>
+bool ReadPlainRows(const char* aFrom, const char* aEnd, const std::vector<double TRecord::*>& aFields, const TRecord& aBlank,
+                   std::vector<TRecord>& aTable)
+{
+    TTimeStampDecoder timeStamps;
+    const char* p = aFrom;
+    while (p < aEnd) {
+        TRecord& r = aTable.emplace_back(aBlank);
+        if (!PlainNumber(p, aEnd, r.Time) || p >= aEnd || *p != ',') return false;
+        const char* stamp = ++p;
+        while (p < aEnd && *p != ',' && *p != '\r' && *p != '\n') ++p;
+        if (p >= aEnd || *p != ',' || p == stamp) return false;
+        try {
+            r.Date = timeStamps.Decode(std::string_view(stamp, static_cast<size_t>(p - stamp)));
+        } catch (const EConvertError&) {
+            // blanks around it, or no timestamp at all: the general reader decides
+            return false;
+        }
+        for (size_t k = 0; k < aFields.size(); ++k) {
+            ++p;
+            if (!PlainNumber(p, aEnd, r.*aFields[k])) return false;
+            if (p < aEnd && *p == ',' && k + 1 < aFields.size()) continue;
+            if (k + 1 < aFields.size()) return false;
+        }
+        if (p < aEnd && *p == '\r') ++p;
+        else if (p >= aEnd || *p != '\n') return false;
+        if (p < aEnd && *p == '\n') ++p;
+    }
+    return true;
+}
+
 // Reads the rows after the header line of a column file into aTable: field 1
 // the model time, field 2 the timestamp, aFields from field 3 on. A failure
 // leaves aTable as it was.
@@ -91,11 +139,18 @@ void ReadTable(const char* aMethod, const QString& aPath, const QStringList& aHe
     CheckComplete(aMethod, aPath, bytes);
     const int header = TVelderwerkFileReader::LocateByLineWithWords(bytes, aHeaderWords, true);
     const size_t oldSize = aTable.size();
-    // one row per line at most; several substances share the table, so it grows geometrically
-    const size_t needed = oldSize + static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\r')) + 1;
+    const char* const end = bytes.constData() + bytes.size();
+    const char* rows = bytes.constData();
+    for (int line = 0; line <= header && rows < end; ++line) TFileReader::LineEnd(rows, end, &rows);
+    // rows of about the length of the first; several substances share the table, so it grows geometrically
+    const char* firstEnd = static_cast<const char*>(std::memchr(rows, '\n', static_cast<size_t>(end - rows)));
+    const size_t rowLength = firstEnd ? static_cast<size_t>(firstEnd - rows) + 1 : 1;
+    const size_t needed = oldSize + static_cast<size_t>(end - rows) / rowLength + 16;
     if (needed > aTable.capacity()) aTable.reserve(std::max(needed, 2 * aTable.capacity()));
-    TTimeStampDecoder timeStamps;
     try {
+        if (static_cast<int>(aFields.size()) + 2 <= aColCount && ReadPlainRows(rows, end, aFields, aBlank, aTable)) return;
+        aTable.erase(aTable.begin() + static_cast<std::ptrdiff_t>(oldSize), aTable.end());
+        TTimeStampDecoder timeStamps;
         TFileReader::ScanTable(bytes, header + 1, aColCount, QStringLiteral(","), [&](int, const std::string_view* aValues) {
             TRecord& r = aTable.emplace_back(aBlank);
             r.Time = ToFloat(aValues[0]);

@@ -7,6 +7,7 @@
 #include "TFileReader.h"
 #include "TRead_KAVELOCSVFiles.h"
 #include "TRunFiles.h"
+#include "TSummaryMaxima.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -139,7 +140,7 @@ QString Css()
         ".status-Error{color:#a00;font-weight:bold}.status-Warning{color:#a60;font-weight:bold}"
         ".status-Available{color:#060;font-weight:bold}.status-Invalid{color:#a00}"
         "blockquote{margin:6px 0;padding:4px 10px;border-left:3px solid #c90;background:#fffaf0;white-space:pre-wrap;font-family:monospace}"
-        ".outofdate{color:#a00;font-weight:bold}pre{font-size:9pt;margin:2px 0}p.note{color:#555}"
+        "table.twa td,table.twa th{padding:2px 5px;font-size:9.5pt}.outofdate{color:#a00;font-weight:bold}pre{font-size:9pt;margin:2px 0}p.note{color:#555}"
         "@media print{@page{size:A4;margin:14mm}body{margin:0;font-size:9.5pt}thead{display:table-header-group}"
         "tr,blockquote{page-break-inside:avoid}h2{page-break-after:avoid}.headline{page-break-inside:avoid}}");
 }
@@ -247,6 +248,41 @@ void RenderSection(QStringList& aPage, const TSection& aSection, const QVector<T
                                                       : QStringLiteral("<p>") + Esc(line) + QStringLiteral("</p>"));
         ++i;
     }
+}
+
+// The model's global maxima and time-weighted averages of every substance, under the headline.
+void MaximaTable(QStringList& aPage, const QString& aSummaryFile)
+{
+    QVector<TSubstanceMaxima> maxima;
+    try {
+        maxima = TSummaryMaxima::Read(aSummaryFile);
+    } catch (const Exception& e) {
+        aPage << QStringLiteral("<p class=\"outofdate\">") + Esc(e.Message()) + QStringLiteral("</p>");
+        return;
+    }
+    if (maxima.isEmpty()) return;
+    QStringList header{QStringLiteral("Substance"), QString(), QStringLiteral("Global max."), QStringLiteral("on")};
+    QVector<bool> numeric{false, false, true, false};
+    for (const int days : kTwaWindowDays) {
+        header << QStringLiteral("TWA %1 d").arg(days);
+        numeric << true;
+    }
+    aPage << QStringLiteral("<table class=\"twa\">") << HeaderRow(header, numeric) << QStringLiteral("<tbody>");
+    for (const TSubstanceMaxima& s : maxima) {
+        for (const bool water : {true, false}) {
+            const TQuantityMaxima& q = water ? s.Water : s.Sediment;
+            QStringList cells{water ? s.Name + (s.Parent ? QString() : QStringLiteral(" (metabolite)")) : QString(),
+                              water ? QStringLiteral("water (µg/L)") : QStringLiteral("sediment (µg/kg)"),
+                              q.HasMax ? Number(q.Max) : QStringLiteral("n/a"),
+                              q.HasMax ? QLocale::c().toString(q.MaxDate, QStringLiteral("dd-MMM-yyyy HH:mm")) : QString()};
+            for (int w = 0; w < kTwaWindowCount; ++w)
+                cells << (q.HasTwa[static_cast<size_t>(w)] ? Number(q.Twa[static_cast<size_t>(w)]) : QStringLiteral("n/a"));
+            aPage << Row(cells, numeric);
+        }
+    }
+    aPage << QStringLiteral("</tbody></table>")
+          << QStringLiteral("<p class=\"note\">Global maxima and the largest time-weighted averages (TWA) over windows of 1 to 100 "
+                            "days, from every time step of the years used; water dissolved, sediment target layer 1.</p>");
 }
 
 QString WriteTextPage(const QString& aFile, const TReportContext& aContext)
@@ -381,6 +417,7 @@ QStringList Page(const TSummaryReportRun& aRun, const TReportContext& aContext)
         }
         page << QStringLiteral("</tbody></table>");
     }
+    MaximaTable(page, RunFile(aRun, "sum"));
     page << QStringLiteral("</div>");
 
     // provenance

@@ -206,7 +206,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "--cores and --slurm exclude each other"},
         TUsageCase{"NoTasks", {"calculate", "--project", "Example", "--all", "--slurm", "--max-tasks", "0"},
                    "--max-tasks \"0\" is not a number of tasks of 1 or more"},
-        TUsageCase{"MissingDatabase", {"list", "--database", "/nonexistent/k.fdb"}, "Database file \"/nonexistent/k.fdb\" does not exist"}),
+        TUsageCase{"MissingDatabase", {"list", "--database", "/nonexistent/k.fdb"}, "Database file \"/nonexistent/k.fdb\" does not exist"},
+        TUsageCase{"ResultsInTwoForms", {"results", "--project", "Example", "--json", "--csv"}, "--json and --csv exclude each other"},
+        TUsageCase{"ResultsWithoutProject", {"results", "--json"}, "results needs --project"}),
     [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.Name); });
 
 TEST_F(CommandLineTest, AStopSignalCancelsAsTheWindowsCancelAndASecondProgramIsRefused)

@@ -99,6 +99,30 @@ TEST_F(CSVFilesTest, WithoutTheSecondLayerItsFieldsStayNull)
     }
 }
 
+TEST_F(CSVFilesTest, RowsWrittenOtherwiseAfterPlainOnesReadAsTheirPlainTwins)
+{
+    // blanks, a plus sign, an LF line end and a doubled separator after plain rows
+    const QByteArray plain = "0.5,01-Jan-1980-12h00,1.25,2,3,4,5\r\n1,02-Jan-1980,7e-3,8,9,10,11\r\n";
+    Write("ConcentrationsTgt_p.csv", kConcTitle + kConcHeader1 + kConcRows2.left(kConcRows2.indexOf('\n') + 1).replace(",6.0,7.0,8.0", "") + plain);
+    Write("ConcentrationsTgt_m1.csv",
+          kConcTitle + kConcHeader1 + kConcRows2.left(kConcRows2.indexOf('\n') + 1).replace(",6.0,7.0,8.0", "") +
+              "0.5, 01-Jan-1980-12h00 ,+1.25,2,3,,4,5\n1,02-Jan-1980,7e-3,8,9,10,11\r\n");
+    FReader.EnsureReadFilesConcentrationsTgt(Dir(), "12", 0, false);
+    FReader.EnsureReadFilesConcentrationsTgt(Dir(), "12", 1, false);
+    const auto& rows = FReader.GetConcentrationsTgt();
+    ASSERT_EQ(rows.size(), 6u);
+    for (size_t r = 0; r < 3; ++r) {
+        const TConcentrationTgt& a = rows[r];
+        const TConcentrationTgt& b = rows[r + 3];
+        EXPECT_EQ(b.SubstanceNo, 1);
+        EXPECT_EQ((std::vector<double>{a.Time, a.Date, a.Con_diss, a.Con_total, a.Cnt_sed1, a.Cnt_OMsed1, a.Con_sed1}),
+                  (std::vector<double>{b.Time, b.Date, b.Con_diss, b.Con_total, b.Cnt_sed1, b.Cnt_OMsed1, b.Con_sed1}))
+            << "row " << r;
+    }
+    EXPECT_EQ(rows[1].Con_diss, 1.25);
+    EXPECT_EQ(rows[2].Con_diss, 7e-3);
+}
+
 TEST_F(CSVFilesTest, SubstancesShareOneTableAndAreReadOnce)
 {
     Write("ConcentrationsTgt_p.csv", kConcTitle + kConcHeader2 + kConcRows2);

@@ -6,6 +6,7 @@
 #include "TFileReader.h"
 #include "TModel.h"
 #include "TRunReport.h"
+#include "TSummaryMaxima.h"
 
 #include <cmath>
 
@@ -96,6 +97,15 @@ TEST_F(SummaryReportTest, HeadlineMaximaAreTheMaximaOfTheConcentrationFiles)
     EXPECT_TRUE(page.contains(QLocale::c().toString(headlines[0].MaxWater, 'g', 4))) << page.toStdString();
     EXPECT_TRUE(page.contains("<span class=\"status-Available\">Available</span>"));
     EXPECT_TRUE(page.contains("<tr class=\"selected\">"));  // the percentile year in the exposure table
+    // the model's maxima and time-weighted averages: a table under the headline and their own section
+    const QVector<TSubstanceMaxima> maxima = TSummaryMaxima::Read(RunFile(1, "sum"));
+    ASSERT_EQ(maxima.size(), headlines.size());
+    const qsizetype table = page.indexOf(QStringLiteral("<table class=\"twa\">"));
+    ASSERT_GT(table, 0);
+    EXPECT_LT(table, page.indexOf(QStringLiteral("<h2>Provenance</h2>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<th class=\"num\">TWA 100 d</th>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<td class=\"num\">%1</td>").arg(QLocale::c().toString(maxima[0].Water.Twa[3], 'g', 4))));
+    EXPECT_TRUE(page.contains(QStringLiteral("<h2>Maxima and time-weighted averages</h2>")));
     EXPECT_TRUE(page.contains("@page{size:A4"));
     EXPECT_FALSE(page.contains("PageBreak"));  // nothing that could print a blank last page
 }

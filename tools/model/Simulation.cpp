@@ -1121,6 +1121,7 @@ void Simulation::Run(OutputSink* aSink)
         years.push_back(a);
     }
     FAnnual.assign(FSubs.size(), years);
+    SetupTwa();
     FMaxResidual.assign(FSubs.size(), 0.0);
     for (Sub& u : FSubs) {
         for (int seg = 0; seg < FNumSeg; ++seg) {
@@ -1147,8 +1148,10 @@ void Simulation::Run(OutputSink* aSink)
     dayInfo(0);
     curDay = 0;
     Print(aSink, 0);
+    if (load < In.Loads.size() && In.Loads[load].Minute == 0) SampleTwa(0, false);
     while (load < In.Loads.size() && In.Loads[load].Minute == 0) ApplyLoads(In.Loads[load++]);
     TrackMaxima();
+    SampleTwa(0, true);
     long long nextPrint = NextPrint(0);
     long long curHour = -1;
     while (t < FEndMinute) {
@@ -1165,8 +1168,10 @@ void Simulation::Run(OutputSink* aSink)
         if (load < In.Loads.size()) tn = std::min(tn, In.Loads[load].Minute);
         Step(static_cast<double>(tn - t) / 1440.0);
         t = tn;
+        if (load < In.Loads.size() && In.Loads[load].Minute == t) SampleTwa(t, false);
         while (load < In.Loads.size() && In.Loads[load].Minute == t) ApplyLoads(In.Loads[load++]);
         TrackMaxima();
+        SampleTwa(t, true);
         if (t == nextPrint) {
             Print(aSink, t);
             nextPrint = NextPrint(t);

@@ -2,6 +2,7 @@
 
 #include "ModelInput.h"
 #include "Physics.h"
+#include "Twa.h"
 
 #include <array>
 #include <stdexcept>
@@ -96,6 +97,8 @@ public:
     const std::vector<SubstanceRow>& Final() const { return FFinalRows; }
     const std::vector<double>& MaxResidual() const { return FMaxResidual; }  // relative, per substance
     long long Steps() const { return FSteps; }
+    // Per substance: CON_DISS and CNT_SED1 of every step, for the time-weighted averages.
+    const std::vector<std::array<TwaSeries, 2>>& Twa() const { return FTwa; }
 
 private:
     struct Layer {
@@ -165,6 +168,8 @@ private:
     long long NextPrint(long long aMinute) const;
     void Target(const Sub& u, int seg, double aThick, double& aCnt, double& aCntOm, double* aPore) const;
     void TrackMaxima();
+    void SetupTwa();
+    void SampleTwa(long long aMinute, bool aAfterLoads);
     // Raises NonFiniteResult for a value of a print row that is not finite.
     void CheckFinite(const SubstanceRow& aRow, int aSubstance, long long aMinute) const;
     // Refuses a run beyond the limits above before any state is allocated.
@@ -209,6 +214,7 @@ private:
     bool FInWindow = false; // the current day lies in the target period
     long long FEndMinute = 0;
     std::vector<SubstanceRow> FLastPrinted;
+    std::vector<std::array<TwaSeries, 2>> FTwa;
 };
 
 }  // namespace kavelo_model

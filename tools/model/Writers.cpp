@@ -297,6 +297,42 @@ public:
 private:
     std::string FTitle;
 };
+
+// "05-Mar-1985-09h00", minutes from the start of the run
+std::string DateTimeText(const ModelInput& in, long long aMinute)
+{
+    char hm[16];
+    std::snprintf(hm, sizeof hm, "-%02dh%02d", static_cast<int>(aMinute % 1440) / 60, static_cast<int>(aMinute % 60));
+    return DateText(in.StartDay + static_cast<int>(aMinute / 1440)) + hm;
+}
+
+void TwaSection(Sections& r, const ModelInput& in, const Simulation& sim)
+{
+    r.Begin("Maxima and time-weighted averages");
+    r.Add("Downstream segment, every time step: CON_DISS (dissolved, ug/L) and CNT_SED1 (target layer 1, ug/kg).");
+    r.Add("Global maximum: the largest annual maximum of the years used. A window starts at a time step in the target");
+    r.Add("period of a year used and ends within the run; n/a: no window of that length fits.");
+    const auto pad = [](const std::string& s, size_t w) { return Pad(s, w) + " "; };
+    for (size_t s = 0; s < sim.Twa().size(); ++s) {
+        const TwaResult water = sim.Twa()[s][0].Result();
+        const TwaResult sed = sim.Twa()[s][1].Result();
+        r.Add("");
+        r.Add("Substance " + in.Compounds[s].Code + (s == 0 ? " (parent)" : " (metabolite)"));
+        const auto maxText = [&](const TwaResult& a) {
+            return a.MaxMinute < 0 ? std::string("n/a") : Sci(a.Max) + " on " + DateTimeText(in, a.MaxMinute);
+        };
+        r.Item("Global maximum CON_DISS (ug/L)", maxText(water));
+        r.Item("Global maximum CNT_SED1 (ug/kg)", maxText(sed));
+        r.Add("Window(d)  TWA_CON_DISS(ug/L)  Start_water        TWA_CNT_SED1(ug/kg)  Start_sediment");
+        for (size_t w = 0; w < kTwaWindows.size(); ++w) {
+            const auto value = [&](const TwaResult& a) { return a.Start[w] < 0 ? std::string("n/a") : Sci(a.Twa[w]); };
+            const auto start = [&](const TwaResult& a) { return a.Start[w] < 0 ? std::string("n/a") : DateTimeText(in, a.Start[w]); };
+            r.Add(pad(std::to_string(kTwaWindows[w]), 10) + pad(value(water), 19) + pad(start(water), 18) + pad(value(sed), 20) +
+                  start(sed));
+        }
+    }
+    r.End();
+}
 }  // namespace
 
 std::vector<std::string> SummaryLines(const ModelInput& in, const Simulation& sim, Diagnostics& aDiag)
@@ -456,6 +492,7 @@ std::vector<std::string> SummaryLines(const ModelInput& in, const Simulation& si
                                                  (in.PercentileOnTgt2 ? " (target layer 2)" : " (target layer 1)"));
     }
     r.End();
+    if (n > 0) TwaSection(r, in, sim);
 
     if (n > 0) {
         const int wy = yearOf(waterYear[0]), sy = yearOf(sedYear[0]);

@@ -24,7 +24,9 @@
 #include "TfrmAbout.h"
 #include "TfrmProjectCaption.h"
 #include "TfrmProjects.h"
+#include "TfrmResults.h"
 #include "TfrmRuns.h"
+#include "ui_TfrmResults.h"
 #include "ui_TfrmRuns.h"
 #include "TApplicationLifetime.h"
 #include "TModel.h"
@@ -41,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTextStream>
 
@@ -215,6 +218,18 @@ void RunsShots(const QString& aDatabaseCopy, const QString& aWork, const QDir& a
             window.Form()->pgcRuns->setCurrentWidget(page);
             Shoot(window, aFolder, QStringLiteral("TfrmRuns-") + page->objectName().mid(3));
         }
+    }
+    {
+        // the table of every run, one of them outdated
+        database.ExecuteDirect(QStringLiteral("UPDATE RUNS SET RUNRESULTS='Outdated' WHERE RUNID=6"));
+        TfrmResults results(3, QStringLiteral("Example"), {1, 2, 6});
+        results.SetSelectedRunsOnly(false);
+        results.resize(1400, 520);
+        Shoot(results, aFolder, QStringLiteral("TfrmResults"));
+        results.SetSubstanceFilter(results.Model()->Rows().front().Substance);
+        results.Form()->grdResults->sortByColumn(TResultTable::colWaterMax, Qt::DescendingOrder);
+        results.Form()->grdResults->horizontalScrollBar()->setValue(results.Form()->grdResults->horizontalScrollBar()->maximum());
+        Shoot(results, aFolder, QStringLiteral("TfrmResults-Substance"));
     }
     lifetime.ShutDown();
 }

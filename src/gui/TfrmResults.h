@@ -1,0 +1,90 @@
+#pragma once
+
+#include "TResultTable.h"
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QSortFilterProxyModel>
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TfrmResults;
+}
+
+// The rows of the results table; Qt::DisplayRole shows 4 significant digits, Qt::UserRole
+// carries the typed value (int, double, QDateTime, text) that sorting uses.
+class TResultItemModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void SetRows(QVector<TResultRow> aRows);
+    const QVector<TResultRow>& Rows() const { return FRows; }
+
+    int rowCount(const QModelIndex& aParent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& aParent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& aIndex, int aRole = Qt::DisplayRole) const override;
+    QVariant headerData(int aSection, Qt::Orientation aOrientation, int aRole = Qt::DisplayRole) const override;
+
+private:
+    QVector<TResultRow> FRows;
+};
+
+// Sorts by the typed values (empty cells last) and keeps the rows of one substance and one
+// location; an empty filter keeps every row.
+class TResultFilterModel : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void SetSubstance(const QString& aSubstance);
+    void SetLocation(const QString& aLocation);
+
+protected:
+    bool filterAcceptsRow(int aSourceRow, const QModelIndex& aSourceParent) const override;
+    bool lessThan(const QModelIndex& aLeft, const QModelIndex& aRight) const override;
+
+private:
+    QString FSubstance;
+    QString FLocation;
+};
+
+// The maxima and time-weighted averages of the project's runs, or of its selected runs: one
+// row per run and substance, sortable and filtered by substance and location; runs that are
+// not "Available" are marked and their values greyed. Copies the selection as tab-separated
+// text and exports the rows shown as CSV, JSON or workbook.
+class TfrmResults : public QDialog {
+    Q_OBJECT
+public:
+    TfrmResults(int aProjectID, const QString& aProjectCaption, const QList<int>& aSelectedRunIDs, QWidget* aParent = nullptr);
+    ~TfrmResults() override;
+
+    // Reads the rows again (the choice of runs changed, or the runs were calculated).
+    void Reload();
+    void SetSelectedRunsOnly(bool aSelectedOnly);
+    void SetSubstanceFilter(const QString& aSubstance);
+    void SetLocationFilter(const QString& aLocation);
+    // The selected cells as tab-separated text with their headers, also put on the clipboard.
+    QString CopySelection();
+    // Asks for a file and writes the rows shown; the extension (.csv, .json, .xlsx) says how.
+    void Export();
+    void ExportTo(const QString& aPath);
+
+    TResultItemModel* Model() const { return FModel; }
+    TResultFilterModel* Proxy() const { return FProxy; }
+    Ui::TfrmResults* Form() const { return FUi.get(); }
+    // The source rows shown, in the order shown.
+    QVector<TResultRow> ShownRows() const;
+
+private:
+    void FillFilters();
+    void UpdateCount();
+    void Guarded(const std::function<void()>& aAction);
+
+    std::unique_ptr<Ui::TfrmResults> FUi;
+    int FProjectID;
+    QString FProjectCaption;
+    QList<int> FSelectedRunIDs;
+    TResultItemModel* FModel;
+    TResultFilterModel* FProxy;
+};

@@ -1,0 +1,237 @@
+// The Results window over the example project, two runs calculated by the stand-in model.
+#include "WriterFixture.h"
+
+#include "TApplicationSettings.h"
+#include "TCalculation.h"
+#include "TModel.h"
+#include "TResultExport.h"
+#include "TSummaryMaxima.h"
+#include "TfrmResults.h"
+#include "TfrmRuns.h"
+#include "ui_TfrmResults.h"
+
+#include <gmock/gmock.h>
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QMenuBar>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+
+using namespace writertest;
+
+namespace {
+
+constexpr int kProject = 3;
+
+class ResultsWindowTest : public WriterTest {
+public:
+    void SetUp() override
+    {
+        WriterTest::SetUp();
+        ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MODEL), TModel::ModelProgramPath()));
+        ASSERT_TRUE(
+            QFile::link(QStringLiteral(KAVELO_MET_ROOT), TApplicationSettings::GetSingleton().DriveRoot() + QStringLiteral("PELKA")));
+        TCalculation calculation(kProject);
+        FDialogs.Expect("information", "Finished all");
+        TCalculationOptions options;
+        options.Cores = 2;
+        calculation.Run({1, 3}, options);
+        FDialogs.Verify();
+        // run 3's results came from other inputs
+        DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET RUNRESULTS='Outdated' WHERE RUNID=3"));
+    }
+    void TearDown() override
+    {
+        FTester.reset();
+        FWindow.reset();
+        FDialogs.Verify();
+        WriterTest::TearDown();
+    }
+    TfrmResults& Open(const QList<int>& aSelected = {})
+    {
+        FWindow = std::make_unique<TfrmResults>(kProject, QStringLiteral("Example"), aSelected);
+        FTester = std::make_unique<QAbstractItemModelTester>(FWindow->Proxy(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        FWindow->show();
+        return *FWindow;
+    }
+    QVector<TSubstanceMaxima> Summary(int aRunID) const { return TSummaryMaxima::Read(RunDir() + QStringLiteral("/%1.sum").arg(aRunID)); }
+    QVariant Shown(int aRow, int aColumn, int aRole = Qt::DisplayRole) const { return FWindow->Proxy()->index(aRow, aColumn).data(aRole); }
+
+    std::unique_ptr<TfrmResults> FWindow;
+    std::unique_ptr<QAbstractItemModelTester> FTester;
+};
+
+}  // namespace
+
+TEST_F(ResultsWindowTest, RowsAreThoseOfTheSummaryFilesAndAnOutdatedRunIsMarked)
+{
+    TfrmResults& w = Open();
+    const QVector<TSubstanceMaxima> one = Summary(1), three = Summary(3);
+    ASSERT_GE(one.size(), 2);
+    ASSERT_GE(three.size(), 1);
+    // every run of the project; those without results in one row each
+    const int runs = static_cast<int>(TResultTable::ProjectRuns(kProject).size());
+    ASSERT_EQ(w.Proxy()->rowCount(), one.size() + three.size() + runs - 2);
+    // rows by run id, a run's substances in the summary's order
+    const auto firstRowOf = [&](int aRunID) {
+        for (int r = 0; r < w.Proxy()->rowCount(); ++r)
+            if (Shown(r, TResultTable::colRun).toInt() == aRunID) return r;
+        return -1;
+    };
+    for (const auto& [run, summary] : {std::pair{1, one}, std::pair{3, three}}) {
+        int row = firstRowOf(run);
+        ASSERT_GE(row, 0);
+        for (const TSubstanceMaxima& s : summary) {
+            SCOPED_TRACE(QStringLiteral("run %1 %2").arg(run).arg(s.Name).toStdString());
+            EXPECT_EQ(Shown(row, TResultTable::colRun).toInt(), run);
+            EXPECT_EQ(Shown(row, TResultTable::colSubstance).toString(), s.Name);
+            EXPECT_EQ(Shown(row, TResultTable::colRole).toString(), s.Parent ? "parent" : "metabolite");
+            EXPECT_EQ(Shown(row, TResultTable::colWaterMax, Qt::UserRole).toDouble(), s.Water.Max);
+            EXPECT_EQ(Shown(row, TResultTable::colWaterMaxDate, Qt::UserRole).toDateTime(), s.Water.MaxDate);
+            EXPECT_EQ(Shown(row, TResultTable::colSedimentMax, Qt::UserRole).toDouble(), s.Sediment.Max);
+            for (int k = 0; k < kTwaWindowCount; ++k) {
+                const QVariant water = Shown(row, TResultTable::colWaterTwa + k, Qt::UserRole);
+                EXPECT_EQ(water.isNull(), !s.Water.HasTwa[k]);
+                if (s.Water.HasTwa[k]) {
+                    EXPECT_EQ(water.toDouble(), s.Water.Twa[k]);
+                }
+                const QVariant sediment = Shown(row, TResultTable::colSedimentTwa + k, Qt::UserRole);
+                if (s.Sediment.HasTwa[k]) {
+                    EXPECT_EQ(sediment.toDouble(), s.Sediment.Twa[k]);
+                }
+            }
+            // 4 significant digits on screen
+            EXPECT_EQ(Shown(row, TResultTable::colWaterMax).toString(),
+                      s.Water.Max == 0 ? QStringLiteral("0") : QLocale::c().toString(s.Water.Max, 'g', 4));
+            const QVariant grey = Shown(row, TResultTable::colWaterTwa, Qt::ForegroundRole);
+            EXPECT_EQ(Shown(row, TResultTable::colStatus).toString(), run == 3 ? "Outdated" : "Available");
+            EXPECT_EQ(grey.isValid(), run == 3);
+            if (run == 3) {
+                EXPECT_EQ(grey.value<QColor>(), QColor(150, 150, 150));
+            }
+            ++row;
+        }
+    }
+    // not calculated: shown so, no values
+    const int row = firstRowOf(2);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(Shown(row, TResultTable::colStatus).toString(), "not calculated");
+    EXPECT_TRUE(Shown(row, TResultTable::colWaterMax, Qt::UserRole).isNull());
+    EXPECT_EQ(Shown(row, TResultTable::colWaterMax).toString(), "");
+    EXPECT_THAT(w.Form()->lblCount->text().toStdString(), ::testing::HasSubstr("not \"Available\" (values greyed)"));
+    // units in the headers
+    EXPECT_EQ(w.Proxy()->headerData(TResultTable::colWaterMax, Qt::Horizontal).toString(), "Global max. water\n(µg/L)");
+    EXPECT_EQ(w.Proxy()->headerData(TResultTable::colSedimentTwa + 9, Qt::Horizontal, Qt::ToolTipRole).toString(),
+              "TWA sediment 100 d (µg/kg)");
+}
+
+TEST_F(ResultsWindowTest, SortsNumbersAsNumbersDatesAsDatesWithEmptyCellsLast)
+{
+    TfrmResults& w = Open();
+    QTableView* grid = w.Form()->grdResults;
+    for (const int column : {int(TResultTable::colWaterMax), TResultTable::colWaterTwa + 3, int(TResultTable::colSedimentMaxDate)}) {
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            SCOPED_TRACE(column);
+            grid->sortByColumn(column, order);
+            bool seenEmpty = false;
+            QVariant previous;
+            for (int r = 0; r < w.Proxy()->rowCount(); ++r) {
+                const QVariant v = Shown(r, column, Qt::UserRole);
+                if (v.isNull()) {
+                    seenEmpty = true;
+                    continue;
+                }
+                EXPECT_FALSE(seenEmpty) << "a value after an empty cell in row " << r;
+                if (previous.isValid()) {
+                    const bool inOrder =
+                        column == TResultTable::colSedimentMaxDate
+                            ? (order == Qt::AscendingOrder ? previous.toDateTime() <= v.toDateTime()
+                                                           : previous.toDateTime() >= v.toDateTime())
+                            : (order == Qt::AscendingOrder ? previous.toDouble() <= v.toDouble() : previous.toDouble() >= v.toDouble());
+                    EXPECT_TRUE(inOrder) << "row " << r;
+                }
+                previous = v;
+            }
+            EXPECT_TRUE(seenEmpty);
+        }
+    }
+}
+
+TEST_F(ResultsWindowTest, FiltersBySubstanceAndLocationAndCopiesTheSelectionWithHeaders)
+{
+    TfrmResults& w = Open();
+    const QVector<TSubstanceMaxima> one = Summary(1);
+    const QString metabolite = one[1].Name;
+    w.SetSubstanceFilter(metabolite);
+    ASSERT_GE(w.Proxy()->rowCount(), 1);
+    for (int r = 0; r < w.Proxy()->rowCount(); ++r) EXPECT_EQ(Shown(r, TResultTable::colSubstance).toString(), metabolite);
+    w.SetSubstanceFilter(QString());
+    const QString location = Shown(0, TResultTable::colLocation).toString();
+    w.SetLocationFilter(location);
+    const int ofLocation = w.Proxy()->rowCount();
+    EXPECT_GE(ofLocation, one.size());
+    for (int r = 0; r < ofLocation; ++r) EXPECT_EQ(Shown(r, TResultTable::colLocation).toString(), location);
+    w.SetLocationFilter(QString());
+
+    // the first two rows, three columns of them
+    QItemSelectionModel* selection = w.Form()->grdResults->selectionModel();
+    selection->clearSelection();
+    for (int r = 0; r < 2; ++r)
+        for (const int c : {TResultTable::colRun, TResultTable::colSubstance, TResultTable::colWaterTwa})
+            selection->select(w.Proxy()->index(r, c), QItemSelectionModel::Select);
+    const QString text = w.CopySelection();
+    EXPECT_EQ(QApplication::clipboard()->text(), text);
+    const QStringList lines = text.trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "Run\tSubstance\tTWA water 1 d (µg/L)");
+    EXPECT_EQ(lines[1], QStringLiteral("1\t%1\t%2").arg(one[0].Name, TResultExport::FullNumber(one[0].Water.Twa[0])));
+    EXPECT_EQ(lines[2], QStringLiteral("1\t%1\t%2").arg(one[1].Name, TResultExport::FullNumber(one[1].Water.Twa[0])));
+}
+
+TEST_F(ResultsWindowTest, SelectedRunsOnlyAndExportOfTheRowsShown)
+{
+    TfrmResults& w = Open({3});
+    EXPECT_EQ(w.Form()->cbxRuns->currentIndex(), 1);
+    const QVector<TSubstanceMaxima> three = Summary(3);
+    ASSERT_EQ(w.Proxy()->rowCount(), three.size());
+    const QString file = FDir.filePath(QStringLiteral("three.csv"));
+    FDialogs.Expect("save file", "Export results", file);
+    w.Form()->btnExport->click();
+    const QList<QByteArray> lines = ReadText(file).trimmed().split('\n');
+    ASSERT_EQ(lines.size(), three.size() + 1);
+    EXPECT_TRUE(lines[1].startsWith("3,R1 stream drift only,Outdated," + three[0].Name.toUtf8() + ",parent,"));
+    FDialogs.Expect("save file", "Export results", FDir.filePath(QStringLiteral("three.txt")));
+    FDialogs.Expect("error", "choose a file name ending in .xlsx, .csv or .json");
+    w.Form()->btnExport->click();
+    w.SetSelectedRunsOnly(false);
+    EXPECT_GT(w.Proxy()->rowCount(), three.size());
+}
+
+TEST_F(ResultsWindowTest, TheRunsWindowOpensItFromItsToolbarAndItsViewMenu)
+{
+    TfrmRuns runs(&DB(), kProject);
+    runs.show();
+    auto* toolbar = runs.findChild<QToolBar*>(QStringLiteral("tlbRuns"));
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(toolbar->actions().contains(runs.actResults));
+    bool inMenu = false;
+    for (QAction* menu : runs.findChild<QMenuBar*>(QStringLiteral("mnuRuns"))->actions())
+        if (menu->menu())
+            for (QAction* a : menu->menu()->actions()) inMenu = inMenu || a->text() == "Results...";
+    EXPECT_TRUE(inMenu);
+    int rows = -1;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* results = qobject_cast<TfrmResults*>(top); results && results->isVisible()) {
+                rows = results->Proxy()->rowCount();
+                results->Form()->btnClose->click();
+            }
+    });
+    runs.actResults->trigger();
+    EXPECT_GT(rows, 2);
+}

@@ -1,0 +1,136 @@
+#include "Twa.h"
+
+#include "DateTimeUtils.h"
+#include "Simulation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kavelo_model {
+
+void TwaSeries::Setup(std::vector<std::pair<long long, long long>> aPeriods, long long aEnd)
+{
+    FPeriods = std::move(aPeriods);
+    FEnd = aEnd;
+    FMinutes.clear();
+    FValues.clear();
+    FMax = 0;
+    FMaxMinute = -1;
+    if (FPeriods.empty()) {
+        FKeepFrom = 0;
+        FKeepTo = -1;
+        return;
+    }
+    // a window starts in a period and is at most 100 days long: nothing else is needed
+    FKeepFrom = FPeriods.front().first;
+    FKeepTo = std::min(FEnd, FPeriods.back().second + 1440LL * kTwaWindows.back());
+}
+
+void TwaSeries::Sample(long long aMinute, double aValue, bool aCounts)
+{
+    if (aCounts && (FMaxMinute < 0 || aValue > FMax)) {
+        FMax = aValue;
+        FMaxMinute = aMinute;
+    }
+    if (!Keeps(aMinute)) return;
+    // the instant after the loads of a minute without loads repeats the one before them
+    if (!FMinutes.empty() && FMinutes.back() == aMinute && FValues.back() == aValue) return;
+    FMinutes.push_back(aMinute);
+    FValues.push_back(aValue);
+}
+
+TwaResult TwaSeries::Result() const
+{
+    TwaResult r;
+    r.Max = FMax;
+    r.MaxMinute = FMaxMinute;
+    r.Twa.fill(0);
+    r.Start.fill(-1);
+    const size_t n = FMinutes.size();
+    if (n == 0) return r;
+    // integral from the first instant to each instant, trapezoids, Kahan-summed: the difference
+    // of two sums then stays exact to far more than the printed digits even for a one-day
+    // window of a twenty-year run
+    std::vector<double> integral(n, 0.0);
+    double sum = 0, carry = 0;
+    for (size_t k = 1; k < n; ++k) {
+        const double term = 0.5 * (FValues[k - 1] + FValues[k]) * static_cast<double>(FMinutes[k] - FMinutes[k - 1]) - carry;
+        const double next = sum + term;
+        carry = (next - sum) - term;
+        sum = next;
+        integral[k] = sum;
+    }
+    for (size_t w = 0; w < kTwaWindows.size(); ++w) {
+        const long long length = 1440LL * kTwaWindows[w];
+        double best = -1;
+        size_t j = 0;
+        for (const auto& [from, to] : FPeriods) {
+            for (size_t i = static_cast<size_t>(std::lower_bound(FMinutes.begin(), FMinutes.end(), from) - FMinutes.begin());
+                 i < n && FMinutes[i] < to; ++i) {
+                const long long end = FMinutes[i] + length;
+                if (end > FEnd || end > FMinutes.back()) break;
+                j = std::max(j, i);
+                while (j + 1 < n && FMinutes[j + 1] <= end) ++j;
+                // j: the last instant at or before the end; the value is linear up to the next one
+                double area = integral[j] - integral[i];
+                if (end > FMinutes[j] && j + 1 < n) {
+                    const double part = static_cast<double>(end - FMinutes[j]);
+                    const double value =
+                        FValues[j] + (FValues[j + 1] - FValues[j]) * part / static_cast<double>(FMinutes[j + 1] - FMinutes[j]);
+                    area += 0.5 * (FValues[j] + value) * part;
+                }
+                if (area > best) {
+                    best = area;
+                    r.Start[w] = FMinutes[i];
+                }
+            }
+        }
+        if (r.Start[w] >= 0) r.Twa[w] = std::max(best, 0.0) / static_cast<double>(length);
+    }
+    return r;
+}
+
+void Simulation::SetupTwa()
+{
+    std::vector<std::pair<long long, long long>> periods;
+    if (!FAnnual.empty()) {
+        for (const AnnualMaximum& a : FAnnual.front()) {
+            if (!a.Counts) continue;
+            const int y = a.Year;
+            // as the annual maxima: a 29 February bound in a common year is 28 February
+            TDateTime first = 0, last = 0;
+            TryEncodeDate(y, In.TgtStartMonth, std::min(In.TgtStartDay, In.TgtStartMonth == 2 && !IsLeapYear(y) ? 28 : 31), first);
+            TryEncodeDate(y, In.TgtEndMonth, std::min(In.TgtEndDay, In.TgtEndMonth == 2 && !IsLeapYear(y) ? 28 : 31), last);
+            periods.emplace_back((static_cast<long long>(first) - In.StartDay) * 1440,
+                                 (static_cast<long long>(last) - In.StartDay + 1) * 1440);
+        }
+    }
+    FTwa.assign(FSubs.size(), {});
+    for (auto& pair : FTwa) {
+        pair[0].Setup(periods, FEndMinute);
+        pair[1].Setup(periods, FEndMinute);
+    }
+}
+
+void Simulation::SampleTwa(long long aMinute, bool aAfterLoads)
+{
+    // the instants of the maxima lie in the periods too
+    if (FTwa.empty() || !FTwa.front()[0].Keeps(aMinute)) return;
+    const bool counts = aAfterLoads && FInWindow && FYearIndex >= 0 && FYearIndex < static_cast<int>(FAnnual.front().size()) &&
+                        FAnnual.front()[FYearIndex].Counts;
+    const int last = FNumSeg - 1;
+    const size_t base = static_cast<size_t>(last) * FCells;
+    for (size_t s = 0; s < FSubs.size(); ++s) {
+        const Sub& u = FSubs[s];
+        // the same values as the annual maxima, so the largest of them is the global maximum
+        const double c = u.Linear ? u.M[base] / u.Cap[base] : u.Water.Refine(u.M[base], u.C[base], u.Cap[base]);
+        FTwa[s][0].Sample(aMinute, 1e3 * c, counts);
+        // the loads reach the water only: the sediment's value before them is the one after
+        if (!aAfterLoads) continue;
+        double cnt = 0, om = 0;
+        Target(u, last, In.ThiLayTgt1, cnt, om, nullptr);
+        FTwa[s][1].Sample(aMinute, cnt, counts);
+    }
+}
+
+}  // namespace kavelo_model

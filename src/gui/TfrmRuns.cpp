@@ -993,6 +993,10 @@ void TfrmRuns::Calculate()
     QList<int> ids;
     for (TdciRUNS* run : RunsInGridOrder())
         if (run->SELECTED()) ids << static_cast<int>(run->RUNID());
+    // runs a calculation that died left "Prepared" are calculated like the others
+    QStringList settled;
+    for (int id : TCalculation::SettleLeftRuns(FProjectID, &settled)) RefreshRunRow(id);
+    if (!settled.isEmpty()) Dialogs().ShowWarning(settled.join(QLatin1Char('\r')));
     TCalculation calculation(FProjectID);
     if (!calculation.CheckHighKoc(ids)) return;
     FHighKOCRunsList = calculation.HighKocRuns();

@@ -5,6 +5,7 @@
 #include "SpecialEnvUtils.h"
 #include "TCalculationProgress.h"
 #include "TModel.h"
+#include "TRunFiles.h"
 #include "TfrmApplicationSchemes.h"
 #include "TfrmExecuteOptions.h"
 #include "TfrmFindInGrid.h"
@@ -89,6 +90,14 @@ public:
     QString RunFile(int aRunID, const char* aExtension) const
     {
         return RunDir() + QStringLiteral("/%1.%2").arg(aRunID).arg(QString::fromLatin1(aExtension));
+    }
+    // The names of the run's files, sorted.
+    QStringList RunFileNames(int aRunID) const
+    {
+        QStringList names;
+        for (const QString& path : TRunFiles::RunFilesIn(RunDir(), aRunID)) names << QFileInfo(path).fileName();
+        names.sort();
+        return names;
     }
     // The user double-clicks the run's row.
     void DoubleClick(int aRunID)
@@ -192,6 +201,36 @@ TEST_F(RunsWindowTest, ARunOfAnUnknownSubstanceEndsWithAnErrorAndTheOthersRunAft
     EXPECT_FALSE(StoredSelected(6));
 }
 
+TEST_F(RunsWindowTest, NoToTheOtherRunsLeavesEveryRunAsItWas)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='%1' WHERE RUNID=2").arg(kUnknown));
+    Open();
+    SelectOnly({1, 6});
+    FDialogs.Expect("information", "Finished all 2 runs.");
+    W().actCalculate->trigger();
+    ASSERT_EQ(Results(1), "Available");
+    const auto files = [this] {
+        QMap<QString, QByteArray> contents;
+        for (const QString& name : QDir(RunDir()).entryList(QDir::Files)) contents.insert(name, ReadText(RunDir() + "/" + name));
+        return contents;
+    };
+    const QMap<QString, QByteArray> before = files();
+
+    SelectOnly({1, 2, 6});
+    FDialogs.Expect("error", QStringLiteral("Substance not found: %1").arg(kUnknown))
+        .Expect("question", "Continue with the other runs?", QStringLiteral("No"));
+    W().actCalculate->trigger();
+    EXPECT_EQ(files(), before);
+    for (int run : {1, 6}) {
+        EXPECT_EQ(Results(run), "Available") << run;
+        EXPECT_EQ(Stored(run), "Available") << run;
+    }
+    EXPECT_EQ(Stored(2), "");
+    EXPECT_FALSE(QFileInfo::exists(RunFile(2, "err")));
+}
+
 TEST_F(RunsWindowTest, GenerateOnlyLeavesTheStatusesEmpty)
 {
     UseModel(QStringLiteral(KAVELO_FAKEMODEL));
@@ -215,6 +254,7 @@ TEST_F(RunsWindowTest, ACancelEndsTheRunningModelsAndKeepsTheFinishedRuns)
     TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
     TScopedEnvVariable slow(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("60000"));
     TScopedEnvVariable quick(QStringLiteral("KAVELO_FAKE_MS_1"), QStringLiteral("10"));
+    TScopedEnvVariable partial(QStringLiteral("KAVELO_FAKE_PARTIAL"), QStringLiteral("1"));
     Open();
     SelectOnly({1, 2, 3, 4, 5, 6});
     FDialogs.Expect("question", "Koc >= 30.000 L/kg", QStringLiteral("OK"));
@@ -229,6 +269,8 @@ TEST_F(RunsWindowTest, ACancelEndsTheRunningModelsAndKeepsTheFinishedRuns)
                 W().close();
                 EXPECT_TRUE(W().isVisible());
                 EXPECT_TRUE(W().Progress()->isVisible());
+                FDialogs.Expect("question", "Stop the calculation? Finished runs keep their results. (confirmation, default No)",
+                                QStringLiteral("Yes"));
                 W().Progress()->CancelButton()->click();
             }
         });
@@ -239,9 +281,12 @@ TEST_F(RunsWindowTest, ACancelEndsTheRunningModelsAndKeepsTheFinishedRuns)
     EXPECT_EQ(shownWhileRunning, (QStringList{"Available", "Prepared", "1 of 6 runs finished"}));
     EXPECT_FALSE(W().Progress()->isVisible());
     EXPECT_EQ(Results(1), "Available");
-    for (int run : {2, 3}) EXPECT_FALSE(ReadText(RunFile(run, "times")).contains("end")) << "run " << run << " was not ended";
-    for (int run : {4, 5, 6}) EXPECT_FALSE(QFileInfo::exists(RunFile(run, "times"))) << "run " << run << " was started";
-    for (int run = 2; run <= 6; ++run) EXPECT_EQ(Results(run), "") << run;
+    // no lock and no partial output of a stopped model is left to be read as a result
+    EXPECT_TRUE(QDir(RunDir()).entryList({"*.lck"}, QDir::Files).isEmpty());
+    for (int run = 2; run <= 6; ++run) {
+        EXPECT_EQ(RunFileNames(run), (QStringList{QStringLiteral("%1.sha256").arg(run), QStringLiteral("%1.txw").arg(run)})) << run;
+        EXPECT_EQ(Results(run), "") << run;
+    }
     EXPECT_TRUE(W().actCalculate->isEnabled());
 }
 

@@ -14,6 +14,7 @@
 #include "TRunChecks.h"
 #include "TRunFileViews.h"
 #include "TRunFiles.h"
+#include "TRunRules.h"
 #include "TSubstanceChanges.h"
 #include "TfrmAbout.h"
 #include "TfrmApplicationSchemes.h"
@@ -599,6 +600,8 @@ void TfrmRuns::AfterSave(TDACDatabaseClassItem* aItem)
 {
     auto* run = static_cast<TdciRUNS*>(aItem);
     if (!run->LOCKED() && !FProjectLocked) TSubstanceChanges::SyncCorrectionFactors(*run);
+    const QString warning = LateralEntryWarning(*run);
+    if (!warning.isEmpty()) Dialogs().ShowWarning(warning);
 }
 
 TdciRUNS* TfrmRuns::SelectedRun() const

@@ -231,6 +231,28 @@ TEST_F(RunsWindowTest, NoToTheOtherRunsLeavesEveryRunAsItWas)
     EXPECT_FALSE(QFileInfo::exists(RunFile(2, "err")));
 }
 
+TEST_F(RunsWindowTest, ASaveRefusesAnEntryModelWithoutItsFileAndWarnsAboutIgnoredEntries)
+{
+    Open();
+    Select(4);  // a drainage run
+    QLineEdit* file = W().findChild<QLineEdit*>("edtLatEntryFile");
+    ASSERT_EQ(file->text(), "D3_maize.m2t");
+    file->clear();
+    QTest::keyClick(file, Qt::Key_Space);
+    FDialogs.Expect("error", "File name cannot be empty: Model MACRO reads the drainage entries from it (tab Entries)");
+    W().actSave->trigger();
+    EXPECT_EQ(TCollectionGenerator::GenRun(4, false)->Item(0)->LATENTRYFILE(), "D3_maize.m2t");
+    FDialogs.Expect("question", "Do you want to cancel the changes", "Yes");
+    W().actCancel->trigger();
+
+    // drainage entries with a drift-only model: saved, and the user hears they are ignored
+    QComboBox* model = W().findChild<QComboBox*>("cbxLateralEntryModel");
+    model->setCurrentIndex(model->findText("DriftOnly"));
+    FDialogs.Expect("warning", "Type Drainage: its entries are ignored, Model DriftOnly calculates spray drift entries only (tab Entries).");
+    W().actSave->trigger();
+    EXPECT_EQ(TCollectionGenerator::GenRun(4, false)->Item(0)->OPTLATENTRYMODEL(), 4);
+}
+
 TEST_F(RunsWindowTest, GenerateOnlyLeavesTheStatusesEmpty)
 {
     UseModel(QStringLiteral(KAVELO_FAKEMODEL));
@@ -539,6 +561,11 @@ TEST_F(RunsWindowTest, ANewRunBelongsToTheProjectAndStoresTheChosenSubstance)
     scheme->setCurrentIndex(0);
     f.cbxSubstance->setCurrentIndex(f.cbxSubstance->findText("HighKoc-C"));
     EXPECT_EQ(Cell(W().Connector().SelectedRowIndex(), kSubstanceColumn), "HighKoc-C");
+    // a new run starts and ends on the same day: the simulation needs a period first
+    FDialogs.Expect("error", "Begin date simulation equals end date simulation");
+    W().actSave->trigger();
+    ASSERT_EQ(static_cast<TdciRUNS*>(W().Connector().SelectedObject())->ItemState(), isInserted);
+    f.dtpEndDate->setDate(QDate(1970, 12, 31));
     W().actSave->trigger();
     auto* run = static_cast<TdciRUNS*>(W().Connector().SelectedObject());
     ASSERT_EQ(run->ItemState(), isBrowse);

@@ -410,12 +410,32 @@ TEST_F(RunsWindowTest, SelectingDeletingOutputsAndTheCloseQuestion)
     EXPECT_EQ(Cell(RowOf(3), kSelectedColumn), "");
 
     ASSERT_TRUE(QDir().mkpath(RunDir()));
-    for (const char* file : {"1.sum", "1.err", "1.txw", "10.sum", "3.sum"}) WriteText(RunDir() + "/" + file, "x");
+    // run 1: its model outputs, its comma-separated files and a lock a killed model left, 2,400 bytes
+    for (const char* file : {"1.sum", "1.err", "1.txw", "1_Hydrology.csv", "1_ConcentrationsTgt_p.csv", "1.lck"})
+        WriteText(RunDir() + "/" + file, QByteArray(400, 'x'));
+    WriteText(RunDir() + "/10.sum", QByteArray(500, 'x'));
+    WriteText(RunDir() + "/3.sum", "x");
+    DB().ExecuteDirect("UPDATE RUNS SET RUNRESULTS='Invalid' WHERE RUNID=1");
     W().actDeselectAllRuns->trigger();
     DoubleClick(1);
+    FDialogs.Expect("question", "Delete the results of 1 run (2 KB)? (confirmation, default No)", QStringLiteral("No"));
+    W().actDeleteOutput->trigger();
+    EXPECT_EQ(RunFileNames(1).size(), 6) << "deleted without a Yes";
+    FDialogs.Expect("question", "Delete the results of 1 run (2 KB)?", QStringLiteral("Yes"));
     W().actDeleteOutput->trigger();
     EXPECT_EQ(QDir(RunDir()).entryList(QDir::Files), (QStringList{"10.sum", "3.sum"}));
+    EXPECT_EQ(Results(1), "");
+    EXPECT_EQ(Stored(1), "");
     EXPECT_EQ(Results(3), "Available");  // the refresh read the files
+    FDialogs.Expect("information", "Run 1 has no output to delete.");
+    W().actDeleteOutput->trigger();
+    // nothing ticked: the highlighted run
+    W().actDeselectAllRuns->trigger();
+    Select(10);
+    FDialogs.Expect("question", "Delete the results of 1 run (500 bytes)?", QStringLiteral("Yes"));
+    W().actDeleteOutput->trigger();
+    EXPECT_EQ(QDir(RunDir()).entryList(QDir::Files), (QStringList{"3.sum"}));
+    EXPECT_FALSE(StoredSelected(10));
 
     FDialogs.Expect("question", "Do you want to close the application ?", QStringLiteral("Cancel"));
     W().actExit->trigger();

@@ -253,6 +253,26 @@ TEST_F(RunsWindowTest, ASaveRefusesAnEntryModelWithoutItsFileAndWarnsAboutIgnore
     EXPECT_EQ(TCollectionGenerator::GenRun(4, false)->Item(0)->OPTLATENTRYMODEL(), 4);
 }
 
+TEST_F(RunsWindowTest, ARunADeadCalculationLeftPreparedIsSettledAtTheNextCalculate)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    Open();
+    // left by a program that was killed while run 3's model ran
+    ASSERT_TRUE(QDir().mkpath(RunDir()));
+    for (const char* file : {"3.txw", "3.lck", "3_Hydrology.csv"}) WriteText(RunDir() + "/" + file, "x");
+    DB().ExecuteDirect("UPDATE RUNS SET RUNRESULTS='Prepared' WHERE RUNID=3");
+    SelectOnly({1});
+    FDialogs.Expect("information", "Finished all 1 runs.");
+    W().actCalculate->trigger();
+    EXPECT_EQ(Results(1), "Available");
+    EXPECT_EQ(Results(3), "Error");
+    EXPECT_EQ(RunFileNames(3), (QStringList{"3.err", "3.txw"}));
+    Select(3);
+    EXPECT_THAT(W().Form()->memErrorMessages->toPlainText().toStdString(),
+                ::testing::HasSubstr("the calculation ended before the model finished"));
+}
+
 TEST_F(RunsWindowTest, GenerateOnlyLeavesTheStatusesEmpty)
 {
     UseModel(QStringLiteral(KAVELO_FAKEMODEL));

@@ -5,6 +5,7 @@
 #include "IDialogs.h"
 #include "TApplicationSettings.h"
 #include "TApplicationTexts.h"
+#include "TCalculation.h"
 #include "TDACDatabase.h"
 #include "TDBVersion.h"
 #include "TDatabaseCompletion.h"
@@ -113,6 +114,11 @@ void TApplicationLifetime::StartUp()
         if (e.IsUnusableDatabase()) throw EStartupError(ShortMessageWithSQL(e.Message()));
         throw;
     }
+    // the instance marker is ours: a run still marked as being calculated was
+    // left by a calculation that died (killed, or its terminal closed)
+    QStringList settled;
+    TCalculation::SettleLeftRuns(0, &settled);
+    if (!settled.isEmpty()) Dialogs().ShowWarning(settled.join(QLatin1Char('\r')));
 }
 
 bool TApplicationLifetime::StartUpOrShowFailure()

@@ -35,6 +35,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -61,8 +62,9 @@ public:
     QString ClassName() const override { return QStringLiteral("EUsage"); }
 };
 
-// ---- signals: SIGINT and SIGTERM reach the main thread through a pipe, where
-// they cancel the calculation as the window's Cancel does.
+// ---- signals: SIGINT, SIGTERM, SIGHUP (the terminal closed) and SIGPIPE
+// (standard error's reader ended) reach the main thread through a pipe,
+// where they cancel the calculation as the window's Cancel does.
 
 int gSignalPipe[2] = {-1, -1};
 volatile std::sig_atomic_t gSignalled = 0;
@@ -80,8 +82,7 @@ public:
     TStopSignals()
     {
         if (pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) throw Exception(QStringLiteral("No pipe for the stop signals"));
-        sigaction(SIGINT, nullptr, &FOldInt);
-        sigaction(SIGTERM, nullptr, &FOldTerm);
+        for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], nullptr, &FOld[i]);
         Install();
         FNotifier = std::make_unique<QSocketNotifier>(gSignalPipe[0], QSocketNotifier::Read);
         QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] {
@@ -94,8 +95,7 @@ public:
     ~TStopSignals()
     {
         FNotifier.reset();
-        sigaction(SIGINT, &FOldInt, nullptr);
-        sigaction(SIGTERM, &FOldTerm, nullptr);
+        for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &FOld[i], nullptr);
         close(gSignalPipe[0]);
         close(gSignalPipe[1]);
         gSignalPipe[0] = gSignalPipe[1] = -1;
@@ -111,8 +111,7 @@ public:
         action.sa_handler = OnStopSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        sigaction(SIGINT, &action, nullptr);
-        sigaction(SIGTERM, &action, nullptr);
+        for (int number : kSignals) sigaction(number, &action, nullptr);
     }
     static bool Signalled() { return gSignalled != 0; }
     // Called on the main thread for a signal; also at once when one came before.
@@ -123,8 +122,9 @@ public:
     }
 
 private:
-    struct sigaction FOldInt {};
-    struct sigaction FOldTerm {};
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+    static constexpr int kSignalCount = static_cast<int>(std::size(kSignals));
+    struct sigaction FOld[kSignalCount] {};
     std::unique_ptr<QSocketNotifier> FNotifier;
     std::function<void()> FOnStop;
 };

@@ -17,8 +17,10 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -110,6 +112,60 @@ void TCalculation::Cancel()
     if (FRunningArray) FRunningArray->Cancel();
 }
 
+QString TCalculation::LeftRunError(int aRunID)
+{
+    return Format("Run %d: the calculation ended before the model finished (the program was killed, or its terminal closed). "
+                  "Calculate the run again.",
+                  {aRunID});
+}
+
+QList<int> TCalculation::SettleLeftRuns(int aProjectID, QStringList* aMessages)
+{
+    TDACDatabase* db = &TDACDatabaseConnection::GetSingleton().GetDACDatabase();
+    TdcRUNS runs(db);
+    runs.SetBoundFilter(QStringLiteral("RUNRESULTS IN (?, ?)"), {QStringLiteral("Preparing"), QStringLiteral("Prepared")});
+    if (aProjectID != 0) runs.SetBoundFilter(QStringLiteral("PROJECTID=?"), {aProjectID});
+    runs.Open(omReplace);
+    QList<int> settled;
+    if (runs.Count() == 0) return settled;
+
+    QStringList messages;
+    // one run that cannot be settled (a project without folder, a file that
+    // cannot be deleted) keeps the others from nothing
+    const auto guarded = [&messages](const std::function<void()>& aStep) {
+        try {
+            aStep();
+        } catch (const Exception& e) {
+            messages << e.Message();
+        }
+    };
+    QSet<QString> runDirs;
+    for (int i = 0; i < runs.Count(); ++i) guarded([&] { runDirs.insert(TRunFiles::RunDir(runs.Item(i)->RUNID())); });
+    for (const QString& dir : runDirs) messages << TSlurmArray::CancelLeftArrays(dir);
+    for (int i = 0; i < runs.Count(); ++i) {
+        TdciRUNS& run = *runs.Item(i);
+        const qint64 id = run.RUNID();
+        guarded([&] {
+            // a model of this calculation is still at work: it did not die
+            if (TRunChecks::ModelStillRuns(id)) return;
+            QString status = TRunChecks::ResultFromFiles(id);
+            if (status.isEmpty()) {
+                // no result, and what the killed model left is none either; the
+                // error file says why, and "--failed" takes the run again
+                TRunFiles::DeleteRunOutputsIn(TRunFiles::RunDir(id), id);
+                TRunChecks::WriteRunError(id, LeftRunError(id));
+                status = TRunChecks::ResultFromFiles(id);
+            }
+            run.SetSkipIsLockedCheck(true);
+            run.SetRUNRESULTS(status);
+            run.Save();
+            settled << static_cast<int>(id);
+        });
+    }
+    if (aMessages) *aMessages << messages;
+    return settled;
+}
+
 QString TCalculation::RunDir() const
 {
     return TRunFiles::RunDirOf(TCollectionGenerator::GenProject(FProjectID)->Item(0)->PATH());
@@ -136,9 +192,12 @@ TCalculationResult TCalculation::Run(const QList<int>& aRunIDs, const TCalculati
     }
     auto list = std::make_unique<TModelList>(true);
     QList<int> touched;
-    int invalidSubstances = 0;
-    QStringList busy;
     try {
+        // Everything that may end in a question is checked and told first:
+        // nothing is marked, written or deleted before the user's last answer.
+        QMap<int, QString> problems;
+        int invalidSubstances = 0, candidates = 0;
+        QStringList busy;
         for (int id : aRunIDs) {
             if (FCancelRequested) break;
             TdciRUNS* run = RunRow(id);
@@ -148,15 +207,33 @@ TCalculationResult TCalculation::Run(const QList<int>& aRunIDs, const TCalculati
                 busy << TRunChecks::ModelStillRunsMessage(id);
                 continue;
             }
+            QString error;
+            if (!TRunChecks::TellRunSubstance(*run, error)) {
+                ++invalidSubstances;
+                problems.insert(id, error);
+            } else if (!TRunChecks::TellCorrectionFactors(*run, error)) {
+                problems.insert(id, error);
+            } else {
+                ++candidates;
+            }
+        }
+        if (!busy.isEmpty()) Dialogs().ShowError(busy.join(QLatin1Char('\r')));
+        if (invalidSubstances > 0 && candidates > 0 && !FCancelRequested &&
+            !Dialogs().AskYesNo(
+                QStringLiteral("One or more runs contain an invalid or incomplete substance and cannot run. Continue with the other runs?"))) {
+            result.Declined = true;
+            result.InvalidRuns = problems.keys();
+            return result;
+        }
+
+        for (int id : aRunIDs) {
+            if (FCancelRequested) break;
+            if (result.BusyRuns.contains(id)) continue;
+            TdciRUNS* run = RunRow(id);
             touched << id;
             StoreStatus(*run, QStringLiteral("Preparing"));
-            QString error;
-            if (!TRunChecks::CheckRunSubstance(*run, error)) {
-                ++invalidSubstances;
-                result.InvalidRuns << id;
-                continue;
-            }
-            if (!TRunChecks::CheckCorrectionFactors(*run, error)) {
+            if (problems.contains(id)) {
+                TRunChecks::WriteRunError(id, problems.value(id));
                 result.InvalidRuns << id;
                 continue;
             }
@@ -171,12 +248,9 @@ TCalculationResult TCalculation::Run(const QList<int>& aRunIDs, const TCalculati
             QCoreApplication::processEvents();
         }
         result.Jobs = list->Count();
-        if (!busy.isEmpty()) Dialogs().ShowError(busy.join(QLatin1Char('\r')));
-        if (invalidSubstances > 0 && result.Jobs > 0 && !FCancelRequested)
-            result.Declined = !Dialogs().AskYesNo(
-                QStringLiteral("One or more runs contain an invalid or incomplete substance and cannot run. Continue with the other runs?"));
     } catch (const Exception& e) {
         // writing an input file failed: the calculation ends here
+        result.Jobs = list->Count();
         result.Error = e.Message();
         Dialogs().ShowError(result.Error);
     }
@@ -220,15 +294,24 @@ TCalculationResult TCalculation::Run(const QList<int>& aRunIDs, const TCalculati
         const TJobInfo& job = list->JobInfo(i);
         if (job.Terminated || (result.Cancelled && job.Status == TJobInfo::StatusToDo)) stopped << FJobRunIDs.at(i);
     }
+    QStringList notDeleted;
+    const QString runDir = stopped.isEmpty() ? QString() : RunDir();
     for (int id : touched) {
         TdciRUNS* run = RunRow(id);
         if (stopped.contains(id)) {
+            // what a stopped model wrote (its lock, part of its outputs) is no result
+            try {
+                TRunFiles::DeleteRunOutputsIn(runDir, id);
+            } catch (const Exception& e) {
+                notDeleted << e.Message();
+            }
             StoreStatus(*run, QString());
             result.Statuses[id] = QString();
         } else {
             ApplyFilesStatus(id, result);
         }
     }
+    if (!notDeleted.isEmpty()) Dialogs().ShowError(notDeleted.join(QLatin1Char('\r')));
     return result;
 }
 

@@ -77,6 +77,16 @@ public:
     void Cancel();
     bool CancelRequested() const { return FCancelRequested.load(); }
 
+    // Runs left "Preparing" or "Prepared" by a calculation that no longer lives
+    // (killed, or its terminal closed) get their status from their files; one
+    // without a result loses what its killed model left and gets an error file
+    // that says so ("Error"). A run that a model process still works on is left alone. Job arrays such a calculation left on a cluster
+    // are cancelled first. aProjectID 0: the runs of every project. Answers
+    // the settled runs; aMessages gets what is worth telling.
+    static QList<int> SettleLeftRuns(int aProjectID, QStringList* aMessages = nullptr);
+    // The error file of a settled run that has no result.
+    static QString LeftRunError(int aRunID);
+
     // The caption of the progress while the model runs, as the job list writes it.
     // The text the progress caption starts with (a window's own caption).
     void SetProgressCaption(const QString& aCaption) { FProgressCaption = aCaption; }

@@ -121,12 +121,11 @@ QString CorrectionFactorProblem(TdciRUNS& aRun)
         "substances found in the table with Correction Factors");
 }
 
-bool CheckRunSubstance(TdciRUNS& aRun, QString& aError)
+bool TellRunSubstance(TdciRUNS& aRun, QString& aError)
 {
     bool unknown;
     aError = SubstanceProblem(aRun, unknown);
     if (aError.isEmpty()) return true;
-    WriteRunError(aRun.RUNID(), aError);
     if (unknown)
         Dialogs().ShowError(aError);
     else
@@ -135,12 +134,25 @@ bool CheckRunSubstance(TdciRUNS& aRun, QString& aError)
     return false;
 }
 
-bool CheckCorrectionFactors(TdciRUNS& aRun, QString& aError)
+bool CheckRunSubstance(TdciRUNS& aRun, QString& aError)
+{
+    if (TellRunSubstance(aRun, aError)) return true;
+    WriteRunError(aRun.RUNID(), aError);
+    return false;
+}
+
+bool TellCorrectionFactors(TdciRUNS& aRun, QString& aError)
 {
     aError = CorrectionFactorProblem(aRun);
     if (aError.isEmpty()) return true;
-    WriteRunError(aRun.RUNID(), aError);
     Dialogs().ShowError(aError);
+    return false;
+}
+
+bool CheckCorrectionFactors(TdciRUNS& aRun, QString& aError)
+{
+    if (TellCorrectionFactors(aRun, aError)) return true;
+    WriteRunError(aRun.RUNID(), aError);
     return false;
 }
 

@@ -36,10 +36,14 @@ QString CorrectionFactorProblem(TdciRUNS& aRun);
 // The substance of the run is known to the plug-in and complete. On failure
 // aError holds the reason, which is also the run's error file.
 bool CheckRunSubstance(TdciRUNS& aRun, QString& aError);
+// The same, told to the user but not yet written: a calculation asks its
+// question before any run is changed.
+bool TellRunSubstance(TdciRUNS& aRun, QString& aError);
 
 // A locked run at a standard stream location has one correction factor per
 // water metabolite of its substance.
 bool CheckCorrectionFactors(TdciRUNS& aRun, QString& aError);
+bool TellCorrectionFactors(TdciRUNS& aRun, QString& aError);
 
 // The KomSed bound of a high sediment sorption: 30000 L/kg of organic carbon as organic matter.
 inline constexpr double HighKomSed = 30000 / 1.724;

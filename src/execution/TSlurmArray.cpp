@@ -1,9 +1,11 @@
 #include "TSlurmArray.h"
 
 #include "DelphiFormat.h"
+#include "Exceptions.h"
 #include "FileUtils.h"
 #include "TModelList.h"
 #include "TRunChecks.h"
+#include "TWorkLock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,12 +64,16 @@ QString ShortHostName(const QString& aName)
 
 std::atomic<int> gScriptCounter{0};
 
+const QByteArray kJobLine = QByteArrayLiteral("# Slurm job array: ");
+
 }  // namespace
 
 TSlurmArray::TSlurmArray(const TSlurmOptions& aOptions, QString aRunDir, QString aModelProgram)
     : FOptions(aOptions), FRunDir(std::move(aRunDir)), FModelProgram(std::move(aModelProgram))
 {
 }
+
+TSlurmArray::~TSlurmArray() = default;
 
 QByteArray TSlurmArray::BatchScript(const QList<int>& aRunIDs, const QString& aRunDir, const QString& aModelProgram)
 {
@@ -120,6 +126,12 @@ QList<int> TSlurmArray::ArrayIndexes(const QString& aField)
 
 TSlurmCommandResult TSlurmArray::Command(const QString& aName, const QStringList& aArguments, const QByteArray& aInput)
 {
+    return Command(aName, aArguments, aInput, FCommandTimeout);
+}
+
+TSlurmCommandResult TSlurmArray::Command(const QString& aName, const QStringList& aArguments, const QByteArray& aInput,
+                                         std::chrono::milliseconds aTimeout)
+{
     TSlurmCommandResult result;
     const QString program = QStandardPaths::findExecutable(aName);
     if (program.isEmpty()) {
@@ -142,14 +154,14 @@ TSlurmCommandResult TSlurmArray::Command(const QString& aName, const QStringList
         process.kill();
     });
     process.start();
-    if (!process.waitForStarted(static_cast<int>(FCommandTimeout.count()))) {
+    if (!process.waitForStarted(static_cast<int>(aTimeout.count()))) {
         result.Err = Format("%s could not be started: %s", {program, process.errorString()});
         return result;
     }
     result.Started = true;
     if (!aInput.isEmpty()) process.write(aInput);
     process.closeWriteChannel();
-    timeout.start(FCommandTimeout);
+    timeout.start(aTimeout);
     if (process.state() != QProcess::NotRunning) loop.exec();
     if (timedOut) process.waitForFinished(5000);
     result.TimedOut = timedOut;
@@ -274,11 +286,15 @@ QString TSlurmArray::Run(const QList<int>& aRunIDs, IRunProgress* aProgress)
     // beside the run files, so that every node finds it; a name of its own per array
     FScriptPath = QDir(FRunDir).filePath(
         QStringLiteral("kavelo-array-%1-%2.sh").arg(QCoreApplication::applicationPid()).arg(gScriptCounter.fetch_add(1)));
-    WriteFileAtomically(FScriptPath, BatchScript(aRunIDs, FRunDir, FModelProgram), false);
+    FScriptLock = std::make_unique<TWorkLock>();
+    FScriptLock->TryAcquire(FScriptPath + QStringLiteral(".lck"));
+    const QByteArray script = BatchScript(aRunIDs, FRunDir, FModelProgram);
+    WriteFileAtomically(FScriptPath, script, false);
     QFile::setPermissions(FScriptPath, QFile::permissions(FScriptPath) | QFileDevice::ExeOwner);
     const auto removeScript = [this] {
         QFile::remove(FScriptPath);
         FScriptPath.clear();
+        FScriptLock.reset();
     };
 
     const TSlurmCommandResult submitted =
@@ -289,6 +305,13 @@ QString TSlurmArray::Run(const QList<int>& aRunIDs, IRunProgress* aProgress)
         return QStringLiteral("The Slurm cluster refuses the job array:\n") + Trimmed(submitted.Err + submitted.Out);
     }
     FJobID = Trimmed(submitted.Out).section(QLatin1Char(';'), 0, 0).trimmed();
+    // the cluster keeps its own copy of the script: this one tells a later
+    // calculation which array to cancel should this one die
+    try {
+        WriteFileAtomically(FScriptPath, script + kJobLine + FJobID.toLatin1() + '\n', false);
+    } catch (const Exception&) {
+        // without the line the array is only not cancelled after a crash
+    }
 
     const QString caption = aProgress ? aProgress->Caption() : QString();
     QSet<int> ended;
@@ -350,4 +373,46 @@ QString TSlurmArray::Run(const QList<int>& aRunIDs, IRunProgress* aProgress)
     if (aProgress) aProgress->SetCaption(caption);
     removeScript();
     return error;
+}
+
+QStringList TSlurmArray::CancelLeftArrays(const QString& aRunDir, std::chrono::milliseconds aWaitLimit)
+{
+    QStringList done;
+    const QDir dir(aRunDir);
+    if (!dir.exists()) return done;
+    for (const QString& name : dir.entryList({QStringLiteral("kavelo-array-*.sh")}, QDir::Files)) {
+        const QString script = dir.filePath(name);
+        const QString lock = script + QStringLiteral(".lck");
+        if (TWorkLock::HeldByOther(lock)) continue;  // its calculation still follows it
+        QFile file(script);
+        QString jobID;
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (line.startsWith(kJobLine)) jobID = QString::fromLatin1(line.mid(kJobLine.size())).trimmed();
+        file.close();
+        static const QRegularExpression kJobID(QStringLiteral("^[0-9]+$"));
+        if (kJobID.match(jobID).hasMatch()) {
+            const TSlurmCommandResult cancel = Command(QStringLiteral("scancel"), {jobID}, QByteArray(), std::chrono::seconds(30));
+            if (!cancel.Succeeded() && !cancel.Err.contains(QStringLiteral("Invalid job id"))) {
+                // kept, so that the next calculation tries again
+                done << Format("Job array %s of a calculation that ended unexpectedly could not be cancelled: %s", {jobID, Trimmed(cancel.Err)});
+                continue;
+            }
+            // its runs get their status from their files only once no task writes them
+            const auto until = std::chrono::steady_clock::now() + aWaitLimit;
+            while (std::chrono::steady_clock::now() < until) {
+                const TSlurmCommandResult queue =
+                    Command(QStringLiteral("squeue"), {QStringLiteral("--noheader"), QStringLiteral("--jobs=") + jobID}, QByteArray(),
+                            std::chrono::seconds(30));
+                if (!queue.Succeeded() || Trimmed(queue.Out).isEmpty()) break;
+                QEventLoop loop;
+                QTimer::singleShot(std::chrono::milliseconds(500), &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+            done << Format("Job array %s of a calculation that ended unexpectedly was cancelled.", {jobID});
+        }
+        QFile::remove(script);
+        QFile::remove(lock);
+    }
+    return done;
 }

@@ -10,6 +10,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+
+class TWorkLock;
 
 class IRunProgress;
 
@@ -30,6 +33,7 @@ struct TSlurmCommandResult {
 class TSlurmArray {
 public:
     TSlurmArray(const TSlurmOptions& aOptions, QString aRunDir, QString aModelProgram);
+    ~TSlurmArray();
 
     // What keeps a calculation of aTasks runs from the cluster, empty when
     // nothing: missing commands, a cluster that does not answer or would
@@ -52,6 +56,11 @@ public:
     // The batch script's path while the array is submitted.
     const QString& ScriptPath() const { return FScriptPath; }
 
+    // Cancels the arrays whose batch scripts a calculation that no longer lives
+    // left in aRunDir (killed, or its terminal closed), waits a while for
+    // their tasks to end and removes the scripts. Answers what was done, a
+    // line per array; nothing when no such script is there.
+    static QStringList CancelLeftArrays(const QString& aRunDir, std::chrono::milliseconds aWaitLimit = std::chrono::seconds(60));
     // The batch script of the array.
     static QByteArray BatchScript(const QList<int>& aRunIDs, const QString& aRunDir, const QString& aModelProgram);
     // Why the nodes aNodeHosts cannot see aFolder on a file system of type
@@ -69,6 +78,8 @@ public:
 
 private:
     TSlurmCommandResult Command(const QString& aName, const QStringList& aArguments, const QByteArray& aInput = QByteArray());
+    static TSlurmCommandResult Command(const QString& aName, const QStringList& aArguments, const QByteArray& aInput,
+                                       std::chrono::milliseconds aTimeout);
     QStringList SubmitArguments(int aTasks) const;
     QString NotAnswering(const QString& aName, const TSlurmCommandResult& aResult) const;
     // squeue's tasks of the array and their states; false when it did not answer.
@@ -82,6 +93,8 @@ private:
     QString FModelProgram;
     QString FJobID;
     QString FScriptPath;
+    // Held while the array is followed: a script whose lock nobody holds was left by a dead calculation.
+    std::unique_ptr<TWorkLock> FScriptLock;
     QSet<int> FStopped;
     std::atomic<bool> FCancelRequested{false};
     std::chrono::milliseconds FPollInterval{1000};

@@ -1,6 +1,7 @@
 #include "TCalculationProgress.h"
 
 #include "DelphiFormat.h"
+#include "IDialogs.h"
 #include "TCalculation.h"
 
 #include <QGridLayout>
@@ -11,6 +12,7 @@
 #include <algorithm>
 
 const QString TCalculationProgress::PreparingText = QStringLiteral("Preparing the input files ...");
+const QString TCalculationProgress::StopQuestion = QStringLiteral("Stop the calculation? Finished runs keep their results.");
 const QString TCalculationProgress::CancellingText = QStringLiteral("Cancelling: the running models are ended, no other starts ...");
 
 TCalculationProgress::TCalculationProgress(QWidget* aParent)
@@ -76,6 +78,9 @@ void TCalculationProgress::ShowProgress(int aFinished, int aBusy, int aTotal)
 
 void TCalculationProgress::CancelClicked()
 {
+    if (!FCalculation) return;
+    if (Dialogs().Ask(TDialogKind::Confirmation, StopQuestion, TDialogButtons::YesNo, TDialogResult::No) != TDialogResult::Yes) return;
+    // the calculation may have ended while the question was open
     if (!FCalculation) return;
     FCancel->setEnabled(false);
     FCaption->setText(CancellingText);

@@ -30,6 +30,8 @@ public:
     static QString BusyText(int aBusy);
     static const QString PreparingText;
     static const QString CancellingText;
+    // Asked before a Cancel stops the calculation.
+    static const QString StopQuestion;
 
 private:
     void ShowProgress(int aFinished, int aBusy, int aTotal);

@@ -15,6 +15,7 @@
 #include "TRunChecks.h"
 #include "TRunFileViews.h"
 #include "TRunFiles.h"
+#include "TRunRules.h"
 #include "TSubstanceChanges.h"
 #include "TfrmAbout.h"
 #include "TfrmApplicationSchemes.h"
@@ -605,6 +606,8 @@ void TfrmRuns::AfterSave(TDACDatabaseClassItem* aItem)
 {
     auto* run = static_cast<TdciRUNS*>(aItem);
     if (!run->LOCKED() && !FProjectLocked) TSubstanceChanges::SyncCorrectionFactors(*run);
+    const QString warning = LateralEntryWarning(*run);
+    if (!warning.isEmpty()) Dialogs().ShowWarning(warning);
 }
 
 TdciRUNS* TfrmRuns::SelectedRun() const
@@ -843,14 +846,70 @@ void TfrmRuns::ToggleSelected(const QModelIndex& aIndex)
     Connector().Model()->RefreshRow(aIndex.row());
 }
 
+namespace {
+// Sizes as the file managers of the desktop give them (1 MB = 1,000,000 bytes).
+QString SizeText(qint64 aBytes)
+{
+    if (aBytes < 1000) return QStringLiteral("%1 bytes").arg(aBytes);
+    if (aBytes < 1000 * 1000) return QStringLiteral("%1 KB").arg(qRound(aBytes / 1e3));
+    if (aBytes < 1000 * 1000 * 1000) return QStringLiteral("%1 MB").arg(qRound(aBytes / 1e6));
+    return QStringLiteral("%1 GB").arg(aBytes / 1e9, 0, 'f', 1);
+}
+}  // namespace
+
 void TfrmRuns::DeleteOutputOfSelectedRuns()
 {
     if (!SavePending()) return;
     const QString current = Connector().SelectedItemID();
     const QString runDir = RunDir();
+    QList<TdciRUNS*> chosen;
     for (TdciRUNS* run : RunsInGridOrder())
-        if (run->SELECTED()) TRunFiles::DeleteRunFilesIn(runDir, run->RUNID());
+        if (run->SELECTED()) chosen << run;
+    // nothing ticked: the run the user looks at
+    if (chosen.isEmpty())
+        if (TdciRUNS* run = SelectedRun(); run && run->ItemState() == isBrowse) chosen << run;
+    if (chosen.isEmpty()) return;
+
+    QList<TdciRUNS*> runs;
+    QStringList busy;
+    qint64 bytes = 0;
+    for (TdciRUNS* run : chosen) {
+        const qint64 id = run->RUNID();
+        // its files belong to the model process that writes them
+        if (TRunChecks::ModelStillRuns(id)) {
+            busy << Format("Run %d is still being calculated by a model process: its files were left alone.", {id});
+            continue;
+        }
+        if (TRunFiles::RunFilesIn(runDir, id).isEmpty() && run->RUNRESULTS().isEmpty()) continue;
+        runs << run;
+        bytes += TRunFiles::RunFilesSizeIn(runDir, id);
+    }
+    if (!busy.isEmpty()) Dialogs().ShowError(busy.join(QLatin1Char('\r')));
+    if (runs.isEmpty()) {
+        if (busy.isEmpty())
+            Dialogs().ShowInformation(chosen.size() == 1 ? Format("Run %d has no output to delete.", {chosen.first()->RUNID()})
+                                                         : Format("The %d selected runs have no output to delete.", {chosen.size()}));
+        return;
+    }
+    const int count = static_cast<int>(runs.size());
+    const QString question = Format("Delete the results of %d %s (%s)?", {count, count == 1 ? "run" : "runs", SizeText(bytes)});
+    if (Dialogs().Ask(TDialogKind::Confirmation, question, TDialogButtons::YesNo, TDialogResult::No) != TDialogResult::Yes) return;
+    QStringList failed;
+    for (TdciRUNS* run : runs) {
+        try {
+            TRunFiles::DeleteRunFilesIn(runDir, run->RUNID());
+        } catch (const Exception& e) {
+            failed << e.Message();
+            continue;
+        }
+        // without files a run has no result, not even an invalidated one
+        if (!run->RUNRESULTS().isEmpty()) {
+            SetUnlocked(*run, [&] { run->SetRUNRESULTS(QString()); });
+            run->Save();
+        }
+    }
     RefreshOn(current);
+    if (!failed.isEmpty()) Dialogs().ShowError(failed.join(QLatin1Char('\r')));
 }
 
 void TfrmRuns::EditSubstances()
@@ -1009,6 +1068,10 @@ void TfrmRuns::Calculate()
     QList<int> ids;
     for (TdciRUNS* run : RunsInGridOrder())
         if (run->SELECTED()) ids << static_cast<int>(run->RUNID());
+    // runs a calculation that died left "Prepared" are calculated like the others
+    QStringList settled;
+    for (int id : TCalculation::SettleLeftRuns(FProjectID, &settled)) RefreshRunRow(id);
+    if (!settled.isEmpty()) Dialogs().ShowWarning(settled.join(QLatin1Char('\r')));
     TCalculation calculation(FProjectID);
     if (!calculation.CheckHighKoc(ids)) return;
     FHighKOCRunsList = calculation.HighKocRuns();

@@ -363,15 +363,8 @@ void TSaveToKaveloMFile::CheckSubstance()
 void TSaveToKaveloMFile::DeleteOldRunFiles()
 {
     const QString folder = QFileInfo(FOutputPath).absolutePath();
-    const std::string id = std::to_string(FRunID);
-    // the part of the name before its first "." or "_", whichever comes first, is the run id; a name without "." is no run file
-    const auto isRunFile = [&id](std::string_view aName) {
-        if (aName.size() <= id.size() || aName.compare(0, id.size(), id) != 0) return false;
-        if (aName[id.size()] != '.' && aName[id.size()] != '_') return false;
-        return aName.find('.') != std::string_view::npos && std::min(aName.find('.'), aName.find('_')) == id.size();
-    };
     QStringList failed;
-    for (const QString& path : FilesNamed(folder, isRunFile))
+    for (const QString& path : TRunFiles::RunFilesIn(folder, FRunID))
         if (!QFile::remove(path)) failed << QFileInfo(path).fileName();
     if (!failed.isEmpty())
         throw EInOutError(Format("Could not delete the old files of run %d in \"%s\": %s", {FRunID, folder, failed.join(QStringLiteral(", "))}));

@@ -2,11 +2,15 @@
 
 #include "DelphiFormat.h"
 #include "Exceptions.h"
+#include "FileUtils.h"
 #include "SpecialStrUtils.h"
 #include "TApplicationSettings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <string>
 
 namespace {
 const IRunProjectSource* gSource = nullptr;
@@ -49,20 +53,58 @@ QString TRunFiles::RunoffDirOf(const QString& aProjectPath, const QString& aCrop
     return ProjectDirOf(aProjectPath) + QStringLiteral("PRZM/") + folder + QLatin1Char('/');
 }
 
-void TRunFiles::DeleteRunFilesIn(const QString& aRunDir, qint64 aRunID)
+bool TRunFiles::IsRunFileName(std::string_view aName, std::string_view aRunID)
 {
-    const QDir dir(aRunDir);
-    if (!dir.exists()) return;
-    const QString prefix = QString::number(aRunID) + QLatin1Char('.');
+    if (aName.size() <= aRunID.size() || aName.compare(0, aRunID.size(), aRunID) != 0) return false;
+    if (aName[aRunID.size()] != '.' && aName[aRunID.size()] != '_') return false;
+    // "12_notes" is no run file, "12_Hydrology.csv" is
+    return aName.find('.') != std::string_view::npos;
+}
+
+QStringList TRunFiles::RunFilesIn(const QString& aRunDir, qint64 aRunID)
+{
+    const std::string id = std::to_string(aRunID);
+    return FilesNamed(aRunDir, [&id](std::string_view aName) { return IsRunFileName(aName, id); });
+}
+
+bool TRunFiles::IsInputFileName(const QString& aFileName, qint64 aRunID)
+{
+    const QString id = QString::number(aRunID);
+    return aFileName == id + QStringLiteral(".txw") || aFileName == id + QStringLiteral(".sha256");
+}
+
+namespace {
+void DeleteFiles(const QStringList& aPaths, qint64 aRunID)
+{
     QStringList failed;
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!name.startsWith(prefix)) continue;
-        QFile file(dir.filePath(name));
+    for (const QString& path : aPaths) {
+        QFile file(path);
         if (!file.remove()) failed << Format("%s (%s)", {file.fileName(), file.errorString()});
     }
     // A file left behind would be read as the run's result later.
     if (!failed.isEmpty())
         throw EInOutError(Format("Cannot delete the files of run %d: %s", {aRunID, failed.join(QStringLiteral(", "))}));
+}
+}  // namespace
+
+void TRunFiles::DeleteRunFilesIn(const QString& aRunDir, qint64 aRunID)
+{
+    DeleteFiles(RunFilesIn(aRunDir, aRunID), aRunID);
+}
+
+void TRunFiles::DeleteRunOutputsIn(const QString& aRunDir, qint64 aRunID)
+{
+    QStringList outputs;
+    for (const QString& path : RunFilesIn(aRunDir, aRunID))
+        if (!IsInputFileName(QFileInfo(path).fileName(), aRunID)) outputs << path;
+    DeleteFiles(outputs, aRunID);
+}
+
+qint64 TRunFiles::RunFilesSizeIn(const QString& aRunDir, qint64 aRunID)
+{
+    qint64 bytes = 0;
+    for (const QString& path : RunFilesIn(aRunDir, aRunID)) bytes += QFileInfo(path).size();
+    return bytes;
 }
 
 QString TRunFiles::ProjectDir(qint64 aRunID)

@@ -112,6 +112,22 @@ public:
         db.Disconnect();
         return statuses;
     }
+    // Runs an SQL statement on the database, by a connection of this process.
+    void Execute(const QString& aSQL) const
+    {
+        TDACDatabase db;
+        ConnectTestDatabase(db, DatabasePath());
+        db.ExecuteDirect(aSQL);
+        db.Disconnect();
+    }
+    // The names of the run folder's files, with their contents.
+    QMap<QString, QByteArray> RunFolderFiles() const
+    {
+        QMap<QString, QByteArray> files;
+        const QDir dir(FDir.filePath(QStringLiteral("PelkaProjects/Example/KAVELO")));
+        for (const QString& name : dir.entryList(QDir::Files)) files.insert(name, ReadText(dir.filePath(name)));
+        return files;
+    }
     // Statuses as `status --json` reports them.
     QMap<int, QString> ReportedStatuses()
     {

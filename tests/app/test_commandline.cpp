@@ -5,10 +5,12 @@
 #include "TCommandLine.h"
 #include "TDACDatabase.h"
 
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 
 #include <gmock/gmock.h>
 
@@ -238,10 +240,105 @@ TEST_F(CommandLineTest, AStopSignalCancelsAsTheWindowsCancelAndASecondProgramIsR
     QMap<int, QString> expected = kNotCalculated;
     expected[1] = "Available";
     EXPECT_EQ(StoredStatuses(), expected);
-    // the stopped runs never wrote their end
-    for (int run : {3, 6}) EXPECT_THAT(ReadText(RunFile(run, "times")).toStdString(), ::testing::Not(HasSubstr("end"))) << run;
+    // what the stopped runs' models wrote went with them
+    for (int run : {3, 6}) EXPECT_FALSE(QFileInfo::exists(RunFile(run, "times"))) << run;
     // the lock is gone with the program
     EXPECT_EQ(ReportedStatuses(), expected);
+}
+
+// Every signal that ends a program on a terminal cancels the calculation: the
+// terminal closed (SIGHUP), standard error's reader ended (SIGPIPE), a stop.
+class StopSignalTest : public CommandLineTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StopSignalTest, CancelsTheCalculationAndLeavesNoRunPrepared)
+{
+    UseModel(KAVELO_FAKEMODEL);
+    FEnvironment.insert(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    FEnvironment.insert(QStringLiteral("KAVELO_FAKE_PARTIAL"), QStringLiteral("1"));
+    FEnvironment.insert(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("60000"));
+    FEnvironment.insert(QStringLiteral("KAVELO_FAKE_MS_1"), QStringLiteral("10"));
+    auto calculation = Start({"calculate", "--project", "Example", "--runs", "3,1,6", "--cores", "2"});
+    QString seen;
+    const QString line = ErrorLineStartingWith(*calculation, QStringLiteral("Run 1 "), seen);
+    ASSERT_THAT(line.toStdString(), HasSubstr("Available (1 of 3 finished)")) << seen.toStdString();
+    ASSERT_EQ(::kill(static_cast<pid_t>(calculation->processId()), GetParam()), 0);
+    const TProgramResult r = Finish(*calculation);
+    EXPECT_EQ(r.Code, 130) << (seen + r.Err).toStdString();
+    EXPECT_EQ(ModelProcesses(), 0);
+    QMap<int, QString> expected = kNotCalculated;
+    expected[1] = "Available";
+    EXPECT_EQ(StoredStatuses(), expected);
+    QStringList left = RunFolderFiles().keys();
+    // the stopped runs keep their input files only: no lock, no partial output
+    EXPECT_EQ(left.join(' '), "1.sha256 1.sum 1.times 1.txw 1_Hydrology.csv 3.sha256 3.txw 6.sha256 6.txw");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::Values(SIGHUP, SIGPIPE, SIGTERM), [](const auto& aInfo) {
+    return std::string(aInfo.param == SIGHUP ? "SIGHUP" : aInfo.param == SIGPIPE ? "SIGPIPE" : "SIGTERM");
+});
+
+TEST_F(CommandLineTest, RunsLeftPreparedByAKilledCalculationGetTheirFilesStatusAtTheNextStart)
+{
+    UseModel(KAVELO_FAKEMODEL);
+    FEnvironment.insert(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    FEnvironment.insert(QStringLiteral("KAVELO_FAKE_PARTIAL"), QStringLiteral("1"));
+    FEnvironment.insert(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("60000"));
+    FEnvironment.insert(QStringLiteral("KAVELO_FAKE_MS_1"), QStringLiteral("10"));
+    auto calculation = Start({"calculate", "--project", "Example", "--runs", "3,1,6,2", "--cores", "2", "--yes"});
+    QString seen;
+    const QString line = ErrorLineStartingWith(*calculation, QStringLiteral("Run 1 "), seen);
+    ASSERT_THAT(line.toStdString(), HasSubstr("Available (1 of 4 finished)")) << seen.toStdString();
+    ASSERT_EQ(::kill(static_cast<pid_t>(calculation->processId()), SIGKILL), 0);
+    Finish(*calculation);
+    // its models die with it, by a signal of their own
+    for (QDeadlineTimer deadline(10000); ModelProcesses() > 0 && !deadline.hasExpired();) QThread::msleep(20);
+    ASSERT_EQ(ModelProcesses(), 0);
+    QMap<int, QString> expected = kNotCalculated;
+    expected[1] = "Available";
+    expected[2] = expected[3] = expected[6] = "Prepared";
+    ASSERT_EQ(StoredStatuses(), expected);
+    // the models died with the program and left their locks and partial outputs
+    EXPECT_TRUE(QFileInfo::exists(RunFile(3, "lck")));
+
+    const TProgramResult status = RunProgram({"status", "--project", "Example"});
+    EXPECT_EQ(status.Code, 0) << status.Err.toStdString();
+    expected[2] = expected[3] = expected[6] = "Error";
+    EXPECT_EQ(StoredStatuses(), expected);
+    for (int run : {2, 3, 6}) {
+        EXPECT_FALSE(QFileInfo::exists(RunFile(run, "lck"))) << run;
+        EXPECT_FALSE(QFileInfo::exists(RunFile(run, "times"))) << run;
+        EXPECT_THAT(ReadText(RunFile(run, "err")).toStdString(), HasSubstr("the calculation ended before the model finished")) << run;
+    }
+
+    // --failed takes them, and only them
+    FEnvironment.insert(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("10"));
+    const QByteArray firstTimes = ReadText(RunFile(1, "times"));
+    const TProgramResult again = RunProgram({"calculate", "--project", "Example", "--failed", "--cores", "2", "--yes"});
+    EXPECT_EQ(again.Code, 0) << again.Err.toStdString();
+    expected[2] = expected[3] = expected[6] = "Available";
+    EXPECT_EQ(StoredStatuses(), expected);
+    EXPECT_EQ(ReadText(RunFile(1, "times")), firstTimes) << "run 1 ran again";
+}
+
+TEST_F(CommandLineTest, WithoutYesADeclinedCalculationLeavesEveryRunAsItWas)
+{
+    UseModel(KAVELO_FAKEMODEL);
+    FEnvironment.insert(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    FEnvironment.insert(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("10"));
+    const TProgramResult first = RunProgram({"calculate", "--project", "Example", "--runs", "1,3,6", "--cores", "2"});
+    ASSERT_EQ(first.Code, 0) << first.Err.toStdString();
+    Execute(QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='{00000000-0000-0000-0000-000000000000}' WHERE RUNID=3"));
+    // the changed substance invalidates run 3's results before anything is asked
+    ASSERT_EQ(RunProgram({"status", "--project", "Example"}).Code, 0);
+    const QMap<QString, QByteArray> filesBefore = RunFolderFiles();
+    const QMap<int, QString> statusesBefore = StoredStatuses();
+
+    const TProgramResult declined = RunProgram({"calculate", "--project", "Example", "--runs", "1,3,6", "--cores", "2"});
+    EXPECT_EQ(declined.Code, 2) << declined.Err.toStdString();
+    EXPECT_THAT(declined.Err.toStdString(), HasSubstr("Continue with the other runs?"));
+    EXPECT_THAT(declined.Err.toStdString(), HasSubstr("nothing was calculated"));
+    EXPECT_EQ(RunFolderFiles(), filesBefore);
+    EXPECT_EQ(StoredStatuses(), statusesBefore);
 }
 
 // ---- the run list

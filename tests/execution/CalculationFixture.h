@@ -5,6 +5,7 @@
 
 #include "TCalculation.h"
 #include "TModel.h"
+#include "TRunFiles.h"
 
 namespace calculationtest {
 
@@ -26,6 +27,14 @@ public:
     QString RunFile(int aRunID, const char* aExtension) const
     {
         return RunDir() + QStringLiteral("/%1.%2").arg(aRunID).arg(QString::fromLatin1(aExtension));
+    }
+    // The names of the run's files (TRunFiles' rule), sorted.
+    QStringList RunFilesLeft(int aRunID) const
+    {
+        QStringList names;
+        for (const QString& path : TRunFiles::RunFilesIn(RunDir(), aRunID)) names << QFileInfo(path).fileName();
+        names.sort();
+        return names;
     }
     // Start and end lines of the fake model's runs.
     QString Times(int aRunID) const { return QString::fromLatin1(ReadText(RunFile(aRunID, "times"))).simplified(); }

@@ -119,6 +119,7 @@ TEST_F(CalculationTest, ACancelWhileTheModelRunsEndsItsProcessesAndKeepsFinished
 {
     UseModel(QStringLiteral(KAVELO_FAKEMODEL));
     TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    TScopedEnvVariable partial(QStringLiteral("KAVELO_FAKE_PARTIAL"), QStringLiteral("1"));
     TScopedEnvVariable slow(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("60000"));
     TScopedEnvVariable quick(QStringLiteral("KAVELO_FAKE_MS_1"), QStringLiteral("10"));
     TCalculation calculation(kProject);
@@ -133,10 +134,70 @@ TEST_F(CalculationTest, ACancelWhileTheModelRunsEndsItsProcessesAndKeepsFinished
     EXPECT_EQ(result.Jobs, 6);
     EXPECT_EQ(Stored(1), "Available");
     EXPECT_TRUE(Times(1).contains("end"));
-    // the two that ran were ended (one may have been ended before it wrote its start)
-    for (int run : {2, 3}) EXPECT_FALSE(Times(run).contains("end")) << "run " << run << " was not ended";
-    for (int run : {4, 5, 6}) EXPECT_FALSE(QFileInfo::exists(RunFile(run, "times"))) << "run " << run << " was started";
-    for (int run = 2; run <= 6; ++run) EXPECT_EQ(Stored(run), "") << run;
+    EXPECT_TRUE(QFileInfo::exists(RunFile(1, "sum")));
+    // the two that ran were ended: their lock, their partial outputs and their
+    // start are gone with them, and nothing of theirs reads as a result
+    for (int run = 2; run <= 6; ++run) {
+        EXPECT_EQ(RunFilesLeft(run), (QStringList{QStringLiteral("%1.sha256").arg(run), QStringLiteral("%1.txw").arg(run)})) << run;
+        EXPECT_EQ(TRunChecks::ResultFromFiles(run), "") << run;
+        EXPECT_EQ(Stored(run), "") << run;
+    }
+    EXPECT_TRUE(QDir(RunDir()).entryList({"*.lck"}, QDir::Files).isEmpty()) << QDir(RunDir()).entryList().join(" ").toStdString();
+}
+
+TEST_F(CalculationTest, RunsLeftPreparedByACalculationThatDiedGetTheStatusOfTheirFiles)
+{
+    struct Case {
+        int Run;
+        const char* Status;       // as the dead calculation left it
+        const char* Files;        // what its model left
+        bool ModelStillRuns;
+        const char* Settled;      // the status afterwards
+        const char* FilesLeft;
+    };
+    const Case cases[] = {
+        {1, "Prepared", "txw sha256 sum log", false, "Available", "1.log 1.sha256 1.sum 1.txw"},
+        // killed while it ran: no result, and its lock and partial output go
+        {2, "Prepared", "txw sha256 lck _Hydrology.csv", false, "Error", "2.err 2.sha256 2.txw"},
+        // killed before its input file was written
+        {3, "Preparing", "", false, "Error", "3.err"},
+        // a model process still works on it: not ours to touch
+        {4, "Prepared", "txw lck", true, "Prepared", "4.lck 4.txw"},
+        // not left by a calculation
+        {5, "Available", "txw sum", false, "Available", "5.sum 5.txw"},
+        {6, "", "_Hydrology.csv", false, "", "6_Hydrology.csv"},
+    };
+    ASSERT_TRUE(QDir().mkpath(RunDir()));
+    TWorkLock running;
+    for (const Case& c : cases) {
+        DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET RUNRESULTS='%1' WHERE RUNID=%2").arg(c.Status).arg(c.Run));
+        for (const QString& file : QString::fromLatin1(c.Files).split(' ', Qt::SkipEmptyParts))
+            WriteText(RunDir() + QStringLiteral("/%1%2%3").arg(c.Run).arg(file.startsWith('_') ? "" : ".", file), "x");
+        if (c.ModelStillRuns) ASSERT_TRUE(running.TryAcquire(TRunFiles::ModelLockFile(c.Run)));
+    }
+    // the batch script of a dead calculation's array that was never submitted, and one of a living calculation
+    WriteText(RunDir() + "/kavelo-array-1-0.sh", "#!/bin/sh\n");
+    WriteText(RunDir() + "/kavelo-array-1-1.sh", "#!/bin/sh\n");
+    TWorkLock living;
+    ASSERT_TRUE(living.TryAcquire(RunDir() + "/kavelo-array-1-1.sh.lck"));
+
+    QStringList messages;
+    QList<int> settled = TCalculation::SettleLeftRuns(kProject, &messages);
+    std::sort(settled.begin(), settled.end());
+    EXPECT_EQ(settled, (QList<int>{1, 2, 3}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    for (const Case& c : cases) {
+        EXPECT_EQ(Stored(c.Run), c.Settled) << c.Run;
+        EXPECT_EQ(RunFilesLeft(c.Run).join(' '), c.FilesLeft) << c.Run;
+    }
+    EXPECT_EQ(ReadText(RunFile(2, "err")), TCalculation::LeftRunError(2).toLatin1() + "\r\n");
+    EXPECT_FALSE(QFileInfo::exists(RunDir() + "/kavelo-array-1-0.sh"));
+    EXPECT_TRUE(QFileInfo::exists(RunDir() + "/kavelo-array-1-1.sh"));
+
+    // the failed runs are the ones a calculation of the failed runs takes
+    running.Release();
+    EXPECT_EQ(TCalculation::SettleLeftRuns(kProject), QList<int>{4});
+    EXPECT_EQ(Stored(4), "Error");
 }
 
 TEST_F(CalculationTest, AnUnknownSubstanceFailsItsRunAndTheOthersRunAfterYes)
@@ -153,13 +214,47 @@ TEST_F(CalculationTest, AnUnknownSubstanceFailsItsRunAndTheOthersRunAfterYes)
     EXPECT_EQ(result.InvalidRuns, QList<int>{2});
     EXPECT_EQ(result.Statuses, (QMap<int, QString>{{1, "Available"}, {2, "Error"}, {3, "Available"}}));
     EXPECT_EQ(ReadText(RunFile(2, "err")), "Substance not found: {00000000-0000-0000-0000-000000000000}\r\n");
+}
 
-    // No: nothing runs, and no run is left "Preparing" or "Prepared"
+TEST_F(CalculationTest, ADeclinedCalculationLeavesEveryRunAsItWas)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    FDialogs.Expect("information", "Finished all 3 runs.");
+    TCalculation calculation(kProject);
+    ASSERT_EQ(calculation.Run({1, 2, 3}, Options()).Statuses,
+              (QMap<int, QString>{{1, "Available"}, {2, "Available"}, {3, "Available"}}));
+    // run 2's substance is gone from the plug-in since, run 4 had failed before
+    DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='{00000000-0000-0000-0000-000000000000}' WHERE RUNID=2"));
+    WriteText(RunFile(4, "err"), "an earlier failure");
+    DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET RUNRESULTS='Error' WHERE RUNID=4"));
+    const auto files = [this] {
+        QMap<QString, QByteArray> contents;
+        for (const QString& name : QDir(RunDir()).entryList(QDir::Files)) contents.insert(name, ReadText(RunDir() + "/" + name));
+        return contents;
+    };
+    const auto statuses = [] {
+        QMap<int, QString> stored;
+        for (int run = 1; run <= 6; ++run) stored.insert(run, Stored(run));
+        return stored;
+    };
+    const QMap<QString, QByteArray> filesBefore = files();
+    const QMap<int, QString> statusesBefore = statuses();
+    ASSERT_TRUE(filesBefore.contains("1.sum"));
+
+    QStringList seen;
+    QObject::connect(&calculation, &TCalculation::RunStatusChanged, [&](int aRun, const QString& aStatus) {
+        seen << QStringLiteral("%1 %2").arg(aRun).arg(aStatus);
+    });
     FDialogs.Expect("error", "Substance not found").Expect("question", "Continue with the other runs?", QStringLiteral("No"));
-    const TCalculationResult declined = calculation.Run({1, 2}, Options());
+    const TCalculationResult declined = calculation.Run({1, 2, 3, 4}, Options());
     EXPECT_TRUE(declined.Declined);
-    EXPECT_EQ(declined.Statuses, (QMap<int, QString>{{1, ""}, {2, "Error"}}));
-    EXPECT_FALSE(QFileInfo::exists(RunFile(1, "times"))) << "run 1 was started";
+    EXPECT_EQ(declined.Jobs, 0);
+    EXPECT_EQ(declined.InvalidRuns, QList<int>{2});
+    EXPECT_TRUE(declined.Statuses.isEmpty());
+    EXPECT_TRUE(seen.isEmpty()) << seen.join(", ").toStdString();
+    EXPECT_EQ(statuses(), statusesBefore);
+    EXPECT_EQ(files(), filesBefore);
 }
 
 TEST_F(CalculationTest, GenerateOnlyWritesInputFilesAndLeavesTheStatusesEmpty)

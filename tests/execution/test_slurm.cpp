@@ -6,8 +6,10 @@
 #include "TSlurmArray.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 using namespace calculationtest;
@@ -116,6 +118,43 @@ TEST_F(SlurmCalculationTest, ACancelEndsTheArrayAndKeepsFinishedRuns)
     for (int run = 2; run <= 6; ++run) {
         EXPECT_EQ(Stored(run), "") << run;
         EXPECT_FALSE(QFileInfo::exists(RunFile(run, "err"))) << "a cancelled run got an error file: " << run;
+    }
+}
+
+TEST_F(SlurmCalculationTest, TheArrayOfACalculationThatDiedIsCancelledAndItsRunsSettled)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    TScopedEnvVariable partial(QStringLiteral("KAVELO_FAKE_PARTIAL"), QStringLiteral("1"));
+    TScopedEnvVariable slow(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("60000"));
+    // what a killed calculation leaves: its array running, its batch script with
+    // the array's job id beside the run files, its runs "Prepared", no lock held
+    ASSERT_TRUE(QDir().mkpath(RunDir()));
+    const QString script = RunDir() + QStringLiteral("/kavelo-array-1-0.sh");
+    const QByteArray body = TSlurmArray::BatchScript({2, 3}, RunDir(), TModel::ModelProgramPath());
+    WriteText(script, body);
+    const QString job = Slurm(QStringLiteral("sbatch"), {QStringLiteral("--parsable"), QStringLiteral("--array=0-1"),
+                                                         QStringLiteral("--job-name=kavelo-%1").arg(QCoreApplication::applicationPid()),
+                                                         QStringLiteral("--output=/dev/null"), QStringLiteral("--chdir=") + RunDir(), script});
+    ASSERT_FALSE(job.isEmpty());
+    WriteText(script, body + "# Slurm job array: " + job.toLatin1() + "\n");
+    DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET RUNRESULTS='Prepared' WHERE RUNID IN (2, 3)"));
+    for (QDeadlineTimer deadline(30000); !(QFileInfo::exists(RunFile(2, "lck")) && QFileInfo::exists(RunFile(3, "lck")));) {
+        ASSERT_FALSE(deadline.hasExpired()) << "the tasks did not start";
+        QThread::msleep(50);
+    }
+
+    QStringList messages;
+    QList<int> settled = TCalculation::SettleLeftRuns(kProject, &messages);
+    std::sort(settled.begin(), settled.end());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Job array %1 of a calculation that ended unexpectedly was cancelled.").arg(job)});
+    EXPECT_EQ(OurArray(), QString()) << "a task still runs";
+    EXPECT_FALSE(QFileInfo::exists(script));
+    EXPECT_EQ(settled, (QList<int>{2, 3}));
+    for (int run : {2, 3}) {
+        EXPECT_EQ(Stored(run), "Error") << run;
+        EXPECT_FALSE(QFileInfo::exists(RunFile(run, "lck"))) << run;
+        EXPECT_FALSE(QFileInfo::exists(RunFile(run, "times"))) << run;
     }
 }
 

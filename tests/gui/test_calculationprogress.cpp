@@ -5,6 +5,7 @@
 #include "TCalculation.h"
 #include "TCalculationProgress.h"
 #include "TModel.h"
+#include "TRunFiles.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -89,7 +90,14 @@ TEST_F(CalculationProgressTest, CancelEndsTheRunningModelsAndStartsNoOther)
         // run 1 has ended by itself and two slow ones run: the user cancels
         if (aFinished == 1 && aBusy == 2 && !clicked) {
             clicked = true;
+            // the first answer keeps the models running
+            FDialogs.Expect("question", "Stop the calculation? Finished runs keep their results.", QStringLiteral("No"));
             QTest::mouseClick(FProgress.CancelButton(), Qt::LeftButton);
+            EXPECT_FALSE(calculation.CancelRequested());
+            EXPECT_TRUE(FProgress.CancelButton()->isEnabled());
+            FDialogs.Expect("question", "Stop the calculation?", QStringLiteral("Yes"));
+            QTest::mouseClick(FProgress.CancelButton(), Qt::LeftButton);
+            EXPECT_TRUE(calculation.CancelRequested());
             EXPECT_FALSE(FProgress.CancelButton()->isEnabled());
         }
     });
@@ -98,7 +106,13 @@ TEST_F(CalculationProgressTest, CancelEndsTheRunningModelsAndStartsNoOther)
     EXPECT_TRUE(result.Cancelled);
     EXPECT_TRUE(calculation.CancelRequested());
     EXPECT_EQ(Stored(1), "Available");
-    for (int run : {2, 3}) EXPECT_FALSE(ReadText(RunFile(run, "times")).contains("end")) << "run " << run << " was not ended";
+    // what the stopped models wrote is gone with them: only their input files are left
+    for (int run : {2, 3}) {
+        QStringList left;
+        for (const QString& path : TRunFiles::RunFilesIn(RunDir(), run)) left << QFileInfo(path).fileName();
+        left.sort();
+        EXPECT_EQ(left, (QStringList{QStringLiteral("%1.sha256").arg(run), QStringLiteral("%1.txw").arg(run)})) << run;
+    }
     for (int run : {4, 5, 6}) EXPECT_FALSE(QFileInfo::exists(RunFile(run, "times"))) << "run " << run << " was started";
     for (int run = 2; run <= 6; ++run) EXPECT_EQ(Stored(run), "") << run;
     EXPECT_EQ(FProgress.Bar()->text(), "1 of 6 runs finished");

@@ -5,6 +5,7 @@
 #include "SpecialEnvUtils.h"
 #include "TCalculationProgress.h"
 #include "TModel.h"
+#include "TRunFiles.h"
 #include "TfrmApplicationSchemes.h"
 #include "TfrmExecuteOptions.h"
 #include "TfrmFindInGrid.h"
@@ -89,6 +90,14 @@ public:
     QString RunFile(int aRunID, const char* aExtension) const
     {
         return RunDir() + QStringLiteral("/%1.%2").arg(aRunID).arg(QString::fromLatin1(aExtension));
+    }
+    // The names of the run's files, sorted.
+    QStringList RunFileNames(int aRunID) const
+    {
+        QStringList names;
+        for (const QString& path : TRunFiles::RunFilesIn(RunDir(), aRunID)) names << QFileInfo(path).fileName();
+        names.sort();
+        return names;
     }
     // The user double-clicks the run's row.
     void DoubleClick(int aRunID)
@@ -192,6 +201,78 @@ TEST_F(RunsWindowTest, ARunOfAnUnknownSubstanceEndsWithAnErrorAndTheOthersRunAft
     EXPECT_FALSE(StoredSelected(6));
 }
 
+TEST_F(RunsWindowTest, NoToTheOtherRunsLeavesEveryRunAsItWas)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='%1' WHERE RUNID=2").arg(kUnknown));
+    Open();
+    SelectOnly({1, 6});
+    FDialogs.Expect("information", "Finished all 2 runs.");
+    W().actCalculate->trigger();
+    ASSERT_EQ(Results(1), "Available");
+    const auto files = [this] {
+        QMap<QString, QByteArray> contents;
+        for (const QString& name : QDir(RunDir()).entryList(QDir::Files)) contents.insert(name, ReadText(RunDir() + "/" + name));
+        return contents;
+    };
+    const QMap<QString, QByteArray> before = files();
+
+    SelectOnly({1, 2, 6});
+    FDialogs.Expect("error", QStringLiteral("Substance not found: %1").arg(kUnknown))
+        .Expect("question", "Continue with the other runs?", QStringLiteral("No"));
+    W().actCalculate->trigger();
+    EXPECT_EQ(files(), before);
+    for (int run : {1, 6}) {
+        EXPECT_EQ(Results(run), "Available") << run;
+        EXPECT_EQ(Stored(run), "Available") << run;
+    }
+    EXPECT_EQ(Stored(2), "");
+    EXPECT_FALSE(QFileInfo::exists(RunFile(2, "err")));
+}
+
+TEST_F(RunsWindowTest, ASaveRefusesAnEntryModelWithoutItsFileAndWarnsAboutIgnoredEntries)
+{
+    Open();
+    Select(4);  // a drainage run
+    QLineEdit* file = W().findChild<QLineEdit*>("edtLatEntryFile");
+    ASSERT_EQ(file->text(), "D3_maize.m2t");
+    file->clear();
+    QTest::keyClick(file, Qt::Key_Space);
+    FDialogs.Expect("error", "File name cannot be empty: Model MACRO reads the drainage entries from it (tab Entries)");
+    W().actSave->trigger();
+    EXPECT_EQ(TCollectionGenerator::GenRun(4, false)->Item(0)->LATENTRYFILE(), "D3_maize.m2t");
+    FDialogs.Expect("question", "Do you want to cancel the changes", "Yes");
+    W().actCancel->trigger();
+
+    // drainage entries with a drift-only model: saved, and the user hears they are ignored
+    QComboBox* model = W().findChild<QComboBox*>("cbxLateralEntryModel");
+    model->setCurrentIndex(model->findText("DriftOnly"));
+    FDialogs.Expect("warning", "Type Drainage: its entries are ignored, Model DriftOnly calculates spray drift entries only (tab Entries).");
+    W().actSave->trigger();
+    EXPECT_EQ(TCollectionGenerator::GenRun(4, false)->Item(0)->OPTLATENTRYMODEL(), 4);
+}
+
+TEST_F(RunsWindowTest, ARunADeadCalculationLeftPreparedIsSettledAtTheNextCalculate)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    Open();
+    // left by a program that was killed while run 3's model ran
+    ASSERT_TRUE(QDir().mkpath(RunDir()));
+    for (const char* file : {"3.txw", "3.lck", "3_Hydrology.csv"}) WriteText(RunDir() + "/" + file, "x");
+    DB().ExecuteDirect("UPDATE RUNS SET RUNRESULTS='Prepared' WHERE RUNID=3");
+    SelectOnly({1});
+    FDialogs.Expect("information", "Finished all 1 runs.");
+    W().actCalculate->trigger();
+    EXPECT_EQ(Results(1), "Available");
+    EXPECT_EQ(Results(3), "Error");
+    EXPECT_EQ(RunFileNames(3), (QStringList{"3.err", "3.txw"}));
+    Select(3);
+    EXPECT_THAT(W().Form()->memErrorMessages->toPlainText().toStdString(),
+                ::testing::HasSubstr("the calculation ended before the model finished"));
+}
+
 TEST_F(RunsWindowTest, GenerateOnlyLeavesTheStatusesEmpty)
 {
     UseModel(QStringLiteral(KAVELO_FAKEMODEL));
@@ -215,6 +296,7 @@ TEST_F(RunsWindowTest, ACancelEndsTheRunningModelsAndKeepsTheFinishedRuns)
     TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
     TScopedEnvVariable slow(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("60000"));
     TScopedEnvVariable quick(QStringLiteral("KAVELO_FAKE_MS_1"), QStringLiteral("10"));
+    TScopedEnvVariable partial(QStringLiteral("KAVELO_FAKE_PARTIAL"), QStringLiteral("1"));
     Open();
     SelectOnly({1, 2, 3, 4, 5, 6});
     FDialogs.Expect("question", "Koc >= 30.000 L/kg", QStringLiteral("OK"));
@@ -229,6 +311,8 @@ TEST_F(RunsWindowTest, ACancelEndsTheRunningModelsAndKeepsTheFinishedRuns)
                 W().close();
                 EXPECT_TRUE(W().isVisible());
                 EXPECT_TRUE(W().Progress()->isVisible());
+                FDialogs.Expect("question", "Stop the calculation? Finished runs keep their results. (confirmation, default No)",
+                                QStringLiteral("Yes"));
                 W().Progress()->CancelButton()->click();
             }
         });
@@ -239,9 +323,12 @@ TEST_F(RunsWindowTest, ACancelEndsTheRunningModelsAndKeepsTheFinishedRuns)
     EXPECT_EQ(shownWhileRunning, (QStringList{"Available", "Prepared", "1 of 6 runs finished"}));
     EXPECT_FALSE(W().Progress()->isVisible());
     EXPECT_EQ(Results(1), "Available");
-    for (int run : {2, 3}) EXPECT_FALSE(ReadText(RunFile(run, "times")).contains("end")) << "run " << run << " was not ended";
-    for (int run : {4, 5, 6}) EXPECT_FALSE(QFileInfo::exists(RunFile(run, "times"))) << "run " << run << " was started";
-    for (int run = 2; run <= 6; ++run) EXPECT_EQ(Results(run), "") << run;
+    // no lock and no partial output of a stopped model is left to be read as a result
+    EXPECT_TRUE(QDir(RunDir()).entryList({"*.lck"}, QDir::Files).isEmpty());
+    for (int run = 2; run <= 6; ++run) {
+        EXPECT_EQ(RunFileNames(run), (QStringList{QStringLiteral("%1.sha256").arg(run), QStringLiteral("%1.txw").arg(run)})) << run;
+        EXPECT_EQ(Results(run), "") << run;
+    }
     EXPECT_TRUE(W().actCalculate->isEnabled());
 }
 
@@ -343,12 +430,32 @@ TEST_F(RunsWindowTest, SelectingDeletingOutputsAndTheCloseQuestion)
     EXPECT_EQ(Cell(RowOf(3), kSelectedColumn), "");
 
     ASSERT_TRUE(QDir().mkpath(RunDir()));
-    for (const char* file : {"1.sum", "1.err", "1.txw", "10.sum", "3.sum"}) WriteText(RunDir() + "/" + file, "x");
+    // run 1: its model outputs, its comma-separated files and a lock a killed model left, 2,400 bytes
+    for (const char* file : {"1.sum", "1.err", "1.txw", "1_Hydrology.csv", "1_ConcentrationsTgt_p.csv", "1.lck"})
+        WriteText(RunDir() + "/" + file, QByteArray(400, 'x'));
+    WriteText(RunDir() + "/10.sum", QByteArray(500, 'x'));
+    WriteText(RunDir() + "/3.sum", "x");
+    DB().ExecuteDirect("UPDATE RUNS SET RUNRESULTS='Invalid' WHERE RUNID=1");
     W().actDeselectAllRuns->trigger();
     DoubleClick(1);
+    FDialogs.Expect("question", "Delete the results of 1 run (2 KB)? (confirmation, default No)", QStringLiteral("No"));
+    W().actDeleteOutput->trigger();
+    EXPECT_EQ(RunFileNames(1).size(), 6) << "deleted without a Yes";
+    FDialogs.Expect("question", "Delete the results of 1 run (2 KB)?", QStringLiteral("Yes"));
     W().actDeleteOutput->trigger();
     EXPECT_EQ(QDir(RunDir()).entryList(QDir::Files), (QStringList{"10.sum", "3.sum"}));
+    EXPECT_EQ(Results(1), "");
+    EXPECT_EQ(Stored(1), "");
     EXPECT_EQ(Results(3), "Available");  // the refresh read the files
+    FDialogs.Expect("information", "Run 1 has no output to delete.");
+    W().actDeleteOutput->trigger();
+    // nothing ticked: the highlighted run
+    W().actDeselectAllRuns->trigger();
+    Select(10);
+    FDialogs.Expect("question", "Delete the results of 1 run (500 bytes)?", QStringLiteral("Yes"));
+    W().actDeleteOutput->trigger();
+    EXPECT_EQ(QDir(RunDir()).entryList(QDir::Files), (QStringList{"3.sum"}));
+    EXPECT_FALSE(StoredSelected(10));
 
     FDialogs.Expect("question", "Do you want to close the application ?", QStringLiteral("Cancel"));
     W().actExit->trigger();
@@ -494,6 +601,11 @@ TEST_F(RunsWindowTest, ANewRunBelongsToTheProjectAndStoresTheChosenSubstance)
     scheme->setCurrentIndex(0);
     f.cbxSubstance->setCurrentIndex(f.cbxSubstance->findText("HighKoc-C"));
     EXPECT_EQ(Cell(W().Connector().SelectedRowIndex(), kSubstanceColumn), "HighKoc-C");
+    // a new run starts and ends on the same day: the simulation needs a period first
+    FDialogs.Expect("error", "Begin date simulation equals end date simulation");
+    W().actSave->trigger();
+    ASSERT_EQ(static_cast<TdciRUNS*>(W().Connector().SelectedObject())->ItemState(), isInserted);
+    f.dtpEndDate->setDate(QDate(1970, 12, 31));
     W().actSave->trigger();
     auto* run = static_cast<TdciRUNS*>(W().Connector().SelectedObject());
     ASSERT_EQ(run->ItemState(), isBrowse);

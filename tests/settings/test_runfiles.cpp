@@ -67,8 +67,9 @@ TEST_F(RunFilesTest, AnUnknownRunOrAnEmptyProjectPathIsRefused)
 TEST_F(RunFilesTest, DeletingARunsFilesKeepsOtherRunsAndOtherNames)
 {
     const QString dir = TRunFiles::RunDir(7);
-    const QStringList gone{"7.txw", "7.out", "7.sum", "7.tar.gz"};
-    const QStringList kept{"70.txw", "17.txw", "7", "7x.txt", "7_ConcentrationsTgt_p.csv"};
+    // the comma-separated outputs and a lock a killed model left are the run's too
+    const QStringList gone{"7.txw", "7.out", "7.sum", "7.tar.gz", "7_ConcentrationsTgt_p.csv", "7_Hydrology.csv", "7.lck"};
+    const QStringList kept{"70.txw", "17.txw", "7", "7x.txt", "7_notes", "70_Hydrology.csv"};
     for (const QString& name : gone + kept) WriteText(dir + name, "x");
     QDir().mkpath(dir + "7.d");
     TRunFiles::DeleteRunFiles(7);
@@ -76,4 +77,17 @@ TEST_F(RunFilesTest, DeletingARunsFilesKeepsOtherRunsAndOtherNames)
     for (const QString& name : kept) EXPECT_TRUE(QFile::exists(dir + name)) << name.toStdString();
     EXPECT_TRUE(QFileInfo(dir + "7.d").isDir());
     TRunFiles::DeleteRunFiles(8);  // a run folder that does not exist yet
+}
+
+TEST_F(RunFilesTest, AStoppedRunLosesEveryOutputButKeepsItsInputFile)
+{
+    const QString dir = TRunFiles::RunDir(7);
+    const QStringList outputs{"7.log", "7.lck", "7_ConcentrationsTgt_p.csv", "7_MassBalWaterLayer_m1.csv"};
+    for (const QString& name : outputs + QStringList{"7.txw", "7.sha256", "70.log"}) WriteText(dir + name, "12345");
+    EXPECT_EQ(TRunFiles::RunFilesSizeIn(dir, 7), 6 * 5);
+    TRunFiles::DeleteRunOutputsIn(dir, 7);
+    QStringList left = QDir(dir).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"7.sha256", "7.txw", "70.log"}));
+    EXPECT_EQ(TRunFiles::RunFilesSizeIn(dir, 7), 2 * 5);
 }

@@ -62,6 +62,8 @@ protected:
         aRun.SetLOCATIONID(1);
         aRun.SetSUBSTANCEGUID("{00000000-0000-0000-0000-000000000001}");
         aRun.SetAPPLICATIONSCHEMEID(static_cast<int>(aScheme));
+        // a new run starts and ends on the same day: the model needs a period
+        aRun.SetENDDATE(EncodeDate(1970, 12, 31));
     }
 
     // A stored run without project, on a scheme of its own.

@@ -82,12 +82,19 @@ TEST_F(Locations, ValidationInOrderAndStoredCaseInsensitivelyUnique)
     row->SetSEEPAGECONC(1000.5);
     EXPECT_EQ(ErrorOf([&] { row->Validate(true); }), "Seepage concentration out of range [0 .. 1000]");
     row->SetSEEPAGECONC(1000);
+    for (const double latitude : {-90.0001, 90.5, -180.0})
+        EXPECT_EQ(ErrorOf([&] { row->SetLATITUDE(latitude), row->Validate(true); }), "Latitude out of range [-90 .. 90]") << latitude;
+    row->SetLATITUDE(-90);
     row->SetMETEOFILENAME(FFile->FilePath("missing.met"));
     EXPECT_EQ(ErrorOf([&] { row->Validate(true); }), "Meteofile not found: " + FFile->FilePath("missing.met").toStdString());
     row->SetMETEOFILENAME("  " + MeteoFile() + " ");
     EXPECT_EQ(row->METEOFILENAME(), MeteoFile());
     EXPECT_TRUE(row->Save());
     EXPECT_EQ(Fetch("SEEPAGE", "LOCATIONS", "CAPTION='Mine'").toDouble(), 0.01);
+    for (const double latitude : {90.0, NullDouble}) {
+        row->SetLATITUDE(latitude);
+        EXPECT_EQ(ErrorOf([&] { row->Save(); }), "no error") << latitude;
+    }
 
     TdciLOCATIONS* second = locations.Item(locations.Insert());
     second->SetCAPTION("MINE");

@@ -3,6 +3,7 @@
 
 #include "TRunFiles.h"
 #include "TRunProjectSource.h"
+#include "TRunRules.h"
 
 #include <cmath>
 
@@ -124,9 +125,88 @@ INSTANTIATE_TEST_SUITE_P(
         RunBound{"STARTDATE", [](TdciRUNS& r, double v) {
                      r.SetENDDATE(EncodeDate(1980, 1, 1));
                      r.SetSTARTDATE(EncodeDate(1980, 1, 1) + v);
-                 }, 0, -1, 1, 30,
+                 }, -1.0 / 24, -365, 1, 30,
                  "Begin date simulation after end date simulation"}),
     [](const ::testing::TestParamInfo<RunBound>& aInfo) { return std::string(aInfo.param.Column); });
+
+// What the input file writer would refuse is refused when the run is saved,
+// named as the runs window shows it.
+struct TRunSaveCase {
+    const char* Name;
+    std::function<void(TdciRUNS&)> Set;
+    const char* Message;  // "no error": saved
+};
+
+class RunSaveChecks : public ProjectsRuns, public ::testing::WithParamInterface<TRunSaveCase> {};
+
+TEST_P(RunSaveChecks, RefuseWhatTheInputFileCannotHold)
+{
+    const TRunSaveCase& c = GetParam();
+    TdcRUNS runs(FDB.get());
+    runs.Open(omEmpty);
+    TdciRUNS* run = runs.Item(runs.Insert());
+    MakeValid(*run, FScheme);
+    run->SetCAPTION("checked at save");
+    c.Set(*run);
+    EXPECT_EQ(ErrorOf([&] { run->Save(); }), c.Message);
+    EXPECT_EQ(run->ItemState(), std::string(c.Message) == "no error" ? isBrowse : isInserted);
+    runs.CancelChanges();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunSaveChecks,
+    ::testing::Values(
+        TRunSaveCase{"EqualDates", [](TdciRUNS& r) { r.SetENDDATE(r.STARTDATE()); }, "Begin date simulation equals end date simulation"},
+        TRunSaveCase{"EndAnHourAfterTheStart", [](TdciRUNS& r) { r.SetENDDATE(r.STARTDATE() + 1.0 / 24); }, "no error"},
+        TRunSaveCase{"DrainageWithoutEntryFile",
+                     [](TdciRUNS& r) {
+                         r.SetLATERALENTRYTYPEID(1);
+                         r.SetOPTLATENTRYMODEL(2);
+                     },
+                     "File name cannot be empty: Model MACRO reads the drainage entries from it (tab Entries)"},
+        TRunSaveCase{"RunoffWithABlankEntryFile",
+                     [](TdciRUNS& r) {
+                         r.SetLATERALENTRYTYPEID(2);
+                         r.SetOPTLATENTRYMODEL(3);
+                         r.SetLATENTRYFILE("   ");
+                     },
+                     "File name cannot be empty: Model PRZM reads the run-off and erosion entries from it (tab Entries)"},
+        TRunSaveCase{"DrainageWithItsEntryFile",
+                     [](TdciRUNS& r) {
+                         r.SetLATERALENTRYTYPEID(1);
+                         r.SetOPTLATENTRYMODEL(2);
+                         r.SetLATENTRYFILE("D1_p.txt");
+                     },
+                     "no error"},
+        // the entries are ignored: a warning, not a refusal
+        TRunSaveCase{"DrainageTypeWithDriftOnly", [](TdciRUNS& r) { r.SetLATERALENTRYTYPEID(1); }, "no error"}),
+    [](const ::testing::TestParamInfo<TRunSaveCase>& aInfo) { return std::string(aInfo.param.Name); });
+
+TEST_F(ProjectsRuns, ALateralEntryTypeTheModelDoesNotUseIsWarnedAbout)
+{
+    struct Case {
+        int Type, Model;
+        const char* Warning;
+    };
+    const Case cases[] = {
+        {3, 4, ""},
+        {1, 2, ""},
+        {2, 3, ""},
+        {1, 4, "Type Drainage: its entries are ignored, Model DriftOnly calculates spray drift entries only (tab Entries)."},
+        {2, 4, "Type Runoff: its entries are ignored, Model DriftOnly calculates spray drift entries only (tab Entries)."},
+        {3, 2, "Type Spray drift only does not go with Model MACRO: Model MACRO reads drainage entries (tab Entries)."},
+        {1, 3, "Type Drainage does not go with Model PRZM: Model PRZM reads run-off entries (tab Entries)."},
+    };
+    TdcRUNS runs(FDB.get());
+    runs.Open(omEmpty);
+    TdciRUNS* run = runs.Item(runs.Insert());
+    for (const Case& c : cases) {
+        run->SetLATERALENTRYTYPEID(c.Type);
+        run->SetOPTLATENTRYMODEL(c.Model);
+        EXPECT_EQ(LateralEntryWarning(*run), c.Warning) << c.Type << " " << c.Model;
+    }
+    runs.CancelChanges();
+}
 
 TEST_F(ProjectsRuns, SecondTargetLayerIsTestedOnlyWhenUsed)
 {

@@ -5,9 +5,50 @@
 #include "RUNPRINTVARIABLESDICTIONARY.gen.h"
 #include "RUNSTATUS.gen.h"
 #include "TPrintDefaults.h"
+#include "TRunRules.h"
 
 #include <cmath>
 #include <optional>
+
+namespace {
+// The reference rows of LATERALENTRYTYPE and LATERALENTRYMODEL.
+constexpr int kTypeDrainage = 1;
+constexpr int kTypeRunoff = 2;
+constexpr int kModelMACRO = 2;
+constexpr int kModelPRZM = 3;
+constexpr int kModelDriftOnly = 4;
+
+QString ModelCaption(int aModel)
+{
+    switch (aModel) {
+    case kModelMACRO: return QStringLiteral("MACRO");
+    case kModelPRZM: return QStringLiteral("PRZM");
+    case kModelDriftOnly: return QStringLiteral("DriftOnly");
+    default: return QString::number(aModel);
+    }
+}
+
+QString TypeCaption(int aType)
+{
+    switch (aType) {
+    case kTypeDrainage: return QStringLiteral("Drainage");
+    case kTypeRunoff: return QStringLiteral("Runoff");
+    default: return QStringLiteral("Spray drift only");
+    }
+}
+}  // namespace
+
+QString LateralEntryWarning(const TdciRUNS& aRun)
+{
+    const int type = aRun.LATERALENTRYTYPEID(), model = aRun.OPTLATENTRYMODEL();
+    if (model == kModelDriftOnly && (type == kTypeDrainage || type == kTypeRunoff))
+        return Format("Type %s: its entries are ignored, Model DriftOnly calculates spray drift entries only (tab Entries).",
+                      {TypeCaption(type)});
+    if ((model == kModelMACRO && type != kTypeDrainage) || (model == kModelPRZM && type != kTypeRunoff))
+        return Format("Type %s does not go with Model %s: Model %s reads %s entries (tab Entries).",
+                      {TypeCaption(type), ModelCaption(model), ModelCaption(model), model == kModelMACRO ? "drainage" : "run-off"});
+    return QString();
+}
 
 void TdciRUNS::ValidateRules()
 {
@@ -18,6 +59,13 @@ void TdciRUNS::ValidateRules()
     Refuse(FSUBSTANCEGUIDNew.trimmed().isEmpty(), "Please select a Substance");
     Refuse(FAPPLICATIONSCHEMEIDNew == NullInteger, "Please select an Application scheme");
     Refuse(FENDDATENew < FSTARTDATENew, "Begin date simulation after end date simulation");
+    // the model needs a period to simulate
+    Refuse(FENDDATENew == FSTARTDATENew, "Begin date simulation equals end date simulation");
+    // the input file names the entry file of a drainage or run-off model: without it the model reads a folder
+    if (FLATENTRYFILENew.trimmed().isEmpty() && (FOPTLATENTRYMODELNew == kModelMACRO || FOPTLATENTRYMODELNew == kModelPRZM))
+        throw EDACStateValueError(Format("File name cannot be empty: Model %s reads the %s entries from it (tab Entries)",
+                                         {ModelCaption(FOPTLATENTRYMODELNew),
+                                          FOPTLATENTRYMODELNew == kModelMACRO ? "drainage" : "run-off and erosion"}));
     CheckRange(FSTARTDISTANCEENTRIESNew, 0.0, 10000.0, "Start position out of range [0 .. 10000]");
     CheckRange(FENDDISTANCEENTRIESNew, 0.0, 10000.0, "End position out of range [0 .. 10000]");
     CheckRange(FRATIOINFILTRATIONNew, 0.0, 1.0, "Ratio infiltration in soil out of range [0 .. 1]");

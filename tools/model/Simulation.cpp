@@ -426,8 +426,7 @@ void Simulation::NewVolume(Sub& u, int seg)
     if (u.Linear) {
         u.Cap[base] = h.Alpha + h.Beta;
     } else {
-        u.Cap[base] = h.Alpha + h.Beta * ratio;
-        u.C[base] = u.M[base] / u.Cap[base];
+        u.Cap[base] = h.Alpha + h.Beta * ratio;  // still the capacity at the lagged u.C[base]
         // With a Freundlich share below 0.005 a dilution even by 3 keeps the capacity within
         // (1 - n) %: the band of the last refresh holds.
         if (h.Beta * ratio > 0.005 * u.Cap[base]) Band(h, u.M[base], u.Cap[base], u.MLo[base], u.MHi[base]);
@@ -944,7 +943,9 @@ SubstanceRow Simulation::Row(int s) const
         const size_t base = static_cast<size_t>(seg) * FCells;
         const Holding& hw = u.WaterSeg[seg];
         const double mw = u.M[base];
-        const double c = u.Linear ? mw / u.Cap[base] : hw.Refine(mw, u.C[base], u.Cap[base]);
+        // the water's lagged concentration may be far off (a band wider than the mass's change);
+        // one Newton step from the secant concentration is within about 1e-7
+        const double c = u.Linear ? mw / u.Cap[base] : hw.Refine(mw, mw / u.Cap[base]);
         const double free = FVolSeg[seg] * c, mph = (hw.Alpha - FVolSeg[seg]) * c;
         w += mw;
         d[0] += free;
@@ -1021,7 +1022,8 @@ void Simulation::TrackMaxima()
     for (size_t s = 0; s < FSubs.size(); ++s) {
         AnnualMaximum& a = FAnnual[s][FYearIndex];
         const Sub& u = FSubs[s];
-        const double c = u.Linear ? u.M[base] / u.Cap[base] : u.WaterSeg[last].Refine(u.M[base], u.C[base], u.Cap[base]);
+        const Holding& hw = u.WaterSeg[last];
+        const double c = u.Linear ? u.M[base] / u.Cap[base] : hw.Refine(u.M[base], hw.Refine(u.M[base], u.M[base] / u.Cap[base]));
         double cnt = 0, om = 0, cnt2 = 0;
         Target(u, last, In.ThiLayTgt1, cnt, om, nullptr);
         if (In.Tgt2) Target(u, last, In.ThiLayTgt2, cnt2, om, nullptr);

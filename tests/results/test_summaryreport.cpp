@@ -49,8 +49,8 @@ public:
 };
 
 // The largest value of a column of a concentration file and the date of its first occurrence,
-// read here without the program's readers.
-std::pair<double, QString> ColumnMaximum(const QString& aFile, int aColumn)
+// read here without the program's readers; with aYear only the rows of that year.
+std::pair<double, QString> ColumnMaximum(const QString& aFile, int aColumn, int aYear = 0)
 {
     QFile f(aFile);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << aFile.toStdString();
@@ -59,6 +59,7 @@ std::pair<double, QString> ColumnMaximum(const QString& aFile, int aColumn)
     for (const QByteArray& line : f.readAll().split('\n')) {
         const QList<QByteArray> cells = line.trimmed().split(',');
         if (cells.size() <= aColumn || line.startsWith('*') || line.startsWith("TIME")) continue;
+        if (aYear > 0 && !cells[1].endsWith(QByteArray::number(aYear))) continue;
         const double v = cells[aColumn].toDouble();
         if (v > best) best = v, date = QString::fromLatin1(cells[1]);
     }
@@ -87,7 +88,8 @@ TEST_F(SummaryReportTest, HeadlineMaximaAreTheMaximaOfTheConcentrationFiles)
         EXPECT_GT(h.YearWater, 1900);
         EXPECT_GT(h.YearSediment, 1900);
         // the worst year's annual maximum counts every time step, the file only the printed ones
-        EXPECT_GE(h.YearWaterValue, water * (1 - 1e-6));
+        // (the file's overall maximum may lie in a warming-up year)
+        EXPECT_GE(h.YearWaterValue, ColumnMaximum(file, 2, h.YearWater).first * (1 - 1e-6));
     }
     EXPECT_EQ(headlines[0].Name, "Parent-A");
     const QString page = Joined(TSummaryReport::Page(run, TRunReport::Context()));
@@ -112,15 +114,21 @@ TEST_F(SummaryReportTest, HeadlineMaximaAreTheMaximaOfTheConcentrationFiles)
 
 TEST_F(SummaryReportTest, ARunThatWarnedQuotesItsWarningsAndLinksTheFile)
 {
-    Calculate({4});  // drainage: its entry files are missing, so the model warns
-    const TSummaryReportRun run = TRunReport::RunOf(4);
+    // the run-off pond with an (empty) entry file and an upstream catchment said to be treated:
+    // the model warns that a pond has none
+    DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET RATIOUPSTREAMBOUND=0.5 WHERE RUNID=5"));
+    const QString entries = FDir.filePath(QStringLiteral("Projects/Example/PRZM/maize/R1_maize.p2t"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(entries).absolutePath()));
+    WriteText(entries, "KAVELO lateral entries 1\r\nRoute RunOff\r\nTime Water(mm/h) Soil(kg/m2/h)\r\n");
+    Calculate({5});
+    const TSummaryReportRun run = TRunReport::RunOf(5);
     EXPECT_EQ(run.Status, "Warning");
     const QString page = Joined(TSummaryReport::Page(run, TRunReport::Context()));
-    const QStringList warnings = TFileReader::ReadFileAsArray(RunFile(4, "wrn"), true);
+    const QStringList warnings = TFileReader::ReadFileAsArray(RunFile(5, "wrn"), true);
     ASSERT_FALSE(warnings.isEmpty());
     EXPECT_TRUE(page.contains("<blockquote>" + warnings.first().toHtmlEscaped())) << page.toStdString();
-    EXPECT_TRUE(page.contains("<a href=\"4.wrn.htm\">warning file</a>"));
-    EXPECT_TRUE(QFileInfo::exists(FDir.filePath("tmp/4.wrn.htm")));
+    EXPECT_TRUE(page.contains("<a href=\"5.wrn.htm\">warning file</a>"));
+    EXPECT_TRUE(QFileInfo::exists(FDir.filePath("tmp/5.wrn.htm")));
 }
 
 TEST_F(SummaryReportTest, AnLFOnlySummaryGivesTheSameReportAsItsCRLFTwin)

@@ -255,9 +255,12 @@ void Simulation::Setup()
         u.MHi.assign(cells, 0.0);
         u.SegWater.assign(FNumSeg, 1);
         u.SegDirty.assign(FNumSeg, FCells);
+        u.SegLo.assign(FNumSeg, 0);
         u.E.assign(cells, 0.0);
         u.F.assign(cells, 0.0);
         u.Low.assign(cells, 0.0);
+        u.LE.assign(cells, 0.0);
+        u.Diag.assign(cells, 0.0);
         u.Up.assign(cells, 0.0);
         u.Bottom.assign(FNumSeg, 0.0);
         u.TrW.assign(cells, 0.0);
@@ -423,13 +426,13 @@ void Simulation::NewVolume(Sub& u, int seg)
     if (u.Linear) {
         u.Cap[base] = h.Alpha + h.Beta;
     } else {
-        u.Cap[base] = h.Alpha + h.Beta * ratio;
-        u.C[base] = u.M[base] / u.Cap[base];
+        u.Cap[base] = h.Alpha + h.Beta * ratio;  // still the capacity at the lagged u.C[base]
         // With a Freundlich share below 0.005 a dilution even by 3 keeps the capacity within
         // (1 - n) %: the band of the last refresh holds.
         if (h.Beta * ratio > 0.005 * u.Cap[base]) Band(h, u.M[base], u.Cap[base], u.MLo[base], u.MHi[base]);
     }
     u.SegDirty[seg] = std::max(u.SegDirty[seg], 1);
+    u.SegLo[seg] = 0;
     u.SegWater[seg] = 1;
 }
 
@@ -475,6 +478,7 @@ void Simulation::UpdateConcentrations(Sub& u, int seg)
         Band(h, u.M[base + k], u.Cap[base + k], u.MLo[base + k], u.MHi[base + k]);
     }
     u.SegDirty[seg] = FCells;
+    u.SegLo[seg] = 0;
 }
 
 double Simulation::Conc(const Sub& u, size_t aIndex) const
@@ -485,7 +489,7 @@ double Simulation::Conc(const Sub& u, size_t aIndex) const
     return h.Concentration(u.M[aIndex], u.C[aIndex]);
 }
 
-void Simulation::Factor(Sub& u, int seg, double dt, int aTop, bool aRates)
+void Simulation::Factor(Sub& u, int seg, double dt, int aLo, int aTop, bool aRates)
 {
     const int n = FCells, nl = n - 1;
     const size_t base = static_cast<size_t>(seg) * n;
@@ -494,27 +498,29 @@ void Simulation::Factor(Sub& u, int seg, double dt, int aTop, bool aRates)
 
     if (aRates) WaterRates(u, seg, dt);
     const double kstar = u.KStarW[seg];
-    if (aTop == 0 && nl > 0) {
-        // Only the water's capacity or rates changed: its diagonal, the coupling in the first
-        // layer's row and the water's pivot; the layers' elimination stays.
-        const double inv0 = 1.0 / cap[0];
-        double* low = &u.Low[base];
-        low[1] = -dt * (u.G[0] + qp) * inv0;
-        const double diag0 = 1.0 + dt * ((u.G[0] + qp) * inv0 + kstar);
-        u.E[base] = 1.0 / (diag0 - u.F[base] * low[1]);
-        return;
-    }
-
-    // A capacity change in cells 0..aTop touches rows 0..aTop+1 only.
-    const int last = std::min(nl, aTop + 1);
     double* e = &u.E[base];
     double* f = &u.F[base];
     double* low = &u.Low[base];
     double* up = &u.Up[base];
-    double* diag = FPivot.data();
+    double* diag = &u.Diag[base];
+    double* le = &u.LE[base];
+    if (aTop == 0 && nl > 0) {
+        // Only the water's capacity or rates changed: its diagonal, the coupling in the first
+        // layer's row and the water's pivot; the layers' elimination stays.
+        const double inv0 = 1.0 / cap[0];
+        low[1] = -dt * (u.G[0] + qp) * inv0;
+        le[1] = low[1] * e[1];
+        diag[0] = 1.0 + dt * ((u.G[0] + qp) * inv0 + kstar);
+        e[0] = 1.0 / (diag[0] - f[0] * low[1]);
+        return;
+    }
+
+    // A capacity change in cells aLo..aTop touches the coefficients of rows aLo-1..aTop+1 only
+    // (the water's row also through its rates); the elimination is redone from row aTop+1 up.
+    const int first = aRates ? 0 : std::max(0, aLo - 1), last = std::min(nl, aTop + 1);
     double* inv = FFlux.data();
-    for (int i = 0; i <= std::min(nl, last + 1); ++i) inv[i] = 1.0 / cap[i];
-    for (int i = 0; i <= last; ++i) {
+    for (int i = std::max(0, first - 1); i <= std::min(nl, last + 1); ++i) inv[i] = 1.0 / cap[i];
+    for (int i = first; i <= last; ++i) {
         if (i == 0) {
             diag[0] = 1.0 + dt * ((nl > 0 ? u.G[0] + qp : 0.0) * inv[0] + kstar);
             low[0] = 0;
@@ -525,7 +531,6 @@ void Simulation::Factor(Sub& u, int seg, double dt, int aTop, bool aRates)
         }
         up[i] = i < nl ? -dt * (u.G[i] + qm) * inv[i + 1] : 0.0;
     }
-    if (last < nl) low[last + 1] = -dt * (u.G[last] + qp) * inv[last];
     // Eliminating from the bottom leaves the water cell last, so the layers of a segment do not
     // wait for the segment upstream.
     for (int i = last; i >= 0; --i) {
@@ -538,6 +543,7 @@ void Simulation::Factor(Sub& u, int seg, double dt, int aTop, bool aRates)
         e[i] = 1.0 / (diag[i] - f[i] * low[i + 1]);
     }
     if (last == nl) u.Bottom[seg] = nl > 0 ? dt * qp * inv[nl] : 0.0;
+    for (int i = 1; i <= std::min(nl, last + 1); ++i) le[i] = low[i] * e[i];
 }
 
 void Simulation::WaterRates(Sub& u, int seg, double dt)
@@ -576,14 +582,16 @@ void Simulation::StepSubstance(int s, double dt)
     if (u.Dirty) {
         u.KTrFitW = FittedRate(u.KTrW, dt);
         u.KStarS = FittedRate(u.KTrS, dt);
-        for (int seg = 0; seg < FNumSeg; ++seg) Factor(u, seg, dt, FCells - 1, true);
+        for (int seg = 0; seg < FNumSeg; ++seg) Factor(u, seg, dt, 0, FCells - 1, true);
         u.Dirty = false;
         std::fill(u.SegDirty.begin(), u.SegDirty.end(), 0);
+        std::fill(u.SegLo.begin(), u.SegLo.end(), FCells);
         std::fill(u.SegWater.begin(), u.SegWater.end(), 0);
     } else if (!u.Linear || FHydChanged) {
         for (int seg = 0; seg < FNumSeg; ++seg) {
-            if (u.SegDirty[seg] > 0) Factor(u, seg, dt, u.SegDirty[seg] - 1, u.SegWater[seg]);
+            if (u.SegDirty[seg] > 0) Factor(u, seg, dt, u.SegLo[seg], u.SegDirty[seg] - 1, u.SegWater[seg]);
             u.SegDirty[seg] = 0;
+            u.SegLo[seg] = FCells;
             u.SegWater[seg] = 0;
         }
     }
@@ -740,9 +748,11 @@ void Simulation::StepSubstance(int s, double dt)
         double sum = 0;
         double prev = x[0];
         if (!fastSed) {
+            // x e - (low e) prev: one multiplication less on the chain from layer to layer
+            const double* le = &u.LE[base];
             m[0] = prev;
             for (int i = 1; i < n; ++i) {
-                prev = std::max((x[i] - low[i] * prev) * e[i], 0.0);
+                prev = std::max(x[i] * e[i] - le[i] * prev, 0.0);
                 x[i] = prev;
                 m[i] = prev;
                 sum += prev;
@@ -798,6 +808,7 @@ void Simulation::StepSubstance(int s, double dt)
                 c[i] = cNew;
                 Band(h, x[i], capw[i], lo[i], hi[i]);
                 u.SegDirty[seg] = std::max(u.SegDirty[seg], i + 1);
+                u.SegLo[seg] = std::min(u.SegLo[seg], i);
                 if (i == 0) u.SegWater[seg] = 1;
             }
         }
@@ -865,6 +876,7 @@ void Simulation::AddToWater(Sub& u, int seg, double aMass)
         u.Cap[base] = u.WaterSeg[seg].Capacity(u.C[base]);
         Band(u.WaterSeg[seg], u.M[base], u.Cap[base], u.MLo[base], u.MHi[base]);
         u.SegDirty[seg] = std::max(u.SegDirty[seg], 1);
+        u.SegLo[seg] = 0;
         u.SegWater[seg] = 1;
     }
 }
@@ -931,7 +943,9 @@ SubstanceRow Simulation::Row(int s) const
         const size_t base = static_cast<size_t>(seg) * FCells;
         const Holding& hw = u.WaterSeg[seg];
         const double mw = u.M[base];
-        const double c = u.Linear ? mw / u.Cap[base] : hw.Refine(mw, u.C[base], u.Cap[base]);
+        // the water's lagged concentration may be far off (a band wider than the mass's change);
+        // one Newton step from the secant concentration is within about 1e-7
+        const double c = u.Linear ? mw / u.Cap[base] : hw.Refine(mw, mw / u.Cap[base]);
         const double free = FVolSeg[seg] * c, mph = (hw.Alpha - FVolSeg[seg]) * c;
         w += mw;
         d[0] += free;
@@ -1008,7 +1022,8 @@ void Simulation::TrackMaxima()
     for (size_t s = 0; s < FSubs.size(); ++s) {
         AnnualMaximum& a = FAnnual[s][FYearIndex];
         const Sub& u = FSubs[s];
-        const double c = u.Linear ? u.M[base] / u.Cap[base] : u.WaterSeg[last].Refine(u.M[base], u.C[base], u.Cap[base]);
+        const Holding& hw = u.WaterSeg[last];
+        const double c = u.Linear ? u.M[base] / u.Cap[base] : hw.Refine(u.M[base], hw.Refine(u.M[base], u.M[base] / u.Cap[base]));
         double cnt = 0, om = 0, cnt2 = 0;
         Target(u, last, In.ThiLayTgt1, cnt, om, nullptr);
         if (In.Tgt2) Target(u, last, In.ThiLayTgt2, cnt2, om, nullptr);

@@ -129,6 +129,9 @@ private:
         // Elimination from the bottom layer up to the water, per segment * cells: E = 1 / pivot,
         // F = up / next pivot, Low and Up the off-diagonal coefficients.
         std::vector<double> E, F, Low, Up;
+        std::vector<double> LE;            // Low * E of the same row
+        std::vector<double> Diag;          // the diagonal before elimination
+        std::vector<int> SegLo;            // per segment: the shallowest cell whose Cap changed
         std::vector<double> Bottom;        // per segment: dt q+ / cap of the lowest layer
         std::vector<double> KOut, KVolSeg, KStarW, KSumW, VolSrcSeg;  // per segment
         std::vector<double> Share;         // per segment: KTrFitW, KOut, KVolSeg over KStarW
@@ -154,8 +157,8 @@ private:
     double SourceFactor(const Sub& u, int aSeg) const;
     void Step(double aDt);
     void StepSubstance(int s, double aDt);
-    // Coefficients and elimination of a segment after the capacities of cells 0..aTop changed.
-    void Factor(Sub& u, int seg, double aDt, int aTop, bool aRates);
+    // Coefficients and elimination of a segment after the capacities of cells aLo..aTop changed.
+    void Factor(Sub& u, int seg, double aDt, int aLo, int aTop, bool aRates);
     // The water's fitted sink rates of a segment (outflow, volatilisation) at its capacity.
     void WaterRates(Sub& u, int seg, double aDt);
     static void Band(const Holding& h, double aMass, double aCap, double& aLo, double& aHi);

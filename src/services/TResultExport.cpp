@@ -85,6 +85,13 @@ public:
         format_set_num_format(FDate, "yyyy-mm-dd hh:mm");
         FNumber = workbook_add_format(FBook);
         format_set_num_format(FNumber, "0.000E+00");
+        // the values of a run that is not "Available" in grey, as on screen
+        FDateMarked = workbook_add_format(FBook);
+        format_set_num_format(FDateMarked, "yyyy-mm-dd hh:mm");
+        format_set_font_color(FDateMarked, LXW_COLOR_GRAY);
+        FNumberMarked = workbook_add_format(FBook);
+        format_set_num_format(FNumberMarked, "0.000E+00");
+        format_set_font_color(FNumberMarked, LXW_COLOR_GRAY);
     }
     ~TWorkbook()
     {
@@ -126,7 +133,9 @@ public:
                 const auto col = static_cast<lxw_col_t>(c);
                 switch (columns[c].Kind) {
                 case TResultKind::Integer: Check(worksheet_write_number(sheet, r, col, value.toInt(), nullptr)); break;
-                case TResultKind::Number: Check(worksheet_write_number(sheet, r, col, value.toDouble(), FNumber)); break;
+                case TResultKind::Number:
+                    Check(worksheet_write_number(sheet, r, col, value.toDouble(), row->Marked() ? FNumberMarked : FNumber));
+                    break;
                 case TResultKind::Text:
                     if (!value.toString().isEmpty())
                         Check(worksheet_write_string(sheet, r, col, value.toString().toUtf8().constData(), nullptr));
@@ -134,7 +143,7 @@ public:
                 case TResultKind::DateTime: {
                     const QDateTime t = value.toDateTime();
                     lxw_datetime d{t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(), 0.0};
-                    Check(worksheet_write_datetime(sheet, r, col, &d, FDate));
+                    Check(worksheet_write_datetime(sheet, r, col, &d, row->Marked() ? FDateMarked : FDate));
                     break;
                 }
                 }
@@ -163,6 +172,8 @@ private:
     lxw_format* FHeader = nullptr;
     lxw_format* FDate = nullptr;
     lxw_format* FNumber = nullptr;
+    lxw_format* FDateMarked = nullptr;
+    lxw_format* FNumberMarked = nullptr;
 };
 
 }  // namespace

@@ -29,7 +29,9 @@ QJsonObject ReadWorkbook(const QString& aPath)
         "    rows = []\n"
         "    for row in sheet.iter_rows(values_only=True):\n"
         "        rows.append([('D:' + v.isoformat()) if isinstance(v, datetime.datetime) else v for v in row])\n"
-        "    out[sheet.title] = {'frozen': sheet.freeze_panes, 'rows': rows,\n"
+        "    grey = [r[0].row for r in sheet.iter_rows(min_row=2) if r[7].value is not None and r[7].font.color is not None\n"
+        "            and str(r[7].font.color.rgb).upper().endswith('808080')]\n"
+        "    out[sheet.title] = {'frozen': sheet.freeze_panes, 'rows': rows, 'grey': grey,\n"
         "                        'width': sheet.column_dimensions['B'].width}\n"
         "print(json.dumps(out))\n");
     QProcess python;
@@ -180,6 +182,12 @@ TEST_F(CommandLineTest, ResultsInCsvJsonAndWorkbookHoldTheSummariesNumbersAndMar
             EXPECT_EQ(row[19].toDouble(), s.Sediment.Max);
         }
     }
+    // the outdated run's values in grey, as on screen
+    QList<int> grey;
+    for (const QJsonValue& v : all.value("grey").toArray()) grey << v.toInt();
+    QList<int> expectedGrey;
+    for (int k = 0; k < summary3.size(); ++k) expectedGrey << 2 + static_cast<int>(summary1.size()) + k;
+    EXPECT_EQ(grey, expectedGrey);
     const QJsonArray last = rows[r].toArray();
     EXPECT_EQ(last[0].toInt(), 6);
     for (int c = 7; c < last.size(); ++c) EXPECT_TRUE(last[c].isNull()) << c;

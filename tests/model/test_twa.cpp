@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 
 using namespace model_test;
 
@@ -107,6 +108,31 @@ Expected Averages(const std::vector<Point>& p, const std::vector<std::pair<long 
         e.Twa[w] = std::max(best, 0.0);
     }
     return e;
+}
+
+// The largest CON_DISS and CNT_SED1 of the rows "Year  yes  ..." of a substance's table in the
+// exposure section, as printed (the text of the larger value).
+std::vector<std::string> AnnualMaximaUsed(const std::string& aSummary, const std::string& aSubstance)
+{
+    const size_t section = aSummary.find("* KAVELO REPORT: Exposure");
+    const size_t start = aSummary.find("Substance " + aSubstance + "\r\n", section);
+    if (section == std::string::npos || start == std::string::npos) return {};
+    std::vector<std::string> best;
+    std::istringstream lines(aSummary.substr(start));
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);  // the heading
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string year, usedWord, water, sediment;
+        if (!(words >> year >> usedWord >> water >> sediment) || year.size() != 4 || !std::isdigit(static_cast<unsigned char>(year[0])))
+            break;
+        if (usedWord != "yes") continue;
+        if (best.empty()) best = {water, sediment};
+        if (std::stod(water) > std::stod(best[0])) best[0] = water;
+        if (std::stod(sediment) > std::stod(best[1])) best[1] = sediment;
+    }
+    return best;
 }
 
 struct TwaCase {
@@ -215,6 +241,11 @@ TEST_P(ModelTwa, SummaryMaximaAndAveragesMatchThoseOfTheHourlyOutput)
                 }
             }
         }
+        // the global maxima are the largest annual maxima of the years used, as the exposure section prints them
+        const std::vector<std::string> used = AnnualMaximaUsed(ReadFile(Path("7.sum")), summary[s].Name.toStdString());
+        ASSERT_EQ(used.size(), 2u);
+        EXPECT_EQ(std::stod(used[0]), summary[s].Water.Max);
+        EXPECT_EQ(std::stod(used[1]), summary[s].Sediment.Max);
         if (s == 2) {
             EXPECT_EQ(summary[s].Water.Max, 0.0);
             for (int w = 0; w < kTwaWindowCount; ++w)

@@ -250,7 +250,6 @@ TCalculationResult TCalculation::Run(const QList<int>& aRunIDs, const TCalculati
         result.Jobs = list->Count();
     } catch (const Exception& e) {
         // writing an input file failed: the calculation ends here
-        result.Jobs = list->Count();
         result.Error = e.Message();
         Dialogs().ShowError(result.Error);
     }

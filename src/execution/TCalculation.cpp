@@ -11,6 +11,7 @@
 #include "TModelList.h"
 #include "TRunChecks.h"
 #include "TRunFiles.h"
+#include "TSaveToKaveloMFile.h"
 #include "TSlurmArray.h"
 
 #include <QCoreApplication>
@@ -62,6 +63,17 @@ TCalculation::TCalculation(int aProjectID, QObject* aParent)
 }
 
 TCalculation::~TCalculation() = default;
+
+QString TCalculation::InputErrorText(int aRunID, const Exception& aError)
+{
+    if (const auto* notSet = dynamic_cast<const EInputValueNotSet*>(&aError)) return notSet->UserText();
+    // one line in the error file; the writer's messages may hold line breaks
+    QString text = aError.Message();
+    text.replace(QStringLiteral("\n\r"), QStringLiteral(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return Format("Run %d: %s", {aRunID, text.simplified()});
+}
 
 QString TCalculation::FinishedText(int aJobs)
 {
@@ -138,6 +150,7 @@ TCalculationResult TCalculation::Run(const QList<int>& aRunIDs, const TCalculati
     QList<int> touched;
     int invalidSubstances = 0;
     QStringList busy;
+    QStringList writeErrors;
     try {
         for (int id : aRunIDs) {
             if (FCancelRequested) break;
@@ -163,7 +176,16 @@ TCalculationResult TCalculation::Run(const QList<int>& aRunIDs, const TCalculati
             auto model = std::make_unique<TModel>(id, &FHighKocRuns, run->LATERALENTRYTYPEID());
             model->SetRunWindowMode(aOptions.WindowMode);
             if (aOptions.OutputOption) model->SetOutputOption(*aOptions.OutputOption);
-            model->PrepareInput();
+            try {
+                model->PrepareInput();
+            } catch (const Exception& e) {
+                // the run's old results no longer count: its error file says why, and the other runs go on
+                const QString text = InputErrorText(id, e);
+                TRunChecks::WriteRunError(id, text);
+                result.InputFailures << id;
+                writeErrors << text;
+                continue;
+            }
             StoreStatus(*run, QStringLiteral("Prepared"));
             list->Add(model.release());
             FJobRunIDs << id;
@@ -172,11 +194,12 @@ TCalculationResult TCalculation::Run(const QList<int>& aRunIDs, const TCalculati
         }
         result.Jobs = list->Count();
         if (!busy.isEmpty()) Dialogs().ShowError(busy.join(QLatin1Char('\r')));
+        if (!writeErrors.isEmpty()) Dialogs().ShowError(writeErrors.join(QLatin1Char('\r')));
         if (invalidSubstances > 0 && result.Jobs > 0 && !FCancelRequested)
             result.Declined = !Dialogs().AskYesNo(
                 QStringLiteral("One or more runs contain an invalid or incomplete substance and cannot run. Continue with the other runs?"));
     } catch (const Exception& e) {
-        // writing an input file failed: the calculation ends here
+        // the run folder cannot be written: the calculation ends here
         result.Error = e.Message();
         Dialogs().ShowError(result.Error);
     }

@@ -45,6 +45,11 @@ public:
     static QString RunFileIn(const QString& aRunDir, qint64 aRunID, const QString& aExtension);
     // Beside the input file: the SHA-256 of the input the model was started on.
     static QString InputChecksumFileIn(const QString& aRunDir, qint64 aRunID) { return RunFileIn(aRunDir, aRunID, QStringLiteral(".sha256")); }
+    // Beside it: which comma-separated outputs that input asked for (the calculation's choice, not the run's).
+    static QString OutputChoiceFileIn(const QString& aRunDir, qint64 aRunID)
+    {
+        return RunFileIn(aRunDir, aRunID, QStringLiteral(".outputs"));
+    }
     static void DeleteRunFilesIn(const QString& aRunDir, qint64 aRunID);
     static QString DrainageDirOf(const QString& aProjectPath, const QString& aCropDirName);
     static QString RunoffDirOf(const QString& aProjectPath, const QString& aCropDirName, const QString& aCropNr);

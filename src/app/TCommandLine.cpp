@@ -4,8 +4,6 @@
 #include "Exceptions.h"
 #include "FileUtils.h"
 #include "KaveloTables.gen.h"
-#include "TRunReport.h"
-#include "TResultExport.h"
 #include "TApplicationLifetime.h"
 #include "TApplicationSettings.h"
 #include "TApplicationTexts.h"
@@ -18,6 +16,9 @@
 #include "TModelList.h"
 #include "TRunChecks.h"
 #include "TRunFiles.h"
+#include "TResultExport.h"
+#include "TRunReport.h"
+#include "TRunStatuses.h"
 #include "TSubstanceChanges.h"
 
 #include <QCommandLineParser>
@@ -265,7 +266,7 @@ const QMap<QString, QStringList> kCommandOptions{
     {QStringLiteral("list"), {"project", "json"}},
     {QStringLiteral("check"), {"project", "runs"}},
     {QStringLiteral("calculate"),
-     {"project", "runs", "all", "failed", "cores", "generate-only", "outputs", "yes", "slurm", "partition", "max-tasks"}},
+     {"project", "runs", "all", "failed", "outdated", "cores", "generate-only", "outputs", "yes", "slurm", "partition", "max-tasks"}},
     {QStringLiteral("status"), {"project", "runs", "json"}},
     {QStringLiteral("report"), {"output"}},
     {QStringLiteral("results"), {"project", "runs", "json", "csv", "xlsx"}},
@@ -278,7 +279,7 @@ void TCommandLine::DefineOptions()
         "Commands:\n"
         "  list [--project P] [--json]              the projects, or the runs of one project with their status\n"
         "  check --project P [--runs SPEC]          the run and substance checks; writes no files\n"
-        "  calculate --project P [--runs SPEC | --all | --failed] [--cores N]\n"
+        "  calculate --project P [--runs SPEC | --all | --failed | --outdated] [--cores N]\n"
         "            [--generate-only] [--outputs selected|all|none] [--yes]\n"
         "            [--slurm [--partition P] [--max-tasks N]]\n"
         "                                           calculates runs (without a choice: the project's selected runs);\n"
@@ -289,7 +290,8 @@ void TCommandLine::DefineOptions()
         "                                           the maxima and time-weighted averages of every run and substance:\n"
         "                                           CSV (the default) or JSON on standard output, a workbook to FILE\n\n"
         "P is a project's name or id. SPEC is a list of run ids and ranges, \"1,4,10-20\"; a range takes the\n"
-        "project's runs within it. Exit codes: 0 done (every run \"Available\"), 1 some run ended otherwise,\n"
+        "project's runs within it. A run whose results came from other inputs than it has now shows \"Outdated\".\n"
+        "Exit codes: 0 done (every run \"Available\"), 1 some run ended otherwise,\n"
         "2 bad usage or unknown project or run, 3 the program cannot start, 130 cancelled (SIGINT, SIGTERM)."));
     FParser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, check, calculate, status, report or results"));
     FParser.addOptions({
@@ -300,6 +302,9 @@ void TCommandLine::DefineOptions()
         {QStringLiteral("runs"), QStringLiteral("The runs, as ids and ranges: 1,4,10-20."), QStringLiteral("SPEC")},
         {QStringLiteral("all"), QStringLiteral("calculate: every run of the project.")},
         {QStringLiteral("failed"), QStringLiteral("calculate: the runs whose status is \"Error\" or \"Warning\".")},
+        {QStringLiteral("outdated"),
+         QStringLiteral("calculate: the runs whose results came from other inputs than they have now (status \"Outdated\", or \"Invalid\" "
+                        "after a change of their substance).")},
         {QStringLiteral("cores"), QStringLiteral("calculate: how many runs at once (default: the run options' choice)."),
          QStringLiteral("N")},
         {QStringLiteral("generate-only"), QStringLiteral("calculate: write the input files only, do not run the model.")},
@@ -340,8 +345,8 @@ void TCommandLine::CheckOptions()
     if (FCommand != QStringLiteral("list") && FCommand != QStringLiteral("report") && !FParser.isSet(QStringLiteral("project")))
         throw EUsage(Format("%s needs --project", {FCommand}));
     int choices = 0;
-    for (const char* choice : {"runs", "all", "failed"}) choices += FParser.isSet(QString::fromLatin1(choice)) ? 1 : 0;
-    if (choices > 1) throw EUsage(QStringLiteral("--runs, --all and --failed exclude each other"));
+    for (const char* choice : {"runs", "all", "failed", "outdated"}) choices += FParser.isSet(QString::fromLatin1(choice)) ? 1 : 0;
+    if (choices > 1) throw EUsage(QStringLiteral("--runs, --all, --failed and --outdated exclude each other"));
     if (FParser.isSet(QStringLiteral("runs"))) {
         TRunSpec spec;
         QString error;
@@ -482,10 +487,13 @@ QList<TRun> TCommandLine::ProjectRuns(int aProjectID) const
     TdcRUNS runs(&TDACDatabaseConnection::GetSingleton().GetDACDatabase());
     runs.SetFilter(QStringLiteral("PROJECTID=%d"), {aProjectID});
     runs.Open(omReplace);
+    // what every command shows and chooses by: results of other inputs than the run has now are outdated
+    const QMap<int, QString> statuses = TRunStatuses::Effective(aProjectID, {});
     QList<TRun> result;
     for (int i = 0; i < runs.Count(); ++i) {
         const TdciRUNS& run = *runs.Item(i);
-        result << TRun{static_cast<int>(run.RUNID()), run.CAPTION(), run.RUNRESULTS()};
+        const int id = static_cast<int>(run.RUNID());
+        result << TRun{id, run.CAPTION(), statuses.value(id, run.RUNRESULTS())};
     }
     std::sort(result.begin(), result.end(), [](const TRun& a, const TRun& b) { return a.ID < b.ID; });
     return result;
@@ -519,6 +527,12 @@ QList<TRun> TCommandLine::ChosenRuns(const TProject& aProject, const QList<TRun>
         for (const TRun& run : aRuns)
             if (run.Status == QStringLiteral("Error") || run.Status == QStringLiteral("Warning")) chosen << run;
         if (chosen.isEmpty()) Err(Format("No run of project \"%s\" ended \"Error\" or \"Warning\".", {aProject.Caption}));
+        return chosen;
+    }
+    if (FParser.isSet(QStringLiteral("outdated"))) {
+        for (const TRun& run : aRuns)
+            if (TRunStatuses::FromOtherInputs(run.Status)) chosen << run;
+        if (chosen.isEmpty()) Err(Format("No run of project \"%s\" has outdated results.", {aProject.Caption}));
         return chosen;
     }
     TdcRUNS runs(&TDACDatabaseConnection::GetSingleton().GetDACDatabase());
@@ -709,7 +723,8 @@ int TCommandLine::Calculate()
     if (!result.Error.isEmpty()) return ceRunsFailed;
     QStringList failed;
     for (const TRun& run : after) {
-        const bool ok = options.Execute ? run.Status == kAvailable : !result.InvalidRuns.contains(run.ID);
+        const bool ok =
+            options.Execute ? run.Status == kAvailable : !result.InvalidRuns.contains(run.ID) && !result.InputFailures.contains(run.ID);
         if (!ok) failed << QStringLiteral("%1 (%2)").arg(run.ID).arg(run.Status.isEmpty() ? QStringLiteral("no result") : run.Status);
     }
     if (failed.isEmpty()) return ceOK;

@@ -8,6 +8,7 @@
 #include "TCollectionGenerator.h"
 #include "TKORAInterface.h"
 #include "TRunFiles.h"
+#include "TRunStatuses.h"
 
 namespace TRunReport {
 
@@ -19,7 +20,8 @@ TSummaryReportRun RunOf(int aRunID)
     TSummaryReportRun r;
     r.RunID = aRunID;
     r.Caption = run->CAPTION();
-    r.Status = run->RUNRESULTS();
+    // results of other inputs than the run has now are not shown as the stored status says
+    r.Status = TRunStatuses::Effective(aRunID);
     r.RunDir = TRunFiles::RunDir(aRunID);
     r.Project = TCollectionGenerator::GenProject(run->PROJECTID())->Item(0)->CAPTION();
     const auto location = TCollectionGenerator::GenLocation(run->LOCATIONID());

@@ -11,6 +11,7 @@
 #include "TModelList.h"
 #include "TRunChecks.h"
 #include "TRunFiles.h"
+#include "TSaveToKaveloMFile.h"
 #include "TSlurmArray.h"
 
 #include <QCoreApplication>
@@ -64,6 +65,17 @@ TCalculation::TCalculation(int aProjectID, QObject* aParent)
 }
 
 TCalculation::~TCalculation() = default;
+
+QString TCalculation::InputErrorText(int aRunID, const Exception& aError)
+{
+    if (const auto* notSet = dynamic_cast<const EInputValueNotSet*>(&aError)) return notSet->UserText();
+    // one line in the error file; the writer's messages may hold line breaks
+    QString text = aError.Message();
+    text.replace(QStringLiteral("\n\r"), QStringLiteral(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return Format("Run %d: %s", {aRunID, text.simplified()});
+}
 
 QString TCalculation::FinishedText(int aJobs)
 {
@@ -192,6 +204,7 @@ TCalculationResult TCalculation::Run(const QList<int>& aRunIDs, const TCalculati
     }
     auto list = std::make_unique<TModelList>(true);
     QList<int> touched;
+    QStringList writeErrors;
     try {
         // Everything that may end in a question is checked and told first:
         // nothing is marked, written or deleted before the user's last answer.
@@ -240,7 +253,16 @@ TCalculationResult TCalculation::Run(const QList<int>& aRunIDs, const TCalculati
             auto model = std::make_unique<TModel>(id, &FHighKocRuns, run->LATERALENTRYTYPEID());
             model->SetRunWindowMode(aOptions.WindowMode);
             if (aOptions.OutputOption) model->SetOutputOption(*aOptions.OutputOption);
-            model->PrepareInput();
+            try {
+                model->PrepareInput();
+            } catch (const Exception& e) {
+                // the run's old results no longer count: its error file says why, and the other runs go on
+                const QString text = InputErrorText(id, e);
+                TRunChecks::WriteRunError(id, text);
+                result.InputFailures << id;
+                writeErrors << text;
+                continue;
+            }
             StoreStatus(*run, QStringLiteral("Prepared"));
             list->Add(model.release());
             FJobRunIDs << id;
@@ -248,8 +270,9 @@ TCalculationResult TCalculation::Run(const QList<int>& aRunIDs, const TCalculati
             QCoreApplication::processEvents();
         }
         result.Jobs = list->Count();
+        if (!writeErrors.isEmpty()) Dialogs().ShowError(writeErrors.join(QLatin1Char('\r')));
     } catch (const Exception& e) {
-        // writing an input file failed: the calculation ends here
+        // the run folder cannot be written: the calculation ends here
         result.Error = e.Message();
         Dialogs().ShowError(result.Error);
     }

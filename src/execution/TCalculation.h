@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 
+class Exception;
 class TModelList;
 class TSlurmArray;
 class TdcRUNS;
@@ -38,6 +39,8 @@ struct TCalculationResult {
     int Jobs = 0;
     // Runs that failed their substance or correction-factor checks.
     QList<int> InvalidRuns;
+    // Runs whose input file could not be written: "Error", the reason in their error file.
+    QList<int> InputFailures;
     // Runs left alone because a model process still works on them.
     QList<int> BusyRuns;
     // The user chose not to go on without the invalid runs.
@@ -91,6 +94,8 @@ public:
     // The text the progress caption starts with (a window's own caption).
     void SetProgressCaption(const QString& aCaption) { FProgressCaption = aCaption; }
     static QString FinishedText(int aJobs);
+    // The error file's line of a run whose input file could not be written: "Run 14: ..." in the user's words.
+    static QString InputErrorText(int aRunID, const Exception& aError);
 
 signals:
     // A run's RUNRESULTS was stored.

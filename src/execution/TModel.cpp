@@ -56,6 +56,10 @@ void TModel::PrepareInput()
     // the report tells later whether the results still belong to the input file on disk
     WriteFileAtomically(TRunFiles::InputChecksumFileIn(FKaveloDir, FRunID), Sha256OfFile(writer.OutputPath()).toLatin1() + "\r\n",
                         false);
+    // the outputs asked for are a choice of this calculation: whether the results are
+    // outdated is judged later with the same choice
+    WriteFileAtomically(TRunFiles::OutputChoiceFileIn(FKaveloDir, FRunID),
+                        QByteArray::number(static_cast<int>(writer.OutputOption())) + "\r\n", false);
     FPrepared = true;
 }
 

@@ -162,6 +162,11 @@ QVariant TDACItemModel::data(const QModelIndex& aIndex, int aRole) const
     case Qt::DisplayRole:
     case Qt::ToolTipRole: return Cell(aIndex.row(), aIndex.column());
     case Qt::TextAlignmentRole: return QVariant::fromValue(FColumns[aIndex.column()].Alignment);
+    case Qt::BackgroundRole: {
+        if (!FCellBackground || FMode != TMode::Rows) return QVariant();
+        const QColor colour = FCellBackground(aIndex.column(), Cell(aIndex.row(), aIndex.column()));
+        return colour.isValid() ? QVariant(colour) : QVariant();
+    }
     default: return QVariant();
     }
 }

@@ -3,6 +3,7 @@
 #include "TDACDatabaseClass.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QHash>
 #include <QStringList>
 #include <functional>
@@ -33,6 +34,9 @@ public:
     void SetCollection(TDACDatabaseClass* aCollection);
     TDACDatabaseClass* Collection() const { return FCollection; }
     void SetRowTexts(TRowTexts aRowTexts);
+    // The background of a cell by its column and text; an invalid colour leaves the view's own.
+    using TCellBackground = std::function<QColor(int aColumn, const QString& aText)>;
+    void SetCellBackground(TCellBackground aBackground) { FCellBackground = std::move(aBackground); }
     bool HasRowTexts() const { return static_cast<bool>(FRowTexts); }
     // Appends a column after the identifier column; answers its index.
     int AddColumn(const TColumn& aColumn);
@@ -72,6 +76,7 @@ private:
     void SortRows();
     TDACDatabaseClass* FCollection = nullptr;
     TRowTexts FRowTexts;
+    TCellBackground FCellBackground;
     QList<TColumn> FColumns;
     TMode FMode = TMode::Empty;
     std::vector<int> FOrder;  // collection index of each row

@@ -16,6 +16,7 @@
 #include "TRunFileViews.h"
 #include "TRunFiles.h"
 #include "TRunRules.h"
+#include "TRunStatuses.h"
 #include "TSubstanceChanges.h"
 #include "TfrmAbout.h"
 #include "TfrmApplicationSchemes.h"
@@ -148,7 +149,8 @@ TfrmRuns::TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent)
     });
     AddGridColumn(QStringLiteral("Name"), 160, QStringLiteral("CAPTION"));
     AddGridColumn(QStringLiteral("Description"), 160, QStringLiteral("DESCRIPTION"));
-    AddGridColumn(QStringLiteral("Results"), 70, QStringLiteral("RUNRESULTS"));
+    AddGridColumn(QStringLiteral("Results"), 70, QStringLiteral("RUNRESULTS"),
+                  [this](TDACDatabaseClassItem* aItem) { return ShownStatus(*static_cast<TdciRUNS*>(aItem)); });
     AddGridColumn(QStringLiteral("SubstanceCode"), 100, QStringLiteral("SUBSTANCEGUID"),
                   [this](TDACDatabaseClassItem* aItem) { return SubstanceCode(static_cast<TdciRUNS*>(aItem)->SUBSTANCEGUID()); });
     AddGridColumn(QStringLiteral("CreationDate"), 150, QStringLiteral("CREATIONDATE"),
@@ -198,6 +200,11 @@ TfrmRuns::TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent)
 
     BuildControls();
     BuildActions();
+    Connector().Model()->SetCellBackground([this](int aColumn, const QString& aText) {
+        return aText == TRunStatuses::OutdatedText() && Connector().Model()->Column(aColumn).Header == QLatin1String("Results")
+                   ? OutdatedColor()
+                   : QColor();
+    });
     Connector().SetAfterSaveHandler([this](TDACDatabaseClassItem* aItem) { AfterSave(aItem); });
     connect(Grid(), &QTableView::doubleClicked, this, [this](const QModelIndex& aIndex) { Guarded([&] { ToggleSelected(aIndex); }); });
     resize(1280, 900);
@@ -335,7 +342,7 @@ void TfrmRuns::BuildActions()
     actSelectAllRuns = action("actSelectAllRuns", QStringLiteral("Select all runs"));
     actDeselectAllRuns = action("actDeselectAllRuns", QStringLiteral("Deselect all runs"));
     actSelectFailedRuns = action("actSelectFailedRuns", QStringLiteral("Select failed runs"),
-                                 QStringLiteral("Select the runs that ended with an error or whose results are invalid"));
+                                 QStringLiteral("Select the runs that ended with an error or whose results are invalid or outdated"));
     actDeleteOutput = action("actDeleteOutput", QStringLiteral("&Delete output of selected run"));
     actSubstance = action("actSubstance", QStringLiteral("S&ubstance ..."));
     actScenarios = action("actScenarios", QStringLiteral("&Scenarios ..."));
@@ -478,6 +485,7 @@ void TfrmRuns::OpenCollection()
     FillOwnLookups();
     FillSubstanceList();
     RefreshRunResults();
+    RefreshOutdated();
     // the factors are not shown: they follow the substances once the runs are on screen
     if (!FProjectLocked && !FSyncPending) {
         FSyncPending = true;
@@ -562,6 +570,26 @@ void TfrmRuns::RefreshRunResults()
     }
 }
 
+void TfrmRuns::RefreshOutdated(const QList<int>& aRunIDs)
+{
+    if (!Collection().IsOpen()) return;
+    const QMap<int, QString> statuses = TRunStatuses::Effective(FProjectID, aRunIDs);
+    if (aRunIDs.isEmpty()) FOutdated.clear();
+    for (auto it = statuses.cbegin(); it != statuses.cend(); ++it) {
+        if (it.value() == TRunStatuses::OutdatedText())
+            FOutdated.insert(it.key());
+        else
+            FOutdated.remove(it.key());
+    }
+}
+
+QString TfrmRuns::ShownStatus(const TdciRUNS& aRun) const
+{
+    const QString stored = aRun.RUNRESULTS();
+    // a status the calculation stored since is shown as it is
+    return FOutdated.contains(aRun.RUNID()) && TRunStatuses::HasResults(stored) ? TRunStatuses::OutdatedText() : stored;
+}
+
 void TfrmRuns::SyncAllCorrectionFactors()
 {
     FSyncPending = false;
@@ -608,6 +636,12 @@ void TfrmRuns::AfterSave(TDACDatabaseClassItem* aItem)
     if (!run->LOCKED() && !FProjectLocked) TSubstanceChanges::SyncCorrectionFactors(*run);
     const QString warning = LateralEntryWarning(*run);
     if (!warning.isEmpty()) Dialogs().ShowWarning(warning);
+    // what was saved may be what the run's input file is made of
+    RefreshOutdated({static_cast<int>(run->RUNID())});
+    TDACItemModel* model = Connector().Model();
+    const int row = model->RowOfItemID(run->ItemID());
+    if (row >= 0) model->RefreshRow(row);
+    if (run == SelectedRun()) ShowStatusOf(run);
 }
 
 TdciRUNS* TfrmRuns::SelectedRun() const
@@ -710,13 +744,23 @@ void TfrmRuns::ControlsShown(TDACDatabaseClassItem* aItem)
 
     const bool stored = run && run->ItemState() != isInserted;
     c.SetTEdit(FUi->edtRunID, stored ? QString::number(run->RUNID()) : QString(), false, 0);
-    c.SetTEdit(FUi->edtRunResults, run ? run->RUNRESULTS() : QString(), false, 0);
+    ShowStatusOf(run);
     c.SetTEdit(FUi->edtCreationDate, run ? DateTimeText(run->Value(QStringLiteral("CREATIONDATE")), true) : QString(), false, 0);
     c.SetTEdit(FUi->edtModificationDate, run ? DateTimeText(run->Value(QStringLiteral("MODIFICATIONDATE")), true) : QString(), false, 0);
-    c.SetTMemo(FUi->memErrorMessages, stored ? TRunFileViews::RunStatusText(static_cast<int>(run->RUNID())) : QString(), false);
+    ShowCorrectionFactorsButton(run);
+}
+
+void TfrmRuns::ShowStatusOf(TdciRUNS* aRun)
+{
+    TDACGUIConnector& c = Connector();
+    const bool stored = aRun && aRun->ItemState() != isInserted;
+    const QString status = aRun ? ShownStatus(*aRun) : QString();
+    c.SetTEdit(FUi->edtRunResults, status, false, 0);
+    QString text = stored ? TRunFileViews::RunStatusText(static_cast<int>(aRun->RUNID())) : QString();
+    if (status == TRunStatuses::OutdatedText()) text = TRunStatuses::OutdatedMessage() + QLatin1Char('\n') + text;
+    c.SetTMemo(FUi->memErrorMessages, text, false);
     // read, not typed into: readable as a page of text
     FUi->memErrorMessages->setEnabled(stored);
-    ShowCorrectionFactorsButton(run);
 }
 
 void TfrmRuns::ShowCorrectionFactorsButton(TdciRUNS* aRun)
@@ -832,7 +876,10 @@ void TfrmRuns::SelectFailedRuns()
 {
     if (!SavePending()) return;
     const QString current = Connector().SelectedItemID();
-    for (TdciRUNS* run : RunsInGridOrder()) SaveFlag(*run, run->RUNRESULTS() == QStringLiteral("Error") || run->RUNRESULTS() == kInvalid);
+    for (TdciRUNS* run : RunsInGridOrder()) {
+        const QString status = ShownStatus(*run);
+        SaveFlag(*run, status == QStringLiteral("Error") || TRunStatuses::FromOtherInputs(status));
+    }
     RefreshOn(current);
 }
 
@@ -930,6 +977,7 @@ void TfrmRuns::EditSubstances()
         TKORAInterface::ClearCaches();
         FillSubstanceList();
         TSubstanceChanges::InvalidateChangedSubstances(FProjectID);
+        RefreshOutdated();
     } catch (...) {
         // the runs come back on screen whatever the plug-in answered
         restart();
@@ -1080,7 +1128,11 @@ void TfrmRuns::Calculate()
 
     const QString caption = windowTitle();
     calculation.SetProgressCaption(caption);
-    connect(&calculation, &TCalculation::RunStatusChanged, this, [this](int aRunID, const QString&) { RefreshRunRow(aRunID); });
+    connect(&calculation, &TCalculation::RunStatusChanged, this, [this](int aRunID, const QString&) {
+        // a run being calculated gets results of the inputs it has now
+        FOutdated.remove(aRunID);
+        RefreshRunRow(aRunID);
+    });
     connect(&calculation, &TCalculation::CaptionChanged, this, [this](const QString& aCaption) { setWindowTitle(aCaption); });
     FCalculation = &calculation;
     SetCommandsEnabled(false);

@@ -6,7 +6,9 @@
 #include "TKORAInterface.h"
 #include "TQtDialogs.h"
 
+#include <QColor>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -83,6 +85,12 @@ public:
     QString RunDir() const;
     // Updates RUNRESULTS of every run from its files ("Invalid" stays).
     void RefreshRunResults();
+    // Finds the runs whose results came from other inputs than they have now (all runs, or aRunIDs).
+    void RefreshOutdated(const QList<int>& aRunIDs = {});
+    // The status the run shows: its stored one, or "Outdated".
+    QString ShownStatus(const TdciRUNS& aRun) const;
+    // The background of an "Outdated" status in the grid.
+    static QColor OutdatedColor() { return QColor(0xFF, 0xD0, 0x80); }
     // Rebuilds the correction factors of unlocked runs that no longer match their substance.
     void SyncAllCorrectionFactors();
     void done(int aResult) override;
@@ -151,6 +159,7 @@ private:
     void SecondTargetLayerToggled(bool aTicked);
     void ShowCorrectionFactorsButton(TdciRUNS* aRun);
     void AfterSave(TDACDatabaseClassItem* aItem);
+    void ShowStatusOf(TdciRUNS* aRun);
 
     std::unique_ptr<Ui::TfrmRuns> FUi;
     int FProjectID;
@@ -162,6 +171,7 @@ private:
     QList<TSubstance> FSubstances;
     QHash<QString, int> FSubstanceIndex;  // by GUID
     QStringList FHighKOCRunsList;
+    QSet<qint64> FOutdated;
     QString Ferror;
     bool FGotoProjects = false;
     bool FProjectLocked = false;

@@ -5,8 +5,10 @@
 #include "FileUtils.h"
 #include "TApplicationSettings.h"
 #include "TCollectionGenerator.h"
+#include "TInputFieldNames.h"
 #include "TRunFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
@@ -226,10 +228,36 @@ void TSaveToKaveloMFile::WriteSectionBanner(const QString& aNumber, const QStrin
     AddDashLine();
 }
 
-void TSaveToKaveloMFile::RaiseNotSet(const char* aColumn) const
+void TSaveToKaveloMFile::RaiseNotSet(const char* aColumn, const QString& aWhat) const
 {
     // a number that is not set would reach the model as a meaningless value
-    throw Exception(Format("The input file of run %d cannot be written: %s is not set", {FRunID, aColumn}));
+    const QString column = QString::fromLatin1(aColumn);
+    const TInputFieldNames::TField field = TInputFieldNames::Field(column);
+    const QString what = !aWhat.isEmpty() ? aWhat : !field.What.isEmpty() ? field.What : column;
+    // a value of another table: the row it was read from, as its editor lists it
+    const auto under = [&field](const QString& aRow) -> QString { return aRow + QStringLiteral(", ") + field.Where; };
+    QString where = field.Where;
+    if (!where.isEmpty()) {
+        if (field.Table == QLatin1String("WATERLAYER") && FdcWaterLayerIdx)
+            where = under(QStringLiteral("water layer ") + FdcWaterLayerIdx->CAPTION());
+        else if (field.Table == QLatin1String("LOCATIONS") && FdcLocationIdx)
+            where = under(QStringLiteral("location ") + FdcLocationIdx->CAPTION());
+        else if (field.Table == QLatin1String("SEDIMENTXBUILDINGBLOCK") && FdcSedimentIdx)
+            where = under(QStringLiteral("sediment ") + FdcSedimentIdx->CAPTION());
+        else if (field.Table == QLatin1String("BUILDINGBLOCKS") && FdcSedimentIdx)
+            where = under(QStringLiteral("building blocks of sediment ") + FdcSedimentIdx->CAPTION());
+        else if (field.Table == QLatin1String("ABSOLUTEAPPLICATIONS") && FdcApplicationSchemeIdx)
+            where = under(QStringLiteral("application scheme ") + FdcApplicationSchemeIdx->CAPTION());
+    }
+    QString text = Format("Run %d: %s %s", {FRunID, what, field.Flag ? "is not set" : "is empty"});
+    if (!where.isEmpty()) text += QStringLiteral(" (") + where + QLatin1Char(')');
+    text += QStringLiteral(" [") + column + QLatin1Char(']');
+    throw EInputValueNotSet(Format("The input file of run %d cannot be written: %s is not set", {FRunID, aColumn}), column, text);
+}
+
+QString TSaveToKaveloMFile::InputSha256() const
+{
+    return QString::fromLatin1(QCryptographicHash::hash(AnsiLinesCRLF(FOutputList), QCryptographicHash::Sha256).toHex());
 }
 
 double TSaveToKaveloMFile::Checked(double aValue, const char* aColumn) const
@@ -977,7 +1005,9 @@ void TSaveToKaveloMFile::WriteLateralEntryFiles(int aModel)
     CollectSoilMetabolites(Run()->SUBSTANCEGUID(), aModel == kModelMACRO ? 1 : 2, soil);
     const QString file = Run()->LATENTRYFILE();
     // without it the folder alone would be named as the file
-    if (file.trimmed().isEmpty()) RaiseNotSet("RUNS.LATENTRYFILE");
+    if (file.trimmed().isEmpty())
+        RaiseNotSet("RUNS.LATENTRYFILE",
+                    aModel == kModelMACRO ? QStringLiteral("the drainage file name") : QStringLiteral("the run-off file name"));
     const bool hasPath = HasDirectory(file);
     const auto fileLine = [this](int aIndent, const QString& aText) { AddIndentedLine(aIndent, aText + QLatin1Char(' ')); };
     if (aModel == kModelMACRO) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Exceptions.h"
 #include "KaveloTables.gen.h"
 #include "TExecuteOptions.h"
 #include "TKORAInterface.h"
@@ -8,6 +9,25 @@
 #include <QStringList>
 
 #include <memory>
+
+// The writer's refusal of a value that is not set. The message names the
+// column; UserText says the same in the words of the windows.
+class EInputValueNotSet : public Exception {
+public:
+    EInputValueNotSet(const QString& aMessage, QString aColumn, QString aUserText)
+        : Exception(aMessage), FColumn(std::move(aColumn)), FUserText(std::move(aUserText))
+    {
+    }
+    QString ClassName() const override { return QStringLiteral("EInputValueNotSet"); }
+    // "RUNS.LATENTRYFILE"
+    const QString& Column() const { return FColumn; }
+    // "Run 14: the drainage file name is empty (tab Entries, Lateral entry file) [RUNS.LATENTRYFILE]"
+    const QString& UserText() const { return FUserText; }
+
+private:
+    QString FColumn;
+    QString FUserText;
+};
 
 // Writes the model's keyword input file "<run id>.txw" of one run: builds every
 // line in memory from the run's rows and the substance plug-in, and saves the
@@ -23,11 +43,15 @@ public:
     void CreateInputFile(int aRunID, bool aSaveToFile, int aLatEntryType);
     const QStringList& getInputList() const;
     const QString& OutputPath() const { return FOutputPath; }
+    // The SHA-256 of the file the lines make, as saved (hexadecimal).
+    QString InputSha256() const;
 
     // Run ids (decimal text) whose substance sorbs so strongly that the run uses sediment 2; not owned, may be null.
     void SetHighKOCList(const QStringList* aList) { HighKOCList = aList; }
     // Which comma-separated outputs to ask for; without a call the user's setting, else one per run.
     void SetOutputOption(TOutputOption aOption) { FOutputOption = aOption, FOutputOptionSet = true; }
+    // The choice the lines are written with.
+    TOutputOption OutputOption() const;
 
     // The text padded to aWidth, or its first aWidth - 1 characters when it is longer.
     static QString FixWidth(const QString& aText, int aWidth);
@@ -62,8 +86,8 @@ private:
     bool CheckedFlag(bool aValue, bool aIsNull, const char* aColumn) const;
     // The field of a plug-in number text; raises naming the keyword when the text is no number that fits.
     QString PlugInNumber(const QString& aText, const QString& aKeyword) const;
-    [[noreturn]] void RaiseNotSet(const char* aColumn) const;
-    TOutputOption OutputOption() const;
+    // aWhat names the value when the column alone does not say enough.
+    [[noreturn]] void RaiseNotSet(const char* aColumn, const QString& aWhat = QString()) const;
 
     void AddLine(const QString& aText) { FOutputList << aText; }
     void AddStarLine() { FOutputList << QStringLiteral("*"); }

@@ -138,7 +138,7 @@ QString Css()
         "table.nv td:first-child{color:#333;padding-left:0;min-width:16em}tr.selected td{background:#fff3bf;font-weight:bold}"
         ".headline{border:1px solid #aab;background:#f6f7fb;padding:10px 14px;margin-bottom:14px}.headline td{white-space:nowrap}"
         ".status-Error{color:#a00;font-weight:bold}.status-Warning{color:#a60;font-weight:bold}"
-        ".status-Available{color:#060;font-weight:bold}.status-Invalid{color:#a00}"
+        ".status-Available{color:#060;font-weight:bold}.status-Invalid{color:#a00}.status-Outdated{color:#b50;font-weight:bold}"
         "blockquote{margin:6px 0;padding:4px 10px;border-left:3px solid #c90;background:#fffaf0;white-space:pre-wrap;font-family:monospace}"
         "table.twa td,table.twa th{padding:2px 5px;font-size:9.5pt}.outofdate{color:#a00;font-weight:bold}pre{font-size:9pt;margin:2px 0}p.note{color:#555}"
         "@media print{@page{size:A4;margin:14mm}body{margin:0;font-size:9.5pt}thead{display:table-header-group}"
@@ -391,6 +391,9 @@ QStringList Page(const TSummaryReportRun& aRun, const TReportContext& aContext)
         if (lines.size() > kQuotedWarningLines) quoted << Format("... (%d lines in all)", {static_cast<int>(lines.size())});
     }
     page << QStringLiteral("<tr><td>Status</td><td>") + status + QStringLiteral("</td></tr>") << QStringLiteral("</table>");
+    if (aRun.Status == QLatin1String("Outdated"))
+        page << QStringLiteral(
+            "<p class=\"outofdate\">These results were calculated from other inputs than the run has now: calculate again</p>");
     if (!quoted.isEmpty()) page << QStringLiteral("<blockquote>") + Esc(quoted.join(QLatin1Char('\n'))) + QStringLiteral("</blockquote>");
 
     const QVector<TSubstanceHeadline> headlines = Headlines(aRun);

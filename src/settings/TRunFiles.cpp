@@ -70,7 +70,8 @@ QStringList TRunFiles::RunFilesIn(const QString& aRunDir, qint64 aRunID)
 bool TRunFiles::IsInputFileName(const QString& aFileName, qint64 aRunID)
 {
     const QString id = QString::number(aRunID);
-    return aFileName == id + QStringLiteral(".txw") || aFileName == id + QStringLiteral(".sha256");
+    return aFileName == id + QStringLiteral(".txw") || aFileName == id + QStringLiteral(".sha256")
+        || aFileName == id + QStringLiteral(".outputs");
 }
 
 namespace {

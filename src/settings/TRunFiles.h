@@ -54,8 +54,13 @@ public:
     static bool IsRunFileName(std::string_view aName, std::string_view aRunID);
     // The paths of every file of the run in aRunDir; none when the folder does not exist.
     static QStringList RunFilesIn(const QString& aRunDir, qint64 aRunID);
-    // The run's input file and its checksum: what a calculation writes before the model starts.
+    // The run's input file, its checksum and output choice: what a calculation writes before the model starts.
     static bool IsInputFileName(const QString& aFileName, qint64 aRunID);
+    // Beside the input file: which comma-separated outputs that input asked for (the calculation's choice, not the run's).
+    static QString OutputChoiceFileIn(const QString& aRunDir, qint64 aRunID)
+    {
+        return RunFileIn(aRunDir, aRunID, QStringLiteral(".outputs"));
+    }
     // Deletes every file of the run; raises naming those that could not be deleted.
     static void DeleteRunFilesIn(const QString& aRunDir, qint64 aRunID);
     // Deletes every file of the run but its input file and checksum: what a

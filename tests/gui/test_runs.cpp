@@ -675,6 +675,59 @@ TEST_F(RunsWindowTest, ARefreshTakesTheStatusesFromTheRunFolderButKeepsInvalid)
     }
 }
 
+TEST_F(RunsWindowTest, ResultsOfChangedInputsShowOutdatedInTheirOwnColourUntilTheyAreCalculatedAgain)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    Open();
+    SelectOnly({1, 6});
+    FDialogs.Expect("information", "Finished all 2 runs.");
+    W().actCalculate->trigger();
+    ASSERT_EQ(Results(1), "Available");
+    ASSERT_EQ(Results(6), "Available");
+    const auto background = [&](int aRunID) {
+        return W().Connector().Model()->index(RowOf(aRunID) - 1, kResultsColumn).data(Qt::BackgroundRole);
+    };
+    EXPECT_FALSE(background(1).isValid());
+
+    // the end date changed on the tab Simulation Control and saved
+    Ui::TfrmRuns& f = *W().Form();
+    Select(1);
+    f.dtpEndDate->setDate(f.dtpEndDate->date().addDays(-31));
+    W().actSave->trigger();
+    EXPECT_EQ(Results(1), "Outdated");
+    EXPECT_EQ(background(1).value<QColor>(), TfrmRuns::OutdatedColor());
+    EXPECT_EQ(Stored(1), "Available");
+    EXPECT_EQ(f.edtRunResults->text(), "Outdated");
+    EXPECT_TRUE(f.memErrorMessages->toPlainText().startsWith(
+        "These results were calculated from other inputs than the run has now: calculate again\nResults available."))
+        << f.memErrorMessages->toPlainText().toStdString();
+    EXPECT_EQ(Results(6), "Available");
+
+    // a comment is not in the input file
+    Select(6);
+    f.memComment->setPlainText("checked by hand");
+    W().actSave->trigger();
+    EXPECT_EQ(Results(6), "Available");
+    EXPECT_EQ(f.edtRunResults->text(), "Available");
+
+    // changed elsewhere (the initial contents), seen at the next refresh
+    DB().ExecuteDirect("UPDATE INITIALCONCSEDIMENT SET CONCENTRATION=CONCENTRATION*2+0.001 WHERE RUNID=6");
+    W().actRefresh->trigger();
+    EXPECT_EQ(Results(6), "Outdated");
+    EXPECT_EQ(Stored(6), "Available");
+
+    // outdated results are failed ones to select
+    W().actDeselectAllRuns->trigger();
+    W().actSelectFailedRuns->trigger();
+    for (int run = 1; run <= 12; ++run) EXPECT_EQ(Cell(RowOf(run), kSelectedColumn), run == 1 || run == 6 ? "Yes" : "") << run;
+    FDialogs.Expect("information", "Finished all 2 runs.");
+    W().actCalculate->trigger();
+    EXPECT_EQ(Results(1), "Available");
+    EXPECT_EQ(Results(6), "Available");
+    EXPECT_FALSE(background(1).isValid());
+}
+
 TEST_F(RunsWindowTest, TheRunOptionsDialogDecidesWhetherTheModelRuns)
 {
     UseModel(QStringLiteral(KAVELO_FAKEMODEL));

@@ -1,0 +1,147 @@
+#include "TRunStatuses.h"
+
+#include "Exceptions.h"
+#include "KaveloTables.gen.h"
+#include "TApplicationSettings.h"
+#include "TCollectionGenerator.h"
+#include "TDACDatabase.h"
+#include "TExecuteOptions.h"
+#include "TRunChecks.h"
+#include "TRunFiles.h"
+#include "TSaveToKaveloMFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSet>
+
+#include <memory>
+
+namespace {
+
+const QString kAvailable = QStringLiteral("Available");
+const QString kWarning = QStringLiteral("Warning");
+
+QString FirstLine(const QString& aPath)
+{
+    QFile f(aPath);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromLatin1(f.readLine(256)).trimmed();
+}
+
+// Writes the runs' input files in memory, one writer and one answer of the
+// plug-in per substance for all of them.
+class TCurrentInputs {
+public:
+    TCurrentInputs(const QString& aRunDir, bool aProjectFocus) : FRunDir(aRunDir), FFocus(aProjectFocus)
+    {
+        FUserOption = TApplicationSettings::Created() ? TExecuteOptions::LoadOutputOption(TApplicationSettings::GetSingleton())
+                                                      : TOutputOption::SelectedPerRun;
+    }
+
+    // The results of the run came from another input file than the one it would get now.
+    bool Outdated(TdciRUNS& aRun)
+    {
+        const qint64 id = aRun.RUNID();
+        const QString recorded = FirstLine(TRunFiles::InputChecksumFileIn(FRunDir, id));
+        // results without a record of their input: nothing to compare
+        if (recorded.isEmpty()) return false;
+        return Sha256(aRun, RecordedOption(id)) != recorded;
+    }
+
+    QString Sha256(TdciRUNS& aRun, TOutputOption aOption)
+    {
+        const qint64 id = aRun.RUNID();
+        // a calculation sends the runs of a FOCUS project with a compound of high sorption to the thinner sediment
+        QStringList highKoc;
+        if (FFocus && HighKoc(aRun)) highKoc << QString::number(id);
+        try {
+            FWriter.SetHighKOCList(&highKoc);
+            FWriter.SetOutputOption(aOption);
+            FWriter.CreateInputFile(static_cast<int>(id), false, aRun.LATERALENTRYTYPEID());
+            FWriter.SetHighKOCList(nullptr);
+        } catch (const Exception&) {
+            // the run would get no input file now, so none that its results came from
+            FWriter.SetHighKOCList(nullptr);
+            return QString();
+        }
+        return FWriter.InputSha256();
+    }
+
+private:
+    TOutputOption RecordedOption(qint64 aRunID) const
+    {
+        const int option = FirstLine(TRunFiles::OutputChoiceFileIn(FRunDir, aRunID)).toInt();
+        if (option >= static_cast<int>(TOutputOption::SelectedPerRun) && option <= static_cast<int>(TOutputOption::NoOutput))
+            return static_cast<TOutputOption>(option);
+        return FUserOption;
+    }
+    bool HighKoc(TdciRUNS& aRun)
+    {
+        const QString guid = aRun.SUBSTANCEGUID();
+        const auto it = FHighKoc.constFind(guid);
+        if (it != FHighKoc.constEnd()) return *it;
+        const bool high = !TRunChecks::HighKocCompounds(aRun).isEmpty();
+        FHighKoc.insert(guid, high);
+        return high;
+    }
+
+    QString FRunDir;
+    bool FFocus;
+    TOutputOption FUserOption;
+    TSaveToKaveloMFile FWriter;
+    QHash<QString, bool> FHighKoc;
+};
+
+}  // namespace
+
+bool TRunStatuses::HasResults(const QString& aStoredStatus)
+{
+    return aStoredStatus == kAvailable || aStoredStatus == kWarning;
+}
+
+bool TRunStatuses::FromOtherInputs(const QString& aStatus)
+{
+    return aStatus == OutdatedText() || aStatus == QStringLiteral("Invalid");
+}
+
+QMap<int, QString> TRunStatuses::Effective(int aProjectID, const QList<int>& aRunIDs)
+{
+    QMap<int, QString> result;
+    const auto project = TCollectionGenerator::GenProject(aProjectID);
+    const QString runDir = TRunFiles::RunDirOf(project->Item(0)->PATH());
+    TdcRUNS runs(&TDACDatabaseConnection::GetSingleton().GetDACDatabase());
+    if (aRunIDs.size() == 1)
+        runs.SetBoundFilter(QStringLiteral("PROJECTID=? AND RUNID=?"), {aProjectID, aRunIDs.first()});
+    else
+        runs.SetBoundFilter(QStringLiteral("PROJECTID=?"), {aProjectID});
+    runs.Open(omReplace);
+    const QSet<int> wanted(aRunIDs.cbegin(), aRunIDs.cend());
+    // one listing of the run folder: only runs with a record of their input are compared
+    QSet<qint64> recorded;
+    for (const QString& name : QDir(runDir).entryList({QStringLiteral("*.sha256")}, QDir::Files)) {
+        bool number = false;
+        const qint64 id = QStringView(name).left(name.indexOf(QLatin1Char('.'))).toLongLong(&number);
+        if (number) recorded.insert(id);
+    }
+    std::unique_ptr<TCurrentInputs> inputs;
+    for (int i = 0; i < runs.Count(); ++i) {
+        TdciRUNS& run = *runs.Item(i);
+        const int id = static_cast<int>(run.RUNID());
+        if (!wanted.isEmpty() && !wanted.contains(id)) continue;
+        QString status = run.RUNRESULTS();
+        if (HasResults(status) && recorded.contains(id)) {
+            if (!inputs) inputs = std::make_unique<TCurrentInputs>(runDir, project->Item(0)->FOCUS());
+            if (inputs->Outdated(run)) status = OutdatedText();
+        }
+        result.insert(id, status);
+    }
+    return result;
+}
+
+QString TRunStatuses::Effective(int aRunID)
+{
+    const auto runs = TCollectionGenerator::GenRun(aRunID, false);
+    if (runs->Count() == 0) return QString();
+    return Effective(runs->Item(0)->PROJECTID(), {aRunID}).value(aRunID);
+}

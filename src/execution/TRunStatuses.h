@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+// The status a run shows, wherever it is shown or used. The results of a run
+// belong to the input file they came from, whose SHA-256 lies beside them: a
+// run whose results came from another input file than the one it would get
+// now (written in memory, its files untouched) shows "Outdated" instead of its
+// stored status. Nothing of it is stored.
+class TRunStatuses {
+public:
+    static QString OutdatedText() { return QStringLiteral("Outdated"); }
+    // What the report and the window say of outdated results.
+    static QString OutdatedMessage()
+    {
+        return QStringLiteral("These results were calculated from other inputs than the run has now: calculate again");
+    }
+    // The stored statuses of a run with results of its own on disk.
+    static bool HasResults(const QString& aStoredStatus);
+    // Results that belong to other inputs than the run has now: "Outdated", and
+    // "Invalid" (its substance changed in the plug-in).
+    static bool FromOtherInputs(const QString& aStatus);
+
+    // The status of the runs aRunIDs of the project (an empty list: every run of
+    // the project), by run id: the stored RUNRESULTS, or "Outdated". Runs of
+    // other projects are left out.
+    static QMap<int, QString> Effective(int aProjectID, const QList<int>& aRunIDs);
+    // The same of one run of any project; empty for a run that does not exist.
+    static QString Effective(int aRunID);
+};

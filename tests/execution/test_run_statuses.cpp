@@ -1,0 +1,224 @@
+#include "CalculationFixture.h"
+
+#include "SpecialEnvUtils.h"
+#include "TCalculation.h"
+#include "TRunFiles.h"
+#include "TRunStatuses.h"
+
+#include <QDirIterator>
+
+#include <functional>
+
+using namespace calculationtest;
+
+namespace {
+
+class RunStatusesTest : public CalculationTest {
+public:
+    void Sql(const QString& aStatement) { DB().ExecuteDirect(aStatement); }
+    // Calculates the runs with the model that only leaves a summary; every run must end "Available".
+    void Calculate(const QList<int>& aRunIDs, const TCalculationOptions& aOptions)
+    {
+        FDialogs.Expect("information", TCalculation::FinishedText(static_cast<int>(aRunIDs.size())));
+        TCalculation calculation(kProject);
+        ASSERT_TRUE(calculation.CheckHighKoc(aRunIDs));
+        const TCalculationResult result = calculation.Run(aRunIDs, aOptions);
+        ASSERT_TRUE(result.Error.isEmpty()) << result.Error.toStdString();
+        for (int id : aRunIDs) ASSERT_EQ(result.Statuses.value(id), "Available") << id;
+    }
+    void Calculate(const QList<int>& aRunIDs) { Calculate(aRunIDs, Options()); }
+    // The runs whose effective status says their results came from other inputs.
+    static QList<int> Outdated()
+    {
+        QList<int> ids;
+        const QMap<int, QString> statuses = TRunStatuses::Effective(kProject, {});
+        for (auto it = statuses.cbegin(); it != statuses.cend(); ++it)
+            if (it.value() == TRunStatuses::OutdatedText()) ids << it.key();
+        return ids;
+    }
+    // Every file of the run folder with its bytes.
+    QMap<QString, QByteArray> RunFolder() const
+    {
+        QMap<QString, QByteArray> files;
+        for (QDirIterator it(RunDir(), QDir::Files); it.hasNext();) {
+            const QString path = it.next();
+            files.insert(QFileInfo(path).fileName(), ReadText(path));
+        }
+        return files;
+    }
+};
+
+// Fails the rest of the test when the plug-in refused the import.
+void ChangeSubstance(const QString& aDir, const char* aCode, const char* aProperty, const char* aValue)
+{
+    const QString csv = aDir + QStringLiteral("/change.csv");
+    WriteText(csv, QStringLiteral("SubstanceCode;%1\n%2;%3\n").arg(aProperty, aCode, aValue).toLatin1());
+    ASSERT_TRUE(TKORAInterface::ImportSubstances(csv, ";", ".", "\"", false, false));
+}
+
+const char* const kRunOneWaterLayer = "(SELECT L.WATERLAYERID FROM LOCATIONS L JOIN RUNS R ON R.LOCATIONID=L.LOCATIONID WHERE R.RUNID=1)";
+const char* const kRunOneSediment = "(SELECT L.SEDIMENTID FROM LOCATIONS L JOIN RUNS R ON R.LOCATIONID=L.LOCATIONID WHERE R.RUNID=1)";
+
+}  // namespace
+
+TEST_F(RunStatusesTest, EveryKindOfInputChangeMakesResultsOutdatedUntilTheyAreCalculatedAgain)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    Calculate({1, 6});
+    EXPECT_TRUE(Outdated().isEmpty());
+    EXPECT_EQ(TRunStatuses::Effective(kProject, {1, 2, 3, 4, 5, 6}),
+              (QMap<int, QString>{{1, "Available"}, {2, ""}, {3, ""}, {4, ""}, {5, ""}, {6, "Available"}}));
+
+    struct TCase {
+        const char* Name;
+        int Run;
+        std::function<void()> Change;
+    };
+    const QString dir = FDir.path();
+    const QList<TCase> cases{
+        {"scheme application rate", 1,
+         [&] {
+             Sql("UPDATE ABSOLUTEAPPLICATIONS SET RATE=RATE*1.5 WHERE APPLICATIONSSCHEMEID=(SELECT APPLICATIONSCHEMEID FROM RUNS WHERE "
+                 "RUNID=1)");
+         }},
+        {"run end date", 1, [&] { Sql("UPDATE RUNS SET ENDDATE=ENDDATE-31 WHERE RUNID=1"); }},
+        {"water-layer depth", 1,
+         [&] {
+             Sql(QStringLiteral("UPDATE WATERLAYER SET HEIGHTEXCHPERIM=HEIGHTEXCHPERIM*0.9 WHERE WATERLAYERID=%1").arg(kRunOneWaterLayer));
+         }},
+        {"sediment building block", 1,
+         [&] {
+             Sql(QStringLiteral("UPDATE BUILDINGBLOCKS SET POROSITY=POROSITY*0.98 WHERE BUILDINGBLOCKID IN "
+                                "(SELECT BUILDINGBLOCKID FROM SEDIMENTXBUILDINGBLOCK WHERE SEDIMENTID=%1)")
+                     .arg(kRunOneSediment));
+         }},
+        {"initial content", 6, [&] { Sql("UPDATE INITIALCONCSEDIMENT SET CONCENTRATION=CONCENTRATION*2+0.001 WHERE RUNID=6"); }},
+        {"substance in the plug-in", 1, [&] { ChangeSubstance(dir, "Parent-A", "DT50WatRef", "33.3"); }},
+        {"output choice", 1, [&] { Sql("UPDATE RUNS SET MASSBALSEDIMENT='NO' WHERE RUNID=1"); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QMap<QString, QByteArray> before = RunFolder();
+        c.Change();
+        const QList<int> outdated = Outdated();
+        EXPECT_TRUE(outdated.contains(c.Run)) << outdated.size();
+        // looking does not touch a file of a run
+        EXPECT_EQ(RunFolder(), before);
+        EXPECT_EQ(Stored(c.Run), "Available");
+        // the results stay readable
+        EXPECT_TRUE(QFileInfo::exists(RunFile(c.Run, "sum")));
+        Calculate(outdated);
+        EXPECT_TRUE(Outdated().isEmpty());
+        EXPECT_EQ(TRunStatuses::Effective(c.Run), "Available");
+    }
+
+    // what the input file does not hold leaves the results as they are
+    Sql("UPDATE RUNS SET COMMENT='checked by hand', DESCRIPTION='another description', SELECTED='NO' WHERE RUNID=1");
+    EXPECT_TRUE(Outdated().isEmpty());
+}
+
+TEST_F(RunStatusesTest, ChoicesOfTheCalculationThatAreNoRunInputsKeepResultsAvailable)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    // a FOCUS project sends run 2 (a metabolite of high sorption) to the thinner sediment
+    Sql("UPDATE PROJECTS SET FOCUS='YES' WHERE PROJECTID=3");
+    FDialogs.Expect("question", "MetKoc-C1", QStringLiteral("OK"));
+    Calculate({1, 2});
+    // every output asked for, whatever the runs choose
+    TCalculationOptions all = Options();
+    all.OutputOption = TOutputOption::AllGraphs;
+    Calculate({3}, all);
+    EXPECT_EQ(TRunStatuses::Effective(kProject, {1, 2, 3}), (QMap<int, QString>{{1, "Available"}, {2, "Available"}, {3, "Available"}}));
+
+    // with every output asked for the run's own choice is not in its input file
+    Sql("UPDATE RUNS SET DISTRIBUTION='NO' WHERE RUNID=3");
+    EXPECT_EQ(TRunStatuses::Effective(3), "Available");
+    // run 2 is "Available" because its file is written again as the calculation wrote it: with its own sediment it differs
+    TSaveToKaveloMFile ownSediment;
+    ownSediment.CreateInputFile(2, false, LateralEntryType(2));
+    EXPECT_NE(ownSediment.InputSha256(), QString::fromLatin1(ReadText(RunFile(2, "sha256"))).trimmed());
+    // the project's FOCUS flag is in the files of all its runs
+    Sql("UPDATE PROJECTS SET FOCUS='NO' WHERE PROJECTID=3");
+    EXPECT_EQ(Outdated(), (QList<int>{1, 2, 3}));
+}
+
+TEST_F(RunStatusesTest, OnlyResultsWithARecordOfTheirInputAreCompared)
+{
+    // a run with results and a record of its input, but whose status says otherwise, and one without a record
+    WriteText(RunFile(1, "sum"), "a result");
+    WriteText(RunFile(1, "sha256"), "0000");
+    WriteText(RunFile(3, "sum"), "a result without a record");
+    Sql("UPDATE RUNS SET RUNRESULTS='Error' WHERE RUNID=1");
+    Sql("UPDATE RUNS SET RUNRESULTS='Available' WHERE RUNID=3");
+    Sql("UPDATE RUNS SET RUNRESULTS='Invalid' WHERE RUNID=6");
+    EXPECT_EQ(TRunStatuses::Effective(kProject, {1, 3, 6}), (QMap<int, QString>{{1, "Error"}, {3, "Available"}, {6, "Invalid"}}));
+    Sql("UPDATE RUNS SET RUNRESULTS='Warning' WHERE RUNID=1");
+    EXPECT_EQ(TRunStatuses::Effective(1), "Outdated");
+    EXPECT_EQ(TRunStatuses::Effective(999), "");
+    EXPECT_TRUE(TRunStatuses::FromOtherInputs("Invalid"));
+    EXPECT_FALSE(TRunStatuses::FromOtherInputs("Error"));
+}
+
+TEST_F(RunStatusesTest, AnInputFileThatCannotBeWrittenTurnsItsRunIntoErrorWithAReadableReason)
+{
+    UseModel(QStringLiteral(KAVELO_MODEL));
+    Calculate({1});
+    FDialogs.Expect("information", "Finished all 1 runs.");
+    TCalculation first(kProject);
+    ASSERT_EQ(first.Run({4}, Options()).Statuses.value(4), "Warning");
+
+    Sql("UPDATE RUNS SET LATENTRYFILE='' WHERE RUNID=4");
+    // the results came from a file the run can no longer get
+    EXPECT_EQ(TRunStatuses::Effective(4), "Outdated");
+    const QString reason = "Run 4: the drainage file name is empty (tab Entries, Lateral entry file) [RUNS.LATENTRYFILE]";
+    FDialogs.Expect("error", reason).Expect("information", "Finished all 1 runs.");
+    TCalculation calculation(kProject);
+    const TCalculationResult result = calculation.Run({4, 1}, Options());
+    EXPECT_TRUE(result.Error.isEmpty()) << result.Error.toStdString();
+    EXPECT_EQ(result.InputFailures, QList<int>{4});
+    EXPECT_EQ(result.Statuses, (QMap<int, QString>{{1, "Available"}, {4, "Error"}}));
+    EXPECT_EQ(Stored(4), "Error");
+    EXPECT_EQ(TRunStatuses::Effective(4), "Error");
+    EXPECT_EQ(QString::fromLatin1(ReadText(RunFile(4, "err"))), reason + "\r\n");
+}
+
+TEST_F(RunStatusesTest, TheWritersRefusalsNameTheFieldAsTheWindowsShowIt)
+{
+    const struct {
+        const char* Name;
+        const char* Change;
+        const char* Undo;
+        const char* Reason;
+    } cases[] = {
+        {"a run number", "UPDATE RUNS SET TIMESTEPHYDROLOGY=NULL WHERE RUNID=1", "UPDATE RUNS SET TIMESTEPHYDROLOGY=600 WHERE RUNID=1",
+         "Run 1: the hydrology time step is empty (tab Simulation Control, Hydrology time step (s)) [RUNS.TIMESTEPHYDROLOGY]"},
+        {"a run flag", "UPDATE RUNS SET PRINTCUMULATIVES=NULL WHERE RUNID=1", "UPDATE RUNS SET PRINTCUMULATIVES='NO' WHERE RUNID=1",
+         "Run 1: the printing of cumulatives is not set (grid column PrintCumulatives) [RUNS.PRINTCUMULATIVES]"},
+        {"a water layer", "UPDATE WATERLAYER SET SIDESLOPE=NULL WHERE WATERLAYERID=1",
+         "UPDATE WATERLAYER SET SIDESLOPE=1E-5 WHERE WATERLAYERID=1",
+         "Run 1: the side slope of the water layer is empty (water layer D1_Ditch, Side slope (hor/ver)) [WATERLAYER.SIDESLOPE]"},
+        {"an application", "UPDATE ABSOLUTEAPPLICATIONS SET RATE=NULL WHERE APPLICATIONSSCHEMEID=1",
+         "UPDATE ABSOLUTEAPPLICATIONS SET RATE=0.5 WHERE APPLICATIONSSCHEMEID=1",
+         "Run 1: the dosage of an application is empty (application scheme Example two sprays, Dosage (kg/ha)) "
+         "[ABSOLUTEAPPLICATIONS.RATE]"},
+        {"a run-off file", "UPDATE RUNS SET LATENTRYFILE=NULL WHERE RUNID=5", "UPDATE RUNS SET LATENTRYFILE='R1_maize.p2t' WHERE RUNID=5",
+         "Run 5: the run-off file name is empty (tab Entries, Lateral entry file) [RUNS.LATENTRYFILE]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Sql(QString::fromLatin1(c.Change));
+        const int run = QString::fromLatin1(c.Reason).section(QLatin1Char(' '), 1, 1).chopped(1).toInt();
+        try {
+            Write(run, false);
+            ADD_FAILURE() << "written";
+        } catch (const Exception& e) {
+            EXPECT_EQ(TCalculation::InputErrorText(run, e).toStdString(), c.Reason);
+        }
+        Sql(QString::fromLatin1(c.Undo));
+        EXPECT_FALSE(Write(run, false).isEmpty());
+    }
+    // other refusals keep the writer's words on one line
+    EXPECT_EQ(TCalculation::InputErrorText(7, Exception("first\n\rsecond")), "Run 7: first second");
+}

@@ -6,6 +6,7 @@
 #include "TDACDatabase.h"
 #include "TKORAInterface.h"
 #include "TRunFiles.h"
+#include "TRunStatuses.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -67,17 +68,8 @@ QVariant Value(const TResultRow& aRow, int aColumn)
 
 QMap<int, QString> ShownStatuses(int aProjectID, const QList<int>& aRunIDs)
 {
-    TDACDatabase& db = TDACDatabaseConnection::GetSingleton().GetDACDatabase();
-    std::unique_ptr<IDACQuery> query;
-    db.OpenQuery(QStringLiteral("SELECT RUNID, RUNRESULTS FROM RUNS WHERE PROJECTID=%1").arg(aProjectID), query);
-    const QSet<int> wanted(aRunIDs.begin(), aRunIDs.end());
-    QMap<int, QString> statuses;
-    while (query->Next()) {
-        const int id = query->Value(0).toInt();
-        if (wanted.contains(id)) statuses.insert(id, query->Value(1).toString().trimmed());
-    }
-    query->Close();
-    return statuses;
+    if (aRunIDs.isEmpty()) return {};
+    return TRunStatuses::Effective(aProjectID, aRunIDs);
 }
 
 QVector<TResultRun> ProjectRuns(int aProjectID, const QList<int>& aRunIDs)

@@ -1023,7 +1023,7 @@ void Simulation::TrackMaxima()
         AnnualMaximum& a = FAnnual[s][FYearIndex];
         const Sub& u = FSubs[s];
         const Holding& hw = u.WaterSeg[last];
-        const double c = u.Linear ? u.M[base] / u.Cap[base] : hw.Refine(u.M[base], hw.Refine(u.M[base], u.M[base] / u.Cap[base]));
+        const double c = u.Linear ? u.M[base] / u.Cap[base] : hw.Refine(u.M[base], u.M[base] / u.Cap[base]);
         double cnt = 0, om = 0, cnt2 = 0;
         Target(u, last, In.ThiLayTgt1, cnt, om, nullptr);
         if (In.Tgt2) Target(u, last, In.ThiLayTgt2, cnt2, om, nullptr);

@@ -850,6 +850,8 @@ void Simulation::Step(double dt)
     FHydChanged = false;
     const double hours = 24.0 * dt;
     FLatHours += hours;
+    FHydSum[0] += FDepthSeg.back() * hours;
+    FHydSum[1] += FQOut.back() * hours;
     if (FLatRow >= 0) {
         const LateralEntries& e = In.Entries;
         const size_t ns = FSubs.size(), row = static_cast<size_t>(FLatRow);
@@ -1098,6 +1100,11 @@ void Simulation::Print(OutputSink* aSink, long long aMinute)
         FLatSum[s] = {};
         CheckFinite(rows[s], static_cast<int>(s), aMinute);
     }
+    // Depth and discharge as means over the interval, like the entries: a run-off event of a few
+    // hours shows in daily output too.
+    const double depth = FLatHours > 0 ? FHydSum[0] / FLatHours : FDepthSeg.back();
+    const double discharge = (FLatHours > 0 ? FHydSum[1] / FLatHours : FQOut.back()) / 24.0;
+    FHydSum[0] = FHydSum[1] = 0;
     FLatHours = 0;
     FFinalRows = rows;
     if (!aSink) return;
@@ -1109,10 +1116,10 @@ void Simulation::Print(OutputSink* aSink, long long aMinute)
             for (int k = 1; k < 7; ++k) period[s].Sediment[k] -= FLastPrinted[s].Sediment[k];
         }
         FLastPrinted = rows;
-        aSink->Print(aMinute, FDepthSeg.back(), FQOut.back() / 24.0, period);
+        aSink->Print(aMinute, depth, discharge, period);
         return;
     }
-    aSink->Print(aMinute, FDepthSeg.back(), FQOut.back() / 24.0, rows);
+    aSink->Print(aMinute, depth, discharge, rows);
 }
 
 void Simulation::Run(OutputSink* aSink)

@@ -1,11 +1,14 @@
 // Renders the graphs window, every graph kind and the graph options of a calculated example run
 // (the stand-in model on tests/model/data/drainage.txw: a ditch with drainage) into PNG files:
 //   build/tests/graphs/kavelo_graphs_screenshots [folder, default build/screenshots]
+// or of a run calculated elsewhere (its run folder, run id and location, as D3_Ditch):
+//   build/tests/graphs/kavelo_graphs_screenshots <folder> <run folder> <run id> <location>
 #include "CalculatedRun.h"
 #include "IDialogs.h"
 #include "TfrmGraph01.h"
 #include "TfrmGraphOptions.h"
 #include "TfrmGraphsPredefinedKAVELO.h"
+#include "THydrologyType.h"
 #include "ui_TfrmGraphsPredefinedKAVELO.h"
 
 #include <QApplication>
@@ -14,6 +17,7 @@
 #include <qcustomplot.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -71,8 +75,13 @@ int main(int argc, char** argv)
     TFailingDialogs dialogs;
     TScopedDialogs scoped(dialogs);
     try {
-        const TCalculatedRun run(QStringLiteral("drainage"));
-        TfrmGraphsPredefinedKAVELO window(nullptr, run.Dir(), QStringLiteral("1"), true, htDitch);
+        const bool given = argc > 4;
+        std::unique_ptr<TCalculatedRun> run;
+        if (!given) run = std::make_unique<TCalculatedRun>(QStringLiteral("drainage"));
+        const QString dir = given ? QString::fromLocal8Bit(argv[2]) : run->Dir();
+        const QString id = given ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("1");
+        const THydrologyType type = given ? HydrologyTypeFromLocationCaption(QString::fromLocal8Bit(argv[4])) : htDitch;
+        TfrmGraphsPredefinedKAVELO window(nullptr, dir, id, true, type);
         window.show();
         bool ok = Save(&window, folder + QStringLiteral("/TfrmGraphsPredefinedKAVELO.png"));
         Ui::TfrmGraphsPredefinedKAVELO* f = window.Form();

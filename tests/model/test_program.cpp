@@ -191,6 +191,7 @@ void CheckBalances(const Table& w, const Table& s, const Table& d)
 struct ProgramCase {
     const char* File;
     bool Hourly;
+    const char* Entries = nullptr;  // the lateral-entry file the input names
 };
 
 class ModelProgramRuns : public ModelProgram, public ::testing::WithParamInterface<ProgramCase> {};
@@ -199,6 +200,7 @@ TEST_P(ModelProgramRuns, OutputsReadBackWithBalancesThatClose)
 {
     const ProgramCase& c = GetParam();
     WriteInput("7", ReadFile(std::string(KAVELO_MODEL_DATA) + "/" + c.File));
+    if (c.Entries) std::ofstream(Path(c.Entries), std::ios::binary) << ReadFile(std::string(KAVELO_MODEL_DATA) + "/" + c.Entries);
     ASSERT_EQ(Run("7"), 0);
     EXPECT_FALSE(Exists("7.err"));
     EXPECT_FALSE(Exists("7.wrn")) << ReadFile(Path("7.wrn"));
@@ -266,7 +268,7 @@ TEST_P(ModelProgramRuns, OutputsReadBackWithBalancesThatClose)
 
 INSTANTIATE_TEST_SUITE_P(Model, ModelProgramRuns,
                          ::testing::Values(ProgramCase{"ditch.txw", false}, ProgramCase{"pond.txw", false},
-                                           ProgramCase{"stream.txw", true}),
+                                           ProgramCase{"stream.txw", true}, ProgramCase{"drainage.txw", false, "drainage.m2t"}),
                          [](const auto& info) { const std::string f = info.param.File; return f.substr(0, f.find('.')); });
 
 TEST_F(ModelProgram, InputErrorLeavesOnlyTheErrorFile)
@@ -298,6 +300,19 @@ TEST_F(ModelProgram, ASecondProcessOfARunThatIsBeingCalculatedTouchesNothing)
     running.Release();
     EXPECT_EQ(Run("7"), ExitOk);
     EXPECT_FALSE(Exists("7.lck"));  // a finished run leaves no lock file behind
+}
+
+TEST_F(ModelProgram, AMissingEntryFileIsAnInputErrorNamingIt)
+{
+    const std::string text = ReadFile(std::string(KAVELO_MODEL_DATA) + "/drainage.txw");
+    WriteInput("7", text);
+    EXPECT_EQ(Run("7"), 1);
+    EXPECT_EQ(Files(), QStringList({"7.err", "7.txw"}));
+    const std::string err = ReadFile(Path("7.err"));
+    const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.find("drainage.m2t")), '\n'));
+    EXPECT_NE(err.find("\"7.txw\" line " + std::to_string(line) + ", keyword \"table Soil Substances\": lateral-entry file \"drainage.m2t\" does not exist"),
+              std::string::npos)
+        << err;
 }
 
 TEST_F(ModelProgram, MissingInputFileIsAnInputError)

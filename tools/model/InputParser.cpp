@@ -1072,10 +1072,8 @@ void Builder::Loadings()
     Number("ThiLayErs", M.ThiLayErs, Need::Optional, 0, NaN);
     Number("RatInfDir", v, Need::Optional, 0, 1);
     const Table* soil = GetTable("Soil Substances", false);
-    if (soil) {
-        M.EntryTableLine = soil->Line;
+    if (soil)
         for (const Row& r : soil->Rows) M.EntryFiles.push_back({r.Text, r.Line});
-    }
     if (M.Route == EntryRoute::None && soil && !soil->Rows.empty())
         D.Warning(soil->Line, "table Soil Substances",
                   std::to_string(soil->Rows.size()) + " lateral-entry file(s) named for a drift-only run (OptLoa " +

@@ -157,7 +157,6 @@ struct ModelInput {
     EntryRoute Route = EntryRoute::None;
     int RouteLine = 0;                    // line of OptLoa
     std::vector<EntryFileRef> EntryFiles;
-    int EntryTableLine = 0;
     LateralEntries Entries;
     double WidFldDra = 0, WidFldRnf = 0, WidFldErs = 0;  // m
     double ThiLayErs = 0;  // m of the sediment top that takes the eroded soil; 0: the top layer

@@ -548,28 +548,30 @@ void Simulation::Factor(Sub& u, int seg, double dt, int aLo, int aTop, bool aRat
 
 void Simulation::WaterRates(Sub& u, int seg, double dt)
 {
-    const double* cap = &u.Cap[static_cast<size_t>(seg) * FCells];
+    // called for every segment and substance whenever the flow changes: few divisions
+    const double cap0 = u.Cap[static_cast<size_t>(seg) * FCells], inv = 1.0 / cap0;
     // Suspended solids leave with the water; macrophytes stay. Their share of the capacity is
     // Cap - Alpha, the Freundlich part.
     const Holding& water = u.WaterSeg[seg];
-    const double ssFactor = water.Linear() ? water.Beta : cap[0] - water.Alpha;
-    const double kout = FQOut[seg] * (1.0 + ssFactor / FVolSeg[seg]) / cap[0];
-    const double kvol = u.Kol * FSurfSeg[seg] / cap[0];
-    const double volSource = u.Kaw > 0 ? u.Kol * FSurfSeg[seg] * In.ConAir / u.Kaw : 0.0;
+    const double ssFactor = water.Linear() ? water.Beta : cap0 - water.Alpha;
+    const double kout = (FQOut[seg] + FQOut[seg] * ssFactor / FVolSeg[seg]) * inv;
+    const double kvol = u.Kol * FSurfSeg[seg] * inv;
     // Each sink is fitted on its own: alone it decays exactly, and a parent's transformation
     // leaves its other sinks as they are for a daughter (parent + stable daughter = tracer).
     u.KOut[seg] = FittedRate(kout, dt);
     u.KVolSeg[seg] = FittedRate(kvol, dt);
-    // Uptake from the air scaled like the loss, so that the step reaches c_air / Kaw exactly.
-    u.VolSrcSeg[seg] = kvol > 0 ? volSource * u.KVolSeg[seg] / kvol : 0.0;
+    // Uptake from the air scaled like the loss (Kol S c_air / Kaw times fitted over plain rate),
+    // so that the step reaches c_air / Kaw exactly.
+    u.VolSrcSeg[seg] = u.Kaw > 0 && kvol > 0 ? In.ConAir / u.Kaw * u.KVolSeg[seg] * cap0 : 0.0;
     u.KSumW[seg] = u.KTrW + kout + kvol;
     const double kstar = u.KTrFitW + u.KOut[seg] + u.KVolSeg[seg];
     u.KStarW[seg] = kstar;
     // what the water's sinks remove goes to transformation, outflow and volatilisation by their rates
+    const double invStar = kstar > 0 ? 1.0 / kstar : 0.0;
     double* share = &u.Share[3 * static_cast<size_t>(seg)];
-    share[0] = kstar > 0 ? u.KTrFitW / kstar : 0.0;
-    share[1] = kstar > 0 ? u.KOut[seg] / kstar : 0.0;
-    share[2] = kstar > 0 ? u.KVolSeg[seg] / kstar : 0.0;
+    share[0] = u.KTrFitW * invStar;
+    share[1] = u.KOut[seg] * invStar;
+    share[2] = u.KVolSeg[seg] * invStar;
 }
 
 
@@ -850,6 +852,8 @@ void Simulation::Step(double dt)
     FHydChanged = false;
     const double hours = 24.0 * dt;
     FLatHours += hours;
+    FHydSum[0] += FDepthSeg.back() * hours;
+    FHydSum[1] += FQOut.back() * hours;
     if (FLatRow >= 0) {
         const LateralEntries& e = In.Entries;
         const size_t ns = FSubs.size(), row = static_cast<size_t>(FLatRow);
@@ -1023,7 +1027,7 @@ void Simulation::TrackMaxima()
         AnnualMaximum& a = FAnnual[s][FYearIndex];
         const Sub& u = FSubs[s];
         const Holding& hw = u.WaterSeg[last];
-        const double c = u.Linear ? u.M[base] / u.Cap[base] : hw.Refine(u.M[base], hw.Refine(u.M[base], u.M[base] / u.Cap[base]));
+        const double c = u.Linear ? u.M[base] / u.Cap[base] : hw.Refine(u.M[base], u.M[base] / u.Cap[base]);
         double cnt = 0, om = 0, cnt2 = 0;
         Target(u, last, In.ThiLayTgt1, cnt, om, nullptr);
         if (In.Tgt2) Target(u, last, In.ThiLayTgt2, cnt2, om, nullptr);
@@ -1098,6 +1102,11 @@ void Simulation::Print(OutputSink* aSink, long long aMinute)
         FLatSum[s] = {};
         CheckFinite(rows[s], static_cast<int>(s), aMinute);
     }
+    // Depth and discharge as means over the interval, like the entries: a run-off event of a few
+    // hours shows in daily output too.
+    const double depth = FLatHours > 0 ? FHydSum[0] / FLatHours : FDepthSeg.back();
+    const double discharge = (FLatHours > 0 ? FHydSum[1] / FLatHours : FQOut.back()) / 24.0;
+    FHydSum[0] = FHydSum[1] = 0;
     FLatHours = 0;
     FFinalRows = rows;
     if (!aSink) return;
@@ -1109,10 +1118,10 @@ void Simulation::Print(OutputSink* aSink, long long aMinute)
             for (int k = 1; k < 7; ++k) period[s].Sediment[k] -= FLastPrinted[s].Sediment[k];
         }
         FLastPrinted = rows;
-        aSink->Print(aMinute, FDepthSeg.back(), FQOut.back() / 24.0, period);
+        aSink->Print(aMinute, depth, discharge, period);
         return;
     }
-    aSink->Print(aMinute, FDepthSeg.back(), FQOut.back() / 24.0, rows);
+    aSink->Print(aMinute, depth, discharge, rows);
 }
 
 void Simulation::Run(OutputSink* aSink)

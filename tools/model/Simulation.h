@@ -197,7 +197,8 @@ private:
     bool FHydChanged = false;
     double FLateralWater = 0, FUpstreamWater = 0, FMaxDepth = 0, FMaxDischarge = 0;
     std::vector<std::array<double, 5>> FLatSum;  // per substance, since the last print
-    double FLatHours = 0;
+    double FLatHours = 0;   // since the last print
+    double FHydSum[2]{};    // downstream depth (m h) and outflow (m3/d h) since the last print
     std::vector<Layer> FLayers;
     std::vector<Sub> FSubs;
     std::vector<int> FOrder;

@@ -182,7 +182,7 @@ CsvWriter::CsvWriter(const std::filesystem::path& aFolder, const ModelInput& aIn
     if (In.OutHydrology)
         FHyd = &Open(path("Hydrology"),
                      lead("* Hydrology of the downstream segment",
-                          {"WATER_DEPTH in m, DISCHARGE (outflow) in m3/h"}),
+                          {"WATER_DEPTH in m, DISCHARGE (outflow) in m3/h: means over the output interval ending at TIME"}),
                      "TIME,DATE,WATER_DEPTH,DISCHARGE");
 }
 

@@ -11,6 +11,10 @@
 
 #include <filesystem>
 
+#ifdef KAVELO_HAVE_OPENSSL
+#include <openssl/evp.h>
+#endif
+
 #ifndef Q_OS_WIN
 #include <dirent.h>
 #include <sys/stat.h>
@@ -124,7 +128,17 @@ QString Sha256OfFile(const QString& aPath)
 {
     QFile f(aPath);
     if (!f.open(QIODevice::ReadOnly)) return QString();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&f);
-    return QString::fromLatin1(hash.result().toHex());
+    return Sha256Of(f.readAll());
+}
+
+QString Sha256Of(const QByteArray& aBytes)
+{
+#ifdef KAVELO_HAVE_OPENSSL
+    // ten times faster than Qt's own: the statuses of a project hash every calculated run's input file
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(aBytes.constData(), static_cast<size_t>(aBytes.size()), digest, &length, EVP_sha256(), nullptr) == 1)
+        return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(length)).toHex());
+#endif
+    return QString::fromLatin1(QCryptographicHash::hash(aBytes, QCryptographicHash::Sha256).toHex());
 }

@@ -21,6 +21,8 @@ QString IncludeTrailingPathDelimiter(const QString& aPath);
 void WriteFileAtomically(const QString& aPath, const QByteArray& aBytes, bool aSyncToDisk = true);
 // The SHA-256 of a file's bytes as lower-case hex; empty when it cannot be read.
 QString Sha256OfFile(const QString& aPath);
+// The SHA-256 of the bytes as lower-case hex.
+QString Sha256Of(const QByteArray& aBytes);
 
 // The paths of the entries of aFolder that are no folder (a link counts as what it
 // points to) and whose names pass aWanted, which sees each name as the file system's

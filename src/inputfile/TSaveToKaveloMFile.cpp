@@ -8,7 +8,6 @@
 #include "TInputFieldNames.h"
 #include "TRunFiles.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
@@ -257,7 +256,7 @@ void TSaveToKaveloMFile::RaiseNotSet(const char* aColumn, const QString& aWhat) 
 
 QString TSaveToKaveloMFile::InputSha256() const
 {
-    return QString::fromLatin1(QCryptographicHash::hash(AnsiLinesCRLF(FOutputList), QCryptographicHash::Sha256).toHex());
+    return Sha256Of(AnsiLinesCRLF(FOutputList));
 }
 
 double TSaveToKaveloMFile::Checked(double aValue, const char* aColumn) const

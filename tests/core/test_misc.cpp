@@ -74,6 +74,18 @@ TEST_F(FileAppendTest, AtomicWriteReplacesWholeFiles)
     EXPECT_THROW(WriteFileAtomically(Path("no/dir/page.htm"), "x", false), EInOutError);
 }
 
+TEST_F(FileAppendTest, Sha256OfBytesAndOfAFileAreTheStandardDigests)
+{
+    // the published test vectors
+    EXPECT_EQ(Sha256Of("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Sha256Of(QByteArray()), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    const QByteArray million(1000000, 'a');
+    EXPECT_EQ(Sha256Of(million), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+    WriteFileAtomically(Path("a.txw"), million);
+    EXPECT_EQ(Sha256OfFile(Path("a.txw")), Sha256Of(million));
+    EXPECT_EQ(Sha256OfFile(Path("none.txw")), "");
+}
+
 TEST(Yield, CallsTheInstalledHookAndRecordsTheTime)
 {
     int calls = 0;

@@ -717,6 +717,21 @@ TEST_F(RunsWindowTest, ResultsOfChangedInputsShowOutdatedInTheirOwnColourUntilTh
     EXPECT_EQ(Results(6), "Outdated");
     EXPECT_EQ(Stored(6), "Available");
 
+    // the locations editor opened from the run's "..." button changes the water layer of run 1's location
+    ASSERT_EQ(Results(1), "Outdated");
+    FDialogs.Expect("information", "Finished all 1 runs.");
+    SelectOnly({1});
+    W().actCalculate->trigger();
+    ASSERT_EQ(Results(1), "Available");
+    Select(1);
+    TModalSeen seen;
+    CloseNextModal(seen,
+                   [&](QWidget*) { DB().ExecuteDirect("UPDATE WATERLAYER SET HEIGHTEXCHPERIM=HEIGHTEXCHPERIM*0.9 WHERE WATERLAYERID=1"); });
+    QTest::mouseClick(W().findChild<QToolButton*>("cbxLocationLookup"), Qt::LeftButton);
+    EXPECT_EQ(seen.ClassName, "TfrmLocations");
+    EXPECT_EQ(Results(1), "Outdated");
+    EXPECT_EQ(f.edtRunResults->text(), "Outdated");
+
     // outdated results are failed ones to select
     W().actDeselectAllRuns->trigger();
     W().actSelectFailedRuns->trigger();

@@ -31,12 +31,7 @@ TModel::~TModel() = default;
 
 QString TModel::ModelProgramPath()
 {
-#ifdef Q_OS_WIN
-    const QString name = QStringLiteral("kavelo_focus_3.exe");
-#else
-    const QString name = QStringLiteral("kavelo_focus_3");
-#endif
-    return TApplicationSettings::GetSingleton().AppDir() + name;
+    return TApplicationSettings::GetSingleton().ModelProgram();
 }
 
 void TModel::SetRunWindowMode(TWindowMode aRunWindowMode)
@@ -54,8 +49,7 @@ void TModel::PrepareInput()
     if (FOutputOptionSet) writer.SetOutputOption(FOutputOption);
     writer.CreateInputFile(FRunID, true, FLateralEntryID);
     // the report tells later whether the results still belong to the input file on disk
-    WriteFileAtomically(TRunFiles::InputChecksumFileIn(FKaveloDir, FRunID), Sha256OfFile(writer.OutputPath()).toLatin1() + "\r\n",
-                        false);
+    WriteFileAtomically(TRunFiles::InputChecksumFileIn(FKaveloDir, FRunID), Sha256OfFile(writer.OutputPath()).toLatin1() + "\r\n", false);
     FPrepared = true;
 }
 

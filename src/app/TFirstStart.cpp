@@ -28,6 +28,12 @@ QString KoraLibraryName()
 #endif
 }
 
+// The stand-in substance library and its store, in a folder of their own.
+QString ShippedLibrary(const TInstallLayout& aLayout)
+{
+    return aLayout.ProgramDir() + QStringLiteral("kora/") + KoraLibraryName();
+}
+
 bool RegisteredLibraryExists(TRegistryRoot aRoot)
 {
     const TRegistryKey key(aRoot, QStringLiteral("SOFTWARE\\") + QString::fromLatin1(CommonKORAConstants::KORASoftwareKeyName));
@@ -38,7 +44,7 @@ bool RegisteredLibraryExists(TRegistryRoot aRoot)
 // Answers whether it registered the shipped library.
 bool RegisterShippedLibrary(const TInstallLayout& aLayout)
 {
-    const QString shipped = aLayout.ProgramDir() + KoraLibraryName();
+    const QString shipped = ShippedLibrary(aLayout);
     if (!QFileInfo(shipped).isFile()) return false;
     if (RegisteredLibraryExists(TRegistryRoot::CurrentUser)) return false;
     // a user value beside a valid machine value would be taken for a leftover
@@ -94,8 +100,7 @@ QString TFirstStart::Prepare(const TInstallLayout& aLayout)
 {
     if (!aLayout.Installed()) return QString();
     QStringList made;
-    if (RegisterShippedLibrary(aLayout))
-        made << Format("Substance library registered for you: %s", {aLayout.ProgramDir() + KoraLibraryName()});
+    if (RegisterShippedLibrary(aLayout)) made << Format("Substance library registered for you: %s", {ShippedLibrary(aLayout)});
     const QString ini = TApplicationSettings::UserIniFile();
     if (QFileInfo::exists(ini)) return made.join(QLatin1Char('\n'));
 

@@ -25,7 +25,7 @@ protected:
     {
         WriteText(Prefix() + "/bin/kavelo", "program");
         WriteText(Prefix() + "/lib/kavelo/kavelo_focus_3", "model");
-        WriteText(Prefix() + "/lib/kavelo/libkora.so", "library");
+        WriteText(Prefix() + "/lib/kavelo/kora/libkora.so", "library");
         QDir().mkpath(Prefix() + "/share/kavelo");
         QFile::copy(TTemplateTestDatabase::TemplatePath(), Prefix() + "/share/kavelo/kavelo_example.fdb");
         // shipped files are read-only
@@ -62,7 +62,7 @@ TEST_F(FirstStartTest, TheFirstStartMakesTheUsersDatabaseIniFileAndProjectsFolde
     EXPECT_FALSE(QFileInfo::exists(database + ".partial"));
     EXPECT_EQ(ReadText(User("config/kavelo/kavelo.ini")),
               QByteArray("[Database]\nDatabaseName=kavelo.fdb\nPath=") + User("data/kavelo/").toUtf8() + "\n");
-    EXPECT_EQ(RegisteredLibrary(), Prefix() + "/lib/kavelo/libkora.so");
+    EXPECT_EQ(RegisteredLibrary(), Prefix() + "/lib/kavelo/kora/libkora.so");
 }
 
 TEST_F(FirstStartTest, LaterStartsMakeNothingAndNeverReplaceTheUsersFiles)
@@ -91,7 +91,7 @@ TEST_F(FirstStartTest, ALibraryTheUserRegisteredStaysAndAVanishedOneIsReplacedBy
 
     QFile::remove(own);
     const QString made = TFirstStart::Prepare(Layout());
-    EXPECT_EQ(RegisteredLibrary(), Prefix() + "/lib/kavelo/libkora.so");
+    EXPECT_EQ(RegisteredLibrary(), Prefix() + "/lib/kavelo/kora/libkora.so");
     EXPECT_TRUE(made.contains("Substance library registered for you: ")) << made.toStdString();
 }
 

@@ -6,6 +6,12 @@ string(REGEX REPLACE "^# [^\n]*\n" "" text "${text}")
 # the chapter's parts are the page's sections
 string(REGEX REPLACE "\n## " "\n# " text "${text}")
 string(REGEX REPLACE "\n### " "\n## " text "${text}")
+# in capitals, as manual pages name their sections
+string(REGEX MATCHALL "\n# [^\n]*" sections "${text}")
+foreach(section IN LISTS sections)
+  string(TOUPPER "${section}" upper)
+  string(REPLACE "${section}" "${upper}" text "${text}")
+endforeach()
 string(REGEX REPLACE "!\\[[^]]*\\]\\([^)]*\\)" "" text "${text}")
 string(REGEX REPLACE "\\[([^]]*)\\]\\([^)]*\\)" "\\1" text "${text}")
 get_filename_component(folder "${OUTPUT}" DIRECTORY)

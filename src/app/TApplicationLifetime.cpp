@@ -10,9 +10,12 @@
 #include "TDBVersion.h"
 #include "TDatabaseCompletion.h"
 #include "TFileLock.h"
+#include "TFirstStart.h"
+#include "TInstallLayout.h"
 #include "TInstanceMarker.h"
 #include "TKORAInterface.h"
 #include "TProcessFormats.h"
+#include "TProjectsRoot.h"
 #include "TRunFiles.h"
 #include "TRunProjectSource.h"
 #include "TTableSupport.h"
@@ -24,10 +27,7 @@
 #include <cstdlib>
 #include <ctime>
 
-EStartupError::EStartupError(const QString& aCause)
-    : Exception(QStringLiteral("Kavelo cannot start: \r\n") + aCause), FCause(aCause)
-{
-}
+EStartupError::EStartupError(const QString& aCause) : Exception(QStringLiteral("Kavelo cannot start: \r\n") + aCause), FCause(aCause) {}
 
 QString TApplicationLifetime::ShellLockFile(const QString& aAppDir)
 {
@@ -77,8 +77,9 @@ void TApplicationLifetime::StartUp()
     try {
         TApplicationSettings& settings = TApplicationSettings::CreateSingleton(FOptions.ExecutablePath);
         settings.CheckAndCreateHKCURegistry();
-        // new projects are made under the drive root of this installation
+        // new projects are made in the projects folder of this installation
         TTableEnvironment::SetDriveRoot(settings.DriveRoot());
+        SetDefaultProjectsRoot(settings.ProjectsRoot());
         TDBVersion::CreateSingleton();
         TVersionInfo::CreateSingleton();
         TFileLock::CreateSingleton();
@@ -86,10 +87,11 @@ void TApplicationLifetime::StartUp()
         TDACDatabase& db = TDACDatabaseConnection::GetSingleton().GetDACDatabase();
         db.SetServerBoolTrue(QStringLiteral("YES"));
         db.SetServerBoolFalse(QStringLiteral("NO"));
-        const QString clientDir = FOptions.ClientDir.isEmpty() ? settings.AppDir() : FOptions.ClientDir;
+        const QString clientDir = FOptions.ClientDir.isEmpty() ? settings.ProgramDir() : FOptions.ClientDir;
         const QString database = FOptions.DatabaseFile.isEmpty() ? settings.DatabaseNamePath() : FOptions.DatabaseFile;
-        db.Connect(dtDBXFirebirdEmbeddedLckFile, QString(), database, settings.DatabaseUserName(),
-                   settings.DatabasePassword(), false, clientDir);
+        db.Connect(dtDBXFirebirdEmbeddedLckFile, QString(), database, settings.DatabaseUserName(), settings.DatabasePassword(), false,
+                   clientDir);
+        if (settings.Layout().Installed()) TFirstStart::AdoptShippedProjects(db, settings.ProjectsRoot());
         FRunProjectSource = std::make_unique<TRunProjectSource>(&db);
         TRunFiles::SetProjectSource(FRunProjectSource.get());
     } catch (const EAssertionFailed& e) {
@@ -102,8 +104,7 @@ void TApplicationLifetime::StartUp()
 
     const QString context = ModelContext(TKORAInterface::Version());
     if (!TKORAInterface::SetModelVersions(context))
-        Dialogs().ShowWarning(
-            Format("Failed to initialize KORA with modelversion %s. KORA now has no modelversion context!", {context}));
+        Dialogs().ShowWarning(Format("Failed to initialize KORA with modelversion %s. KORA now has no modelversion context!", {context}));
 
     if (FOptions.CreateFindDialog) FOptions.CreateFindDialog();
     TProcessFormats::Fix();
@@ -119,11 +120,24 @@ void TApplicationLifetime::StartUp()
     QStringList settled;
     TCalculation::SettleLeftRuns(0, &settled);
     if (!settled.isEmpty()) Dialogs().ShowWarning(settled.join(QLatin1Char('\r')));
+    if (!FFirstStart.isEmpty()) Dialogs().ShowInformation(FFirstStart);
+    FFirstStart.clear();
+}
+
+void TApplicationLifetime::PrepareUser()
+{
+    try {
+        FFirstStart = TFirstStart::Prepare(TInstallLayout::Of(FOptions.ExecutablePath));
+    } catch (const Exception& e) {
+        throw EStartupError(e.Message());
+    }
 }
 
 bool TApplicationLifetime::StartUpOrShowFailure()
 {
     try {
+        // the substance library of an installed program is registered before it is looked for
+        PrepareUser();
         CreateSubstanceInterface();
         StartUp();
         return true;

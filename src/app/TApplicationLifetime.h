@@ -79,7 +79,13 @@ public:
     // completion raise as they are, but a database file that cannot be used
     // raises EStartupError). The substance interface must exist.
     void StartUp();
-    // The program entry's start: creates the substance interface and starts up.
+    // What an installed program makes for its user before it starts (the
+    // user's ini file and database at the first start, the substance library's
+    // registration); StartUp then says what was made. Failures raise
+    // EStartupError. A development build: nothing.
+    void PrepareUser();
+    // The program entry's start: prepares the user's files, creates the
+    // substance interface and starts up.
     // A failure is shown through the installed dialogs (a connection failure as
     // "Kavelo cannot start: " and its cause), what was created is released
     // again, and false is answered.
@@ -93,4 +99,6 @@ private:
     IDialogs* FPreviousDialogs = nullptr;
     // The run files find their project folders in the connected database.
     std::unique_ptr<IRunProjectSource> FRunProjectSource;
+    // What PrepareUser made, for StartUp to tell.
+    QString FFirstStart;
 };

@@ -31,12 +31,7 @@ TModel::~TModel() = default;
 
 QString TModel::ModelProgramPath()
 {
-#ifdef Q_OS_WIN
-    const QString name = QStringLiteral("kavelo_focus_3.exe");
-#else
-    const QString name = QStringLiteral("kavelo_focus_3");
-#endif
-    return TApplicationSettings::GetSingleton().AppDir() + name;
+    return TApplicationSettings::GetSingleton().ModelProgram();
 }
 
 void TModel::SetRunWindowMode(TWindowMode aRunWindowMode)

@@ -26,7 +26,7 @@ TfrmAbout::~TfrmAbout() = default;
 
 void TfrmAbout::ShowModal(QWidget* aParent)
 {
-    TfrmAbout about(TApplicationSettings::GetSingleton().AppDir(), TDACDatabaseConnection::GetSingleton().GetDACDatabase().DBPath(),
+    TfrmAbout about(TApplicationSettings::GetSingleton().ProgramDir(), TDACDatabaseConnection::GetSingleton().GetDACDatabase().DBPath(),
                     aParent);
     about.exec();
 }

@@ -461,7 +461,7 @@ void TfrmRuns::BuildActions()
     document(actWhatsNew, &TApplicationSettings::ReleaseNotesURL);
     connect(actAbout, &QAction::triggered, this, [this] {
         Guarded([this] {
-            TfrmAbout about(TApplicationSettings::GetSingleton().AppDir(), Database()->DBPath(), this);
+            TfrmAbout about(TApplicationSettings::GetSingleton().ProgramDir(), Database()->DBPath(), this);
             about.exec();
         });
     });

@@ -13,17 +13,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace {
 const QString kDatabaseSection = QStringLiteral("Database");
 const QString kProjectDatapath = QStringLiteral("ProjectDatapath");
-
-QString ExecutableFilePath()
-{
-    if (QCoreApplication::instance()) return QCoreApplication::applicationFilePath();
-    // Before the application object exists (tools, tests) the process still knows its program.
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-}
 
 QString ProjectsStartFolder()
 {
@@ -41,16 +35,17 @@ struct TDefault {
 };
 // The run options and the value each gets when it is missing.
 constexpr TDefault kRunOptionDefaults[] = {
-    {"DoExecute", true, 1},         {"StopOnError", true, 1}, {"WindowStyelOption", false, 2},
-    {"OutputOption", false, 1},     {"NrOfCoresOption", false, 1},
+    {"DoExecute", true, 1},     {"StopOnError", true, 1},      {"WindowStyelOption", false, 2},
+    {"OutputOption", false, 1}, {"NrOfCoresOption", false, 1},
 };
 }  // namespace
 
-
 TApplicationSettings::TApplicationSettings(const QString& aExecutablePath)
 {
-    const QFileInfo exe(aExecutablePath.isEmpty() ? ExecutableFilePath() : aExecutablePath);
-    FIniFileName = exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(".ini");
+    const QFileInfo exe(aExecutablePath.isEmpty() ? TInstallLayout::ThisProgram() : aExecutablePath);
+    FLayout = TInstallLayout::Of(exe.absoluteFilePath());
+    FIniFileName =
+        FLayout.Installed() ? UserIniFile() : exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(".ini");
     if (!QFileInfo::exists(FIniFileName)) throw EInOutError(Format("File \"%s\" not found", {FIniFileName}));
     const TIniFile ini(FIniFileName);
     for (const char* key : {"DatabaseName", "Path"})
@@ -60,12 +55,21 @@ TApplicationSettings::TApplicationSettings(const QString& aExecutablePath)
     FDatabasePath = ini.ReadString(kDatabaseSection, QStringLiteral("Path"), QStringLiteral("ERROR"));
     FDatabaseUserName = ini.ReadString(kDatabaseSection, QStringLiteral("UserName"), DACDefaultUserName);
     FDatabasePassword = ini.ReadString(kDatabaseSection, QStringLiteral("Password"), DACDefaultPassword);
-    FAppDir = IncludeTrailingPathDelimiter(exe.absolutePath());
-    FKaveloDataDir = FAppDir + QStringLiteral("data");
+    FAppDir = FLayout.AppDir();
+    // the model is told this folder and may keep files in it: never the installed prefix
+    FKaveloDataDir = (FLayout.Installed() ? TInstallLayout::UserDataDir() : FAppDir) + QStringLiteral("data");
     const QString root = ini.ReadString(QStringLiteral("Paths"), QStringLiteral("DriveRoot"), QString());
-    FDriveRoot = IncludeTrailingPathDelimiter(root.isEmpty() ? QDir::cleanPath(FAppDir + QStringLiteral("..")) : root);
-    FHelpManualURL = ini.ReadString(QStringLiteral("Help"), QStringLiteral("Manual"),
-                                    QStringLiteral("https://www.velderwerk.example/kavelo/manual.html"));
+    const QString defaultRoot =
+        FLayout.Installed() ? FLayout.ShareDir() + QStringLiteral("root") : QDir::cleanPath(FAppDir + QStringLiteral(".."));
+    FDriveRoot = IncludeTrailingPathDelimiter(root.isEmpty() ? defaultRoot : root);
+    const QString projects = ini.ReadString(QStringLiteral("Paths"), QStringLiteral("Projects"), QString());
+    const QString defaultProjects =
+        FLayout.Installed() ? TInstallLayout::UserDataDir() + QStringLiteral("projects") : FDriveRoot + QStringLiteral("PelkaProjects");
+    FProjectsRoot = projects.isEmpty() ? defaultProjects : projects;
+    const QString guide = FLayout.GuideIndex();
+    const QString manual = QFileInfo(guide).isFile() ? QUrl::fromLocalFile(guide).toString()
+                                                     : QStringLiteral("https://www.velderwerk.example/kavelo/manual.html");
+    FHelpManualURL = ini.ReadString(QStringLiteral("Help"), QStringLiteral("Manual"), manual);
     FReleaseNotesURL = ini.ReadString(QStringLiteral("Help"), QStringLiteral("ReleaseNotes"),
                                       QStringLiteral("https://www.velderwerk.example/kavelo/whatsnew.html"));
     FAddendumURL = ini.ReadString(QStringLiteral("Help"), QStringLiteral("Addendum"),
@@ -112,6 +116,10 @@ QString TApplicationSettings::ProjectDataPath()
     TRegistryKey pelka(TRegistryRoot::CurrentUser, PelkaKey);
     if (pelka.ValueExists(kProjectDatapath)) {
         FProjectDataPath = pelka.ReadString(kProjectDatapath);
+    } else if (FLayout.Installed()) {
+        // the installed program has a projects folder of its own in the user's data folder
+        if (!QDir().mkpath(FProjectsRoot)) throw EInOutError(Format("Could not create directory \"%s\"", {FProjectsRoot}));
+        FProjectDataPath = FProjectsRoot;
     } else {
         Dialogs().ShowInformation(QStringLiteral("Please select a KAVELO projects directory in the next dialog."));
         QString folder;
@@ -164,14 +172,20 @@ void TApplicationSettings::HKCUSetInt(const QString& aName, int aValue)
 QString TApplicationSettings::ModelProgram() const
 {
 #ifdef Q_OS_WIN
-    return FAppDir + QStringLiteral("kavelo_focus_3.exe");
+    return ProgramDir() + QStringLiteral("kavelo_focus_3.exe");
 #else
-    return FAppDir + QStringLiteral("kavelo_focus_3");
+    return ProgramDir() + QStringLiteral("kavelo_focus_3");
 #endif
 }
 
 QString TApplicationSettings::TempDir() const
 {
+    if (FLayout.Installed()) {
+        // pages outlive the program (the browser opens them later): not in a folder that is cleaned at boot
+        const QString cache = TInstallLayout::UserCacheDir();
+        if (!QDir().mkpath(cache)) throw EInOutError(Format("Could not create directory \"%s\"", {cache}));
+        return cache;
+    }
     for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
         const QString value = GetEnvVariable(QString::fromLatin1(name));
         if (!value.isEmpty()) return IncludeTrailingPathDelimiter(value);

@@ -2,13 +2,15 @@
 
 #include "FileUtils.h"
 #include "Singleton.h"
+#include "TInstallLayout.h"
 
 #include <QString>
 
-// Where things are: the database file (ini file beside the executable), the
-// projects folder and the run options (user registry), the program folders.
-// Ini values are read once at creation; registry values at every use; the
-// projects folder is remembered after its first use.
+// Where things are: the database file (ini file beside the executable of a
+// development build, in the user's configuration folder of an installed
+// program), the projects folder and the run options (user registry), the
+// program folders. Ini values are read once at creation; registry values at
+// every use; the projects folder is remembered after its first use.
 class TApplicationSettings : public TSingleton<TApplicationSettings> {
     friend class TSingleton<TApplicationSettings>;
 
@@ -26,14 +28,25 @@ public:
     const QString& DatabasePassword() const { return FDatabasePassword; }
     // Folder of the executable, with a trailing delimiter.
     const QString& AppDir() const { return FAppDir; }
-    // AppDir + "data", without a trailing delimiter.
+    // Where the program's own files lie (installed or a development build).
+    const TInstallLayout& Layout() const { return FLayout; }
+    // The model program, the substance library and the database engine's root
+    // (the client folder); AppDir in a development build.
+    const QString& ProgramDir() const { return FLayout.ProgramDir(); }
+    // AppDir + "data" (installed: the user's data folder + "data"), without a trailing delimiter.
     const QString& KaveloDataDir() const { return FKaveloDataDir; }
     // The folder that stands for the drive of the executable (standard meteo
     // files lie under it), with a trailing delimiter: section "Paths", key
-    // "DriveRoot" of the ini file, else the folder above the program's folder.
+    // "DriveRoot" of the ini file, else the folder above the program's folder
+    // (installed: the shipped folder "root").
     const QString& DriveRoot() const { return FDriveRoot; }
+    // Where new projects get their folders: section "Paths", key "Projects" of
+    // the ini file, else DriveRoot + "PelkaProjects" (installed: the user's
+    // data folder + "projects").
+    const QString& ProjectsRoot() const { return FProjectsRoot; }
     // The documents Help and What's new open: keys "Manual" and "ReleaseNotes"
-    // of section "Help" of the ini file, else the product's pages.
+    // of section "Help" of the ini file, else the user guide that came with
+    // the program (the product's pages when it has none).
     const QString& HelpManualURL() const { return FHelpManualURL; }
     const QString& ReleaseNotesURL() const { return FReleaseNotesURL; }
     // The addendum to the manual and the model's web page: keys "Addendum" and "ModelWebPage".
@@ -59,8 +72,12 @@ public:
 
     // The model program beside the executable.
     QString ModelProgram() const;
-    // %TMP%, else %TEMP%, else %TMPDIR%, else the executable's folder; with a trailing delimiter.
+    // Where pages for the browser are written, with a trailing delimiter: %TMP%,
+    // else %TEMP%, else %TMPDIR%, else the executable's folder; an installed
+    // program always uses the user's cache folder, which it makes.
     QString TempDir() const;
+    // The ini file of an installed program: in the user's configuration folder.
+    static QString UserIniFile() { return TInstallLayout::UserConfigDir() + QStringLiteral("kavelo.ini"); }
 
 private:
     // aExecutablePath: the program file whose folder and ini file count; empty: this process's.
@@ -74,8 +91,10 @@ private:
     QString FDatabaseUserName;
     QString FDatabasePassword;
     QString FAppDir;
+    TInstallLayout FLayout;
     QString FKaveloDataDir;
     QString FDriveRoot;
+    QString FProjectsRoot;
     QString FHelpManualURL;
     QString FReleaseNotesURL;
     QString FAddendumURL;

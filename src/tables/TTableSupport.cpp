@@ -1,4 +1,5 @@
 #include "TTableSupport.h"
+#include "TProjectsRoot.h"
 
 #include "AnsiText.h"
 #include "FileUtils.h"
@@ -10,6 +11,12 @@
 
 namespace {
 QString& DriveRootValue()
+{
+    static QString root;
+    return root;
+}
+
+QString& ProjectsRootValue()
 {
     static QString root;
     return root;
@@ -35,11 +42,18 @@ void TTableEnvironment::SetDriveRoot(const QString& aFolder)
 void TTableEnvironment::ResetDriveRoot()
 {
     DriveRootValue().clear();
+    ProjectsRootValue().clear();
 }
 
 QString TTableEnvironment::DefaultProjectsPath()
 {
+    if (!ProjectsRootValue().isEmpty()) return ProjectsRootValue();
     return DriveRoot() + QStringLiteral("PelkaProjects");
+}
+
+void SetDefaultProjectsRoot(const QString& aFolder)
+{
+    ProjectsRootValue() = QDir::fromNativeSeparators(aFolder.trimmed());
 }
 
 QString ServerConcatOperator(TDACServerDBType aDBType)
@@ -114,7 +128,8 @@ QVariant DateTimeVariant(TDateTime aValue)
 namespace {
 [[noreturn]] void RefuseConversion(const QVariant& aValue, const char* aColumn, const char* aKind)
 {
-    throw EDACStateValueError(Format("\"%s\" is not a valid %s for %s", {aValue.toString(), QString::fromLatin1(aKind), QString::fromLatin1(aColumn)}));
+    throw EDACStateValueError(
+        Format("\"%s\" is not a valid %s for %s", {aValue.toString(), QString::fromLatin1(aKind), QString::fromLatin1(aColumn)}));
 }
 
 // A fraction is refused, not cut.
@@ -140,7 +155,8 @@ int VariantToInteger(const QVariant& aValue, const char* aColumn)
     if (IsNull(aValue)) return NullInteger;
     bool ok = false;
     const qlonglong v = WholeNumber(aValue, ok);
-    if (!ok || v <= std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) RefuseConversion(aValue, aColumn, "whole number");
+    if (!ok || v <= std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        RefuseConversion(aValue, aColumn, "whole number");
     return static_cast<int>(v);
 }
 

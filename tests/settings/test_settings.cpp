@@ -3,6 +3,9 @@
 #include "TApplicationSettings.h"
 #include "TRegistryKey.h"
 
+#include <QFileInfo>
+#include <QUrl>
+
 // A program "kavelo" in a folder "bin" of its own, with its ini file beside it.
 class SettingsTest : public ::testing::Test {
 protected:
@@ -151,4 +154,97 @@ TEST_F(SettingsTest, TheTemporaryFolderFollowsTheEnvironment)
     EXPECT_EQ(s.TempDir(), "/scratch/tmpdir/");
     ClearEnvVariable("TMPDIR");
     EXPECT_EQ(s.TempDir(), s.AppDir());
+}
+
+// A program installed under a prefix: <prefix>/bin/kavelo beside <prefix>/lib/kavelo
+// (with the model program) and <prefix>/share/kavelo; the user's folders are XDG ones.
+class InstalledSettingsTest : public SettingsTest {
+protected:
+    QString Prefix() const { return FDir.filePath("prefix"); }
+    QString InstalledExe() const { return Prefix() + "/bin/kavelo"; }
+    QString User(const char* aFolder) const { return FUser.filePath(aFolder); }
+    void Install()
+    {
+        WriteText(InstalledExe(), "program");
+        WriteText(Prefix() + "/lib/kavelo/kavelo_focus_3", "model");
+        WriteText(Prefix() + "/share/kavelo/guide/index.html", "<html></html>");
+    }
+    void WriteUserIni(const QByteArray& aIni = "[Database]\nDatabaseName=kavelo.fdb\nPath=/home/u/data/\n")
+    {
+        WriteText(User("config") + "/kavelo/kavelo.ini", aIni);
+    }
+
+    QTemporaryDir FUser;
+    TScopedEnvVariable FConfig{"XDG_CONFIG_HOME", FUser.filePath("config")};
+    TScopedEnvVariable FData{"XDG_DATA_HOME", FUser.filePath("data")};
+    TScopedEnvVariable FCache{"XDG_CACHE_HOME", FUser.filePath("cache")};
+};
+
+TEST_F(InstalledSettingsTest, AnInstalledProgramKeepsItsFilesUnderThePrefixAndTheUsersInTheUsersFolders)
+{
+    Install();
+    WriteUserIni();
+    TApplicationSettings& s = TApplicationSettings::CreateSingleton(InstalledExe());
+    EXPECT_TRUE(s.Layout().Installed());
+    EXPECT_EQ(s.IniFileName(), User("config") + "/kavelo/kavelo.ini");
+    EXPECT_EQ(s.DatabaseNamePath(), "/home/u/data/kavelo.fdb");
+    EXPECT_EQ(s.AppDir(), Prefix() + "/bin/");
+    EXPECT_EQ(s.ProgramDir(), Prefix() + "/lib/kavelo/");
+    EXPECT_EQ(s.ModelProgram(), Prefix() + "/lib/kavelo/kavelo_focus_3");
+    EXPECT_EQ(s.DriveRoot(), Prefix() + "/share/kavelo/root/");
+    EXPECT_EQ(s.KaveloDataDir(), User("data") + "/kavelo/data");
+    EXPECT_EQ(s.ProjectsRoot(), User("data") + "/kavelo/projects");
+    EXPECT_EQ(s.HelpManualURL(), QUrl::fromLocalFile(Prefix() + "/share/kavelo/guide/index.html").toString());
+    // pages go to the cache folder whatever the temporary folder is, and the folder is made
+    TScopedEnvVariable tmp("TMP", "/scratch/tmp");
+    EXPECT_EQ(s.TempDir(), User("cache") + "/kavelo/");
+    EXPECT_TRUE(QFileInfo(User("cache") + "/kavelo").isDir());
+}
+
+TEST_F(InstalledSettingsTest, AnInstalledProgramNeedsTheUsersIniFileNotOneBesideIt)
+{
+    Install();
+    WriteText(Prefix() + "/bin/kavelo.ini", "[Database]\nDatabaseName=k.fdb\nPath=/beside/\n");
+    EXPECT_EQ(ErrorOf([&] { TApplicationSettings::CreateSingleton(InstalledExe()); }),
+              "File \"" + (User("config") + "/kavelo/kavelo.ini").toStdString() + "\" not found");
+}
+
+TEST_F(InstalledSettingsTest, TheIniFilesPathsAndHelpOverrideTheInstalledDefaults)
+{
+    Install();
+    WriteUserIni(
+        "[Database]\nDatabaseName=k.fdb\nPath=/d/\n[Paths]\nDriveRoot=/weather\nProjects=/work/projects\n"
+        "[Help]\nManual=https://intranet.example/guide.html\n");
+    TApplicationSettings& s = TApplicationSettings::CreateSingleton(InstalledExe());
+    EXPECT_EQ(s.DriveRoot(), "/weather/");
+    EXPECT_EQ(s.ProjectsRoot(), "/work/projects");
+    EXPECT_EQ(s.HelpManualURL(), "https://intranet.example/guide.html");
+}
+
+TEST_F(InstalledSettingsTest, WithoutItsModelProgramAProgramInABinFolderIsADevelopmentBuild)
+{
+    WriteText(InstalledExe(), "program");
+    WriteText(Prefix() + "/share/kavelo/guide/index.html", "<html></html>");
+    WriteText(Prefix() + "/bin/kavelo.ini", "[Database]\nDatabaseName=k.fdb\nPath=/beside/\n");
+    TApplicationSettings& s = TApplicationSettings::CreateSingleton(InstalledExe());
+    EXPECT_FALSE(s.Layout().Installed());
+    EXPECT_EQ(s.ProgramDir(), Prefix() + "/bin/");
+    EXPECT_EQ(s.ProjectsRoot(), Prefix() + "/PelkaProjects");
+    EXPECT_EQ(s.HelpManualURL(), "https://www.velderwerk.example/kavelo/manual.html") << "no guide beside the program";
+}
+
+TEST_F(SettingsTest, ADevelopmentBuildsHelpOpensTheGuideTheBuildWroteBesideIt)
+{
+    WriteText(FDir.filePath("bin/guide/index.html"), "<html></html>");
+    EXPECT_EQ(Create().HelpManualURL(), QUrl::fromLocalFile(FDir.filePath("bin/guide/index.html")).toString());
+}
+
+TEST_F(InstalledSettingsTest, AnInstalledProgramsFirstProjectGoesToTheUsersProjectsFolderWithoutAsking)
+{
+    Install();
+    WriteUserIni();
+    TApplicationSettings& s = TApplicationSettings::CreateSingleton(InstalledExe());
+    EXPECT_EQ(s.ProjectDataPath(), User("data") + "/kavelo/projects");
+    EXPECT_TRUE(QFileInfo(User("data") + "/kavelo/projects").isDir());
+    EXPECT_TRUE(FDialogs.Log.isEmpty());
 }

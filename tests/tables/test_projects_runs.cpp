@@ -2,6 +2,7 @@
 #include "TableTest.h"
 
 #include "TRunFiles.h"
+#include "TProjectsRoot.h"
 #include "TRunProjectSource.h"
 #include "TRunRules.h"
 
@@ -483,4 +484,17 @@ TEST_F(ProjectsRuns, TextsRefuseCharactersTheyCannotCarry)
     run->SetCAPTION(QStringLiteral("R1\nR2"));
     EXPECT_EQ(ErrorOf([&] { run->Save(); }), "CAPTION cannot hold the control character U+000A");
     runs.CancelChanges();
+}
+
+TEST_F(ProjectsRuns, ANewProjectLiesInTheProjectsFolderSetAtStartUpUntilTheEnvironmentIsReset)
+{
+    TTableEnvironment::SetDriveRoot("/drive/");
+    SetDefaultProjectsRoot("/home/u/.local/share/kavelo/projects");
+    const qint64 installed = NewProject("Installed");
+    EXPECT_EQ(Fetch("PATH", "PROJECTS", QString("PROJECTID=%1").arg(installed)).toString(), "/home/u/.local/share/kavelo/projects");
+    TTableEnvironment::ResetDriveRoot();
+    TTableEnvironment::SetDriveRoot("/drive/");
+    const qint64 beside = NewProject("Beside");
+    EXPECT_EQ(Fetch("PATH", "PROJECTS", QString("PROJECTID=%1").arg(beside)).toString(), "/drive/PelkaProjects");
+    TTableEnvironment::ResetDriveRoot();
 }

@@ -1,0 +1,146 @@
+#include "TFirstStart.h"
+
+#include "CommonKORAConstants.h"
+#include "DelphiFormat.h"
+#include "Exceptions.h"
+#include "FileUtils.h"
+#include "TApplicationSettings.h"
+#include "TDACDatabase.h"
+#include "TInstallLayout.h"
+#include "TRegistryKey.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QPair>
+#include <QSaveFile>
+
+namespace {
+const QString kDatabaseFile = QStringLiteral("kavelo.fdb");
+
+QString KoraLibraryName()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("kora.dll");
+#else
+    return QStringLiteral("libkora.so");
+#endif
+}
+
+// The stand-in substance library and its store, in a folder of their own.
+QString ShippedLibrary(const TInstallLayout& aLayout)
+{
+    return aLayout.ProgramDir() + QStringLiteral("kora/") + KoraLibraryName();
+}
+
+bool RegisteredLibraryExists(TRegistryRoot aRoot)
+{
+    const TRegistryKey key(aRoot, QStringLiteral("SOFTWARE\\") + QString::fromLatin1(CommonKORAConstants::KORASoftwareKeyName));
+    const QString name = QString::fromLatin1(CommonKORAConstants::KORADLLVarName);
+    return key.ValueExists(name) && QFileInfo(key.ReadString(name)).isFile();
+}
+
+// Answers whether it registered the shipped library.
+bool RegisterShippedLibrary(const TInstallLayout& aLayout)
+{
+    const QString shipped = ShippedLibrary(aLayout);
+    if (!QFileInfo(shipped).isFile()) return false;
+    if (RegisteredLibraryExists(TRegistryRoot::CurrentUser)) return false;
+    // a user value beside a valid machine value would be taken for a leftover
+    if (RegisteredLibraryExists(TRegistryRoot::LocalMachine)) return false;
+    TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\") + QString::fromLatin1(CommonKORAConstants::KORASoftwareKeyName))
+        .WriteString(QString::fromLatin1(CommonKORAConstants::KORADLLVarName), shipped);
+    return true;
+}
+
+void MakeFolder(const QString& aFolder)
+{
+    if (!QDir().mkpath(aFolder)) throw EInOutError(Format("Could not create directory \"%s\"", {aFolder}));
+}
+
+// A copy that is complete or absent: a start broken off never leaves half a database.
+void CopyDatabase(const QString& aFrom, const QString& aTo)
+{
+    if (!QFileInfo(aFrom).isFile()) throw EInOutError(Format("File \"%s\" not found", {aFrom}));
+    const QString partial = aTo + QStringLiteral(".partial");
+    QFile::remove(partial);
+    if (!QFile::copy(aFrom, partial)) throw EInOutError(Format("Could not copy \"%s\" to \"%s\"", {aFrom, partial}));
+    // the shipped file is read-only; the user's copy is the user's alone
+    QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!QFile::rename(partial, aTo)) {
+        QFile::remove(partial);
+        throw EInOutError(Format("Could not rename \"%s\" to \"%s\"", {partial, aTo}));
+    }
+}
+
+void WriteIniFile(const QString& aIniFile, const QString& aDatabase)
+{
+    const QFileInfo database(aDatabase);
+    QSaveFile file(aIniFile);
+    const QByteArray text = QStringLiteral("[Database]\nDatabaseName=%1\nPath=%2\n")
+                                .arg(database.fileName(), IncludeTrailingPathDelimiter(database.absolutePath()))
+                                .toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        throw EInOutError(Format("Could not write \"%s\": %s", {aIniFile, file.errorString()}));
+}
+}  // namespace
+
+QString TFirstStart::ShippedDatabase(const TInstallLayout& aLayout)
+{
+    return aLayout.ShareDir() + QStringLiteral("kavelo_example.fdb");
+}
+
+QString TFirstStart::UserDatabase()
+{
+    return TInstallLayout::UserDataDir() + kDatabaseFile;
+}
+
+QString TFirstStart::Prepare(const TInstallLayout& aLayout)
+{
+    if (!aLayout.Installed()) return QString();
+    QStringList made;
+    if (RegisterShippedLibrary(aLayout)) made << Format("Substance library registered for you: %s", {ShippedLibrary(aLayout)});
+    const QString ini = TApplicationSettings::UserIniFile();
+    if (QFileInfo::exists(ini)) return made.join(QLatin1Char('\n'));
+
+    MakeFolder(TInstallLayout::UserConfigDir());
+    MakeFolder(TInstallLayout::UserDataDir() + QStringLiteral("projects"));
+    const QString database = UserDatabase();
+    if (!QFileInfo::exists(database)) {
+        CopyDatabase(ShippedDatabase(aLayout), database);
+        made << Format("Your database with the example project \"Example\": %s", {database});
+    } else {
+        made << Format("Your database: %s", {database});
+    }
+    // written last: a start broken off before here starts again from the beginning
+    WriteIniFile(ini, database);
+    made << Format("Projects folder: %s", {TInstallLayout::UserDataDir() + QStringLiteral("projects")});
+    made << Format("Settings: %s", {ini});
+    return made.join(QLatin1Char('\n'));
+}
+
+int TFirstStart::AdoptShippedProjects(TDACDatabase& aDB, const QString& aProjectsRoot)
+{
+    const QString placeholder = ProjectsPlaceholder();
+    QList<QPair<int, QString>> moved;
+    std::unique_ptr<IDACQuery> query;
+    aDB.OpenQuery(QStringLiteral("SELECT PROJECTID, PATH FROM PROJECTS ORDER BY PROJECTID"), query);
+    while (query->Next()) {
+        const QString path = query->Value(1).toString();
+        if (!path.startsWith(placeholder)) continue;
+        moved << qMakePair(query->Value(0).toInt(), QDir::cleanPath(aProjectsRoot) + path.mid(placeholder.size()));
+    }
+    query->Close();
+    if (moved.isEmpty()) return 0;
+    aDB.StartTransaction();
+    try {
+        for (const auto& [id, path] : moved) aDB.Execute(QStringLiteral("UPDATE PROJECTS SET PATH = ? WHERE PROJECTID = ?"), {path, id});
+        aDB.Commit();
+    } catch (...) {
+        aDB.Rollback();
+        throw;
+    }
+    for (const auto& project : moved) MakeFolder(IncludeTrailingPathDelimiter(project.second) + QStringLiteral("KAVELO"));
+    return static_cast<int>(moved.size());
+}

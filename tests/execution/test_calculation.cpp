@@ -30,6 +30,7 @@ TEST_F(CalculationTest, SixRunsOfTheModelOnTwoCoresGetTheirStatuses)
     QObject::connect(&calculation, &TCalculation::CaptionChanged, [&](const QString& aCaption) { captions << aCaption; });
 
     FDialogs.Expect("information", "Finished all 6 runs.");
+    WriteEntryFiles();  // for the drainage and run-off runs
     const TCalculationResult result = calculation.Run({1, 2, 3, 4, 5, 6}, Options());
 
     EXPECT_TRUE(result.Error.isEmpty()) << result.Error.toStdString();
@@ -40,10 +41,10 @@ TEST_F(CalculationTest, SixRunsOfTheModelOnTwoCoresGetTheirStatuses)
     ASSERT_FALSE(captions.isEmpty());
     EXPECT_TRUE(captions.first().startsWith("Runs --> Simulating: 0 finished, 2 busy, 4 to do.")) << captions.first().toStdString();
     EXPECT_EQ(captions.last(), "Runs");
-    // the drainage and run-off runs miss their entry files and the treated
-    // upstream catchment of the stream has none either: the model warns
-    const QMap<int, QString> expected{{1, "Available"}, {2, "Available"}, {3, "Warning"},
-                                      {4, "Warning"},   {5, "Warning"},   {6, "Available"}};
+    // with their entry files the drainage and run-off runs finish like the others, and the
+    // stream's treated upstream catchment is simulated: no run warns
+    const QMap<int, QString> expected{{1, "Available"}, {2, "Available"}, {3, "Available"},
+                                      {4, "Available"}, {5, "Available"}, {6, "Available"}};
     EXPECT_EQ(result.Statuses, expected);
     for (int run = 1; run <= 6; ++run) {
         EXPECT_EQ(Stored(run), expected[run]) << run;
@@ -78,6 +79,7 @@ TEST_F(CalculationTest, TheCallingThreadsEventLoopKeepsRunningWhileTheModelsRun)
         }
     });
     FDialogs.Expect("information", "Finished all 6 runs.");
+    WriteEntryFiles();  // for the drainage and run-off runs
     const TCalculationResult result = calculation.Run({1, 2, 3, 4, 5, 6}, Options());
     timer.stop();
     EXPECT_EQ(result.Statuses.values(), QList<QString>(6, QStringLiteral("Available")));

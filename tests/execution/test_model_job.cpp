@@ -33,6 +33,7 @@ TEST_F(ModelJobTest, ThreeExampleRunsOnTwoCoresLeaveTheirSummaryAndCSVFiles)
 {
     const QStringList highKoc{QStringLiteral("2")};
     const QList<int> runs{1, 2, 4};
+    WriteEntryFiles();  // run 4 drains
     TModelList list(true, 3);
     list.SetCoresToUseCount(2);
     for (int run : runs) {

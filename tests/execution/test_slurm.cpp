@@ -72,6 +72,7 @@ private:
 TEST_F(SlurmCalculationTest, SixRunsEndAsOnThisComputerWithTheSameSummaries)
 {
     UseModel(QStringLiteral(KAVELO_MODEL));
+    WriteEntryFiles();  // for the drainage and run-off runs
     const QList<int> runs{1, 2, 3, 4, 5, 6};
     FDialogs.Expect("information", "Finished all 6 runs.");
     const TCalculationResult local = TCalculation(kProject).Run(runs, Options());

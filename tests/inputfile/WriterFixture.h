@@ -129,6 +129,17 @@ public:
     TDACDatabase& DB() { return TDACDatabaseConnection::GetSingleton().GetDACDatabase(); }
     static int LateralEntryType(int aRunID) { return TCollectionGenerator::GenRun(aRunID, false)->Item(0)->LATERALENTRYTYPEID(); }
     QString RunDir() const { return FDir.filePath(QStringLiteral("Projects/Example/KAVELO")); }
+    // Small lateral-entry files where the example's drainage and run-off runs look for them: a
+    // drainage event and a run-off event with erosion after the first application.
+    void WriteEntryFiles() const
+    {
+        WriteText(FDir.filePath(QStringLiteral("Projects/Example/MACRO/maize/D3_maize.m2t")),
+                  "KAVELO lateral entries 1\r\nRoute Drainage\r\nTime Water(mm/h) Parent-A(mg/m2/h) MetSoil-A4(mg/m2/h)\r\n"
+                  "02-Nov-1975-13h00 0.2 0.002 0\r\n02-Nov-1975-14h00 0.3 0.003 0.0001\r\n");
+        WriteText(FDir.filePath(QStringLiteral("Projects/Example/PRZM/maize/R1_maize.p2t")),
+                  "KAVELO lateral entries 1\r\nRoute RunOff\r\nTime Water(mm/h) Parent-A(mg/m2/h) Soil(kg/m2/h) Eroded:Parent-A(mg/m2/h)\r\n"
+                  "20-May-1975-15h00 2.5 0.04 0.01 0.02\r\n");
+    }
 
     // Writes the run's file and answers its lines.
     QStringList Write(int aRunID, bool aSave = true, const QStringList* aHighKoc = nullptr)

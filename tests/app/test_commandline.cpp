@@ -270,7 +270,7 @@ TEST_P(StopSignalTest, CancelsTheCalculationAndLeavesNoRunPrepared)
     EXPECT_EQ(StoredStatuses(), expected);
     QStringList left = RunFolderFiles().keys();
     // the stopped runs keep their input files only: no lock, no partial output
-    EXPECT_EQ(left.join(' '), "1.sha256 1.sum 1.times 1.txw 1_Hydrology.csv 3.sha256 3.txw 6.sha256 6.txw");
+    EXPECT_EQ(left.join(' '), "1.outputs 1.sha256 1.sum 1.times 1.txw 1_Hydrology.csv 3.outputs 3.sha256 3.txw 6.outputs 6.sha256 6.txw");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::Values(SIGHUP, SIGPIPE, SIGTERM), [](const auto& aInfo) {

@@ -140,7 +140,7 @@ TEST_F(CalculationTest, ACancelWhileTheModelRunsEndsItsProcessesAndKeepsFinished
     // the two that ran were ended: their lock, their partial outputs and their
     // start are gone with them, and nothing of theirs reads as a result
     for (int run = 2; run <= 6; ++run) {
-        EXPECT_EQ(RunFilesLeft(run), (QStringList{QStringLiteral("%1.sha256").arg(run), QStringLiteral("%1.txw").arg(run)})) << run;
+        EXPECT_EQ(RunFilesLeft(run), (QStringList{QStringLiteral("%1.outputs").arg(run), QStringLiteral("%1.sha256").arg(run), QStringLiteral("%1.txw").arg(run)})) << run;
         EXPECT_EQ(TRunChecks::ResultFromFiles(run), "") << run;
         EXPECT_EQ(Stored(run), "") << run;
     }

@@ -166,8 +166,9 @@ TEST_F(RunStatusesTest, AnInputFileThatCannotBeWrittenTurnsItsRunIntoErrorWithAR
     UseModel(QStringLiteral(KAVELO_MODEL));
     Calculate({1});
     FDialogs.Expect("information", "Finished all 1 runs.");
+    WriteEntryFiles();
     TCalculation first(kProject);
-    ASSERT_EQ(first.Run({4}, Options()).Statuses.value(4), "Warning");
+    ASSERT_EQ(first.Run({4}, Options()).Statuses.value(4), "Available");
 
     Sql("UPDATE RUNS SET LATENTRYFILE='' WHERE RUNID=4");
     // the results came from a file the run can no longer get

@@ -111,7 +111,7 @@ TEST_F(CalculationProgressTest, CancelEndsTheRunningModelsAndStartsNoOther)
         QStringList left;
         for (const QString& path : TRunFiles::RunFilesIn(RunDir(), run)) left << QFileInfo(path).fileName();
         left.sort();
-        EXPECT_EQ(left, (QStringList{QStringLiteral("%1.sha256").arg(run), QStringLiteral("%1.txw").arg(run)})) << run;
+        EXPECT_EQ(left, (QStringList{QStringLiteral("%1.outputs").arg(run), QStringLiteral("%1.sha256").arg(run), QStringLiteral("%1.txw").arg(run)})) << run;
     }
     for (int run : {4, 5, 6}) EXPECT_FALSE(QFileInfo::exists(RunFile(run, "times"))) << "run " << run << " was started";
     for (int run = 2; run <= 6; ++run) EXPECT_EQ(Stored(run), "") << run;

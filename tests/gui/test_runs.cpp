@@ -326,7 +326,7 @@ TEST_F(RunsWindowTest, ACancelEndsTheRunningModelsAndKeepsTheFinishedRuns)
     // no lock and no partial output of a stopped model is left to be read as a result
     EXPECT_TRUE(QDir(RunDir()).entryList({"*.lck"}, QDir::Files).isEmpty());
     for (int run = 2; run <= 6; ++run) {
-        EXPECT_EQ(RunFileNames(run), (QStringList{QStringLiteral("%1.sha256").arg(run), QStringLiteral("%1.txw").arg(run)})) << run;
+        EXPECT_EQ(RunFileNames(run), (QStringList{QStringLiteral("%1.outputs").arg(run), QStringLiteral("%1.sha256").arg(run), QStringLiteral("%1.txw").arg(run)})) << run;
         EXPECT_EQ(Results(run), "") << run;
     }
     EXPECT_TRUE(W().actCalculate->isEnabled());

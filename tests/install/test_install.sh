@@ -80,7 +80,8 @@ mv "$prefix" "$work/moved"
 chmod a-w "$work/moved"
 kavelo "$work/moved/bin/kavelo" status --project Example --runs 1
 [ "$rc" -eq 0 ] || { show; fail "the moved program ended with $rc"; }
-grep -qP '^1\tAvailable\tD1 ditch drift only$' "$work/out" || { show; fail "the moved program does not see run 1"; }
+# the weather files moved with the prefix, so the run's input file names another path: its results are outdated
+grep -qP '^1\tOutdated\tD1 ditch drift only$' "$work/out" || { show; fail "the moved program does not see run 1 as outdated"; }
 grep -q "kora_dll=$work/moved/lib/kavelo/kora/libkora.so" "$user/config/Velderwerk/KORA.conf" ||
   fail "the moved program did not register its own substance library"
 echo "The installed program served a new user; its prefix is unchanged."

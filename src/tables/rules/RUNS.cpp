@@ -59,10 +59,15 @@ void TdciRUNS::ValidateRules()
     Refuse(FSUBSTANCEGUIDNew.trimmed().isEmpty(), "Please select a Substance");
     Refuse(FAPPLICATIONSCHEMEIDNew == NullInteger, "Please select an Application scheme");
     Refuse(FENDDATENew < FSTARTDATENew, "Begin date simulation after end date simulation");
+    // Refused only where the user changes them: a row stored before these checks
+    // still takes its status and other changes.
+    const bool inserted = ItemState() == isInserted;
     // the model needs a period to simulate
-    Refuse(FENDDATENew == FSTARTDATENew, "Begin date simulation equals end date simulation");
+    Refuse((inserted || FSTARTDATENew != FSTARTDATEOld || FENDDATENew != FENDDATEOld) && FENDDATENew == FSTARTDATENew,
+           "Begin date simulation equals end date simulation");
     // the input file names the entry file of a drainage or run-off model: without it the model reads a folder
-    if (FLATENTRYFILENew.trimmed().isEmpty() && (FOPTLATENTRYMODELNew == kModelMACRO || FOPTLATENTRYMODELNew == kModelPRZM))
+    if ((inserted || FLATENTRYFILENew != FLATENTRYFILEOld || FOPTLATENTRYMODELNew != FOPTLATENTRYMODELOld) &&
+        FLATENTRYFILENew.trimmed().isEmpty() && (FOPTLATENTRYMODELNew == kModelMACRO || FOPTLATENTRYMODELNew == kModelPRZM))
         throw EDACStateValueError(Format("File name cannot be empty: Model %s reads the %s entries from it (tab Entries)",
                                          {ModelCaption(FOPTLATENTRYMODELNew),
                                           FOPTLATENTRYMODELNew == kModelMACRO ? "drainage" : "run-off and erosion"}));

@@ -287,6 +287,7 @@ void TDACDatabase::Connect(TDACServerDBType aDBType, const QString& aHost, const
         case dtFDFirebirdEmbedded:
         case dtFDFirebirdEmbeddedLckFile:
             ExpandAndCheckPath();
+            CheckFirebirdFileHeader(FDBPath);
             if (UsesLockFile(aDBType)) {
                 TFileLock::GetSingleton().TryLock(FDBPath, Format("The database file \"%s\" is currently locked.", {FDBPath}));
                 locked = true;

@@ -76,6 +76,23 @@ void CheckTextCharacters(const char* aColumn, const QString& aValue, bool aLines
     }
 }
 
+void CheckInputFileName(const char* aWhat, const QString& aOld, const QString& aNew)
+{
+    if (aNew == aOld) return;
+    const QString what = QString::fromUtf8(aWhat);
+    if (aNew.contains(QLatin1Char('!')))
+        throw EDACStateValueError(what +
+                                  QStringLiteral(" cannot hold \"!\": the model's input file reads the rest of its line as a comment"));
+    const QString trimmed = aNew.trimmed();
+    if (trimmed.startsWith(QLatin1Char('*')))
+        throw EDACStateValueError(what + QStringLiteral(" cannot start with \"*\": the model's input file reads its line as a comment"));
+    const QString first = trimmed.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    if (first.compare(QStringLiteral("table"), Qt::CaseInsensitive) == 0 ||
+        first.compare(QStringLiteral("end_table"), Qt::CaseInsensitive) == 0)
+        throw EDACStateValueError(
+            what + Format(" cannot start with the word \"%s\": the model's input file reads it as the start or end of a table", {first}));
+}
+
 void CheckRange(double aValue, double aLow, double aHigh, const char* aMessage)
 {
     if (!(aValue >= aLow && aValue <= aHigh)) throw EDACStateValueError(QString::fromUtf8(aMessage));

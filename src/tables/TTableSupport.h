@@ -50,6 +50,12 @@ void CheckTextWidth(const char* aColumn, const QString& aValue, int aWidth);
 // several lines (aLines) may hold line breaks and tabs.
 void CheckTextCharacters(const char* aColumn, const QString& aValue, bool aLines);
 
+// A name the model's input file carries as a value: refuses, when it changes,
+// what that file would read otherwise: "!" (the rest of the line becomes a
+// comment), a leading "*" (the line becomes one) and a first word "table" or
+// "end_table" (a table starts or ends). aWhat begins the message ("Location name").
+void CheckInputFileName(const char* aWhat, const QString& aOld, const QString& aNew);
+
 // Range rules: a value outside [aLow .. aHigh] (bounds included), or not a
 // number, is refused with aMessage as an EDACStateValueError.
 void CheckRange(double aValue, double aLow, double aHigh, const char* aMessage);

@@ -287,7 +287,6 @@ void TDACDatabase::Connect(TDACServerDBType aDBType, const QString& aHost, const
         case dtFDFirebirdEmbedded:
         case dtFDFirebirdEmbeddedLckFile:
             ExpandAndCheckPath();
-            CheckFirebirdFileHeader(FDBPath);
             if (UsesLockFile(aDBType)) {
                 TFileLock::GetSingleton().TryLock(FDBPath, Format("The database file \"%s\" is currently locked.", {FDBPath}));
                 locked = true;
@@ -361,6 +360,8 @@ void TDACDatabase::ConnectFirebird(const QString& aClientDir, const char* aSette
     if (FConnectionWrapper) connection = FConnectionWrapper(std::move(connection));
     TFirebirdClientScope scope(aClientDir);
     try {
+        // the engine aborts inside on some damaged headers: a local file is looked at first
+        if (p.Host.isEmpty()) CheckFirebirdFileHeader(FDBPath);
         connection->Open(p);
     } catch (const Exception& e) {
         const QString folder = aClientDir.isEmpty() ? QDir::currentPath() : aClientDir;

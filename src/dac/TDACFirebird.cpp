@@ -914,7 +914,8 @@ TFirebirdClientScope::~TFirebirdClientScope()
 void CheckFirebirdFileHeader(const QString& aPath)
 {
     const auto damaged = [&aPath](const QString& aWhat) {
-        return Exception(Format("The database file \"%s\" is damaged: %s", {aPath, aWhat}));
+        // the engine's number for a file of a bad format: the file cannot be used
+        return EDatabaseError(Format("The database file \"%s\" is damaged: %s", {aPath, aWhat}), 335544323L);
     };
     QFile file(aPath);
     // what cannot be read is the engine's to tell (rights, a folder)

@@ -113,6 +113,10 @@ TEST_F(Locations, ANameTheInputFileCannotCarryIsRefusedAtSave)
         {"*D1", "Location name cannot start with \"*\": the model's input file reads its line as a comment"},
         {" table D1", "Location name cannot start with the word \"table\": the model's input file reads it as the start or end of a table"},
         {"END_TABLE", "Location name cannot start with the word \"END_TABLE\": the model's input file reads it"},
+        {"Location A", "Location name cannot start with \"Location\", a keyword of the model's input file"},
+        {"timend 1990", "Location name cannot start with \"timend\", a keyword of the model's input file"},
+        {"MolMas_D1", "Location name cannot start with \"MolMas_D1\", a keyword of the model's input file"},
+        {"D1 TimEnd", ""},
         {"D1 table*", ""},
         {"D1-wet (new)", ""},
     };

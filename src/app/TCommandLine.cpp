@@ -8,6 +8,7 @@
 #include "TApplicationSettings.h"
 #include "TApplicationTexts.h"
 #include "TCalculation.h"
+#include "TCloseSignals.h"
 #include "TConsoleDialogs.h"
 #include "TDACDatabase.h"
 #include "TExecuteOptions.h"
@@ -211,6 +212,44 @@ private:
     TProgressLine& FProgress;
 };
 
+// A name or text of the database on a line of tab-separated output: a tab or
+// line break stored by older versions must not make a column or row of its
+// own, so control characters and the backslash are escaped as in C.
+QString Printable(const QString& aText)
+{
+    QString out;
+    out.reserve(aText.size());
+    for (const QChar c : aText) {
+        switch (c.unicode()) {
+        case '\\': out += QStringLiteral("\\\\"); break;
+        case '\t': out += QStringLiteral("\\t"); break;
+        case '\n': out += QStringLiteral("\\n"); break;
+        case '\r': out += QStringLiteral("\\r"); break;
+        default:
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    return out;
+}
+
+// The status of a finished run as the progress tells it: an error with the
+// first line of the run's error file, which names the cause.
+QString StatusWithCause(int aRunID, const QString& aStatus)
+{
+    if (aStatus.isEmpty()) return QStringLiteral("no result");
+    if (aStatus != QStringLiteral("Error")) return aStatus;
+    QFile file(TRunFiles::ErrorFile(aRunID));
+    if (!file.open(QIODevice::ReadOnly)) return aStatus;
+    while (!file.atEnd()) {
+        const QString line = QString::fromLatin1(file.readLine()).trimmed();
+        if (!line.isEmpty()) return aStatus + QStringLiteral(": ") + line;
+    }
+    return aStatus;
+}
+
 // ---- the command line itself
 
 struct TProject {
@@ -298,7 +337,7 @@ void TCommandLine::DefineOptions()
         {QStringLiteral("help"), QStringLiteral("Shows this help.")},
         {QStringLiteral("version"), QStringLiteral("Shows the program's version.")},
         {QStringLiteral("database"), QStringLiteral("Uses FILE instead of the database the ini file names."), QStringLiteral("FILE")},
-        {QStringLiteral("project"), QStringLiteral("The project, by name or id."), QStringLiteral("P")},
+        {QStringLiteral("project"), QStringLiteral("The project, by id or name (an id wins)."), QStringLiteral("P")},
         {QStringLiteral("runs"), QStringLiteral("The runs, as ids and ranges: 1,4,10-20."), QStringLiteral("SPEC")},
         {QStringLiteral("all"), QStringLiteral("calculate: every run of the project.")},
         {QStringLiteral("failed"), QStringLiteral("calculate: the runs whose status is \"Error\" or \"Warning\".")},
@@ -422,10 +461,19 @@ int TCommandLine::StartUpAndRun()
         Dialogs().ShowError(TApplicationLifetime::ShellRunningMessage());
         return ceCannotStart;
     }
-    if (!lifetime.StartUpOrShowFailure()) return ceCannotStart;
+    // The database client takes the stop signals over while it attaches and
+    // shuts its engine down on one: they wait until ours are back.
+    std::optional<TBlockedStopSignals> blocked;
+    if (FStopSignals) blocked.emplace();
+    if (!lifetime.StartUpOrShowFailure()) {
+        if (FStopSignals) FStopSignals->Install();
+        blocked.reset();
+        return TStopSignals::Signalled() ? ceCancelled : ceCannotStart;
+    }
     if (FStopSignals) {
-        // the database client took the signals over when it attached, and shut its engine down on one
         FStopSignals->Install();
+        // a signal that came meanwhile is handled by ours now
+        blocked.reset();
         if (TStopSignals::Signalled()) {
             Err(QStringLiteral("kavelo: cancelled while starting; nothing was calculated."));
             lifetime.ShutDown();
@@ -475,10 +523,11 @@ TProject TCommandLine::FindProject(const QString& aNameOrID) const
         if (p.Caption == aNameOrID) byName << p;
     }
     query->Close();
+    // an id wins: a project named like another project's id is reached by its own id
+    if (byID) return *byID;
     if (byName.size() == 1) return byName.first();
     if (byName.size() > 1)
         throw EUsage(Format("%d projects are named \"%s\": name the project by its id", {static_cast<int>(byName.size()), aNameOrID}));
-    if (byID) return *byID;
     throw EUsage(Format("Project \"%s\" not found in the database %s", {aNameOrID, db.DBPath()}));
 }
 
@@ -559,7 +608,9 @@ QJsonArray TCommandLine::RunsJson(const QList<TRun>& aRuns)
 void TCommandLine::PrintRuns(const QList<TRun>& aRuns)
 {
     for (const TRun& run : aRuns)
-        Out(QStringLiteral("%1\t%2\t%3").arg(run.ID).arg(run.Status.isEmpty() ? QStringLiteral("-") : run.Status, run.Caption));
+        Out(QStringLiteral("%1\t%2\t%3")
+                .arg(run.ID)
+                .arg(run.Status.isEmpty() ? QStringLiteral("-") : Printable(run.Status), Printable(run.Caption)));
 }
 
 int TCommandLine::List()
@@ -578,7 +629,7 @@ int TCommandLine::List()
         if (json)
             array.append(QJsonObject{{QStringLiteral("id"), p.ID}, {QStringLiteral("caption"), p.Caption}, {QStringLiteral("runs"), RunsJson(runs)}});
         else
-            Out(QStringLiteral("%1\t%2\t%3 runs").arg(p.ID).arg(p.Caption).arg(runs.size()));
+            Out(QStringLiteral("%1\t%2\t%3 runs").arg(p.ID).arg(Printable(p.Caption)).arg(runs.size()));
     }
     if (json)
         std::fputs(QJsonDocument(QJsonObject{{QStringLiteral("database"), db.DBPath()}, {QStringLiteral("projects"), array}})
@@ -624,7 +675,10 @@ int TCommandLine::Check()
         const QStringList highKoc = TRunChecks::HighKocCompounds(run);
         const QString note = highKoc.isEmpty() ? QString() : QStringLiteral(" (Koc >= 30.000 L/kg: %1)").arg(highKoc.join(QStringLiteral(", ")));
         if (!problems.isEmpty()) ++failed;
-        Out(QStringLiteral("%1\t%2\t%3%4").arg(r.ID).arg(problems.isEmpty() ? QStringLiteral("OK") : problems.join(QStringLiteral("; ")), r.Caption, note));
+        Out(QStringLiteral("%1\t%2\t%3%4")
+                .arg(r.ID)
+                .arg(problems.isEmpty() ? QStringLiteral("OK") : Printable(problems.join(QStringLiteral("; "))), Printable(r.Caption),
+                     Printable(note)));
     }
     if (failed > 0) Err(Format("%d of %d runs failed their checks.", {failed, static_cast<int>(chosen.size())}));
     return failed > 0 ? ceRunsFailed : ceOK;
@@ -696,12 +750,17 @@ int TCommandLine::Calculate()
     QObject::connect(&calculation, &TCalculation::RunStatusChanged, [&](int aRunID, const QString& aStatus) {
         // while the model runs a status is a finished run; afterwards every run gets its status again
         if (!modelRunning || FProgress.Terminal() || aStatus == QStringLiteral("Prepared") || finished.contains(aRunID)) return;
+        if (aStatus.isEmpty() && calculation.CancelRequested()) {
+            // a run the cancel stopped did not finish
+            FProgress.Line(
+                QStringLiteral("Run %1 %2: stopped by the cancel").arg(QString::number(aRunID), Printable(captions.value(aRunID))));
+            return;
+        }
         finished.insert(aRunID);
+        // one substitution: a cause may hold a "%"
         FProgress.Line(QStringLiteral("Run %1 %2: %3 (%4 of %5 finished)")
-                           .arg(aRunID)
-                           .arg(captions.value(aRunID), aStatus.isEmpty() ? QStringLiteral("no result") : aStatus)
-                           .arg(finished.size())
-                           .arg(jobs));
+                           .arg(QString::number(aRunID), Printable(captions.value(aRunID)), Printable(StatusWithCause(aRunID, aStatus)),
+                                QString::number(finished.size()), QString::number(jobs)));
     });
     const TCalculationResult result = calculation.Run(ids, options);
     modelRunning = false;
@@ -744,6 +803,10 @@ int TCommandLine::Report()
     if (runs.Count() == 0) throw EUsage(Format("Run %d not found in the database %s", {runID, runs.DBNotOwned()->DBPath()}));
     const QString target =
         FParser.isSet(QStringLiteral("output")) ? QFileInfo(FParser.value(QStringLiteral("output"))).absoluteFilePath() : QString();
+    if (!target.isEmpty()) {
+        const QString problem = TRunReport::OutputProblem(target, runs.DBNotOwned()->DBPath());
+        if (!problem.isEmpty()) throw EUsage(problem);
+    }
     Out(TRunReport::Write(runID, target));
     if (!QFileInfo::exists(TRunFiles::SummaryFile(runID))) {
         Err(Format("Run %d has no summary file: the page says so.", {runID}));

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -45,14 +46,13 @@ TInstanceMarker::~TInstanceMarker()
 QString TInstanceMarker::DefaultFolder()
 {
 #ifdef Q_OS_UNIX
-    // Without a session's runtime folder: one of the user's own in the temporary folder.
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QString user = qEnvironmentVariable("USER", QString::number(getuid()));
-        return QDir::tempPath() + QStringLiteral("/kavelo-") + user;
-    }
-#endif
+    // The same for every program of this user, whatever its session's runtime
+    // folder or TMPDIR says: a second program must find the first.
+    return QStringLiteral("/tmp/kavelo-%1").arg(getuid());
+#else
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     return folder.isEmpty() ? QDir::tempPath() : folder;
+#endif
 }
 
 QString TInstanceMarker::LockPath(const QString& aTitle, const QString& aFolder)
@@ -78,6 +78,12 @@ bool TInstanceMarker::Acquire()
         // the markers are the user's own business
         QFile::setPermissions(FFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+#ifdef Q_OS_UNIX
+    // a folder of that name that someone else made first (or a link) is not used
+    struct stat info {};
+    if (::lstat(QFile::encodeName(FFolder).constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        throw EInOutError(Format("The folder \"%s\" of the instance markers is not a folder of this user", {FFolder}));
+#endif
     auto lock = std::make_unique<QLockFile>(LockPath(FTitle, FFolder));
     // Only a living holder counts; a lock file left by a dead process is taken over.
     lock->setStaleLockTime(0);

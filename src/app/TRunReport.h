@@ -13,5 +13,12 @@ TSummaryReportRun RunOf(int aRunID);
 TReportContext Context(IHTMLViewer* aViewer = nullptr);
 // Writes the run's report page, to aPath when given, else into the temporary folder, and answers its path.
 QString Write(int aRunID, const QString& aPath = QString());
+// Why the page may not go to aPath, empty when it may: only a regular file (not
+// through a link) or a new name in a writable folder is replaced, and never the
+// database aDatabasePath, whatever path names it.
+QString OutputProblem(const QString& aPath, const QString& aDatabasePath);
+// The folder of pages without a path: the temporary folder, or the user's cache
+// folder where the temporary folder would be the program's own.
+QString PageFolder();
 
 }  // namespace TRunReport

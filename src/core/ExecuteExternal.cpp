@@ -7,9 +7,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -74,6 +76,18 @@ bool TExternalProcess::Running() const
 {
     std::lock_guard<std::mutex> lock(FMutex);
     return FPid > 0 && !FReaped;
+}
+
+int TExternalProcess::StartError() const
+{
+    std::lock_guard<std::mutex> lock(FMutex);
+    return FStartError;
+}
+
+int TExternalProcess::EndSignal() const
+{
+    std::lock_guard<std::mutex> lock(FMutex);
+    return FEndSignal;
 }
 
 #ifdef Q_OS_UNIX
@@ -143,11 +157,15 @@ bool TExternalProcess::Start(const QString& aProgramPath, const QString& aParame
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        std::lock_guard<std::mutex> lock(FMutex);
+        FStartError = childError;
         return false;
     }
     std::lock_guard<std::mutex> lock(FMutex);
     FPid = pid;
     FReaped = false;
+    FStartError = 0;
+    FEndSignal = 0;
     if (FTerminated) ::kill(pid, SIGKILL);  // asked to end while it was being started
     return true;
 }
@@ -179,6 +197,7 @@ int TExternalProcess::Wait(bool aYieldWhileWaiting)
     int status = 0;
     const pid_t r = waitpid(pid, &status, WNOHANG);
     FReaped = true;
+    if (r == pid && WIFSIGNALED(status)) FEndSignal = WTERMSIG(status);
     return r == pid ? ExitCodeOf(status) : kExitCodeNegative;
 }
 
@@ -230,7 +249,11 @@ bool TExternalProcess::Start(const QString& aProgramPath, const QString& aParame
     if (!aWorkingDir.trimmed().isEmpty()) tlProcess->setWorkingDirectory(aWorkingDir);
     if (aWindowMode == TWindowMode::wmHIDE) tlProcess->setStandardOutputFile(QProcess::nullDevice());
     tlProcess->start(aProgramPath, QProcess::splitCommand(aParameters));
-    if (!tlProcess->waitForStarted(-1)) return false;
+    if (!tlProcess->waitForStarted(-1)) {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FStartError = QFileInfo::exists(aProgramPath) ? EACCES : ENOENT;
+        return false;
+    }
 #ifdef Q_OS_WIN
     HANDLE child = OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(tlProcess->processId()));
     const bool inJob = child && OwnJob() && AssignProcessToJobObject(OwnJob(), child);

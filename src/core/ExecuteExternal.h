@@ -36,12 +36,18 @@ public:
     void Terminate();
     bool TerminateRequested() const;
     bool Running() const;
+    // Why the last Start failed (an errno value such as ENOENT or EACCES), 0 when it did not.
+    int StartError() const;
+    // The signal that ended the program, 0 when it ended by itself.
+    int EndSignal() const;
 
 private:
     mutable std::mutex FMutex;
     qint64 FPid = -1;
     bool FReaped = false;
     bool FTerminated = false;
+    int FStartError = 0;
+    int FEndSignal = 0;
 };
 
 // Starts aProgramPath with aParameters in aWorkingDir (the current folder when

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
 
 #ifdef KAVELO_HAVE_OPENSSL
@@ -57,8 +60,14 @@ void WriteFileAtomically(const QString& aPath, const QByteArray& aBytes, bool aS
     if (!aSyncToDisk) {
         const QString temporary = aPath + QStringLiteral(".tmp");
         QFile file(temporary);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(aBytes) != aBytes.size() || !file.flush()) {
-            const QString reason = file.errorString();
+        // A write that stops short (a full disk) sets no error of the file's,
+        // only errno: "Unknown error" would hide why.
+        errno = 0;
+        const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(aBytes) == aBytes.size() && file.flush();
+        const int writeError = errno;
+        if (!written) {
+            const QString reason =
+                file.error() == QFileDevice::NoError && writeError != 0 ? QString::fromLocal8Bit(std::strerror(writeError)) : file.errorString();
             file.close();
             QFile::remove(temporary);
             throw EInOutError(Format("Cannot write file \"%s\" (SystemText=\"%s\")", {aPath, reason}));

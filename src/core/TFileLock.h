@@ -9,7 +9,9 @@
 
 // Protects paths against other processes by holding "<path>.lck" open and
 // locked for as long as the path is protected. A lock file left behind by a
-// process that died does not block: nobody holds it any more.
+// process that died does not block: nobody holds it any more. A path that
+// names an existing file is also protected by that file's identity (device
+// and inode), so another path to the same file, a link, is refused as well.
 class TFileLock : public TSingleton<TFileLock> {
     friend class TSingleton<TFileLock>;
 
@@ -35,4 +37,6 @@ private:
     QStringList FProtectedPathsUC;
     QStringList FProtectedPaths;
     std::vector<std::unique_ptr<TFileWriter>> FLockFiles;
+    // The open protected files whose identity is locked (-1: none), by slot.
+    std::vector<int> FIdentities;
 };

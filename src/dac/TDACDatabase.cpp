@@ -360,6 +360,8 @@ void TDACDatabase::ConnectFirebird(const QString& aClientDir, const char* aSette
     if (FConnectionWrapper) connection = FConnectionWrapper(std::move(connection));
     TFirebirdClientScope scope(aClientDir);
     try {
+        // the engine aborts inside on some damaged headers: a local file is looked at first
+        if (p.Host.isEmpty()) CheckFirebirdFileHeader(FDBPath);
         connection->Open(p);
     } catch (const Exception& e) {
         const QString folder = aClientDir.isEmpty() ? QDir::currentPath() : aClientDir;

@@ -15,8 +15,12 @@
 #include <cstdlib>
 #include <cstring>
 #ifdef Q_OS_UNIX
+#include <clocale>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef Q_OS_UNIX
+#include <langinfo.h>
+#endif
 #endif
 #include <set>
 #include <vector>
@@ -825,13 +829,10 @@ QString TFirebirdClientScope::LockFolder()
 {
 #ifdef Q_OS_UNIX
     // One folder per user: the engine's lock files of one user are no business
-    // of another, and a shared folder belongs to whoever made it first.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    struct stat info {};
-    if (!runtime.isEmpty() && ::stat(QFile::encodeName(runtime).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-        info.st_uid == ::getuid())
-        return QDir(runtime).filePath(QStringLiteral("kavelo-firebird"));
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("kavelo-firebird-%1").arg(::getuid()));
+    // of another, and a shared folder belongs to whoever made it first. Not
+    // taken from the session's runtime folder or TMPDIR: two programs with
+    // different ones would each think they had the database to themselves.
+    return QStringLiteral("/tmp/kavelo-firebird-%1").arg(::getuid());
 #else
     // the temporary folder is the user's own
     return QDir(QDir::tempPath()).filePath(QStringLiteral("kavelo-firebird-lock"));
@@ -839,6 +840,20 @@ QString TFirebirdClientScope::LockFolder()
 }
 
 namespace {
+// The engine reads file names in the character set of the process's locale
+// and refuses a name it cannot convert from it: in the C locale (LC_ALL=C, a
+// service, a cron job) every path with a letter beyond ASCII. Our names are
+// UTF-8, as Qt writes them, so the locale's character set is made to say so.
+void UseUtf8FileNames()
+{
+#ifdef Q_OS_UNIX
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0)) return;
+    for (const char* locale : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
+        if (std::setlocale(LC_CTYPE, locale)) return;
+#endif
+}
+
 // The lock folder exists, is a folder of this user (no link to somewhere
 // else) and only this user may use it.
 void EnsureLockFolder(const QString& aFolder)
@@ -860,14 +875,15 @@ void EnsureLockFolder(const QString& aFolder)
 }
 }  // namespace
 
-TFirebirdClientScope::TFirebirdClientScope(const QString& aClientDir)
+TFirebirdClientScope::TFirebirdClientScope(const QString& aClientDir, const QString& aLockFolder)
 {
     const QString dir = aClientDir.trimmed();
     if (dir.isEmpty()) return;
     const QString required = QDir(dir).filePath(QString::fromLatin1(FirebirdClientFile));
     if (!QFileInfo::exists(required)) throw Exception(Format("File \"%s\" does not exist", {required}));
-    const QString lockDir = LockFolder();
+    const QString lockDir = aLockFolder.isEmpty() ? LockFolder() : aLockFolder;
     EnsureLockFolder(lockDir);
+    UseUtf8FileNames();
     const char* names[2] = {"FIREBIRD", "FIREBIRD_LOCK"};
     const QString values[2] = {QDir(dir).absolutePath(), lockDir};
     FOldCurrentDir = QDir::currentPath();
@@ -891,6 +907,34 @@ TFirebirdClientScope::~TFirebirdClientScope()
         else
             qunsetenv(name.constData());
     }
+}
+
+// --- the file before the engine sees it ---
+
+void CheckFirebirdFileHeader(const QString& aPath)
+{
+    const auto damaged = [&aPath](const QString& aWhat) {
+        // the engine's number for a file of a bad format: the file cannot be used
+        return EDatabaseError(Format("The database file \"%s\" is damaged: %s", {aPath, aWhat}), 335544323L);
+    };
+    QFile file(aPath);
+    // what cannot be read is the engine's to tell (rights, a folder)
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const QByteArray header = file.read(64);
+    const qint64 size = file.size();
+    // the header page: its type, then (after the common page header of 16 bytes)
+    // the page size and the on-disk structure's version, both little-endian
+    if (header.size() < 20) throw damaged(QStringLiteral("it is too short to hold a header page"));
+    const auto word = [&header](int aAt) {
+        return static_cast<unsigned>(quint8(header[aAt])) | (static_cast<unsigned>(quint8(header[aAt + 1])) << 8);
+    };
+    if (header[0] != 1) throw damaged(QStringLiteral("its first page is no header page"));
+    const unsigned pageSize = word(16);
+    if (pageSize != 1024 && pageSize != 2048 && pageSize != 4096 && pageSize != 8192 && pageSize != 16384 && pageSize != 32768)
+        throw damaged(Format("its page size %d is none of 1024, 2048, 4096, 8192, 16384 or 32768", {static_cast<int>(pageSize)}));
+    if ((word(18) & 0x8000u) == 0) throw damaged(QStringLiteral("its header names no Firebird on-disk structure"));
+    if (size < qint64(pageSize) || size % pageSize != 0)
+        throw damaged(Format("its length of %d bytes is no whole number of pages of %d bytes", {size, static_cast<int>(pageSize)}));
 }
 
 // --- creation ---

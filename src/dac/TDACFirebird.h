@@ -20,10 +20,13 @@ inline constexpr const char* FirebirdClientFile = "firebird.conf";
 // configuration file.
 class TFirebirdClientScope {
 public:
-    explicit TFirebirdClientScope(const QString& aClientDir);
+    // aLockFolder: the engine's lock folder; empty: LockFolder().
+    explicit TFirebirdClientScope(const QString& aClientDir, const QString& aLockFolder = QString());
     ~TFirebirdClientScope();
     TFirebirdClientScope(const TFirebirdClientScope&) = delete;
     TFirebirdClientScope& operator=(const TFirebirdClientScope&) = delete;
+    // The same folder for every program of this user, whatever its session or
+    // temporary folder: engines that share a database coordinate through it.
     static QString LockFolder();
 
 private:
@@ -48,6 +51,11 @@ struct TFirebirdCreateOptions {
 // Creates the database file aPath with DEFAULT CHARACTER SET WIN1252 and runs
 // aStatements in order, each committed before the next so that later
 // statements see the tables of earlier ones. An existing file is refused.
+// Raises "The database file "%s" is damaged: ..." when aPath cannot be a
+// Firebird database: its header page, page size and length are read before
+// the engine sees the file, which aborts inside on some damaged headers.
+void CheckFirebirdFileHeader(const QString& aPath);
+
 void CreateFirebirdDatabase(const QString& aPath, const QString& aClientDir, const TFirebirdCreateOptions& aOptions,
                             const QStringList& aStatements);
 

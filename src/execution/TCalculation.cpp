@@ -381,7 +381,16 @@ QString TCalculation::RunJobs(TModelList& aList)
         }
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    loop.exec();
+    try {
+        loop.exec();
+    } catch (...) {
+        // a failure in the event loop must not leave the worker running behind a destroyed thread object
+        aList.Cancel();
+        worker.join();
+        std::lock_guard<std::mutex> lock(FListMutex);
+        FRunningList = nullptr;
+        throw;
+    }
     worker.join();
     // the last reports of the worker may still wait in the queue
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);

@@ -1,11 +1,14 @@
 #include "TModel.h"
 
+#include "AnsiText.h"
 #include "FileUtils.h"
 #include "TApplicationSettings.h"
 #include "TCollectionGenerator.h"
 #include "TRunChecks.h"
 #include "TRunFiles.h"
 #include "TSaveToKaveloMFile.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -62,6 +65,14 @@ void TModel::Run()
 {
     KAVELO_ASSERT(FPrepared, Format("TModel.Run : Input of run %d not prepared", {FRunID}));
     FProgram->Run();
+    // A model that left neither its error file nor its summary says nothing of
+    // why: the run's error file names the cause instead. No database here: this
+    // is a job thread.
+    const QString cause = FProgram->FailureCause();
+    if (cause.isEmpty()) return;
+    const QString errorFile = TRunFiles::RunFileIn(FKaveloDir, FRunID, QStringLiteral(".err"));
+    if (QFileInfo::exists(errorFile) || QFileInfo::exists(TRunFiles::RunFileIn(FKaveloDir, FRunID, QStringLiteral(".sum")))) return;
+    WriteFileAtomically(errorFile, AnsiLinesCRLF({QStringLiteral("The model did not run: ") + cause}), false);
 }
 
 void TModel::RunTerminate()

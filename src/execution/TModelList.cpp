@@ -6,6 +6,8 @@
 #include "FileUtils.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 const char* const kClass = "TModelList";
@@ -30,6 +32,27 @@ void TExternalProgramJob::Run()
         return;  // the run's files tell that nothing happened
     }
     FExitCode = FProcess.Wait(IsGuiThread());
+}
+
+QString TExternalProgramJob::FailureCause() const
+{
+    if (FProcess.TerminateRequested()) return QString();
+    if (const int error = FProcess.StartError()) {
+        if (error == ENOENT) return Format("The program \"%s\" does not exist.", {FProgramPath});
+        if (error == EACCES || error == EPERM) return Format("The program \"%s\" is not executable.", {FProgramPath});
+        return Format("The program \"%s\" could not be started: %s.", {FProgramPath, QString::fromLocal8Bit(std::strerror(error))});
+    }
+    if (FExitCode == kExitCodeNotStarted) return QString();
+    if (const int signal = FProcess.EndSignal()) {
+#ifdef Q_OS_UNIX
+        const QString name = QString::fromLocal8Bit(::strsignal(signal));
+#else
+        const QString name = QStringLiteral("signal");
+#endif
+        return Format("The program \"%s\" crashed with signal %d (%s).", {FProgramPath, signal, name});
+    }
+    if (FExitCode != 0) return Format("The program \"%s\" ended with exit code %d.", {FProgramPath, static_cast<int>(FExitCode)});
+    return QString();
 }
 
 TModelList::TModelList(bool aOwnsObjects, int aMachineCoreCount)

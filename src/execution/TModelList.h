@@ -30,6 +30,9 @@ public:
     void RunTerminate() override { FProcess.Terminate(); }
     // The program's exit code; -1 when it could not be started.
     int ExitCode() const { return FExitCode; }
+    // Why the program did not end by itself with exit code 0, empty when it did
+    // or when it was ended on request: not there, not executable, a signal, an exit code.
+    QString FailureCause() const;
     void SetWindowMode(TWindowMode aWindowMode) { FWindowMode = aWindowMode; }
 
 private:

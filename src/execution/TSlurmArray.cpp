@@ -264,12 +264,19 @@ bool TSlurmArray::QueuedTasks(QMap<int, QString>& aStates, QString& aError)
     return true;
 }
 
-QString TSlurmArray::EndedTaskState(int aIndex)
+QString TSlurmArray::EndedTaskState(int aIndex, const QString& aLastState)
 {
     const TSlurmCommandResult shown = Command(
         QStringLiteral("scontrol"),
         {QStringLiteral("--oneliner"), QStringLiteral("show"), QStringLiteral("job"), QStringLiteral("%1_%2").arg(FJobID).arg(aIndex)});
-    if (!shown.Succeeded()) return Format("UNKNOWN (Slurm no longer tells: %s)", {Trimmed(shown.Err)});
+    if (!shown.Succeeded() || shown.Out.trimmed().isEmpty()) {
+        // a task cancelled while it waited leaves no record of its own
+        const QString said = Trimmed(shown.Err).isEmpty() ? QString() : Format("; Slurm says: %s", {Trimmed(shown.Err)});
+        if (aLastState == QStringLiteral("PENDING"))
+            return Format("CANCELLED (removed from the queue while it was still pending, before it started%s)", {said});
+        if (aLastState.isEmpty()) return Format("UNKNOWN (the task was never seen in the queue and Slurm keeps no record of it%s)", {said});
+        return Format("UNKNOWN (last seen %s; Slurm keeps no record of it%s)", {aLastState, said});
+    }
     QMap<QString, QString> fields;
     for (const QString& word : shown.Out.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
         fields.insert(word.section(QLatin1Char('='), 0, 0), word.section(QLatin1Char('='), 1));
@@ -312,6 +319,8 @@ QString TSlurmArray::Run(const QList<int>& aRunIDs, IRunProgress* aProgress)
     } catch (const Exception&) {
         // without the line the array is only not cancelled after a crash
     }
+    // what the queue said of each task when it was last seen there
+    QMap<int, QString> lastStates;
 
     const QString caption = aProgress ? aProgress->Caption() : QString();
     QSet<int> ended;
@@ -342,6 +351,7 @@ QString TSlurmArray::Run(const QList<int>& aRunIDs, IRunProgress* aProgress)
             continue;
         }
         failing = false;
+        for (auto it = states.cbegin(); it != states.cend(); ++it) lastStates[it.key()] = it.value();
         int busy = 0;
         for (const QString& state : states)
             if (state == QStringLiteral("RUNNING") || state == QStringLiteral("COMPLETING") || state == QStringLiteral("CONFIGURING"))
@@ -355,7 +365,7 @@ QString TSlurmArray::Run(const QList<int>& aRunIDs, IRunProgress* aProgress)
                     FStopped.insert(index);
                 else
                     TRunChecks::WriteRunError(runID, Format("Run %d: Slurm job %s, task %d ended in state %s without a result.",
-                                                            {runID, FJobID, index, EndedTaskState(index)}));
+                                                            {runID, FJobID, index, EndedTaskState(index, lastStates.value(index))}));
             }
             if (aProgress)
                 aProgress->JobsChanged(index, static_cast<int>(ended.size()), busy, total - static_cast<int>(ended.size()) - busy);

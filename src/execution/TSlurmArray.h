@@ -84,8 +84,10 @@ private:
     QString NotAnswering(const QString& aName, const TSlurmCommandResult& aResult) const;
     // squeue's tasks of the array and their states; false when it did not answer.
     bool QueuedTasks(QMap<int, QString>& aStates, QString& aError);
-    // "STATE (reason, exit code)" of an ended task, as scontrol tells it.
-    QString EndedTaskState(int aIndex);
+    // "STATE (reason, exit code)" of an ended task, as scontrol tells it; when
+    // Slurm keeps no record of it, what the queue last said (aLastState, empty
+    // when the task was never seen there).
+    QString EndedTaskState(int aIndex, const QString& aLastState);
     void Wait(std::chrono::milliseconds aTime);
 
     TSlurmOptions FOptions;

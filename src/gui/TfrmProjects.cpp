@@ -8,6 +8,8 @@
 #include "KaveloTables.gen.h"
 #include "TApplicationSettings.h"
 #include "TApplicationTexts.h"
+#include "TCloseSignals.h"
+#include "TConsoleDialogs.h"
 #include "TDACDatabase.h"
 #include "TDBVersion.h"
 #include "TProcessFormats.h"
@@ -22,17 +24,24 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 const QString kItemCaption = QStringLiteral("item of Projects");
@@ -60,6 +69,18 @@ public:
     TWaitCursorScope(const TWaitCursorScope&) = delete;
     TWaitCursorScope& operator=(const TWaitCursorScope&) = delete;
 };
+
+// The same file, also through a link or another spelling of its path.
+bool SameFile(const QString& aPath, const QString& aOther)
+{
+#ifdef Q_OS_UNIX
+    struct stat a {};
+    struct stat b {};
+    if (::stat(QFile::encodeName(aPath).constData(), &a) == 0 && ::stat(QFile::encodeName(aOther).constData(), &b) == 0)
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+#endif
+    return QFileInfo(aPath).absoluteFilePath() == QFileInfo(aOther).absoluteFilePath();
+}
 }  // namespace
 
 TfrmProjects::TfrmProjects(TStartupOptions aOptions, QWidget* aParent)
@@ -348,6 +369,30 @@ void TfrmProjects::closeEvent(QCloseEvent* aEvent)
     emit Closed();
 }
 
+void TfrmProjects::CloseOnSignal()
+{
+    // nobody may be there to answer: questions get their refusing answer and
+    // messages go to standard error
+    static TConsoleDialogs quiet(stderr);
+    if (&Dialogs() != &quiet) SetDialogs(&quiet);
+    bool calculating = false;
+    for (TfrmRuns* runs : findChildren<TfrmRuns*>()) {
+        if (!runs->Calculating()) continue;
+        calculating = true;
+        runs->Calculation()->Cancel();
+    }
+    if (calculating) {
+        // the calculation stores the statuses of its runs before the windows go;
+        // a message it showed before the signal would keep it waiting
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
+        QTimer::singleShot(50, this, &TfrmProjects::CloseOnSignal);
+        return;
+    }
+    FForceCloseApplication = true;
+    // every event loop ends, the modal windows' too, and none starts again
+    QCoreApplication::exit(0);
+}
+
 void TfrmProjects::BringToFront()
 {
     if (isMinimized()) showNormal();
@@ -548,12 +593,15 @@ void TfrmProjects::TrialOpen(const QString& aPath)
     try {
         TDACDatabase trial;
         // the lock shows a file another program uses; the file open now is ours already
-        const bool isCurrent = QFileInfo(aPath).absoluteFilePath() == QFileInfo(current.DBPath()).absoluteFilePath();
+        const bool isCurrent = SameFile(aPath, current.DBPath());
         const TApplicationSettings& settings = TApplicationSettings::GetSingleton();
         trial.Connect(isCurrent ? dtDBXFirebirdEmbedded : dtDBXFirebirdEmbeddedLckFile, QString(), aPath, settings.DatabaseUserName(),
                       settings.DatabasePassword(), false, current.ClientDir());
         trial.Disconnect();
+        TCloseSignals::Install();
     } catch (const Exception& e) {
+        // the database client takes the stop signals over when it attaches
+        TCloseSignals::Install();
         const QString lines = QStringLiteral("\r\n");
         throw Exception(Format("Opening file \"%s\" failed.", {aPath}) + lines + lines + QStringLiteral("Possible causes:") + lines +
                         QStringLiteral("  1) this file is not a FireBird file,") + lines +
@@ -570,6 +618,8 @@ void TfrmProjects::ConnectApplicationDatabase(const QString& aPath)
     // locked like the file of the start-up, so that no second program takes it meanwhile
     db.Connect(dtDBXFirebirdEmbeddedLckFile, QString(), aPath, settings.DatabaseUserName(), settings.DatabasePassword(), false,
                db.ClientDir());
+    // the database client took the stop signals over again
+    TCloseSignals::Install();
 }
 
 void TfrmProjects::actOpenDatabaseExecute()

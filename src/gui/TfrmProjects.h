@@ -42,6 +42,9 @@ public:
     void SetHTMLViewer(IHTMLViewer* aViewerNotOwned) { FViewer = aViewerNotOwned; }
     // A second start of the program asks for this: restore and show on top.
     void BringToFront();
+    // A stop signal: a running calculation is cancelled, nothing is asked, the
+    // program ends with what is saved.
+    void CloseOnSignal();
 
     // Folder of a copy of a project: the source's folder up to its last folder
     // named as the project, followed by the new name; without such a folder,

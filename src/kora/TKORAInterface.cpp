@@ -134,13 +134,13 @@ void TKORAInterface::DestroySingleton()
 
 TKORAInterface::TKORAInterface(const QString& aDecimalSeparator)
 {
+    // A library that fails leaves the user's registration as it was: the next
+    // start finds it again once the library is back.
     LocateDLL();
     TKORARegistry& registry = TKORARegistry::GetSingleton();
     const QString varName = QString::fromLatin1(KORADLLVarName);
-    if (FDLLPath.isEmpty()) {
-        registry.HKCUDelVar(varName);
-        throw Exception(Format("%s.%s : Error locating the %s dll path", {kClass, "Create", KORAProductName}));
-    }
+    if (FDLLPath.isEmpty())
+        throw Exception(Format("%s.%s : Error locating the %s dll path", {kClass, "Create", KORAProductName}) + FLocateProblem);
     LoadDLL();
     try {
         FGetLastError = Resolve<TKORABufferFunction>("GetLastError");
@@ -181,8 +181,9 @@ TKORAInterface::TKORAInterface(const QString& aDecimalSeparator)
         FBoolFalse = Resolve<TKORABufferFunction>("BoolFalse");
         CheckNotRCVersion();
         CallCreate(aDecimalSeparator);
+        if (FDropUserPath) registry.HKCUDelVar(varName);
+        if (FStoreUserPath) registry.HKCUSetStr(varName, FDLLPath);
     } catch (...) {
-        registry.HKCUDelVar(varName);
         if (FCreateCalled) FDestroy();
         FDLLHandle->unload();
         throw;
@@ -205,7 +206,11 @@ void TKORAInterface::LocateDLL()
         machinePath = registry.HKLMGetStr(varName);
         machinePathValid = !machinePath.isEmpty() && QFileInfo(machinePath).isFile();
         // A user value beside a valid machine value is a leftover of an older installation.
-        if (machinePathValid && registry.HKCUVarExists(varName, false)) registry.HKCUDelVar(varName);
+        if (machinePathValid && registry.HKCUVarExists(varName, false)) {
+            FDLLPath = machinePath;
+            FDropUserPath = true;
+            return;
+        }
     }
     const bool userHasValue = registry.HKCUVarExists(varName, false);
     const QString userPath = userHasValue ? registry.HKCUGetStr(varName) : QString();
@@ -218,17 +223,20 @@ void TKORAInterface::LocateDLL()
             Format("Cannot find the dll file for %s, it has possibly been moved to another location.", {KORAProductName}) +
             QStringLiteral("\r\rPlease use the open dialog to locate this file yourself."));
         FDLLPath = Dialogs().OpenFileName(Format("Locate the %s library", {KORAProductName}), QString::fromLatin1(kDLLFilter));
-        registry.HKCUSetStr(varName, FDLLPath);
+        FStoreUserPath = !FDLLPath.isEmpty();
+        if (FDLLPath.isEmpty())
+            FLocateProblem = !userPath.isEmpty()      ? Format(": the registered library \"%s\" does not exist", {userPath})
+                             : !machinePath.isEmpty() ? Format(": the registered library \"%s\" does not exist", {machinePath})
+                                                      : QStringLiteral(": no library is registered");
     }
 }
 
 void TKORAInterface::LoadDLL()
 {
     FDLLHandle = std::make_unique<QLibrary>(FDLLPath);
-    if (!FDLLHandle->load()) {
-        TKORARegistry::GetSingleton().HKCUDelVar(QString::fromLatin1(KORADLLVarName));
-        throw Exception(Format("%s.%s : Error locating the %s dll path (DLLHandle=0)", {kClass, "Create", KORAProductName}));
-    }
+    if (!FDLLHandle->load())
+        throw Exception(Format("%s.%s : Error locating the %s dll path (DLLHandle=0): the library \"%s\" cannot be loaded: %s",
+                               {kClass, "Create", KORAProductName, FDLLPath, FDLLHandle->errorString()}));
 }
 
 template <class F>
@@ -236,8 +244,8 @@ F TKORAInterface::Resolve(const char* aExport)
 {
     auto function = reinterpret_cast<F>(FDLLHandle->resolve(aExport));
     if (!function)
-        throw Exception(Format("%s.%s : Failure locating the address of procedure / function %s, this is not a valid %s dll file",
-                               {kClass, "Create", aExport, KORAProductName}));
+        throw Exception(Format("%s.%s : Failure locating the address of procedure / function %s, this is not a valid %s dll file: \"%s\"",
+                               {kClass, "Create", aExport, KORAProductName, FDLLPath}));
     return function;
 }
 

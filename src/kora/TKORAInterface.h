@@ -115,6 +115,12 @@ private:
     F Resolve(const char* aExport);
 
     QString FDLLPath;
+    // The registration changes only once the library works: a leftover user
+    // value goes, a library the user located is kept.
+    bool FDropUserPath = false;
+    bool FStoreUserPath = false;
+    // Why no library path was found, for the message.
+    QString FLocateProblem;
     std::unique_ptr<QLibrary> FDLLHandle;
     bool FKORADBConnected = false;
     bool FCreateCalled = false;

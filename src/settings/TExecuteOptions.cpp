@@ -25,15 +25,22 @@ const QString kSlurmExtraArguments = QStringLiteral("SlurmExtraArguments");
 const QStringList kOwnSbatchOptions{QStringLiteral("--array"), QStringLiteral("-a"),          QStringLiteral("--parsable"),
                                     QStringLiteral("--wrap"),  QStringLiteral("--test-only"), QStringLiteral("--output"),
                                     QStringLiteral("-o"),      QStringLiteral("--chdir"),     QStringLiteral("-D")};
+// Options that keep the array from ever running: the calculation would wait for ever.
+const QStringList kHoldingSbatchOptions{QStringLiteral("--hold"), QStringLiteral("-H")};
 
-bool IsOwnOption(const QString& aArgument)
+// The option of aOptions that aArgument gives: the option itself, with its value
+// ("--output=x", "-ox"), or a long option's abbreviation, which sbatch takes
+// for the option when no other option starts the same way ("--out=x", "--test-o").
+QString OptionGiven(const QString& aArgument, const QStringList& aOptions)
 {
-    for (const QString& own : kOwnSbatchOptions) {
-        if (aArgument == own) return true;
+    const QString name = aArgument.startsWith(QStringLiteral("--")) ? aArgument.section(QLatin1Char('='), 0, 0) : QString();
+    for (const QString& option : aOptions) {
+        if (aArgument == option) return option;
         // long options take "=value", short ones the value right after them
-        if (aArgument.startsWith(own + (own.startsWith(QStringLiteral("--")) ? QStringLiteral("=") : QString()))) return true;
+        if (aArgument.startsWith(option + (option.startsWith(QStringLiteral("--")) ? QStringLiteral("=") : QString()))) return option;
+        if (name.size() > 2 && option.startsWith(QStringLiteral("--")) && option.startsWith(name)) return option;
     }
-    return false;
+    return QString();
 }
 }  // namespace
 
@@ -48,8 +55,17 @@ QString TSlurmOptions::Problem() const
                 "The sbatch option \"%s\" does not start with \"-\": give each option with its value as one "
                 "argument, as in --time=02:00:00.",
                 {argument});
-        if (IsOwnOption(argument))
-            return Format("The sbatch option \"%s\" is set by the calculation itself and cannot be given.", {argument});
+        const QString own = OptionGiven(argument, kOwnSbatchOptions);
+        if (!own.isEmpty()) {
+            if (argument == own || argument.startsWith(own))
+                return Format("The sbatch option \"%s\" is set by the calculation itself and cannot be given.", {argument});
+            return Format("The sbatch option \"%s\" stands for %s, which the calculation sets itself: it cannot be given.",
+                          {argument, own});
+        }
+        const QString holding = OptionGiven(argument, kHoldingSbatchOptions);
+        if (!holding.isEmpty())
+            return Format("The sbatch option \"%s\" (%s) would hold the job array so that its runs never start: it cannot be given.",
+                          {argument, holding});
     }
     return QString();
 }

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -88,6 +90,62 @@ void CheckTextCharacters(const char* aColumn, const QString& aValue, bool aLines
         if ((u < 0x20 || u == 0x7F) && !(aLines && lineBreak))
             throw EDACStateValueError(Format("%s cannot hold the control character %s", {column, UnicodeName(QString(c), 0)}));
     }
+}
+
+bool IsInputFileKeyword(const QString& aWord)
+{
+    // the keywords of the model's input file; those of a compound end in "_" and its code
+    static const QStringList plain =
+        QStringLiteral(
+            "AmaMphWatLay ApplicationScheme AreaErsSurPndInp AreaSurPndInp AreaUpsWatCrsInp CallingProgram CallingProgramVersion "
+            "CntOmSusSol "
+            "CofDisPhsInp CofRghRef CofVelHea ConAir ConSus ConSysWatIni ConWatSpg ConcentrationsTgt CropName DateFormat DepWat DirData "
+            "Distribution "
+            "EndTimPrdTgt ExposureReport FlwWatSpg HgtCrePnd HgtCreRepCha HydFile Hydrology InitYears LateralFluxes LenRepCha Location "
+            "MassBalSediment MassBalWaterLayer MaxTimStpSed MaxTimStpWat MeteoStation OptCalcStabilitySediment OptCalcStabilityWater "
+            "OptDelOutFiles OptDelTimPrn OptDis OptFloWat OptHyd OptInp OptLoa OptLoaStr OptMetInp OptOutputDistances OptOutputThiLayTgt2 "
+            "OptReport OptSedLayTargetPercentile OptSedProperties OptTem OptTimStp OptUpsInp OptWaterSystemType PrintCumulatives "
+            "QBasPndInp "
+            "QBasWatCrsInp RatAreaUpsApp RatInfDir RealFormat SedimentTypeID SloBotRepCha StaTimPrdTgt SubstanceName TargetPercentile "
+            "TemFile "
+            "ThiLayErs ThiLayTgt1 ThiLayTgt2 TimEnd TimStart TimStpHyd VelWatFlwBas WaterbodyID WidBotRepCha WidCrePnd WidCreRepCha "
+            "WidFldDra "
+            "WidFldErs WidFldRnf")
+            .toLower()
+            .split(QLatin1Char(' '));
+    static const QStringList compound = QStringLiteral(
+                                            "CofDifWatRef CofSorMph ConLiqRefSed ConLiqRefSusSol DT50SedRef DT50SoilRef DT50WatRef "
+                                            "ExpFreSed ExpFreSusSol FraMetForUps KomSed "
+                                            "KomSusSol MolEntSlb MolEntTraSed MolEntTraWat MolEntVap MolMas PreVapRef SlbWatRef TemRefSlb "
+                                            "TemRefTraSed TemRefTraSoil TemRefTraWat "
+                                            "TemRefVap")
+                                            .toLower()
+                                            .split(QLatin1Char(' '));
+    const QString word = aWord.toLower();
+    if (plain.contains(word)) return true;
+    return std::any_of(compound.cbegin(), compound.cend(),
+                       [&word](const QString& aPrefix) { return word.startsWith(aPrefix + QLatin1Char('_')); });
+}
+
+void CheckInputFileName(const char* aWhat, const QString& aOld, const QString& aNew)
+{
+    if (aNew == aOld) return;
+    const QString what = QString::fromUtf8(aWhat);
+    if (aNew.contains(QLatin1Char('!')))
+        throw EDACStateValueError(what +
+                                  QStringLiteral(" cannot hold \"!\": the model's input file reads the rest of its line as a comment"));
+    const QString trimmed = aNew.trimmed();
+    if (trimmed.startsWith(QLatin1Char('*')))
+        throw EDACStateValueError(what + QStringLiteral(" cannot start with \"*\": the model's input file reads its line as a comment"));
+    const QString first = trimmed.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    if (IsInputFileKeyword(first))
+        throw EDACStateValueError(
+            what +
+            Format(" cannot start with \"%s\", a keyword of the model's input file: the model would find no value before it", {first}));
+    if (first.compare(QStringLiteral("table"), Qt::CaseInsensitive) == 0 ||
+        first.compare(QStringLiteral("end_table"), Qt::CaseInsensitive) == 0)
+        throw EDACStateValueError(
+            what + Format(" cannot start with the word \"%s\": the model's input file reads it as the start or end of a table", {first}));
 }
 
 void CheckRange(double aValue, double aLow, double aHigh, const char* aMessage)

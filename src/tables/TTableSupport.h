@@ -50,6 +50,16 @@ void CheckTextWidth(const char* aColumn, const QString& aValue, int aWidth);
 // several lines (aLines) may hold line breaks and tabs.
 void CheckTextCharacters(const char* aColumn, const QString& aValue, bool aLines);
 
+// A name the model's input file carries as a value: refuses, when it changes,
+// what that file would read otherwise: "!" (the rest of the line becomes a
+// comment), a leading "*" (the line becomes one), a first word "table" or
+// "end_table" (a table starts or ends) or a first word that is a keyword of
+// that file (the model finds no value before it). aWhat begins the message
+// ("Location name").
+void CheckInputFileName(const char* aWhat, const QString& aOld, const QString& aNew);
+// A keyword of the model's input file (any case), a compound's with its code ("MolMas_Parent-A").
+bool IsInputFileKeyword(const QString& aWord);
+
 // Range rules: a value outside [aLow .. aHigh] (bounds included), or not a
 // number, is refused with aMessage as an EDACStateValueError.
 void CheckRange(double aValue, double aLow, double aHigh, const char* aMessage);
@@ -64,8 +74,14 @@ QVariant IntegerVariant(int aValue);
 QVariant Int64Variant(qint64 aValue);
 QVariant DoubleVariant(double aValue);
 QVariant DateTimeVariant(TDateTime aValue);
-inline QVariant TextVariant(const QString& aValue) { return aValue; }
-inline QVariant FlagVariant(bool aValue) { return aValue; }
+inline QVariant TextVariant(const QString& aValue)
+{
+    return aValue;
+}
+inline QVariant FlagVariant(bool aValue)
+{
+    return aValue;
+}
 int VariantToInteger(const QVariant& aValue, const char* aColumn);
 qint64 VariantToInt64(const QVariant& aValue, const char* aColumn);
 double VariantToDouble(const QVariant& aValue, const char* aColumn);

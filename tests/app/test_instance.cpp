@@ -1,5 +1,7 @@
 #include "StartupFixture.h"
 
+#include "ErrorOf.h"
+#include "SpecialEnvUtils.h"
 #include "TApplicationSettings.h"
 #include "TApplicationTexts.h"
 #include "TDACDatabase.h"
@@ -7,6 +9,8 @@
 #include "THeadlessRun.h"
 #include "TInstanceMarker.h"
 #include "TKORAInterface.h"
+
+#include <unistd.h>
 
 namespace {
 const QString kTitle = QStringLiteral("FOCUS_KAVELO_6.6.4");
@@ -103,4 +107,29 @@ TEST_F(StartupTest, RunningProgramRefusesASecondStartAndKeepsItsDatabase)
     EXPECT_EQ(EndProbe(*first), 0);
     EXPECT_EQ(first->readAllStandardOutput().trimmed(), "Shut down cleanly.");
     EXPECT_FALSE(QFileInfo::exists(TFileLock::LockFileName(DatabasePath())));
+}
+
+// A second program finds the first whatever session or temporary folder it was started with.
+TEST_F(StartupTest, TheMarkerFolderIsTheSameWhateverTheSessionOrTemporaryFolder)
+{
+    const QString folder = TInstanceMarker::DefaultFolder();
+    EXPECT_EQ(folder, QStringLiteral("/tmp/kavelo-%1").arg(::getuid()));
+    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+        TScopedEnvVariable other(QString::fromLatin1(name), FDir.path());
+        EXPECT_EQ(TInstanceMarker::DefaultFolder(), folder) << name;
+    }
+    TScopedEnvVariable none(QStringLiteral("XDG_RUNTIME_DIR"), QString());
+    EXPECT_EQ(TInstanceMarker::DefaultFolder(), folder);
+}
+
+TEST_F(StartupTest, AMarkerFolderOfAnotherUserIsNotUsed)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+    const QString folder = FDir.filePath(QStringLiteral("foreign"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+    TInstanceMarker marker(kTitle, folder);
+    EXPECT_EQ(ErrorOf([&] { marker.Acquire(); }),
+              QStringLiteral("The folder \"%1\" of the instance markers is not a folder of this user").arg(folder).toStdString());
+    EXPECT_FALSE(marker.Held());
 }

@@ -189,3 +189,29 @@ TEST_F(FileLockTest, AFolderThatIsNotWritableIsSaidSoNotCalledLocked)
     EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
     ::chmod(QFile::encodeName(folder).constData(), 0755);
 }
+
+TEST_F(FileLockTest, AnotherPathToTheSameFileIsRefusedHereAndInAnotherProcess)
+{
+    const QString db = Path("data.fdb");
+    WriteBytes("data.fdb", "database");
+    const QString hardLink = Path("hard.fdb");
+    const QString softLink = Path("soft.fdb");
+    ASSERT_EQ(::link(QFile::encodeName(db).constData(), QFile::encodeName(hardLink).constData()), 0);
+    ASSERT_TRUE(QFile::link(db, softLink));
+    Locks().TryLock(db);
+    const QString cause = QStringLiteral("(SystemText=\"the same file is in use under another path\")");
+    for (const QString& other : {hardLink, softLink}) {
+        EXPECT_EQ(ErrorOf([&] { Locks().TryLock(other); }),
+                  QStringLiteral("File \"%1\" is currently locked. %2").arg(other, cause).toStdString());
+        EXPECT_FALSE(QFile::exists(other + ".lck")) << "the refusal leaves no lock file";
+        const auto [text, code] = TryFromOtherProcess(other, QStringLiteral("The database file is busy."));
+        EXPECT_EQ(code, 1) << text;
+        EXPECT_EQ(text, QStringLiteral("The database file is busy. (locked file=\"%1\", %2").arg(other, cause.mid(1)).toStdString());
+    }
+    // free again once released
+    Locks().ReleaseLock(db);
+    const auto [text, code] = TryFromOtherProcess(hardLink, QString());
+    EXPECT_EQ(code, 0) << text;
+    EXPECT_EQ(text, "LOCKED");
+    EXPECT_EQ(ReadBytes("data.fdb").toStdString(), "database");
+}

@@ -284,20 +284,36 @@ TEST_F(DriverTest, ReadingPastTheEndStaysAtTheEnd)
     EXPECT_THROW(q->Value(0), EDatabaseError);
 }
 
+TEST(FirebirdLockFolder, IsTheSameWhateverTheSessionOrTemporaryFolder)
+{
+    QTemporaryDir tmp;
+    const QString folder = TFirebirdClientScope::LockFolder();
+    EXPECT_EQ(folder, QStringLiteral("/tmp/kavelo-firebird-%1").arg(::getuid()));
+    {
+        TScopedEnvVariable noSession(QStringLiteral("XDG_RUNTIME_DIR"), QString());
+        TScopedEnvVariable temp(QStringLiteral("TMPDIR"), tmp.path());
+        EXPECT_EQ(TFirebirdClientScope::LockFolder(), folder);
+    }
+    TScopedEnvVariable session(QStringLiteral("XDG_RUNTIME_DIR"), tmp.path());
+    EXPECT_EQ(TFirebirdClientScope::LockFolder(), folder);
+    TFirebirdClientScope scope(TestClientDir());
+    EXPECT_EQ(qEnvironmentVariable("FIREBIRD_LOCK"), folder);
+}
+
 TEST(FirebirdLockFolder, IsTheUsersOwnAndOnlyTheirs)
 {
     QTemporaryDir tmp;
-    TScopedEnvVariable noSession(QStringLiteral("XDG_RUNTIME_DIR"), QString());
-    TScopedEnvVariable temp(QStringLiteral("TMPDIR"), tmp.path());
     const QString folder = tmp.path() + QStringLiteral("/kavelo-firebird-%1").arg(::getuid());
     const QByteArray path = QFile::encodeName(folder);
-    EXPECT_EQ(TFirebirdClientScope::LockFolder(), folder);
     const auto mode = [&] {
         struct stat info {};
         EXPECT_EQ(::lstat(path.constData(), &info), 0);
         return info.st_mode & 07777;
     };
-    const auto open = [] { TFirebirdClientScope scope(TestClientDir()); EXPECT_EQ(qEnvironmentVariable("FIREBIRD_LOCK"), TFirebirdClientScope::LockFolder()); };
+    const auto open = [&folder] {
+        TFirebirdClientScope scope(TestClientDir(), folder);
+        EXPECT_EQ(qEnvironmentVariable("FIREBIRD_LOCK"), folder);
+    };
     open();
     EXPECT_EQ(mode(), 0700u);
     // one left open to everyone is closed again
@@ -312,9 +328,4 @@ TEST(FirebirdLockFolder, IsTheUsersOwnAndOnlyTheirs)
     ASSERT_EQ(::rmdir(path.constData()), 0);
     ASSERT_EQ(::symlink(QFile::encodeName(tmp.path()).constData(), path.constData()), 0);
     EXPECT_EQ(ErrorOf(open), Format("The lock folder \"%s\" of the database engine is not a folder of this user", {folder}).toStdString());
-    // the session's own runtime folder when there is one
-    const QString session = tmp.path() + QStringLiteral("/session");
-    ASSERT_TRUE(QDir().mkpath(session));
-    TScopedEnvVariable runtime(QStringLiteral("XDG_RUNTIME_DIR"), session);
-    EXPECT_EQ(TFirebirdClientScope::LockFolder(), session + QStringLiteral("/kavelo-firebird"));
 }

@@ -282,3 +282,32 @@ TEST(SlurmArray, ArrayIndexesOfSqueueFields)
     EXPECT_EQ(TSlurmArray::ArrayIndexes("[8,10-11%2]"), (QList<int>{8, 10, 11}));
     EXPECT_EQ(TSlurmArray::ArrayIndexes("N/A"), QList<int>{});
 }
+
+TEST_F(SlurmCalculationTest, APendingTaskCancelledOnTheClusterEndsInErrorNamingTheCancel)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    TScopedEnvVariable quick(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("10"));
+    TScopedEnvVariable slow(QStringLiteral("KAVELO_FAKE_MS_1"), QStringLiteral("3000"));
+    TCalculation calculation(kProject);
+    // one task at a time: while run 1 works, the tasks of runs 2 and 3 wait, and someone cancels the last
+    QString job;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!job.isEmpty() || !QFileInfo::exists(RunFile(1, "times"))) return;
+        job = OurArray();
+        Slurm(QStringLiteral("scancel"), {job + QStringLiteral("_2")});
+    });
+    watch.start(50);
+    TCalculationOptions options = OnCluster();
+    options.Slurm.MaxTasks = 1;
+    FDialogs.Expect("information", "Finished all 3 runs.");
+    const TCalculationResult result = calculation.Run({1, 2, 3}, options);
+    watch.stop();
+
+    ASSERT_FALSE(job.isEmpty());
+    EXPECT_EQ(result.Statuses, (QMap<int, QString>{{1, "Available"}, {2, "Available"}, {3, "Error"}}));
+    const QString error = QString::fromLatin1(ReadText(RunFile(3, "err")));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Run 3: Slurm job %1, task 2 ended in state CANCELLED").arg(job))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("UNKNOWN"))) << error.toStdString();
+}

@@ -1,5 +1,7 @@
 #include "WriterFixture.h"
 
+#include "TTableSupport.h"
+
 using ::testing::HasSubstr;
 using namespace writertest;
 
@@ -309,3 +311,29 @@ TEST_F(WriterTest, OutputOptionDecidesTheSixCSVFlags)
 }
 
 }  // namespace
+
+// A name may not start with a keyword of the input file (it is refused at
+// save): every keyword the writer puts on a line of a value is known as one.
+TEST(InputFileKeywords, EveryKeywordOfTheWrittenFilesIsKnownToTheNameRule)
+{
+    const QStringList files = QDir(QStringLiteral(KAVELO_GOLDEN_DIR)).entryList({QStringLiteral("*.txw")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    int keywords = 0;
+    for (const QString& name : files) {
+        bool inTable = false;
+        for (const QString& raw : QString::fromLatin1(ReadText(QStringLiteral(KAVELO_GOLDEN_DIR "/") + name)).split(QLatin1Char('\n'))) {
+            const QString line = raw.trimmed();
+            if (line.isEmpty() || line.startsWith(QLatin1Char('*'))) continue;
+            const QStringList words = line.section(QLatin1Char('!'), 0, 0).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (words.isEmpty()) continue;
+            if (words.first().compare(QStringLiteral("table"), Qt::CaseInsensitive) == 0) inTable = true;
+            if (words.first().compare(QStringLiteral("end_table"), Qt::CaseInsensitive) == 0) inTable = false;
+            if (inTable || words.size() < 2 || !line.contains(QLatin1Char('!'))) continue;
+            // the keyword follows the value, its unit follows the keyword
+            const QString keyword = words.last().startsWith(QLatin1Char('(')) ? words.at(words.size() - 2) : words.last();
+            EXPECT_TRUE(IsInputFileKeyword(keyword)) << name.toStdString() << ": " << line.toStdString();
+            ++keywords;
+        }
+    }
+    EXPECT_GT(keywords, 100);
+}

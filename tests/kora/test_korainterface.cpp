@@ -111,7 +111,7 @@ TEST_P(KoraVersionTest, AcceptsOrRefusesByTheFifthWord)
     if (*c.Refusal) {
         EXPECT_EQ(message, c.Refusal);
         EXPECT_FALSE(TKORAInterface::Created());
-        EXPECT_FALSE(UserHasPath()) << "a refused library is forgotten";
+        EXPECT_EQ(TRegistryKey(TRegistryRoot::CurrentUser, kKoraKey).ReadString("kora_dll"), library) << "a refused library stays registered";
         return;
     }
     ASSERT_EQ(message, "no error");
@@ -152,15 +152,18 @@ TEST_F(KoraTest, ALibraryOfThe33GenerationIsAnsweredLocallyWhereItLacksFeatures)
               "TKORAInterface.GetGUIDBySubstanceCode : Could not find substance with code=NoSuchCode");
 }
 
-TEST_F(KoraTest, ALibraryMissingAnExportIsRefusedAndForgotten)
+TEST_F(KoraTest, ALibraryMissingAnExportIsRefusedNamedAndStaysRegistered)
 {
-    SetPath(TRegistryRoot::CurrentUser, Install(KORA_STANDIN_INCOMPLETE));
+    const QString library = Install(KORA_STANDIN_INCOMPLETE);
+    SetPath(TRegistryRoot::CurrentUser, library);
     EXPECT_EQ(ErrorOf([] { TKORAInterface::CreateSingleton("."); }),
-              "TKORAInterface.Create : Failure locating the address of procedure / function ShowSubstanceErrorMessages, "
-              "this is not a valid KORA dll file");
+              ("TKORAInterface.Create : Failure locating the address of procedure / function ShowSubstanceErrorMessages, "
+               "this is not a valid KORA dll file: \"" +
+               library + "\"")
+                  .toStdString());
     EXPECT_FALSE(TKORAInterface::Created());
     EXPECT_FALSE(TKORARegistry::Created());
-    EXPECT_FALSE(UserHasPath());
+    EXPECT_EQ(TRegistryKey(TRegistryRoot::CurrentUser, kKoraKey).ReadString("kora_dll"), library);
 }
 
 TEST_F(KoraTest, AStaleUserPathIsRemovedWhenTheMachinePathIsValid)
@@ -207,21 +210,52 @@ TEST_F(KoraTest, WithoutAValidPathTheUserLocatesTheLibrary)
     EXPECT_EQ(TRegistryKey(TRegistryRoot::CurrentUser, kKoraKey).ReadString("kora_dll"), library);
 }
 
-TEST_F(KoraTest, ACancelledOrUnloadableChoiceStopsTheCreation)
+TEST_F(KoraTest, ACancelledOrUnloadableChoiceStopsTheCreationNamesTheFileAndKeepsTheRegistration)
 {
     FDialogs.Expect("warning", "Cannot find the dll file for KORA").Expect("open file", "", std::nullopt);
-    EXPECT_EQ(ErrorOf([] { TKORAInterface::CreateSingleton("."); }), "TKORAInterface.Create : Error locating the KORA dll path");
-    EXPECT_FALSE(UserHasPath());
+    EXPECT_EQ(ErrorOf([] { TKORAInterface::CreateSingleton("."); }),
+              "TKORAInterface.Create : Error locating the KORA dll path: no library is registered");
+    EXPECT_FALSE(UserHasPath()) << "a cancelled choice registers nothing";
+
+    // a registered library that is gone for a while stays registered
+    const QString moved = FDir.filePath("moved/libkora.so");
+    SetPath(TRegistryRoot::CurrentUser, moved);
+    FDialogs.Expect("warning", "Cannot find the dll file for KORA").Expect("open file", "", std::nullopt);
+    EXPECT_EQ(ErrorOf([] { TKORAInterface::CreateSingleton("."); }),
+              ("TKORAInterface.Create : Error locating the KORA dll path: the registered library \"" + moved + "\" does not exist")
+                  .toStdString());
+    EXPECT_EQ(TRegistryKey(TRegistryRoot::CurrentUser, kKoraKey).ReadString("kora_dll"), moved);
 
     QFile notALibrary(FDir.filePath("notes.txt"));
     ASSERT_TRUE(notALibrary.open(QIODevice::WriteOnly));
     notALibrary.write("not a library");
     notALibrary.close();
     SetPath(TRegistryRoot::CurrentUser, notALibrary.fileName());
-    EXPECT_EQ(ErrorOf([] { TKORAInterface::CreateSingleton("."); }),
-              "TKORAInterface.Create : Error locating the KORA dll path (DLLHandle=0)");
-    EXPECT_FALSE(UserHasPath());
+    const QString error = QString::fromStdString(ErrorOf([] { TKORAInterface::CreateSingleton("."); }));
+    EXPECT_TRUE(error.startsWith("TKORAInterface.Create : Error locating the KORA dll path (DLLHandle=0): the library \"" +
+                                 notALibrary.fileName() + "\" cannot be loaded: "))
+        << error.toStdString();
+    EXPECT_EQ(TRegistryKey(TRegistryRoot::CurrentUser, kKoraKey).ReadString("kora_dll"), notALibrary.fileName());
     EXPECT_FALSE(TKORAInterface::Created());
+}
+
+TEST_F(KoraTest, ALocatedLibraryThatFailsIsNotRegistered)
+{
+    const QString incomplete = Install(KORA_STANDIN_INCOMPLETE);
+    const QString moved = FDir.filePath("moved/libkora.so");
+    SetPath(TRegistryRoot::CurrentUser, moved);
+    FDialogs.Expect("warning", "Cannot find the dll file for KORA").Expect("open file", "", incomplete);
+    EXPECT_NE(ErrorOf([] { TKORAInterface::CreateSingleton("."); }).find("this is not a valid KORA dll file"), std::string::npos);
+    EXPECT_EQ(TRegistryKey(TRegistryRoot::CurrentUser, kKoraKey).ReadString("kora_dll"), moved);
+}
+
+TEST_F(KoraTest, AMachineLibraryThatFailsLeavesTheUserValue)
+{
+    SetPath(TRegistryRoot::LocalMachine, Install(KORA_STANDIN_INCOMPLETE, "machine"));
+    const QString user = Install(KORA_STANDIN, "user");
+    SetPath(TRegistryRoot::CurrentUser, user);
+    EXPECT_NE(ErrorOf([] { TKORAInterface::CreateSingleton("."); }).find("this is not a valid KORA dll file"), std::string::npos);
+    EXPECT_EQ(TRegistryKey(TRegistryRoot::CurrentUser, kKoraKey).ReadString("kora_dll"), user);
 }
 
 TEST_F(KoraTest, CreateRunsInTheLibraryFolderAndRestoresTheCurrentFolder)
@@ -233,7 +267,7 @@ TEST_F(KoraTest, CreateRunsInTheLibraryFolderAndRestoresTheCurrentFolder)
     EXPECT_EQ(Calls("Create"), 1);
 }
 
-TEST_F(KoraTest, AnUnreadableStoreStopsTheCreationWithTheLibrarysError)
+TEST_F(KoraTest, AnUnreadableStoreStopsTheCreationWithTheLibrarysErrorAndKeepsTheRegistration)
 {
     FLibrary = Install(KORA_STANDIN);
     QFile store(QFileInfo(FLibrary).absolutePath() + "/kora_store.json");
@@ -247,7 +281,8 @@ TEST_F(KoraTest, AnUnreadableStoreStopsTheCreationWithTheLibrarysError)
         << message;
     EXPECT_FALSE(TKORAInterface::Created());
     EXPECT_EQ(FDialogs.Log, QStringList{"error: " + QString::fromStdString(message)});
-    EXPECT_FALSE(UserHasPath());
+    // the store can be mended: the library stays registered
+    EXPECT_EQ(TRegistryKey(TRegistryRoot::CurrentUser, kKoraKey).ReadString("kora_dll"), FLibrary);
 }
 
 TEST_F(KoraTest, AStoreThatContradictsItselfIsRefusedWithItsReason)

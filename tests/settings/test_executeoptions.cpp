@@ -115,6 +115,15 @@ TEST(SlurmOptions, OptionsTheArrayCannotTakeAreNamed)
         {{"--array=0-3"}, 10, "The sbatch option \"--array=0-3\" is set by the calculation itself"},
         {{"-o/tmp/x"}, 10, "The sbatch option \"-o/tmp/x\" is set by the calculation itself"},
         {{"--output-file-like=1"}, 10, ""},
+        // sbatch takes a long option's unique abbreviation for the option
+        {{"--test-o"}, 10, "The sbatch option \"--test-o\" stands for --test-only, which the calculation sets itself"},
+        {{"--arr=0-3"}, 10, "The sbatch option \"--arr=0-3\" stands for --array, which the calculation sets itself"},
+        {{"--out=/tmp/x"}, 10, "The sbatch option \"--out=/tmp/x\" stands for --output, which the calculation sets itself"},
+        {{"--parsable"}, 10, "The sbatch option \"--parsable\" is set by the calculation itself"},
+        {{"--partition=short", "--time=1"}, 10, ""},
+        {{"--hold"}, 10, "The sbatch option \"--hold\" (--hold) would hold the job array so that its runs never start"},
+        {{"--ho"}, 10, "The sbatch option \"--ho\" (--hold) would hold the job array"},
+        {{"-H"}, 10, "The sbatch option \"-H\" (-H) would hold the job array"},
         {{}, 0, "The most tasks at once must be 1 or more, not 0."},
     };
     for (const Case& c : cases) {

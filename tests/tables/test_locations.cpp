@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <cstring>
+
 using Locations = TableTest;
 
 TEST(GeneratedDefinitions, ColumnNamesWithAndWithoutTable)
@@ -103,6 +105,49 @@ TEST_F(Locations, ValidationInOrderAndStoredCaseInsensitivelyUnique)
               "The Location with CAPTION=\"MINE\" cannot be saved because\rsuch a Location is already in the database.");
     EXPECT_FALSE(second->Validate(false));
     locations.CancelChanges();
+}
+
+// The name goes into the model's input file as a value: what that file would
+// read as a comment or a table is refused when the name is saved.
+TEST_F(Locations, ANameTheInputFileCannotCarryIsRefusedAtSave)
+{
+    struct Case {
+        const char* Name;
+        const char* Message;  // empty: saved
+    };
+    const Case cases[] = {
+        {"D1 ! wet", "Location name cannot hold \"!\": the model's input file reads the rest of its line as a comment"},
+        {"*D1", "Location name cannot start with \"*\": the model's input file reads its line as a comment"},
+        {" table D1", "Location name cannot start with the word \"table\": the model's input file reads it as the start or end of a table"},
+        {"END_TABLE", "Location name cannot start with the word \"END_TABLE\": the model's input file reads it"},
+        {"Location A", "Location name cannot start with \"Location\", a keyword of the model's input file"},
+        {"timend 1990", "Location name cannot start with \"timend\", a keyword of the model's input file"},
+        {"MolMas_D1", "Location name cannot start with \"MolMas_D1\", a keyword of the model's input file"},
+        {"D1 TimEnd", ""},
+        {"D1 table*", ""},
+        {"D1-wet (new)", ""},
+    };
+    TdcLOCATIONS locations(FDB.get());
+    locations.Open(omEmpty);
+    for (const Case& c : cases) {
+        TdciLOCATIONS* row = locations.Item(locations.Insert());
+        row->SetCAPTION(QString::fromLatin1(c.Name));
+        row->SetMETEOFILENAME(MeteoFile());
+        if (*c.Message) {
+            EXPECT_EQ(ErrorOf([&] { row->Save(); }).substr(0, std::strlen(c.Message)), c.Message) << c.Name;
+        } else {
+            EXPECT_TRUE(row->Save()) << c.Name;
+        }
+        locations.CancelChanges();
+    }
+    // a name stored before the rule still takes other changes
+    FDB->ExecuteDirect("UPDATE LOCATIONS SET CAPTION='Old ! name' WHERE CAPTION='D1 table*'");
+    TdcLOCATIONS stored(FDB.get());
+    stored.SetFilter("CAPTION='Old ! name'", {});
+    stored.Open(omReplace);
+    ASSERT_EQ(stored.Count(), 1);
+    stored.Item(0)->SetSEEPAGE(0.001);
+    EXPECT_TRUE(stored.Item(0)->Save());
 }
 
 TEST_F(Locations, TextAsLongAsItsColumnPassesOneMoreFails)

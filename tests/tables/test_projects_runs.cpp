@@ -498,3 +498,25 @@ TEST_F(ProjectsRuns, ANewProjectLiesInTheProjectsFolderSetAtStartUpUntilTheEnvir
     EXPECT_EQ(Fetch("PATH", "PROJECTS", QString("PROJECTID=%1").arg(beside)).toString(), "/drive/PelkaProjects");
     TTableEnvironment::ResetDriveRoot();
 }
+
+// Older versions and other programs stored such characters: the row still
+// takes other changes, only a new value is held to the rule.
+TEST_F(ProjectsRuns, ARowStoredWithAControlCharacterTakesOtherChangesButNoNewOne)
+{
+    const qint64 id = NewProject("Stored");
+    FDB->ExecuteDirect(QStringLiteral("UPDATE PROJECTS SET CAPTION = 'Old' || ASCII_CHAR(9) || 'name', "
+                                      "DESCRIPTION = 'a' || ASCII_CHAR(10) || 'b' WHERE PROJECTID = %1")
+                           .arg(id));
+    TdcPROJECTS projects(FDB.get());
+    projects.SetFilter("PROJECTID=%d", {id});
+    projects.Open(omReplace);
+    TdciPROJECTS& p = *projects.Item(0);
+    p.SetCOMMENT(QStringLiteral("checked again"));
+    p.Save();
+    EXPECT_EQ(Fetch("COMMENT", "PROJECTS", QStringLiteral("PROJECTID=%1").arg(id)).toString(), "checked again");
+    EXPECT_EQ(Fetch("CAPTION", "PROJECTS", QStringLiteral("PROJECTID=%1").arg(id)).toString(), "Old\tname");
+    p.SetCAPTION(QStringLiteral("New\tname"));
+    EXPECT_EQ(ErrorOf([&] { p.Save(); }), "CAPTION cannot hold the control character U+0009");
+    projects.CancelChanges();
+    EXPECT_EQ(Fetch("CAPTION", "PROJECTS", QStringLiteral("PROJECTID=%1").arg(id)).toString(), "Old\tname");
+}

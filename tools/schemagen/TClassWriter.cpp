@@ -595,9 +595,12 @@ QString TClassWriter::Source(const TSchemaTable& t) const
     for (const TSchemaColumn* c : ValueColumns(t))
         if (c->Kind == TColumnKind::Text)
             s += QStringLiteral("    CheckTextWidth(\"%1\", F%2New, Owner()->%2Width());\n").arg(c->Name, c->PropertyName());
+    // only what changes: a row stored before a character was refused (or by
+    // another program) still takes its status and its other changes
     for (const TSchemaColumn* c : ValueColumns(t))
         if (c->IsText())
-            s += QStringLiteral("    CheckTextCharacters(\"%1\", F%2New, %3);\n").arg(c->Name, c->PropertyName(), c->Lines ? "true" : "false");
+            s += QStringLiteral("    if (F%2New != F%2Old) CheckTextCharacters(\"%1\", F%2New, %3);\n")
+                     .arg(c->Name, c->PropertyName(), c->Lines ? "true" : "false");
     if (t.HasRule(QStringLiteral("validate"))) s += QStringLiteral("    ValidateRules();\n");
     if (!t.UniqueColumns.isEmpty()) s += QStringLiteral("    CheckUniqueKey();\n");
     s += QStringLiteral("}\n");

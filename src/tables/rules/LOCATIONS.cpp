@@ -9,6 +9,7 @@ void TdciLOCATIONS::ValidateRules()
     Refuse(FCAPTIONNew.trimmed().isEmpty(), "Location name cannot be empty");
     // not set is allowed: the input file does not carry it
     if (!IsNullDouble(FLATITUDENew)) CheckRange(FLATITUDENew, -90.0, 90.0, "Latitude out of range [-90 .. 90]");
+    CheckInputFileName("Location name", FCAPTIONOld, FCAPTIONNew);
     CheckRange(FSEEPAGENew, 0.0, 0.01, "Seepage out of range [0 .. 0.01]");
     CheckRange(FSEEPAGECONCNew, 0.0, 1000.0, "Seepage concentration out of range [0 .. 1000]");
     const QString file = METEOFILENAME();

@@ -4,6 +4,7 @@
 void TdciSEDIMENT::ValidateRules()
 {
     Refuse(FCAPTIONNew.trimmed().isEmpty(), "Name cannot be empty");
+    CheckInputFileName("Name", FCAPTIONOld, FCAPTIONNew);
     Refuse(FDESCRIPTIONNew.trimmed().isEmpty(), "Description cannot be empty");
     Refuse(FOPTSEDPROPERTIESNew == NullInteger, "Please select an Sediment property");
 }

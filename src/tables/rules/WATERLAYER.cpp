@@ -11,6 +11,7 @@ constexpr int HydrologyConstant = 3;
 void TdciWATERLAYER::ValidateRules()
 {
     Refuse(FCAPTIONNew.trimmed().isEmpty(), "Name cannot be empty");
+    CheckInputFileName("Name", FCAPTIONOld, FCAPTIONNew);
     if (FHYDROLOGYTYPEIDNew == HydrologyConstant) {
         CheckRange(FHTCONSTFLOWVELOCITYNew, -100000.0, 100000.0, "Flow velocity out of range [-1.00E05 .. 1.00E05]");
         CheckRange(FHTCONSTWATERHEIGHTNew, 0.001, 10.0, "Water depth out of range [0.001 .. 10]");

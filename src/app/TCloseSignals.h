@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
+
+class QSocketNotifier;
+
+// SIGTERM, SIGINT and SIGHUP of the windowed program: the handler only writes
+// to a pipe, the event loop reads it and calls the handler given to OnSignal
+// on the main thread, which closes the program as a close request would. One
+// object at a time; it gives the previous handlers back when destroyed.
+class TCloseSignals {
+public:
+    TCloseSignals();
+    ~TCloseSignals();
+    TCloseSignals(const TCloseSignals&) = delete;
+    TCloseSignals& operator=(const TCloseSignals&) = delete;
+
+    // The embedded database client installs handlers of its own when it
+    // attaches, which shut its engine down and leave the program on a dead
+    // connection: this takes the signals back.
+    static void Install();
+    // A signal came since the object was made.
+    static bool Signalled();
+    // Called on the main thread for each signal; at once when one came before.
+    void OnSignal(std::function<void()> aHandler);
+
+private:
+    std::unique_ptr<QSocketNotifier> FNotifier;
+    std::function<void()> FOnSignal;
+};
+
+// Holds SIGTERM, SIGINT and SIGHUP back on this thread, and on the threads it
+// starts meanwhile, for its lifetime: the database client takes these signals
+// over while it attaches and shuts its engine down on one. A signal that came
+// meanwhile is delivered when the object ends, to the handlers installed by then.
+class TBlockedStopSignals {
+public:
+    TBlockedStopSignals();
+    ~TBlockedStopSignals();
+    TBlockedStopSignals(const TBlockedStopSignals&) = delete;
+    TBlockedStopSignals& operator=(const TBlockedStopSignals&) = delete;
+
+private:
+#ifdef Q_OS_UNIX
+    sigset_t FOld;
+#endif
+};

@@ -455,7 +455,12 @@ void TEditorWindow::keyPressEvent(QKeyEvent* aEvent)
         if (actCancel->isEnabled()) actCancel->trigger();
         return;
     }
-    if (EscapeCloses()) reject();
+    // an editor inside another window leaves the rest to that window
+    if (isWindow()) {
+        if (EscapeCloses()) reject();
+    } else {
+        aEvent->ignore();
+    }
 }
 
 void TEditorWindow::ShowUnsavedMessage()

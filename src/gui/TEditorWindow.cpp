@@ -6,12 +6,14 @@
 #include "ui_TEditorWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -27,6 +29,16 @@ QString NumberText(const QVariant& aValue)
     if (!aValue.isValid()) return QString();
     if (aValue.typeId() == QMetaType::Double) return FloatToStrGeneral(aValue.toDouble());
     return aValue.toString();
+}
+
+bool WindowWasLeftForAnother(QWidget* aWindow)
+{
+    if (!aWindow->isVisible() || aWindow->isActiveWindow()) return false;
+    if (QApplication::activePopupWidget()) return false;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != aWindow) return false;
+    for (QWidget* w = QApplication::activeWindow(); w; w = w->parentWidget())
+        if (w == aWindow) return false;
+    return true;
 }
 
 TEditorWindow::TEditorWindow(TDACDatabase* aDatabase, const TTexts& aTexts, QWidget* aParent)
@@ -430,9 +442,31 @@ void TEditorWindow::changeEvent(QEvent* aEvent)
     }
 }
 
+void TEditorWindow::keyPressEvent(QKeyEvent* aEvent)
+{
+    if (aEvent->key() != Qt::Key_Escape || aEvent->modifiers() != Qt::NoModifier) {
+        QDialog::keyPressEvent(aEvent);
+        return;
+    }
+    // Escape takes back an edit and does nothing else: closing is never the key
+    // that also throws the user's typing away
+    aEvent->accept();
+    if (HasUnsavedRow() || FConnector->ControlDecodingError()) {
+        if (actCancel->isEnabled()) actCancel->trigger();
+        return;
+    }
+    // an editor inside another window leaves the rest to that window
+    if (isWindow()) {
+        if (EscapeCloses()) reject();
+    } else {
+        aEvent->ignore();
+    }
+}
+
 void TEditorWindow::ShowUnsavedMessage()
 {
     FUnsavedPosted = false;
+    if (!HasUnsavedChanges() || !WindowWasLeftForAnother(this)) return;
     raise();
     activateWindow();
     Dialogs().ShowInformation(FTexts.UnsavedMessage);
@@ -466,15 +500,19 @@ bool TEditorWindow::AskCascade(TDACDatabaseClassItem*, bool& aAsked)
     return true;
 }
 
-bool TEditorWindow::AskDependents(TDACDatabaseClass& aDependents, const QString& aTableName, bool& aAsked)
+bool TEditorWindow::AskDependents(TDACDatabaseClass& aDependents, const QString& aTableName, bool& aAsked, const QString& aNames)
 {
     aDependents.Open(omReplace);
     const int count = aDependents.Count();
     aDependents.Close();
     if (count == 0) return true;
     aAsked = true;
-    return Dialogs().AskOKCancel(
-        QStringLiteral("Deleting this item will also delete %1 item(s) from table %2, do you want to continue ?").arg(count).arg(aTableName));
+    QString question = QStringLiteral("Deleting this item will also delete %1 item(s) from table %2, do you want to continue ?")
+                           .arg(count)
+                           .arg(aTableName);
+    if (!aNames.isEmpty()) question += QStringLiteral("\n\n") + aNames;
+    // what goes cannot be had back: a deliberate OK
+    return Dialogs().Ask(TDialogKind::Confirmation, question, TDialogButtons::OKCancel, TDialogResult::Cancel) == TDialogResult::OK;
 }
 
 int TEditorWindow::CopyRow(int aCollectionIndex)
@@ -495,7 +533,7 @@ void TEditorWindow::DeleteSelected()
     if (!item) return;
     bool asked = false;
     if (!AskCascade(item, asked)) return;
-    FConnector->DeleteSelectedRow(!asked);
+    if (FConnector->DeleteSelectedRow(!asked)) RowDeleted();
 }
 
 void TEditorWindow::CopySelected()

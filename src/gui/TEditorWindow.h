@@ -122,7 +122,10 @@ protected:
     virtual bool AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked);
     // The cascade question about the rows of aDependents (a detail list, opened
     // here) when there are any: false on Cancel. Sets aAsked when it asked.
-    static bool AskDependents(TDACDatabaseClass& aDependents, const QString& aTableName, bool& aAsked);
+    // aNames, when given, tells below the question what goes.
+    static bool AskDependents(TDACDatabaseClass& aDependents, const QString& aTableName, bool& aAsked, const QString& aNames = {});
+    // After the selected row was deleted.
+    virtual void RowDeleted() {}
     // Copies the row at aCollectionIndex into the collection; answers the copy's index.
     virtual int CopyRow(int aCollectionIndex);
     // CopyRow by the table's own CopyItem (its copy rules).
@@ -149,8 +152,12 @@ protected:
     // What makes leaving the window show its unsaved-changes message.
     virtual bool HasUnsavedChanges() const;
 
+    // Whether Escape closes the window when nothing is left unsaved.
+    virtual bool EscapeCloses() const { return true; }
+
     void showEvent(QShowEvent* aEvent) override;
     void changeEvent(QEvent* aEvent) override;
+    void keyPressEvent(QKeyEvent* aEvent) override;
 
     // Runs an action; an error is shown to the user.
     void Guarded(const std::function<void()>& aAction);
@@ -208,6 +215,11 @@ private:
     bool FGridWidensWindow = true;
     bool FUnsavedPosted = false;
 };
+
+// After aWindow lost activation with unsaved changes: whether the user went to
+// another window, rather than to a question, menu or window opened over it
+// (its own, or a modal one on top of it), and has not come back.
+bool WindowWasLeftForAnother(QWidget* aWindow);
 
 // Number text as the windows show it: shortest text with ".", empty for a null.
 QString NumberText(const QVariant& aValue);

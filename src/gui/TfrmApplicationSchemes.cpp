@@ -267,10 +267,17 @@ bool TfrmApplicationSchemes::AskSaveBeforeClose()
 bool TfrmApplicationSchemes::AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked)
 {
     aAsked = false;
+    FCascadedRuns.Clear();
     if (aItem->ItemState() == isInserted) return true;  // nothing refers to it yet
     auto* scheme = static_cast<TdciAPPLICATIONSCHEMES*>(aItem);
-    return AskDependents(*scheme->RUNS(), QStringLiteral("Runs"), aAsked) &&
+    FCascadedRuns.Find(QStringLiteral("r.APPLICATIONSCHEMEID = %1").arg(scheme->ItemID().toLongLong()));
+    return AskDependents(*scheme->RUNS(), QStringLiteral("Runs"), aAsked, FCascadedRuns.Names()) &&
            AskDependents(*scheme->ABSOLUTEAPPLICATIONS(), QStringLiteral("AbsoluteApplications"), aAsked);
+}
+
+void TfrmApplicationSchemes::RowDeleted()
+{
+    FCascadedRuns.RemoveFiles();
 }
 
 int TfrmApplicationSchemes::CopyRow(int aCollectionIndex)

@@ -11,6 +11,7 @@
 // after the warning "Could not locate ItemID=...", an empty one selects the
 // first without it. ItemID() afterwards names the scheme last shown.
 
+#include "TCascadedRuns.h"
 #include "TEditorWindow.h"
 
 class QLabel;
@@ -64,6 +65,7 @@ public:
 
 protected:
     bool AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked) override;
+    void RowDeleted() override;
     int CopyRow(int aCollectionIndex) override;
     void CopySaved(TDACDatabaseClassItem* aSource, TDACDatabaseClassItem* aCopy) override;
     void ControlsShown(TDACDatabaseClassItem* aItem) override;
@@ -76,4 +78,5 @@ private:
     TSchemeApplications* FApplications;
     TdciAPPLICATIONSCHEMES* dciSelectedApplicationScheme = nullptr;  // not owned
     QString FShownScheme;                                            // whose applications are shown
+    TCascadedRuns FCascadedRuns{Database()};
 };

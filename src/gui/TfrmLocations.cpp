@@ -93,8 +93,16 @@ bool TfrmLocations::AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked)
 {
     aAsked = false;
     auto* location = static_cast<TdciLOCATIONS*>(aItem);
+    FCascadedRuns.Clear();
+    if (location->ItemState() == isInserted) return true;
+    FCascadedRuns.Find(QStringLiteral("r.LOCATIONID = %1").arg(location->ItemID().toLongLong()));
     return AskDependents(*location->FOCUSSCENARIOS(), QStringLiteral("FocusScenarios"), aAsked) &&
-           AskDependents(*location->RUNS(), QStringLiteral("Runs"), aAsked);
+           AskDependents(*location->RUNS(), QStringLiteral("Runs"), aAsked, FCascadedRuns.Names());
+}
+
+void TfrmLocations::RowDeleted()
+{
+    FCascadedRuns.RemoveFiles();
 }
 
 int TfrmLocations::CopyRow(int aCollectionIndex)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TCascadedRuns.h"
 #include "TEditorWindow.h"
 
 class QPushButton;
@@ -18,11 +19,13 @@ public:
 
 protected:
     bool AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked) override;
+    void RowDeleted() override;
     int CopyRow(int aCollectionIndex) override;
     bool SaveCopyAtOnce() const override { return false; }
     void ControlsShown(TDACDatabaseClassItem* aItem) override;
 
 private:
+    TCascadedRuns FCascadedRuns{Database()};
     QLineEdit* FMeteoFile;
     QPushButton* FOpenMeteoFile;
 };

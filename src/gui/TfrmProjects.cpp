@@ -8,10 +8,12 @@
 #include "KaveloTables.gen.h"
 #include "TApplicationSettings.h"
 #include "TApplicationTexts.h"
+#include "TCascadedRuns.h"
 #include "TCloseSignals.h"
 #include "TConsoleDialogs.h"
 #include "TDACDatabase.h"
 #include "TDBVersion.h"
+#include "TEditorWindow.h"
 #include "TProcessFormats.h"
 #include "TQtDialogs.h"
 #include "TRunFiles.h"
@@ -346,6 +348,7 @@ void TfrmProjects::changeEvent(QEvent* aEvent)
 void TfrmProjects::InvalidData()
 {
     FInvalidDataPosted = false;
+    if (!FgcProjects || !FgcProjects->ActionStatus().Save || !WindowWasLeftForAnother(this)) return;
     raise();
     activateWindow();
     Dialogs().ShowInformation(QStringLiteral("Changes have not been saved to this item of Projects, save or cancel first."));
@@ -355,10 +358,10 @@ void TfrmProjects::closeEvent(QCloseEvent* aEvent)
 {
     bool mayClose = !FStarted || FForceCloseApplication;
     if (!mayClose) {
+        // as the runs window: the unsaved row first, then the quit, which takes a deliberate Yes
         Guarded([&] {
-            if (Dialogs().Ask(TDialogKind::Confirmation, QStringLiteral("Do you want to close the application ?"), TDialogButtons::YesCancel,
-                              TDialogResult::Yes) == TDialogResult::Yes)
-                mayClose = SaveOrDiscard();
+            mayClose = SaveOrDiscard() && Dialogs().Ask(TDialogKind::Confirmation, QStringLiteral("Do you want to close the application ?"),
+                                                        TDialogButtons::YesNo, TDialogResult::No) == TDialogResult::Yes;
         });
     }
     if (!mayClose) {
@@ -523,14 +526,23 @@ void TfrmProjects::actDeleteProjectsExecute()
     const int runCount = runs->Count();
     runs->Close();
     const bool asked = runCount > 0;
-    if (asked &&
-        !Dialogs().AskOKCancel(Format("Deleting this project will also delete the %d runs (including results of calculations) in this "
-                                      "project, do you want to continue?",
-                                      {runCount})))
-        return;
+    TCascadedRuns going(&Database());
+    if (asked) {
+        going.Find(QStringLiteral("r.PROJECTID = %1").arg(project->PROJECTID()));
+        // what goes cannot be had back: a deliberate OK
+        if (Dialogs().Ask(TDialogKind::Confirmation,
+                          Format("Deleting this project will also delete the %d runs (including results of calculations) in this "
+                                 "project, do you want to continue?",
+                                 {runCount}) +
+                              QStringLiteral("\n\n") + going.Names(),
+                          TDialogButtons::OKCancel, TDialogResult::Cancel) != TDialogResult::OK)
+            return;
+    }
     const QString path = project->PATH();
     const qint64 id = project->PROJECTID();
     if (!FgcProjects->DeleteSelectedRow(!asked)) return;
+    // a folder the project shares with another keeps everything else
+    going.RemoveFiles();
     RemoveProjectFolder(path, id);
 }
 

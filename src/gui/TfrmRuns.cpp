@@ -233,7 +233,8 @@ void TfrmRuns::BuildControls()
     SetEditForm(FUi->formPesticide);
     AddLookup(QStringLiteral("cbxApplicationScheme"), QStringLiteral("Application scheme:"), QStringLiteral("APPLICATIONSCHEMEID"),
               std::make_unique<TdcAPPLICATIONSCHEMES>(db), QStringLiteral("CAPTION"), [this](const QString& aItemID) {
-                  TfrmApplicationSchemes window(Database(), aItemID, this);
+                  // "0" for a run without a scheme: the window then says it could not find it
+                  TfrmApplicationSchemes window(Database(), aItemID.isEmpty() ? QStringLiteral("0") : aItemID, this);
                   window.exec();
               });
     SetEditForm(FUi->formInitialConditions);
@@ -349,6 +350,8 @@ void TfrmRuns::BuildActions()
     actApplicationSchemes = action("actApplicationSchemes", QStringLiteral("&Application Schemes ..."));
     actInitialConditions = action("actInitialConditions", QStringLiteral("&Initial conditions for pesticides ..."));
     actGraphs = action("actGraphs", QStringLiteral("Graphs predef"));
+    // the menu names the command, the tool bar says it short
+    actGraphs->setIconText(QStringLiteral("Graphs"));
     actResults = action("actResults", QStringLiteral("Results"),
                         QStringLiteral("Maxima and time-weighted averages of the runs in one table, to copy or export"));
     actProjects = action("actProjects", QStringLiteral("Projects"), QStringLiteral("Back to the projects"));
@@ -1006,7 +1009,8 @@ void TfrmRuns::OpenApplicationSchemes()
     const QString current = Connector().SelectedItemID();
     {
         TfrmApplicationSchemes window(
-            Database(), run && run->APPLICATIONSCHEMEID() != NullInteger ? QString::number(run->APPLICATIONSCHEMEID()) : QString(), this);
+            Database(),
+            run && run->APPLICATIONSCHEMEID() != NullInteger ? QString::number(run->APPLICATIONSCHEMEID()) : QStringLiteral("0"), this);
         window.exec();
     }
     RefreshOn(current);
@@ -1085,8 +1089,9 @@ void TfrmRuns::done(int aResult)
 {
     if (Calculating()) return;
     if (!AskSaveBeforeClose()) return;
+    // quitting takes a deliberate Yes
     if (!FGotoProjects && Dialogs().Ask(TDialogKind::Confirmation, QStringLiteral("Do you want to close the application ?"),
-                                        TDialogButtons::YesCancel, TDialogResult::Yes) != TDialogResult::Yes)
+                                        TDialogButtons::YesNo, TDialogResult::No) != TDialogResult::Yes)
         return;
     QDialog::done(aResult);
 }

@@ -131,6 +131,8 @@ protected:
     void ControlsShown(TDACDatabaseClassItem* aItem) override;
     void ControlsToObject(TDACDatabaseClassItem* aItem) override;
     bool AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked) override;
+    // the program's main window: leaving it is never one key away
+    bool EscapeCloses() const override { return false; }
     int CopyRow(int aCollectionIndex) override;
     void CopySaved(TDACDatabaseClassItem* aSource, TDACDatabaseClassItem* aCopy) override;
 

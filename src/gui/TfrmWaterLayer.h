@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TCascadedRuns.h"
 #include "TEditorWindow.h"
 
 #include <QTabWidget>
@@ -33,6 +34,7 @@ protected:
     int CopyRow(int aCollectionIndex) override;
     bool SaveCopyAtOnce() const override { return false; }
     bool AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked) override;
+    void RowDeleted() override;
     void showEvent(QShowEvent* aEvent) override;
 
 private:
@@ -49,5 +51,6 @@ private:
     QLineEdit* FCoefficient;   // on "Watercourse"
     QLineEdit* FCoefficient1;  // on "Constant"
     std::optional<QVariant> FAppliedType;  // the hydrology type the tabs show, once set
+    TCascadedRuns FCascadedRuns{Database()};
     bool FFirstActivation = true;
 };

@@ -169,8 +169,12 @@ TEST_F(CFMetaboliteWindow, CloseAcceptsAndCancelRejectsAfterTheSaveQuestion)
     FDialogs.Expect("question", "Save the item of CFMetaboliteUpstreamCatchment ?", "Cancel");
     QTest::mouseClick(window.btnCancel, Qt::LeftButton);
     EXPECT_TRUE(window.isVisible());
-    FDialogs.Expect("question", "Save the item of CFMetaboliteUpstreamCatchment ?", "No");
-    QTest::keyClick(&window, Qt::Key_Escape);
+    // Escape takes the edit back and stays; once nothing is left unsaved it closes
+    FDialogs.Expect("question", "Do you want to cancel the changes to this item of CFMetaboliteUpstreamCatchment?", "Yes");
+    QTest::keyClick(factor, Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.actSave->isEnabled());
+    QTest::keyClick(factor, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.result(), QDialog::Rejected);
     EXPECT_EQ(Count("CFMETABOLITEUPSTREAMCATCHMENT", QStringLiteral("RUNID=%1 AND CORRECTIONFACTOR=0.5").arg(run)), 0);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -127,6 +128,47 @@ TEST_F(EditorWindow, LeavingAWindowWithUnsavedChangesSaysSo)
     FDialogs.Expect("information", "Changes have not been saved to this item of BuildingBlocks, save or cancel first.");
     QCoreApplication::processEvents();
     EXPECT_TRUE(FDialogs.AllShown());
+}
+
+// What the window's own questions and windows do to it: they never bring up the
+// unsaved-changes message over themselves.
+TEST_F(EditorWindow, ItsOwnQuestionsAndWindowsDoNotCountAsLeavingIt)
+{
+    TfrmBuildingBlocks& window = Open<TfrmBuildingBlocks>();
+    window.actInsert->trigger();
+    QTest::keyClicks(window.findChild<QLineEdit*>("edtBuildingBlocksCaption"), "Peat");
+    ASSERT_TRUE(window.actSave->isEnabled());
+    struct Case {
+        const char* Name;
+        std::function<std::unique_ptr<QWidget>()> Make;
+    };
+    const Case cases[] = {
+        {"a message box of its own",
+         [&] { return std::make_unique<QMessageBox>(QMessageBox::Question, "Save", "Save ?", QMessageBox::Yes, &window); }},
+        {"a message box without a parent",
+         [] {
+             auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, "Error", "Failed");
+             box->setWindowModality(Qt::ApplicationModal);
+             return box;
+         }},
+        {"a window opened from it",
+         [&] {
+             auto dialog = std::make_unique<QDialog>(&window);
+             dialog->setModal(true);
+             return dialog;
+         }},
+    };
+    for (const Case& c : cases) {
+        QApplication::setActiveWindow(&window);
+        QCoreApplication::processEvents();
+        std::unique_ptr<QWidget> own = c.Make();
+        own->show();
+        QApplication::setActiveWindow(own.get());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(FDialogs.Log.isEmpty()) << c.Name << ": " << FDialogs.Log.join(" | ").toStdString();
+        own->hide();
+        FDialogs.Log.clear();
+    }
 }
 
 }  // namespace

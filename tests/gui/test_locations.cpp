@@ -1,9 +1,11 @@
 // The locations window on the template database: the standard locations are
 // locked, a user's location is made here with a weather file that exists.
+#include "TRunFiles.h"
 #include "TfrmLocations.h"
 #include "WindowTest.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -137,11 +139,32 @@ INSTANTIATE_TEST_SUITE_P(
                       TMeteoCase{"PathWithoutBlanks", true, "<dir>/D3.MET", nullptr, true}),
     [](const ::testing::TestParamInfo<TMeteoCase>& aInfo) { return std::string(aInfo.param.Name); });
 
-TEST_F(LocationsWindow, DeletingALocationUsedByRunsAndAScenarioAsksBothCascadeQuestionsOnly)
+TEST_F(LocationsWindow, DeletingALocationUsedByRunsAndAScenarioNamesTheRunsDefaultsToCancelAndRemovesTheirFiles)
 {
     const QString own = NewLocation("Wageningen");
-    const qint64 run1 = NewRun("First"), run2 = NewRun("Second");
+    const qint64 run1 = NewRun("First"), run2 = NewRun("Second"), other = NewRun("Elsewhere");
     FDB->ExecuteDirect(QStringLiteral("UPDATE RUNS SET LOCATIONID = %1 WHERE RUNID IN (%2, %3)").arg(own).arg(run1).arg(run2));
+    // the runs in a project with a folder, each with outputs; the run of another location keeps its own
+    const QString path = FFile->FilePath("delft");
+    FDB->ExecuteDirect(
+        QStringLiteral("INSERT INTO PROJECTS (PROJECTID, CAPTION, DESCRIPTION, PATH, CREATIONDATE, MODIFICATIONDATE, COMMENT, "
+                       "LOCKED, FOCUS, EXPORTED, SELECTED, BBCHFORWARD) VALUES (77, 'Delft', '', '%1', '2024-01-01', "
+                       "'2024-01-01', '', 'NO', 'NO', 'NO', 'NO', 'NO')")
+            .arg(path));
+    FDB->ExecuteDirect(QStringLiteral("UPDATE RUNS SET PROJECTID = 77 WHERE RUNID IN (%1, %2, %3)").arg(run1).arg(run2).arg(other));
+    const QString runDir = TRunFiles::RunDirOf(path);
+    ASSERT_TRUE(QDir().mkpath(runDir));
+    for (qint64 run : {run1, run2, other})
+        for (const QString& name : {QStringLiteral("%1.sum"), QStringLiteral("%1.txw"), QStringLiteral("%1_Hydrology.csv")}) {
+            QFile file(runDir + name.arg(run));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+    const QString runsQuestion = QStringLiteral(
+                                     "Deleting this item will also delete 2 item(s) from table Runs, do you want to continue ?\n\n"
+                                     "Run %1 \"First\" of project \"Delft\"\nRun %2 \"Second\" of project \"Delft\" "
+                                     "(confirmation, default Cancel)")
+                                     .arg(run1)
+                                     .arg(run2);
     FDB->ExecuteDirect("INSERT INTO FOCUSSCENARIOS (LOCATIONID, LOCATIONGROUPCODE, CROPID, CROPNR, LATERALENTRYTYPEID, IRRIGATIONUSED) "
                        "SELECT " + own + ", LOCATIONGROUPCODE, CROPID, CROPNR, LATERALENTRYTYPEID, IRRIGATIONUSED FROM FOCUSSCENARIOS "
                        "WHERE LOCATIONID = 1 ROWS 1");
@@ -149,18 +172,23 @@ TEST_F(LocationsWindow, DeletingALocationUsedByRunsAndAScenarioAsksBothCascadeQu
 
     // Cancel at the second question keeps everything
     FDialogs.Expect("question", "Deleting this item will also delete 1 item(s) from table FocusScenarios, do you want to continue ?", "OK");
-    FDialogs.Expect("question", "Deleting this item will also delete 2 item(s) from table Runs, do you want to continue ?", "Cancel");
+    FDialogs.Expect("question", runsQuestion, "Cancel");
     window.actDelete->trigger();
     EXPECT_EQ(Count("LOCATIONS", "LOCATIONID=" + own), 1);
+    EXPECT_EQ(TRunFiles::RunFilesIn(runDir, run1).size(), 3);
     EXPECT_EQ(window.Connector().SelectedItemID(), own);
 
     FDialogs.Expect("question", "Deleting this item will also delete 1 item(s) from table FocusScenarios, do you want to continue ?", "OK");
-    FDialogs.Expect("question", "Deleting this item will also delete 2 item(s) from table Runs, do you want to continue ?", "OK");
+    FDialogs.Expect("question", runsQuestion, "OK");
     // the Delete key of the grid asks the same questions as the button
     QTest::keyClick(window.Grid(), Qt::Key_Delete);
     EXPECT_EQ(Count("LOCATIONS", "LOCATIONID=" + own), 0);
     EXPECT_EQ(Count("RUNS", "LOCATIONID=" + own), 0);
     EXPECT_EQ(Count("FOCUSSCENARIOS", "LOCATIONID=" + own), 0);
+    // their outputs went with them, nothing of another run
+    EXPECT_TRUE(TRunFiles::RunFilesIn(runDir, run1).isEmpty());
+    EXPECT_TRUE(TRunFiles::RunFilesIn(runDir, run2).isEmpty());
+    EXPECT_EQ(TRunFiles::RunFilesIn(runDir, other).size(), 3);
 }
 
 TEST_F(LocationsWindow, AnUnusedLocationGetsTheStandardQuestion)

@@ -353,6 +353,14 @@ TEST_F(ProjectsTest, DeletingAProjectAsksAboutItsRunsOrTheRowAndRemovesItsFolder
     FDialogs.Expect("question", kRunsQuestion, "Cancel");
     Trigger("actDeleteProjects");
     EXPECT_EQ(Count("RUNS", "PROJECTID=3"), 6);
+    // it names each run that would go and takes a deliberate OK
+    const QString asked = FDialogs.Log.last();
+    EXPECT_TRUE(asked.endsWith("(confirmation, default Cancel)")) << asked.toStdString();
+    for (int run : {1, 2, 3, 4, 5, 6})
+        EXPECT_TRUE(asked.contains(QStringLiteral("Run %1 \"%2\" of project \"Example\"")
+                                       .arg(run)
+                                       .arg(Fetch("CAPTION", "RUNS", QStringLiteral("RUNID=%1").arg(run)).toString())))
+            << run << ": " << asked.toStdString();
 
     // answered OK: no second question; the project, its runs and its folder go
     FDialogs.Expect("question", kRunsQuestion + " (including results of calculations) in this project, do you want to continue?", "OK");
@@ -443,21 +451,22 @@ TEST_F(ProjectsTest, TheRunsWindowOfTheProjectIsShownAndItsChoiceIsFollowed)
     EXPECT_EQ(closed.size(), 1);
 }
 
-TEST_F(ProjectsTest, ClosingAsksFirstAndThenForUnsavedChanges)
+TEST_F(ProjectsTest, ClosingAsksAboutUnsavedChangesFirstAndQuitsOnlyOnADeliberateYes)
 {
     TfrmProjects& window = Open();
     QSignalSpy closed(&window, &TfrmProjects::Closed);
-    FDialogs.Expect("question", "Do you want to close the application ?", "Cancel");
+    FDialogs.Expect("question", "Do you want to close the application ? (confirmation, default No)", "No");
     Trigger("actClose");
     EXPECT_TRUE(window.isVisible());
 
+    // the same order as the runs window: the unsaved row, then the quit
     QTest::keyClicks(window.findChild<QLineEdit*>("edtProjectsDescription"), "!");
-    FDialogs.Expect("question", "Do you want to close the application ?", "Yes").Expect("question", "Save the item of Projects ?", "Cancel");
+    FDialogs.Expect("question", "Save the item of Projects ?", "Cancel");
     QTest::mouseClick(window.findChild<QPushButton*>("btnExit"), Qt::LeftButton);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(closed.size(), 0);
 
-    FDialogs.Expect("question", "Do you want to close the application ?", "Yes").Expect("question", "Save the item of Projects ?", "Yes");
+    FDialogs.Expect("question", "Save the item of Projects ?", "Yes").Expect("question", "Do you want to close the application ?", "Yes");
     Trigger("actClose");
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(closed.size(), 1);

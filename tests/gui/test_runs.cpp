@@ -457,7 +457,7 @@ TEST_F(RunsWindowTest, SelectingDeletingOutputsAndTheCloseQuestion)
     EXPECT_EQ(QDir(RunDir()).entryList(QDir::Files), (QStringList{"3.sum"}));
     EXPECT_FALSE(StoredSelected(10));
 
-    FDialogs.Expect("question", "Do you want to close the application ?", QStringLiteral("Cancel"));
+    FDialogs.Expect("question", "Do you want to close the application ? (confirmation, default No)", QStringLiteral("No"));
     W().actExit->trigger();
     EXPECT_TRUE(W().isVisible());
     FDialogs.Expect("question", "Do you want to close the application ?", QStringLiteral("Yes"));
@@ -807,4 +807,57 @@ TEST_F(RunsWindowTest, TheFilesOfTheSelectedRunOpenAsPages)
     W().actReportFile->trigger();
     ASSERT_EQ(viewer.Pages.size(), 4);
     for (const QString& page : viewer.Pages) EXPECT_TRUE(QFileInfo::exists(page)) << page.toStdString();
+}
+
+TEST_F(RunsWindowTest, EscapeTakesBackAnEditAndNeverClosesTheWindow)
+{
+    Open();
+    Select(6);
+    auto* name = W().findChild<QLineEdit*>("edtRunsCaption");
+    const QString stored = name->text();
+    QTest::keyClicks(name, "x");
+    ASSERT_TRUE(W().actSave->isEnabled());
+
+    // No keeps the edit, Yes takes it back; neither closes anything
+    FDialogs.Expect("question", "Do you want to cancel the changes to this item of Runs? (confirmation, default Yes)",
+                    QStringLiteral("No"));
+    QTest::keyClick(name, Qt::Key_Escape);
+    EXPECT_TRUE(W().isVisible());
+    EXPECT_EQ(name->text(), stored + "x");
+    FDialogs.Expect("question", "Do you want to cancel the changes to this item of Runs?", QStringLiteral("Yes"));
+    QTest::keyClick(name, Qt::Key_Escape);
+    EXPECT_TRUE(W().isVisible());
+    EXPECT_EQ(name->text(), stored);
+
+    // with nothing to take back Escape does nothing at all, on the grid or in a field
+    QTest::keyClick(W().Grid(), Qt::Key_Escape);
+    QTest::keyClick(name, Qt::Key_Escape);
+    EXPECT_TRUE(W().isVisible());
+    EXPECT_TRUE(FDialogs.Log.filter("close the application").isEmpty());
+    EXPECT_EQ(W().Connector().SelectedItemID(), "6");
+}
+
+TEST_F(RunsWindowTest, ARunWithoutASchemeOpensTheSchemesWindowOnNoneAndTheToolBarSaysGraphs)
+{
+    DB().ExecuteDirect("UPDATE RUNS SET APPLICATIONSCHEMEID = NULL WHERE RUNID = 6");
+    Open();
+    Select(6);
+    const std::function<void()> opens[] = {
+        [&] { W().actApplicationSchemes->trigger(); },
+        [&] { W().findChild<QToolButton*>("cbxApplicationSchemeLookup")->click(); },
+    };
+    for (const auto& open : opens) {
+        TModalSeen seen;
+        CloseNextModal(seen);
+        FDialogs.Expect("warning", "Could not locate ItemID=\"0\", jumping to first record.");
+        open();
+        EXPECT_EQ(seen.ClassName, "TfrmApplicationSchemes");
+        EXPECT_TRUE(FDialogs.AllShown());
+    }
+
+    auto* toolbar = W().findChild<QToolBar*>("tlbRuns");
+    auto* graphs = qobject_cast<QToolButton*>(toolbar->widgetForAction(W().actGraphs));
+    ASSERT_NE(graphs, nullptr);
+    EXPECT_EQ(graphs->text(), "Graphs");
+    EXPECT_EQ(W().actGraphs->text(), "Graphs predef");
 }

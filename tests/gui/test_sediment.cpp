@@ -194,6 +194,25 @@ TEST_F(SedimentWindow, ClosingAsksAboutAnUnsavedHorizon)
     EXPECT_EQ(Count("SEDIMENTXBUILDINGBLOCK", "SEDIMENTID=" + own + " AND NUMBEROFSEGMENTS=6"), 1);
 }
 
+TEST_F(SedimentWindow, EscapeInTheHorizonsTakesBackTheirEditAndOtherwiseIsTheWindows)
+{
+    const QString own = NewSediment("Clayey", 1);
+    TfrmSediment& window = Open(own);
+    QLineEdit* segments = Edit("edtSedimentxBuildingBlockNumberOfSegments");
+    const QString stored = segments->text();
+    segments->selectAll();
+    QTest::keyClicks(segments, "6");
+    FDialogs.Expect("question", "Do you want to cancel the changes to this item of SedimentxBuildingBlock?", "Yes");
+    QTest::keyClick(segments, Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(Horizons().isVisible());
+    EXPECT_EQ(segments->text(), stored);
+    // nothing left to take back: the window closes as a whole, its horizons never alone
+    QTest::keyClick(Horizons().Grid(), Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(Horizons().isHidden());
+}
+
 TEST_F(SedimentWindow, TheBuildingBlockButtonOpensTheBlocksEditor)
 {
     const QString own = NewSediment("Clayey", 1);

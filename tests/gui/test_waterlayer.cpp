@@ -1,11 +1,14 @@
 // The water layer window: the tabs of the hydrology types and the two
 // dispersion lists over one column. The template's water layers are standard
 // (locked) ones of types 1 and 2.
+#include "TRunFiles.h"
 #include "TfrmLocations.h"
 #include "TfrmWaterLayer.h"
 #include "WindowTest.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -157,6 +160,48 @@ TEST_F(WaterLayerWindow, ACopyStaysUnsavedAndALayerUsedByLocationsAsksAboutThem)
     FDB->ExecuteDirect("UPDATE LOCATIONS SET WATERLAYERID = " + own + " WHERE LOCATIONID = 1");
     window.actDelete->trigger();
     EXPECT_EQ(Count("WATERLAYER", "WATERLAYERID=" + own), 1);
+}
+
+TEST_F(WaterLayerWindow, DeletingALayerNamesTheRunsOfItsLocationsAndRemovesTheirFiles)
+{
+    const QString own = NewWaterLayer("Canal");
+    TdcLOCATIONS locations(FDB.get());
+    locations.Open(omEmpty);
+    TdciLOCATIONS* location = locations.Item(locations.Insert());
+    location->SetCAPTION("Wageningen");
+    location->SetWATERLAYERID(own.toInt());
+    location->SetSEDIMENTID(1);
+    location->SetMETEOFILENAME(MeteoFile());
+    location->Save();
+    const qint64 run = NewRun("Canal run");
+    const QString path = FFile->FilePath("delft");
+    FDB->ExecuteDirect(
+        QStringLiteral("INSERT INTO PROJECTS (PROJECTID, CAPTION, DESCRIPTION, PATH, CREATIONDATE, MODIFICATIONDATE, COMMENT, "
+                       "LOCKED, FOCUS, EXPORTED, SELECTED, BBCHFORWARD) VALUES (77, 'Delft', '', '%1', '2024-01-01', "
+                       "'2024-01-01', '', 'NO', 'NO', 'NO', 'NO', 'NO')")
+            .arg(path));
+    FDB->ExecuteDirect(QStringLiteral("UPDATE RUNS SET PROJECTID = 77, LOCATIONID = %1 WHERE RUNID = %2").arg(location->ItemID()).arg(run));
+    const QString runDir = TRunFiles::RunDirOf(path);
+    ASSERT_TRUE(QDir().mkpath(runDir));
+    QFile output(runDir + QStringLiteral("%1.sum").arg(run));
+    ASSERT_TRUE(output.open(QIODevice::WriteOnly));
+    output.close();
+
+    TfrmWaterLayer& window = Open(own);
+    const QString question = QStringLiteral(
+                                 "Deleting this item will also delete 1 item(s) from table Locations, do you want to continue ?\n\n"
+                                 "With them 1 item(s) from table Runs:\nRun %1 \"Canal run\" of project \"Delft\" "
+                                 "(confirmation, default Cancel)")
+                                 .arg(run);
+    FDialogs.Expect("question", question, "Cancel");
+    window.actDelete->trigger();
+    EXPECT_EQ(Count("RUNS", QStringLiteral("RUNID=%1").arg(run)), 1);
+    EXPECT_TRUE(QFile::exists(output.fileName()));
+    FDialogs.Expect("question", question, "OK");
+    window.actDelete->trigger();
+    EXPECT_EQ(Count("WATERLAYER", "WATERLAYERID=" + own), 0);
+    EXPECT_EQ(Count("RUNS", QStringLiteral("RUNID=%1").arg(run)), 0);
+    EXPECT_FALSE(QFile::exists(output.fileName()));
 }
 
 }  // namespace

@@ -249,6 +249,40 @@ void Shots(TDACDatabase& aDatabase, const QDir& aFolder)
         Shoot(window, aFolder, QStringLiteral("TfrmLocations"));
     }
     {
+        // deleting the location of run 1: its questions, the runs named in the last; Cancel there keeps everything
+        class TShootQuestions : public TNoDialogs {
+        public:
+            explicit TShootQuestions(const QDir& aFolder) : FFolder(aFolder) {}
+            TDialogResult Ask(TDialogKind aKind, const QString& aText, TDialogButtons aButtons, TDialogResult aDefault) override
+            {
+                const std::unique_ptr<QMessageBox> box = QuestionBox(aKind, aText, aButtons, aDefault, nullptr);
+                Shoot(*box, FFolder, QStringLiteral("TfrmLocations-DeleteQuestion-%1").arg(++FCount));
+                return aText.contains(QStringLiteral("table Runs")) ? TDialogResult::Cancel : TDialogResult::OK;
+            }
+
+        private:
+            QDir FFolder;
+            int FCount = 0;
+        } questions(aFolder);
+        TScopedDialogs scope(questions);
+        QVariant location;
+        aDatabase.SingleValueFetch(QStringLiteral("LOCATIONID"), QStringLiteral("RUNS"), location, QStringLiteral("RUNID=1"));
+        // a standard location cannot be deleted: unlocked for the picture only
+        QVariant locked;
+        aDatabase.SingleValueFetch(QStringLiteral("LOCKED"), QStringLiteral("LOCATIONS"), locked,
+                                   QStringLiteral("LOCATIONID=%1").arg(location.toLongLong()));
+        aDatabase.ExecuteDirect(QStringLiteral("UPDATE LOCATIONS SET LOCKED='NO' WHERE LOCATIONID=%1").arg(location.toLongLong()));
+        {
+            TfrmLocations window(&aDatabase);
+            window.SetItemIDToSelect(location.toString());
+            window.show();
+            QApplication::processEvents();
+            window.actDelete->trigger();
+        }
+        aDatabase.ExecuteDirect(QStringLiteral("UPDATE LOCATIONS SET LOCKED='%1' WHERE LOCATIONID=%2")
+                                    .arg(locked.toString(), QString::number(location.toLongLong())));
+    }
+    {
         TfrmSediment window(&aDatabase);
         Shoot(window, aFolder, QStringLiteral("TfrmSediment"));
     }

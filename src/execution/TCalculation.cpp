@@ -7,6 +7,7 @@
 #include "TApplicationSettings.h"
 #include "TCollectionGenerator.h"
 #include "TDACDatabase.h"
+#include "TKORAInterface.h"
 #include "TModel.h"
 #include "TModelList.h"
 #include "TRunChecks.h"
@@ -95,6 +96,17 @@ void TCalculation::StoreStatus(TdciRUNS& aRun, const QString& aStatus)
     aRun.SetRUNRESULTS(aStatus);
     aRun.Save();
     emit RunStatusChanged(static_cast<int>(aRun.RUNID()), aStatus);
+}
+
+void TCalculation::RecordSubstanceChecksum(TdciRUNS& aRun)
+{
+    // the results about to be made belong to the substance as the plug-in has it
+    // now: a stale checksum would call them invalid at the next look
+    if (aRun.SUBSTANCEGUID().isEmpty()) return;
+    const QString checksum = TKORAInterface::GetSubstanceChecksumByGUID(aRun.SUBSTANCEGUID());
+    if (checksum == aRun.SUBSTANCECHECKSUM()) return;
+    aRun.SetSkipIsLockedCheck(true);
+    aRun.SetSUBSTANCECHECKSUM(checksum);
 }
 
 void TCalculation::ApplyFilesStatus(int aRunID, TCalculationResult& aResult)
@@ -244,6 +256,7 @@ TCalculationResult TCalculation::Run(const QList<int>& aRunIDs, const TCalculati
             if (result.BusyRuns.contains(id)) continue;
             TdciRUNS* run = RunRow(id);
             touched << id;
+            if (!problems.contains(id)) RecordSubstanceChecksum(*run);
             StoreStatus(*run, QStringLiteral("Preparing"));
             if (problems.contains(id)) {
                 TRunChecks::WriteRunError(id, problems.value(id));

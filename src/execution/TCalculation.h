@@ -110,6 +110,7 @@ private:
     class TProgress;
     TdciRUNS* RunRow(int aRunID) const;
     void StoreStatus(TdciRUNS& aRun, const QString& aStatus);
+    void RecordSubstanceChecksum(TdciRUNS& aRun);
     // The error that ended the job list, empty when none.
     QString RunJobs(TModelList& aList);
     // The same on the cluster; fills aStopped with the runs the cancel stopped.

@@ -362,7 +362,10 @@ TEST_F(CommandLineTest, AFullDiskWhileWritingAnInputFileNamesTheFileAndTheCause)
         r.Err.toStdString(),
         HasSubstr(
             QStringLiteral("Cannot write file \"%1\" (SystemText=\"No space left on device\")").arg(RunFile(1, "txw")).toStdString()));
-    EXPECT_EQ(StoredStatuses(), kNotCalculated);
+    // a run whose input file could not be written has no results that count
+    QMap<int, QString> expected = kNotCalculated;
+    expected[1] = "Error";
+    EXPECT_EQ(StoredStatuses(), expected);
 }
 
 TEST_F(CommandLineTest, ADatabasePathWithNonAsciiCharactersWorksInTheCLocale)

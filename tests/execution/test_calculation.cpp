@@ -3,6 +3,7 @@
 #include "ErrorOf.h"
 #include "SpecialEnvUtils.h"
 #include "TCalculation.h"
+#include "TSubstanceChanges.h"
 #include "TModel.h"
 #include "TRunChecks.h"
 #include "TRunFiles.h"
@@ -52,6 +53,21 @@ TEST_F(CalculationTest, SixRunsOfTheModelOnTwoCoresGetTheirStatuses)
         EXPECT_EQ(seen[run].mid(0, 2), (QStringList{"Preparing", "Prepared"})) << run;
         EXPECT_EQ(seen[run].last(), expected[run]) << run;
     }
+}
+
+TEST_F(CalculationTest, ACalculatedRunRecordsItsSubstanceSoTheNextLookKeepsItAvailable)
+{
+    UseModel(QStringLiteral(KAVELO_MODEL));
+    // a checksum left by an older program or another path than this calculation
+    DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SUBSTANCECHECKSUM='stale' WHERE RUNID=1"));
+    FDialogs.Expect("information", "Finished all 1 runs.");
+    TCalculation calculation(kProject);
+    ASSERT_EQ(calculation.Run({1}, Options()).Statuses.value(1), "Available");
+    QVariant checksum;
+    DB().SingleValueFetch(QStringLiteral("SUBSTANCECHECKSUM"), QStringLiteral("RUNS"), checksum, QStringLiteral("RUNID=1"));
+    EXPECT_NE(checksum.toString(), "stale");
+    EXPECT_TRUE(TSubstanceChanges::InvalidateChangedSubstances(kProject).isEmpty());
+    EXPECT_EQ(Stored(1), "Available");
 }
 
 TEST_F(CalculationTest, TheCallingThreadsEventLoopKeepsRunningWhileTheModelsRun)

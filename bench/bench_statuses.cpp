@@ -3,6 +3,7 @@
 // the SHA-256 its results came from) against reading the stored statuses alone.
 // The example database with its six runs copied until there are 1,000.
 #include "AnsiText.h"
+#include "ExampleRuns.h"
 #include "FileUtils.h"
 #include "ScriptedDialogs.h"
 #include "TApplicationLifetime.h"
@@ -30,18 +31,6 @@ namespace {
 constexpr int kRuns = 1000;
 constexpr int kProject = 3;
 
-QStringList RunColumns()
-{
-    QFile f(QStringLiteral(KAVELO_SCHEMA_TABLES "/RUNS.table"));
-    if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("no RUNS.table"));
-    QStringList columns;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
-        const QStringList words = line.simplified().split(QLatin1Char(' '));
-        if (words.size() >= 2 && words[0] == QStringLiteral("column")) columns << words[1];
-    }
-    return columns;
-}
-
 // 1,000 runs whose results came from the input files they would get now: each
 // run's file written as a calculation writes it, its checksum and a summary beside it.
 class TCalculatedProject {
@@ -52,18 +41,7 @@ public:
         QDir().mkpath(program);
         TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Velderwerk\\KORA"))
             .WriteString(QStringLiteral("kora_dll"), QStringLiteral(KORA_STANDIN));
-        QStringList statements = TemplateStatements({}, {}, {QStringLiteral(KAVELO_EXAMPLE_DIR)},
-                                                    {{QStringLiteral("PROJECTSDIR"), FDir.filePath(QStringLiteral("Projects"))}});
-        statements << QStringLiteral("UPDATE PROJECTS SET PATH='%1'").arg(FDir.filePath(QStringLiteral("Projects/Example")));
-        const QStringList columns = RunColumns();
-        for (int id = 7; id <= kRuns; ++id) {
-            QStringList values = columns;
-            values[columns.indexOf(QStringLiteral("RUNID"))] = QString::number(id);
-            values[columns.indexOf(QStringLiteral("CAPTION"))] = QStringLiteral("'copy %1'").arg(id);
-            statements << QStringLiteral("INSERT INTO RUNS (%1) SELECT %2 FROM RUNS WHERE RUNID=%3")
-                              .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')))
-                              .arg((id - 1) % 6 + 1);
-        }
+        QStringList statements = ExampleRunsStatements(FDir.filePath(QStringLiteral("Projects")), kRuns);
         // drainage and run-off runs need their entry files named
         statements << QStringLiteral("UPDATE RUNS SET LATENTRYFILE='D3_maize_p.m2t' WHERE LATENTRYFILE IS NULL OR LATENTRYFILE=''");
         statements << QStringLiteral("UPDATE RUNS SET RUNRESULTS='Available'");

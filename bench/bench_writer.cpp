@@ -1,5 +1,6 @@
 // Writing and saving the input files of 1,000 runs of a real database: the
 // example database with its six runs copied until there are 1,000.
+#include "ExampleRuns.h"
 #include "ScriptedDialogs.h"
 #include "TApplicationLifetime.h"
 #include "TCollectionGenerator.h"
@@ -21,18 +22,6 @@
 
 namespace {
 
-QStringList RunColumns()
-{
-    QFile f(QStringLiteral(KAVELO_SCHEMA_TABLES "/RUNS.table"));
-    if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("no RUNS.table"));
-    QStringList columns;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
-        const QStringList words = line.simplified().split(QLatin1Char(' '));
-        if (words.size() >= 2 && words[0] == QStringLiteral("column")) columns << words[1];
-    }
-    return columns;
-}
-
 constexpr int kRuns = 1000;
 
 void WriteRuns(benchmark::State& aState, bool aSave)
@@ -44,18 +33,7 @@ void WriteRuns(benchmark::State& aState, bool aSave)
     TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Velderwerk\\KORA"))
         .WriteString(QStringLiteral("kora_dll"), QStringLiteral(KORA_STANDIN));
 
-    QStringList statements = TemplateStatements({}, {}, {QStringLiteral(KAVELO_EXAMPLE_DIR)},
-                                                {{QStringLiteral("PROJECTSDIR"), dir.filePath(QStringLiteral("Projects"))}});
-    statements << QStringLiteral("UPDATE PROJECTS SET PATH='%1'").arg(dir.filePath(QStringLiteral("Projects/Example")));
-    const QStringList columns = RunColumns();
-    for (int id = 7; id <= kRuns; ++id) {
-        QStringList values = columns;
-        values[columns.indexOf(QStringLiteral("RUNID"))] = QString::number(id);
-        values[columns.indexOf(QStringLiteral("CAPTION"))] = QStringLiteral("'copy %1'").arg(id);
-        statements << QStringLiteral("INSERT INTO RUNS (%1) SELECT %2 FROM RUNS WHERE RUNID=%3")
-                          .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')))
-                          .arg((id - 1) % 6 + 1);
-    }
+    const QStringList statements = ExampleRunsStatements(dir.filePath(QStringLiteral("Projects")), kRuns);
     TTestDatabase database(statements);
     QFile ini(program + QStringLiteral("/kavelo.ini"));
     ini.open(QIODevice::WriteOnly);

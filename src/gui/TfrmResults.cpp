@@ -9,6 +9,7 @@
 
 #include <QClipboard>
 #include <QColor>
+#include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
@@ -206,8 +207,12 @@ void TfrmResults::Reload()
 {
     const bool selectedOnly = FUi->cbxRuns->currentIndex() == 1;
     QVector<TResultRow> rows;
-    if (!selectedOnly || !FSelectedRunIDs.isEmpty())
-        rows = TResultTable::Rows(TResultTable::ProjectRuns(FProjectID, selectedOnly ? FSelectedRunIDs : QList<int>()));
+    if (!selectedOnly || !FSelectedRunIDs.isEmpty()) {
+        const QVector<TResultRun> runs = TResultTable::ProjectRuns(FProjectID, selectedOnly ? FSelectedRunIDs : QList<int>());
+        // exports go beside the run folder, into the project's folder
+        if (!runs.isEmpty()) FExportFolder = QFileInfo(QDir(runs.first().RunDir).absolutePath()).absolutePath();
+        rows = TResultTable::Rows(runs);
+    }
     FModel->SetRows(std::move(rows));
     FillFilters();
     FUi->grdResults->resizeColumnsToContents();
@@ -298,10 +303,10 @@ QString TfrmResults::CopySelection()
 
 void TfrmResults::Export()
 {
-    const QString path =
-        Dialogs().SaveFileName(QStringLiteral("Export results"),
-                               QStringLiteral("Excel workbook (*.xlsx)|*.xlsx|Comma-separated values (*.csv)|*.csv|JSON (*.json)|*.json"),
-                               FProjectCaption + QStringLiteral(" results.xlsx"));
+    const QString path = Dialogs().SaveFileName(
+        QStringLiteral("Export results"),
+        QStringLiteral("Excel workbook (*.xlsx)|*.xlsx|Comma-separated values (*.csv)|*.csv|JSON (*.json)|*.json"),
+        (FExportFolder.isEmpty() ? QString() : FExportFolder + QLatin1Char('/')) + FProjectCaption + QStringLiteral(" results.xlsx"));
     if (path.isEmpty()) return;
     ExportTo(path);
 }

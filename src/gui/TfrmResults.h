@@ -85,6 +85,7 @@ private:
     int FProjectID;
     QString FProjectCaption;
     QList<int> FSelectedRunIDs;
+    QString FExportFolder;
     TResultItemModel* FModel;
     TResultFilterModel* FProxy;
 };

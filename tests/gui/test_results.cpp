@@ -200,7 +200,8 @@ TEST_F(ResultsWindowTest, SelectedRunsOnlyAndExportOfTheRowsShown)
     const QVector<TSubstanceMaxima> three = Summary(3);
     ASSERT_EQ(w.Proxy()->rowCount(), three.size());
     const QString file = FDir.filePath(QStringLiteral("three.csv"));
-    FDialogs.Expect("save file", "Export results", file);
+    // offered in the project's folder
+    FDialogs.Expect("save file", QFileInfo(RunDir()).absolutePath() + "/Example results.xlsx", file);
     w.Form()->btnExport->click();
     const QList<QByteArray> lines = ReadText(file).trimmed().split('\n');
     ASSERT_EQ(lines.size(), three.size() + 1);

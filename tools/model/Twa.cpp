@@ -60,11 +60,14 @@ TwaResult TwaSeries::Result() const
         sum = next;
         integral[k] = sum;
     }
+    // a substance that is zero throughout (a soil metabolite) has its first window as the largest
+    const bool zero = std::all_of(FValues.begin(), FValues.end(), [](double v) { return v == 0; });
     for (size_t w = 0; w < kTwaWindows.size(); ++w) {
         const long long length = 1440LL * kTwaWindows[w];
         double best = -1;
         size_t j = 0;
         for (const auto& [from, to] : FPeriods) {
+            if (zero && r.Start[w] >= 0) break;
             for (size_t i = static_cast<size_t>(std::lower_bound(FMinutes.begin(), FMinutes.end(), from) - FMinutes.begin());
                  i < n && FMinutes[i] < to; ++i) {
                 const long long end = FMinutes[i] + length;
@@ -82,6 +85,7 @@ TwaResult TwaSeries::Result() const
                 if (area > best) {
                     best = area;
                     r.Start[w] = FMinutes[i];
+                    if (zero) break;
                 }
             }
         }

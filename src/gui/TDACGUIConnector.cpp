@@ -691,6 +691,7 @@ int TDACGUIConnector::InsertRow()
         TBusy busy(this);
         const int index = FObjectList->Insert();
         item = FObjectList->Item(index);
+        if (FNewRowHandler) FNewRowHandler(item);
         FModel.AppendRow(index);
         SelectModelRow(RowCount() - 1);
         FSelectedRowIndex = RowCount();

@@ -73,6 +73,8 @@ public:
     void SetPopulateGridRow(TPopulateGridRow aPopulate);
     void SetObjectControlsInterchange(TObjectControlsInterchange aInterchange);
     void SetAfterSaveHandler(TItemEvent aHandler) { FAfterSaveHandler = std::move(aHandler); }
+    // A new row's values beyond the table's own, set before the row is shown.
+    void SetNewRowHandler(TItemEvent aHandler) { FNewRowHandler = std::move(aHandler); }
     void SetAfterKeyUp(TKeyHandler aHandler) { FAfterKeyUp = std::move(aHandler); }
     // The Insert and Delete keys of the grid run these instead of the plain row commands, so a
     // window's own questions (rows that a delete takes along) are asked for keys as for buttons.
@@ -187,6 +189,7 @@ private:
     TPopulateGridRow FPopulateGridRow;
     TObjectControlsInterchange FObjectControlsInterchange;
     TItemEvent FAfterSaveHandler;
+    TItemEvent FNewRowHandler;
     TKeyHandler FAfterKeyUp;
     std::function<void()> FInsertKey;
     std::function<void()> FDeleteKey;

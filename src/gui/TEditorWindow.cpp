@@ -101,6 +101,7 @@ TEditorWindow::TEditorWindow(TDACDatabase* aDatabase, const TTexts& aTexts, QWid
     FConnector->SetInitGridSetter([this] { InitGridColumns(); });
     FConnector->SetPopulateGridRow([this](TDACDatabaseClassItem* aItem) { return RowTexts(aItem); });
     FConnector->SetObjectControlsInterchange([this](bool aToObject, TDACDatabaseClassItem* aItem) { Interchange(aToObject, aItem); });
+    FConnector->SetNewRowHandler([this](TDACDatabaseClassItem* aItem) { NewRowDefaults(aItem); });
     FConnector->SetEnableEditing(true);
     connect(FConnector, &TDACGUIConnector::ActionStatusChanged, this, &TEditorWindow::UpdateActions);
 

@@ -124,6 +124,8 @@ protected:
     // here) when there are any: false on Cancel. Sets aAsked when it asked.
     // aNames, when given, tells below the question what goes.
     static bool AskDependents(TDACDatabaseClass& aDependents, const QString& aTableName, bool& aAsked, const QString& aNames = {});
+    // A new row's values beyond the table's own, before it is shown.
+    virtual void NewRowDefaults(TDACDatabaseClassItem* aItem) { Q_UNUSED(aItem); }
     // After the selected row was deleted.
     virtual void RowDeleted() {}
     // Copies the row at aCollectionIndex into the collection; answers the copy's index.

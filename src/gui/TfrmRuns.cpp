@@ -753,6 +753,11 @@ void TfrmRuns::ControlsShown(TDACDatabaseClassItem* aItem)
     ShowCorrectionFactorsButton(run);
 }
 
+void TfrmRuns::NewRowDefaults(TDACDatabaseClassItem* aItem)
+{
+    SetNewRunDefaults(*static_cast<TdciRUNS*>(aItem));
+}
+
 void TfrmRuns::ShowStatusOf(TdciRUNS* aRun)
 {
     TDACGUIConnector& c = Connector();

@@ -129,6 +129,7 @@ public:
 protected:
     void OpenCollection() override;
     void ControlsShown(TDACDatabaseClassItem* aItem) override;
+    void NewRowDefaults(TDACDatabaseClassItem* aItem) override;
     void ControlsToObject(TDACDatabaseClassItem* aItem) override;
     bool AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked) override;
     // the program's main window: leaving it is never one key away

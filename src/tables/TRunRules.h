@@ -7,3 +7,9 @@ class TdciRUNS;
 // What a run's save tells without refusing it: a lateral entry type that its
 // loading model does not use (tab Entries). Empty when nothing.
 QString LateralEntryWarning(const TdciRUNS& aRun);
+
+// What a run made in a window starts with, beyond the table's new-row values:
+// a period to simulate (that of the project's last run with one, else the
+// standard twenty years 1975 to 1994), no atmospheric deposition, and every
+// output file the graphs of its results read.
+void SetNewRunDefaults(TdciRUNS& aRun);

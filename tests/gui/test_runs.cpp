@@ -1,8 +1,8 @@
 #include "WriterFixture.h"
 
 #include "RecordingViewer.h"
-#include "TApplicationSettings.h"
 #include "SpecialEnvUtils.h"
+#include "TApplicationSettings.h"
 #include "TCalculationProgress.h"
 #include "TModel.h"
 #include "TRunFiles.h"
@@ -248,7 +248,8 @@ TEST_F(RunsWindowTest, ASaveRefusesAnEntryModelWithoutItsFileAndWarnsAboutIgnore
     // drainage entries with a drift-only model: saved, and the user hears they are ignored
     QComboBox* model = W().findChild<QComboBox*>("cbxLateralEntryModel");
     model->setCurrentIndex(model->findText("DriftOnly"));
-    FDialogs.Expect("warning", "Type Drainage: its entries are ignored, Model DriftOnly calculates spray drift entries only (tab Entries).");
+    FDialogs.Expect("warning",
+                    "Type Drainage: its entries are ignored, Model DriftOnly calculates spray drift entries only (tab Entries).");
     W().actSave->trigger();
     EXPECT_EQ(TCollectionGenerator::GenRun(4, false)->Item(0)->OPTLATENTRYMODEL(), 4);
 }
@@ -326,7 +327,9 @@ TEST_F(RunsWindowTest, ACancelEndsTheRunningModelsAndKeepsTheFinishedRuns)
     // no lock and no partial output of a stopped model is left to be read as a result
     EXPECT_TRUE(QDir(RunDir()).entryList({"*.lck"}, QDir::Files).isEmpty());
     for (int run = 2; run <= 6; ++run) {
-        EXPECT_EQ(RunFileNames(run), (QStringList{QStringLiteral("%1.outputs").arg(run), QStringLiteral("%1.sha256").arg(run), QStringLiteral("%1.txw").arg(run)})) << run;
+        EXPECT_EQ(RunFileNames(run), (QStringList{QStringLiteral("%1.outputs").arg(run), QStringLiteral("%1.sha256").arg(run),
+                                                  QStringLiteral("%1.txw").arg(run)}))
+            << run;
         EXPECT_EQ(Results(run), "") << run;
     }
     EXPECT_TRUE(W().actCalculate->isEnabled());
@@ -601,11 +604,13 @@ TEST_F(RunsWindowTest, ANewRunBelongsToTheProjectAndStoresTheChosenSubstance)
     scheme->setCurrentIndex(0);
     f.cbxSubstance->setCurrentIndex(f.cbxSubstance->findText("HighKoc-C"));
     EXPECT_EQ(Cell(W().Connector().SelectedRowIndex(), kSubstanceColumn), "HighKoc-C");
-    // a new run starts and ends on the same day: the simulation needs a period first
+    // the simulation needs a period
+    const QDate end = f.dtpEndDate->date();
+    f.dtpEndDate->setDate(f.dtpStartDate->date());
     FDialogs.Expect("error", "Begin date simulation equals end date simulation");
     W().actSave->trigger();
     ASSERT_EQ(static_cast<TdciRUNS*>(W().Connector().SelectedObject())->ItemState(), isInserted);
-    f.dtpEndDate->setDate(QDate(1970, 12, 31));
+    f.dtpEndDate->setDate(end);
     W().actSave->trigger();
     auto* run = static_cast<TdciRUNS*>(W().Connector().SelectedObject());
     ASSERT_EQ(run->ItemState(), isBrowse);
@@ -614,6 +619,56 @@ TEST_F(RunsWindowTest, ANewRunBelongsToTheProjectAndStoresTheChosenSubstance)
     EXPECT_EQ(stored->Item(0)->SUBSTANCECHECKSUM(), TKORAInterface::GetSubstanceChecksumByGUID(stored->Item(0)->SUBSTANCEGUID()));
     EXPECT_EQ(TKORAInterface::GetSubstanceCodeByGUID(stored->Item(0)->SUBSTANCEGUID()), "HighKoc-C");
     EXPECT_EQ(W().Form()->edtRunID->text(), QString::number(run->RUNID()));
+}
+
+TEST_F(RunsWindowTest, ANewRunGetsThePeriodOfTheProjectsLastRunNoDepositionAndTheGraphOutputs)
+{
+    // one database: each case's changes come on top of the runs the cases before saved
+    const struct {
+        const char* Name;
+        QStringList Before;  // run before the window opens
+        QDate Start, End;
+    } cases[] = {
+        {"the last run's period",
+         {"UPDATE RUNS SET STARTDATE='1980-03-01', ENDDATE='1986-06-30' WHERE RUNID=(SELECT MAX(RUNID) FROM RUNS WHERE PROJECTID=3)"},
+         QDate(1980, 3, 1),
+         QDate(1986, 6, 30)},
+        // a run without a period lends none
+        {"the last run with a period",
+         {"UPDATE RUNS SET STARTDATE='1982-01-01', ENDDATE='1983-12-31' WHERE RUNID=11",
+          "UPDATE RUNS SET ENDDATE=STARTDATE WHERE PROJECTID=3 AND RUNID>11"},
+         QDate(1982, 1, 1),
+         QDate(1983, 12, 31)},
+        {"the standard period without runs", {"DELETE FROM RUNS WHERE PROJECTID=3"}, QDate(1975, 1, 1), QDate(1994, 12, 31)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const QString& sql : c.Before) DB().ExecuteDirect(sql);
+        Open();
+        W().actInsert->trigger();
+        Ui::TfrmRuns& f = *W().Form();
+        EXPECT_EQ(f.dtpStartDate->date(), c.Start);
+        EXPECT_EQ(f.dtpEndDate->date(), c.End);
+        EXPECT_EQ(W().findChild<QLineEdit*>("edtFraAtmDepCum24h")->text(), "0");
+        for (QCheckBox* output :
+             {f.chkConcentrationsTgt, f.chkMassBalWaterLayer, f.chkMassBalSediment, f.chkDistribution, f.chkHydrology, f.chkLateralFluxes})
+            EXPECT_TRUE(output->isChecked()) << output->objectName().toStdString();
+        // saved as shown, without a word about the period
+        W().findChild<QLineEdit*>("edtRunsCaption")->setText(QString::fromLatin1(c.Name));
+        QComboBox* location = W().findChild<QComboBox*>("cbxLocation");
+        location->setCurrentIndex(location->findText("D1_Ditch"));
+        W().findChild<QComboBox*>("cbxApplicationScheme")->setCurrentIndex(0);
+        f.cbxSubstance->setCurrentIndex(0);
+        W().actSave->trigger();
+        auto* run = static_cast<TdciRUNS*>(W().Connector().SelectedObject());
+        ASSERT_EQ(run->ItemState(), isBrowse);
+        auto stored = TCollectionGenerator::GenRun(static_cast<int>(run->RUNID()), false);
+        EXPECT_EQ(stored->Item(0)->Value("STARTDATE").toDateTime().date(), c.Start);
+        EXPECT_EQ(stored->Item(0)->Value("ENDDATE").toDateTime().date(), c.End);
+        EXPECT_EQ(stored->Item(0)->FRAATMDEPCUM24H(), 0.0);
+        EXPECT_TRUE(stored->Item(0)->HYDROLOGY());
+        FWindow.reset();
+    }
 }
 
 TEST_F(RunsWindowTest, TheEditorsOfTheRunsSchemeInitialContentsAndCorrectionFactorsOpenOnTheRun)
@@ -774,8 +829,8 @@ TEST_F(RunsWindowTest, TheHelpMenuOpensItsFourDocuments)
     W().SetHTMLViewer(&viewer);
     for (QAction* action : {W().actUserGuide, W().actAddendum, W().actModelWebPage, W().actWhatsNew}) action->trigger();
     const TApplicationSettings& settings = TApplicationSettings::GetSingleton();
-    EXPECT_EQ(viewer.Pages, (QStringList{settings.HelpManualURL(), settings.AddendumURL(), settings.ModelWebPageURL(),
-                                         settings.ReleaseNotesURL()}));
+    EXPECT_EQ(viewer.Pages,
+              (QStringList{settings.HelpManualURL(), settings.AddendumURL(), settings.ModelWebPageURL(), settings.ReleaseNotesURL()}));
     EXPECT_EQ(viewer.Pages.removeDuplicates(), 0);
 }
 

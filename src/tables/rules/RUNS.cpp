@@ -50,6 +50,28 @@ QString LateralEntryWarning(const TdciRUNS& aRun)
     return QString();
 }
 
+void SetNewRunDefaults(TdciRUNS& aRun)
+{
+    QDateTime start(QDate(1975, 1, 1), QTime(0, 0)), end(QDate(1994, 12, 31), QTime(0, 0));
+    if (aRun.PROJECTID() != NullInteger && aRun.Owner()) {
+        // the user's runs of a project mostly share one period
+        TDACStatement query;
+        aRun.Owner()->DBNotOwned()->OpenQuery(
+            QStringLiteral("SELECT FIRST 1 STARTDATE, ENDDATE FROM RUNS WHERE PROJECTID=? AND ENDDATE>STARTDATE ORDER BY RUNID DESC"),
+            {aRun.PROJECTID()}, query);
+        if (query->Next()) {
+            start = query->Value(0).toDateTime();
+            end = query->Value(1).toDateTime();
+        }
+        query->Close();
+    }
+    aRun.SetValue(QStringLiteral("STARTDATE"), start);
+    aRun.SetValue(QStringLiteral("ENDDATE"), end);
+    aRun.SetFRAATMDEPCUM24H(0.0);
+    for (const char* output : {"CONCENTRATIONSTGT", "MASSBALWATERLAYER", "MASSBALSEDIMENT", "DISTRIBUTION", "HYDROLOGY", "LATERALFLUXES"})
+        aRun.SetValue(QLatin1String(output), true);
+}
+
 void TdciRUNS::ValidateRules()
 {
     // not a user-correctable refusal: Validate(false) lets it through

@@ -248,10 +248,11 @@ void TSaveToKaveloMFile::RaiseNotSet(const char* aColumn, const QString& aWhat) 
         else if (field.Table == QLatin1String("ABSOLUTEAPPLICATIONS") && FdcApplicationSchemeIdx)
             where = under(QStringLiteral("application scheme ") + FdcApplicationSchemeIdx->CAPTION());
     }
-    QString text = Format("Run %d: %s %s", {FRunID, what, field.Flag ? "is not set" : "is empty"});
-    if (!where.isEmpty()) text += QStringLiteral(" (") + where + QLatin1Char(')');
-    text += QStringLiteral(" [") + column + QLatin1Char(']');
-    throw EInputValueNotSet(Format("The input file of run %d cannot be written: %s is not set", {FRunID, aColumn}), column, text);
+    QString said = Format("%s %s", {what, field.Flag ? "is not set" : "is empty"});
+    if (!where.isEmpty()) said += QStringLiteral(" (") + where + QLatin1Char(')');
+    // the message is the user's, in the words of the windows; the status files also name the column
+    throw EInputValueNotSet(Format("The input file of run %d cannot be written: %s", {FRunID, said}), column,
+                            Format("Run %d: %s [%s]", {FRunID, said, column}));
 }
 
 QString TSaveToKaveloMFile::InputSha256() const

@@ -10,8 +10,8 @@
 
 #include <memory>
 
-// The writer's refusal of a value that is not set. The message names the
-// column; UserText says the same in the words of the windows.
+// The writer's refusal of a value that is not set. The message says what is
+// missing in the words of the windows; UserText adds the column for the status files.
 class EInputValueNotSet : public Exception {
 public:
     EInputValueNotSet(const QString& aMessage, QString aColumn, QString aUserText)

@@ -138,7 +138,8 @@ TEST_F(WriterTest, RefusalsNameWhatIsWrongAndSaveNothing)
         std::string Message;
     } cases[] = {
         // stored by another program: a line break in a name would add lines to the keyword file
-        {"UPDATE LOCATIONS SET CAPTION='D1' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'TimEnd' WHERE LOCATIONID=(SELECT LOCATIONID FROM RUNS WHERE RUNID=1)",
+        {"UPDATE LOCATIONS SET CAPTION='D1' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'TimEnd' WHERE LOCATIONID=(SELECT LOCATIONID FROM RUNS "
+         "WHERE RUNID=1)",
          "TSaveToKaveloMFile.CreateInputFile : Run 1: line 34 of the input file would hold the control character U+000D after \"D1\""},
         {"UPDATE RUNS SET SUBSTANCEGUID='{00000000-0000-0000-0000-000000000000}' WHERE RUNID=1",
          "Unknown substance found with substance GUID: \"{00000000-0000-0000-0000-000000000000}\"\n\rSelect an existing substance first"},
@@ -147,7 +148,7 @@ TEST_F(WriterTest, RefusalsNameWhatIsWrongAndSaveNothing)
         {"UPDATE ABSOLUTEAPPLICATIONS SET DATEOFAPPLICATION='1976-02-29' WHERE APPLICATIONSSCHEMEID=1 AND APPLICATIONNR=2",
          "Application 2 of application scheme 1 is dated 29-Feb, a day the year 1975 of the run does not have"},
         {"UPDATE WATERLAYER SET HTWCKMANNING=NULL WHERE WATERLAYERID=1",
-         "The input file of run 1 cannot be written: WATERLAYER.HTWCKMANNING is not set"},
+         "The input file of run 1 cannot be written: the Manning coefficient is empty (water layer D1_Ditch, K-Manning (m[1/3]/s))"},
     };
     for (const auto& c : cases) {
         DB().ExecuteDirect(c.Change);
@@ -179,7 +180,11 @@ TEST_F(WriterTest, NullFlagStopsTheWritingLikeANullNumber)
         DB().SingleValueFetch(name, QStringLiteral("RUNS"), before, QStringLiteral("RUNID=1"));
         ASSERT_FALSE(before.isNull()) << column;
         DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET %1=NULL WHERE RUNID=1").arg(name));
-        EXPECT_EQ(ErrorOfWrite(1), "The input file of run 1 cannot be written: RUNS." + std::string(column) + " is not set");
+        // said in the words of the windows, not as a database column
+        const std::string error = ErrorOfWrite(1);
+        EXPECT_EQ(error.rfind("The input file of run 1 cannot be written: the ", 0), 0u) << error;
+        EXPECT_NE(error.find(" is not set ("), std::string::npos) << error;
+        EXPECT_EQ(error.find(column), std::string::npos) << error;
         EXPECT_FALSE(QFileInfo::exists(RunDir() + QStringLiteral("/1.txw"))) << column;
         DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET %1='%2' WHERE RUNID=1").arg(name, before.toString()));
     }
@@ -216,7 +221,10 @@ TEST_F(WriterTest, NullLateralEntryFileStopsTheWriting)
     for (const int run : {9, 11, 5, 12})
         for (const char* value : {"NULL", "''", "'   '"}) {
             DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET LATENTRYFILE=%1 WHERE RUNID=%2").arg(QString::fromLatin1(value)).arg(run));
-            EXPECT_EQ(ErrorOfWrite(run), Format("The input file of run %d cannot be written: RUNS.LATENTRYFILE is not set", {run}).toStdString())
+            EXPECT_EQ(ErrorOfWrite(run), Format("The input file of run %d cannot be written: the %s file name is empty (tab Entries, "
+                                                "Lateral entry file)",
+                                                {run, run == 9 || run == 11 ? "drainage" : "run-off"})
+                                             .toStdString())
                 << run << " " << value;
         }
 }

@@ -758,13 +758,20 @@ void TDACGUIConnector::FindRow(bool aWithFindDialog)
         if (look.isEmpty() || FModel.Column(c).Header == look) columns << c;
     const bool down = dialog.SearchDown();
     const int step = down ? 1 : -1;
-    for (int row = FSelectedRowIndex + step; row >= 1 && row <= RowCount() && GridHasData(); row += step)
+    const int rows = GridHasData() ? RowCount() : 0;
+    // past the last row the search goes on from the first (upwards: from the last), the selected row last
+    for (int i = 1; i <= rows; ++i) {
+        const int row = ((FSelectedRowIndex - 1 + step * i) % rows + rows) % rows + 1;
         for (int c : columns)
             if (CellMatches(FModel.Cell(row - 1, c), text, dialog.Match(), dialog.CaseSensitive())) {
                 FGrid->scrollTo(FModel.index(row - 1, c));
+                const bool wrapped = down ? row <= FSelectedRowIndex : row >= FSelectedRowIndex;
                 SelectRowFromItemID(ItemIDOfRowIndex(row));
+                emit StatusMessage(wrapped ? Format("Found '%s' in row %d, searching on from the %s.", {text, row, down ? "top" : "bottom"})
+                                           : Format("Found '%s' in row %d.", {text, row}));
                 return;
             }
+    }
     Dialogs().ShowInformation(NotFoundMessage(text));
 }
 
@@ -814,19 +821,42 @@ bool TDACGUIConnector::eventFilter(QObject* aWatched, QEvent* aEvent)
 
 // --- controls ---
 
-void TDACGUIConnector::MarkEdit(QLineEdit* aEdit, bool aError, const QColor& aNoErrorColor)
+namespace {
+// The tip a control had before it was marked red, given back when its text converts again.
+const char* const kOwnToolTip = "kaveloOwnToolTip";
+
+void RestoreToolTip(QWidget* aControl)
+{
+    const QVariant own = aControl->property(kOwnToolTip);
+    if (!own.isValid()) return;
+    aControl->setToolTip(own.toString());
+    aControl->setProperty(kOwnToolTip, QVariant());
+}
+}  // namespace
+
+void TDACGUIConnector::MarkEdit(QLineEdit* aEdit, bool aError, const QColor& aNoErrorColor, const char* aExpected)
 {
     QPalette p = aEdit->palette();
     p.setColor(QPalette::Base, aError ? ErrorColor() : aNoErrorColor);
     aEdit->setPalette(p);
-    if (aError) FControlDecodingError = true;
+    if (!aError) {
+        RestoreToolTip(aEdit);
+        return;
+    }
+    FControlDecodingError = true;
+    // red alone does not say why Save went grey
+    FDecodingErrorText = Format("\"%s\" is not %s: Save stays off until it is corrected (Escape takes the change back).",
+                                {aEdit->text().trimmed(), aExpected});
+    FDecodingErrorControl = aEdit;
+    if (!aEdit->property(kOwnToolTip).isValid()) aEdit->setProperty(kOwnToolTip, aEdit->toolTip());
+    aEdit->setToolTip(FDecodingErrorText);
 }
 
 double TDACGUIConnector::TEditToDouble(QLineEdit* aEdit, const QColor& aNoErrorColor)
 {
     bool error = false;
     const double v = DecodeDouble(aEdit->text(), error);
-    MarkEdit(aEdit, error, aNoErrorColor);
+    MarkEdit(aEdit, error, aNoErrorColor, "a number");
     return v;
 }
 
@@ -834,7 +864,7 @@ int TDACGUIConnector::TEditToInteger(QLineEdit* aEdit, const QColor& aNoErrorCol
 {
     bool error = false;
     const int v = DecodeInteger(aEdit->text(), error);
-    MarkEdit(aEdit, error, aNoErrorColor);
+    MarkEdit(aEdit, error, aNoErrorColor, "a whole number");
     return v;
 }
 
@@ -842,7 +872,7 @@ qint64 TDACGUIConnector::TEditToInt64(QLineEdit* aEdit, const QColor& aNoErrorCo
 {
     bool error = false;
     const qint64 v = DecodeInt64(aEdit->text(), error);
-    MarkEdit(aEdit, error, aNoErrorColor);
+    MarkEdit(aEdit, error, aNoErrorColor, "a whole number");
     return v;
 }
 
@@ -862,8 +892,11 @@ void TDACGUIConnector::SetTEdit(QLineEdit* aTEdit, const QString& aText, bool aE
     const QSignalBlocker block(aTEdit);
     if (aMaxLength > 0) aTEdit->setMaxLength(aMaxLength);
     aTEdit->setText(aText);
+    // a long text that is only read shows its start
+    if (!aEnabled) aTEdit->setCursorPosition(0);
     aTEdit->setReadOnly(!aEnabled);
     Colour(aTEdit, aEnabled);
+    RestoreToolTip(aTEdit);
 }
 
 void TDACGUIConnector::SetTMemo(QPlainTextEdit* aTMemo, const QString& aText, bool aEnabled)

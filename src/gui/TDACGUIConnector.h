@@ -128,6 +128,9 @@ public:
     bool DeleteSelectedRow(bool aConfirmation);
     int InsertRow();
     bool ControlDecodingError() const { return FControlDecodingError; }
+    // Why the last control marked red refuses its text, and that control (while there is a decoding error).
+    QString DecodingErrorText() const { return FControlDecodingError ? FDecodingErrorText : QString(); }
+    QWidget* DecodingErrorControl() const { return FControlDecodingError ? FDecodingErrorControl.data() : nullptr; }
     const QString& SaveQuery() const { return FSaveQuery; }
 
     // --- grid services ---
@@ -157,6 +160,8 @@ public:
 
 signals:
     void ActionStatusChanged();
+    // What a grid service did, for the window's status line.
+    void StatusMessage(const QString& aText);
 
 protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
@@ -177,7 +182,7 @@ private:
     void Goto(int aRowIndex);
     void RemoveInsertedSelected();
     void ApplySelectionColours();
-    void MarkEdit(QLineEdit* aEdit, bool aError, const QColor& aNoErrorColor);
+    void MarkEdit(QLineEdit* aEdit, bool aError, const QColor& aNoErrorColor, const char* aExpected);
     void Refill(const QString& aItemIDToSelect);
 
     QString FSaveQuery, FDeleteQuery, FCancelChangesQuery;
@@ -199,6 +204,8 @@ private:
     TDACGUIConnectorState FState = gsStopped;
     TDACActionStatus FActionStatus;
     bool FControlDecodingError = false;
+    QString FDecodingErrorText;
+    QPointer<QWidget> FDecodingErrorControl;
     bool FEnableEditing = false;
     bool FGridInitialised = false;
     bool FInteractiveChange = false;

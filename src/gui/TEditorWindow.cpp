@@ -14,11 +14,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -54,6 +56,13 @@ TEditorWindow::TEditorWindow(TDACDatabase* aDatabase, const TTexts& aTexts, QWid
     FEditGroup = FUi->grpEdit;
     FForm = FUi->editForm;
     FClose = FUi->btnClose;
+    FStatusBar = new QStatusBar(this);
+    FStatusBar->setObjectName(QStringLiteral("stbEditor"));
+    FStatusBar->setSizeGripEnabled(false);
+    FPosition = new QLabel(FStatusBar);
+    FPosition->setObjectName(QStringLiteral("lblPosition"));
+    FStatusBar->addPermanentWidget(FPosition);
+    FUi->layout->addWidget(FStatusBar);
     FUi->grpBrowse->setTitle(aTexts.BrowseTitle);
     FEditGroup->setTitle(aTexts.EditTitle);
 
@@ -86,6 +95,11 @@ TEditorWindow::TEditorWindow(TDACDatabase* aDatabase, const TTexts& aTexts, QWid
     actCopyGrid = new QAction(QStringLiteral("Copy grid to clipboard"), this);
     actCopyRow = new QAction(QStringLiteral("Copy row to clipboard"), this);
     actFind = new QAction(QStringLiteral("Find..."), this);
+    actFind->setObjectName(QStringLiteral("actFind"));
+    // anywhere in the window, not only on the grid
+    actFind->setShortcut(QKeySequence::Find);
+    actFind->setShortcutContext(Qt::WindowShortcut);
+    addAction(actFind);
     actRefresh = new QAction(QStringLiteral("Refresh"), this);
 
     // --- grid ---
@@ -104,12 +118,27 @@ TEditorWindow::TEditorWindow(TDACDatabase* aDatabase, const TTexts& aTexts, QWid
     FConnector->SetNewRowHandler([this](TDACDatabaseClassItem* aItem) { NewRowDefaults(aItem); });
     FConnector->SetEnableEditing(true);
     connect(FConnector, &TDACGUIConnector::ActionStatusChanged, this, &TEditorWindow::UpdateActions);
+    connect(FConnector, &TDACGUIConnector::StatusMessage, this, &TEditorWindow::ShowStatus);
+    FConnector->AddRowChangedListener([this](TDACDatabaseClassItem*) { UpdatePosition(); });
 
     connect(actDelete, &QAction::triggered, this, [this] { Guarded([this] { DeleteSelected(); }); });
     FConnector->SetKeyCommands([this] { actInsert->trigger(); }, [this] { actDelete->trigger(); });
-    connect(actInsert, &QAction::triggered, this, [this] { Guarded([this] { FConnector->InsertRow(); }); });
-    connect(actSave, &QAction::triggered, this, [this] { Guarded([this] { FConnector->SaveSelectedRow(false, true); }); });
-    connect(actCancel, &QAction::triggered, this, [this] { Guarded([this] { FConnector->CancelChangesSelectedRow(true); }); });
+    connect(actInsert, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            FConnector->InsertRow();
+            ShowStatus(QStringLiteral("New row: fill in its fields and save it."));
+        });
+    });
+    connect(actSave, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            if (FConnector->SaveSelectedRow(false, true) == TDialogResult::Yes) ShowStatus(QStringLiteral("Saved."));
+        });
+    });
+    connect(actCancel, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            if (FConnector->CancelChangesSelectedRow(true)) ShowStatus(QStringLiteral("Changes taken back."));
+        });
+    });
     connect(actFirst, &QAction::triggered, this, [this] { Guarded([this] { FConnector->GotoFirstRow(); }); });
     connect(actLast, &QAction::triggered, this, [this] { Guarded([this] { FConnector->GotoLastRow(); }); });
     connect(actCopy, &QAction::triggered, this, [this] { Guarded([this] { CopySelected(); }); });
@@ -323,6 +352,13 @@ QPushButton* TEditorWindow::AddButtonBeside(QWidget* aControl, const QString& aN
     return button;
 }
 
+QWidget* TEditorWindow::BoundControl(const QString& aColumn) const
+{
+    for (const TBinding& b : FBindings)
+        if (b.Column == aColumn) return b.Control;
+    return nullptr;
+}
+
 QString TEditorWindow::LookupName(const QString& aColumn, const QVariant& aKey) const
 {
     const auto it = FLookups.constFind(aColumn);
@@ -397,8 +433,51 @@ void TEditorWindow::Interchange(bool aToObject, TDACDatabaseClassItem* aItem)
     ControlsShown(aItem);
 }
 
+void TEditorWindow::ShowStatus(const QString& aText)
+{
+    FShowingInputError = false;
+    FStatusBar->showMessage(aText);
+}
+
+QString TEditorWindow::FieldLabel(QWidget* aControl)
+{
+    // a control may sit in a row of its own with a button beside it
+    for (QWidget* w = aControl; w && w->parentWidget(); w = w->parentWidget()) {
+        auto* form = qobject_cast<QFormLayout*>(w->parentWidget()->layout());
+        if (!form) continue;
+        if (auto* label = qobject_cast<QLabel*>(form->labelForField(w))) {
+            QString text = label->text().simplified();
+            while (text.endsWith(QLatin1Char(':'))) text.chop(1);
+            return text;
+        }
+    }
+    return QString();
+}
+
+QString TEditorWindow::PositionText()
+{
+    if (FConnector->State() == gsStopped || FConnector->State() == gsStopping || !FConnector->GridHasData())
+        return QStringLiteral("No rows");
+    return Format("Row %d of %d", {FConnector->SelectedRowIndex(), FConnector->RowCount()});
+}
+
+void TEditorWindow::UpdatePosition()
+{
+    FPosition->setText(PositionText());
+}
+
 void TEditorWindow::UpdateActions()
 {
+    UpdatePosition();
+    const QString refusal = FConnector->DecodingErrorText();
+    if (!refusal.isEmpty()) {
+        const QString label = FieldLabel(FConnector->DecodingErrorControl());
+        FStatusBar->showMessage(label.isEmpty() ? refusal : label + QStringLiteral(": ") + refusal);
+        FShowingInputError = true;
+    } else if (FShowingInputError) {
+        FShowingInputError = false;
+        FStatusBar->clearMessage();
+    }
     const TDACActionStatus& s = FConnector->ActionStatus();
     actDelete->setEnabled(s.Delete);
     actInsert->setEnabled(s.Insert);
@@ -416,6 +495,7 @@ void TEditorWindow::Refresh()
     OpenCollection();
     FillLookups();
     FConnector->Start(FItemIDToSelect);
+    UpdatePosition();
 }
 
 void TEditorWindow::OpenCollection()
@@ -426,6 +506,8 @@ void TEditorWindow::OpenCollection()
 void TEditorWindow::showEvent(QShowEvent* aEvent)
 {
     QDialog::showEvent(aEvent);
+    // an editor inside another window leaves the status line to that window
+    FStatusBar->setVisible(isWindow());
     if (FActivated) return;
     FActivated = true;
     setWindowTitle(QString(FTexts.CaptionFormat).replace(QStringLiteral("%s"), TApplicationTexts::ApplicationNameVersion()));
@@ -534,7 +616,10 @@ void TEditorWindow::DeleteSelected()
     if (!item) return;
     bool asked = false;
     if (!AskCascade(item, asked)) return;
-    if (FConnector->DeleteSelectedRow(!asked)) RowDeleted();
+    if (FConnector->DeleteSelectedRow(!asked)) {
+        ShowStatus(QStringLiteral("Deleted."));
+        RowDeleted();
+    }
 }
 
 void TEditorWindow::CopySelected()
@@ -569,6 +654,7 @@ void TEditorWindow::CopySelected()
     const QString id = FCollection->Item(index)->ItemID();
     FConnector->Stop();
     FConnector->Start(id);
+    ShowStatus(QStringLiteral("Copied."));
     CopyShown(FConnector->SelectedObject());
 }
 

@@ -13,6 +13,8 @@ class QBoxLayout;
 class QComboBox;
 class QFormLayout;
 class QGroupBox;
+class QLabel;
+class QStatusBar;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -53,6 +55,10 @@ public:
     QMenu* GridMenu() const { return FGridMenu; }
     QPushButton* CloseButton() const { return FClose; }
     TDACDatabase* Database() const { return FDatabase; }
+    // The line at the bottom: what is selected on the right, the last thing done or the reason of a refusal on the left.
+    QStatusBar* StatusBar() const { return FStatusBar; }
+    QLabel* PositionLabel() const { return FPosition; }
+    void ShowStatus(const QString& aText);
     // The display's scale against 96 dots per inch.
     double ScaleFactor() const;
     // Stops the connector, reopens the collection and the lookups and starts on the requested row.
@@ -101,6 +107,8 @@ protected:
     void SetEditForm(QFormLayout* aForm);
     // A push button right of an edit control added before, in the same row of the panel.
     QPushButton* AddButtonBeside(QWidget* aControl, const QString& aName, const QString& aText);
+    // The control bound to a table column, nullptr when none is.
+    QWidget* BoundControl(const QString& aColumn) const;
     // The name a lookup shows for a key, empty when the row is not there.
     QString LookupName(const QString& aColumn, const QVariant& aKey) const;
 
@@ -154,6 +162,13 @@ protected:
     // What makes leaving the window show its unsaved-changes message.
     virtual bool HasUnsavedChanges() const;
 
+    // Where the selection is, for the status bar ("Row 3 of 12").
+    virtual QString PositionText();
+    // Tells the status bar's position again (after a change the binding does not see).
+    void UpdatePosition();
+    // The label of a control in its form, without its colon: "Depth of target layer 1 (m)".
+    static QString FieldLabel(QWidget* aControl);
+
     // Whether Escape closes the window when nothing is left unsaved.
     virtual bool EscapeCloses() const { return true; }
 
@@ -206,6 +221,9 @@ private:
     QToolBar* FNavigator;
     QMenu* FGridMenu;
     QPushButton* FClose;
+    QStatusBar* FStatusBar;
+    QLabel* FPosition;
+    bool FShowingInputError = false;
     QGroupBox* FEditGroup;
     QFormLayout* FForm;
     QList<TColumnDecl> FColumns;

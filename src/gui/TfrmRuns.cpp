@@ -36,12 +36,15 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QToolBar>
@@ -229,7 +232,24 @@ void TfrmRuns::BuildControls()
                   window.SetItemIDToSelect(aItemID);
                   window.exec();
               });
-    FUi->formScenario->addRow(FUi->lbl_formScenario_0, FUi->edtCrop);
+    {
+        // the crop is no choice of this window: say where it comes from
+        auto* field = new QWidget(FUi->grpScenario);
+        auto* row = new QHBoxLayout(field);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(FUi->edtCrop, 1);
+        auto* hint = new QLabel(QStringLiteral("set by PELKA for FOCUS runs"), field);
+        hint->setObjectName(QStringLiteral("lblCropHint"));
+        hint->setEnabled(false);
+        row->addWidget(hint);
+        const QString tip = QStringLiteral(
+            "A FOCUS run gets its crop from the FOCUS scenario it was made for in the scenario shell PELKA.\n"
+            "A run made here has no crop (\"No crop\"): its input file names the crop no_crop, and a drainage or run-off\n"
+            "run reads its entry file from the folder of \"File name:\" on the tab Entries.");
+        FUi->edtCrop->setToolTip(tip);
+        hint->setToolTip(tip);
+        FUi->formScenario->addRow(FUi->lbl_formScenario_0, field);
+    }
     SetEditForm(FUi->formPesticide);
     AddLookup(QStringLiteral("cbxApplicationScheme"), QStringLiteral("Application scheme:"), QStringLiteral("APPLICATIONSCHEMEID"),
               std::make_unique<TdcAPPLICATIONSCHEMES>(db), QStringLiteral("CAPTION"), [this](const QString& aItemID) {
@@ -305,6 +325,8 @@ void TfrmRuns::BuildControls()
         SecondTargetLayerToggled(aTicked);
         changed();
     });
+    SetRangeTips();
+    SetTabOrder();
     FLockedEditable = {FUi->edtTimStpWat,
                        FUi->edtTimeStepSediment,
                        FUi->edtTimeStepOutput,
@@ -319,6 +341,52 @@ void TfrmRuns::BuildControls()
                        FUi->chkLateralFluxes,
                        FUi->chkOptThicknessSedimentOutput2,
                        FUi->cbxPrintMethod};
+}
+
+void TfrmRuns::SetRangeTips()
+{
+    QHash<QString, QWidget*> own{{QStringLiteral("TIMSTPWAT"), FUi->edtTimStpWat},
+                                 {QStringLiteral("TIMESTEPSEDIMENT"), FUi->edtTimeStepSediment},
+                                 {QStringLiteral("THICKNESSSEDIMENTOUTPUT1"), FUi->edtThicknessSedimentOutput1},
+                                 {QStringLiteral("THICKNESSSEDIMENTOUTPUT2"), FUi->edtThicknessSedimentOutput2}};
+    for (const TRunValueRange& range : RunValueRanges()) {
+        QWidget* control = own.value(range.Column, nullptr);
+        if (!control) control = BoundControl(range.Column);
+        if (!control) continue;
+        control->setToolTip(range.Tip());
+    }
+    FUi->edtTimeStepOutput->setToolTip(QStringLiteral("Every how many output time steps a line is printed: a whole number from 1"));
+    findChild<QLineEdit*>(QStringLiteral("edtInitYears"))
+        ->setToolTip(QStringLiteral("Years simulated before the period: a whole number from 0"));
+    findChild<QLineEdit*>(QStringLiteral("edtInitialConcWL"))->setToolTip(QStringLiteral("In mg/L, from 0"));
+}
+
+void TfrmRuns::SetTabOrder()
+{
+    // the pages' own controls were made before the bound ones: Tab follows the page from top to bottom
+    const QList<QWidget*> order{findChild<QWidget*>(QStringLiteral("edtRunsCaption")),
+                                findChild<QWidget*>(QStringLiteral("edtRunsDescription")),
+                                findChild<QWidget*>(QStringLiteral("cbxLocation")),
+                                findChild<QWidget*>(QStringLiteral("cbxLocationLookup")),
+                                FUi->edtCrop,
+                                FUi->cbxSubstance,
+                                FUi->btnSubstance,
+                                findChild<QWidget*>(QStringLiteral("cbxApplicationScheme")),
+                                findChild<QWidget*>(QStringLiteral("cbxApplicationSchemeLookup")),
+                                findChild<QWidget*>(QStringLiteral("edtInitialConcWL")),
+                                FInitialContentButton};
+    FUi->btnSubstance->setFocusPolicy(Qt::StrongFocus);
+    for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+QString TfrmRuns::PositionText()
+{
+    if (Connector().State() == gsStopped || Connector().State() == gsStopping || !Connector().GridHasData())
+        return QStringLiteral("No runs");
+    int selected = 0;
+    for (int i = 0; i < Collection().Count(); ++i)
+        if (static_cast<TdciRUNS*>(Collection().Item(i))->SELECTED()) ++selected;
+    return Format("Run %d of %d, %d selected for calculation", {Connector().SelectedRowIndex(), Connector().RowCount(), selected});
 }
 
 void TfrmRuns::BuildActions()
@@ -397,6 +465,8 @@ void TfrmRuns::BuildActions()
     entry(edit, QStringLiteral("S&ubstance..."), actSubstance);
     entry(edit, QStringLiteral("&Application schemes..."), actApplicationSchemes);
     entry(edit, QStringLiteral("&Initial conditions for pesticides..."), actInitialConditions);
+    edit->addSeparator();
+    edit->addAction(actFind);
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
     entry(view, QStringLiteral("View input file..."), actViewInputFile);
     entry(view, QStringLiteral("Report file..."), actReportFile);
@@ -432,18 +502,32 @@ void TfrmRuns::BuildActions()
     connect(actSubstance, &QAction::triggered, this, [this] { Guarded([this] { EditSubstances(); }); });
     connect(FUi->btnSubstance, &QToolButton::clicked, actSubstance, &QAction::trigger);
     connect(actScenarios, &QAction::triggered, this, [this] { Guarded([this] { OpenLocations(); }); });
-    const auto fileView = [this](QAction* aAction, void (*aView)(int, IHTMLViewer&)) {
-        connect(aAction, &QAction::triggered, this, [this, aView] {
-            Guarded([this, aView] {
-                if (TdciRUNS* run = StoredSelectedRun()) aView(static_cast<int>(run->RUNID()), *FViewer);
+    const auto fileView = [this](QAction* aAction, void (*aView)(int, IHTMLViewer&), const char* aWhat) {
+        connect(aAction, &QAction::triggered, this, [this, aView, aWhat] {
+            Guarded([this, aView, aWhat] {
+                TdciRUNS* run = StoredSelectedRun();
+                if (!run) return;
+                const int id = static_cast<int>(run->RUNID());
+                // a report takes a moment to write: say so while it does
+                ShowStatus(Format("Opening the %s of run %d...", {aWhat, id}));
+                StatusBar()->repaint();
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+                try {
+                    aView(id, *FViewer);
+                } catch (...) {
+                    ShowStatus(Format("The %s of run %d could not be opened.", {aWhat, id}));
+                    throw;
+                }
+                ShowStatus(Format("Opened the %s of run %d in the browser.", {aWhat, id}));
             });
         });
     };
-    fileView(actViewInputFile, &TRunFileViews::ViewInputFile);
-    fileView(actReportFile, &TRunFileViews::ViewReportFile);
-    fileView(actSummaryFile, &TRunFileViews::ViewSummaryFile);
-    fileView(actLogFile, &TRunFileViews::ViewLogFile);
-    fileView(actErrorFile, &TRunFileViews::ViewErrorFile);
+    fileView(actViewInputFile, &TRunFileViews::ViewInputFile, "input file");
+    fileView(actReportFile, &TRunFileViews::ViewReportFile, "report");
+    fileView(actSummaryFile, &TRunFileViews::ViewSummaryFile, "summary file");
+    fileView(actLogFile, &TRunFileViews::ViewLogFile, "log file");
+    fileView(actErrorFile, &TRunFileViews::ViewErrorFile, "error file");
     connect(actResults, &QAction::triggered, this, [this] { Guarded([this] { OpenResults(); }); });
     connect(actPreviewInputFile, &QAction::triggered, this, [this] { Guarded([this] { PreviewInputFile(); }); });
     connect(actApplicationSchemes, &QAction::triggered, this, [this] { Guarded([this] { OpenApplicationSchemes(); }); });
@@ -483,6 +567,8 @@ void TfrmRuns::OpenCollection()
     const TdciPROJECTS& project = *FProject->Item(0);
     FProjectLocked = project.LOCKED();
     SetBrowseTitle(QStringLiteral(" Runs of project ") + project.CAPTION() + QStringLiteral(" "));
+    // which project, also in the task bar
+    if (!Calculating()) setWindowTitle(TApplicationTexts::ApplicationNameVersion() + QStringLiteral(" - ") + project.CAPTION());
     Collection().SetObjectListLocked(FProjectLocked);
     Collection().Open(omReplace);
     FillOwnLookups();
@@ -876,19 +962,33 @@ void TfrmRuns::SelectAllRuns(bool aSelected)
 {
     if (!SavePending()) return;
     const QString current = Connector().SelectedItemID();
-    for (TdciRUNS* run : RunsInGridOrder()) SaveFlag(*run, aSelected);
+    const QList<TdciRUNS*> runs = RunsInGridOrder();
+    for (TdciRUNS* run : runs) SaveFlag(*run, aSelected);
     RefreshOn(current);
+    ShowStatus(aSelected ? Format("All %d runs selected for calculation.", {runs.size()})
+                         : QStringLiteral("No run selected for calculation."));
 }
 
 void TfrmRuns::SelectFailedRuns()
 {
     if (!SavePending()) return;
     const QString current = Connector().SelectedItemID();
-    for (TdciRUNS* run : RunsInGridOrder()) {
+    QList<TdciRUNS*> failed;
+    const QList<TdciRUNS*> runs = RunsInGridOrder();
+    for (TdciRUNS* run : runs) {
         const QString status = ShownStatus(*run);
-        SaveFlag(*run, status == QStringLiteral("Error") || TRunStatuses::FromOtherInputs(status));
+        if (status == QStringLiteral("Error") || TRunStatuses::FromOtherInputs(status)) failed << run;
     }
+    // nothing to choose: the user's choice stays as it was
+    if (failed.isEmpty()) {
+        const QString none = QStringLiteral("No run ended with an error or has invalid or outdated results: the selection is kept.");
+        ShowStatus(none);
+        Dialogs().ShowInformation(none);
+        return;
+    }
+    for (TdciRUNS* run : runs) SaveFlag(*run, failed.contains(run));
     RefreshOn(current);
+    ShowStatus(Format("%d failed %s selected for calculation.", {failed.size(), failed.size() == 1 ? "run" : "runs"}));
 }
 
 void TfrmRuns::ToggleSelected(const QModelIndex& aIndex)
@@ -899,6 +999,7 @@ void TfrmRuns::ToggleSelected(const QModelIndex& aIndex)
     if (!run || run != SelectedRun() || !SavePending()) return;
     SaveFlag(*run, !run->SELECTED());
     Connector().Model()->RefreshRow(aIndex.row());
+    UpdatePosition();
 }
 
 namespace {

@@ -134,6 +134,7 @@ protected:
     bool AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked) override;
     // the program's main window: leaving it is never one key away
     bool EscapeCloses() const override { return false; }
+    QString PositionText() override;
     int CopyRow(int aCollectionIndex) override;
     void CopySaved(TDACDatabaseClassItem* aSource, TDACDatabaseClassItem* aCopy) override;
 
@@ -163,6 +164,9 @@ private:
     void ShowCorrectionFactorsButton(TdciRUNS* aRun);
     void AfterSave(TDACDatabaseClassItem* aItem);
     void ShowStatusOf(TdciRUNS* aRun);
+    // The unit and the allowed values of the run's number fields, as their tips.
+    void SetRangeTips();
+    void SetTabOrder();
 
     std::unique_ptr<Ui::TfrmRuns> FUi;
     int FProjectID;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class TdciRUNS;
@@ -13,3 +14,16 @@ QString LateralEntryWarning(const TdciRUNS& aRun);
 // standard twenty years 1975 to 1994), no atmospheric deposition, and every
 // output file the graphs of its results read.
 void SetNewRunDefaults(TdciRUNS& aRun);
+
+// A number of a run that its save refuses outside [Low .. High] (bounds included).
+struct TRunValueRange {
+    QString Column;
+    double Low;
+    double High;
+    QString Unit;  // "m", "s", or "-" for a fraction
+    const char* Message;
+    // "In m, from 0 to 10000"
+    QString Tip() const;
+};
+// In the order the save checks them.
+const QList<TRunValueRange>& RunValueRanges();

@@ -13,10 +13,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QWheelEvent>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -314,19 +315,40 @@ TEST_F(BuildingBlocksWindow, CtrlFWithoutHistoryOpensTheDialogAndFinds)
     EXPECT_EQ(TfrmFindInGrid::GetSingleton().History(), QStringList{"LOA"});
 }
 
-TEST_F(BuildingBlocksWindow, AnUpwardSearchFromTheFirstRowReportsNotFound)
+TEST_F(BuildingBlocksWindow, ASearchGoesOnFromTheOtherEndAndSaysSoAndReportsOnlyWhatIsNowhere)
 {
     AddBlocks();
-    Open();
-    const auto shown = AnswerFind([](TfrmFindInGrid& aDialog) {
-        QTest::keyClicks(aDialog.SearchStrings(), "Sand");
-        aDialog.UpButton()->setChecked(true);
-        QTest::keyClick(aDialog.SearchStrings(), Qt::Key_Return);
-    });
-    FDialogs.Expect("information", "Search string 'Sand' not found");
-    FWindow->actFind->trigger();
-    EXPECT_TRUE(*shown);
-    EXPECT_EQ(Connector().SelectedRowIndex(), 1);
+    // the rows: FOCUS, Clay, Loam, Sand
+    const struct {
+        int From;
+        bool Up;
+        const char* Text;
+        int Found;  // 0: not found
+        const char* Said;
+    } cases[] = {
+        {1, true, "Sand", 4, "Found 'Sand' in row 4, searching on from the bottom."},
+        {4, false, "Clay", 2, "Found 'Clay' in row 2, searching on from the top."},
+        {2, false, "Sand", 4, "Found 'Sand' in row 4."},
+        {3, false, "Loam", 3, "Found 'Loam' in row 3, searching on from the top."},
+        {1, true, "Gravel", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        Open();
+        ClickRow(c.From);
+        const auto shown = AnswerFind([&c](TfrmFindInGrid& aDialog) {
+            aDialog.SearchStrings()->setCurrentText(QString());
+            QTest::keyClicks(aDialog.SearchStrings(), c.Text);
+            (c.Up ? aDialog.UpButton() : aDialog.DownButton())->setChecked(true);
+            QTest::keyClick(aDialog.SearchStrings(), Qt::Key_Return);
+        });
+        if (c.Found == 0) FDialogs.Expect("information", QStringLiteral("Search string '%1' not found").arg(QString::fromLatin1(c.Text)));
+        FWindow->actFind->trigger();
+        EXPECT_TRUE(*shown);
+        EXPECT_EQ(Connector().SelectedRowIndex(), c.Found == 0 ? c.From : c.Found);
+        EXPECT_EQ(FWindow->StatusBar()->currentMessage().toStdString(), c.Said);
+        FWindow.reset();
+    }
 }
 
 TEST_F(BuildingBlocksWindow, EscapeCancelsTheFindDialog)

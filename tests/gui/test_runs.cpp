@@ -21,11 +21,15 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -834,12 +838,30 @@ TEST_F(RunsWindowTest, TheHelpMenuOpensItsFourDocuments)
     EXPECT_EQ(viewer.Pages.removeDuplicates(), 0);
 }
 
+// Also what the user saw while a page was written: the cursor and the status line.
+class TWatchingViewer : public TRecordingViewer {
+public:
+    explicit TWatchingViewer(const QStatusBar* aStatus) : FStatus(aStatus) {}
+    void ViewHTMLFile(const QString& aFilePath) override
+    {
+        TRecordingViewer::ViewHTMLFile(aFilePath);
+        const QCursor* cursor = QApplication::overrideCursor();
+        Busy << (cursor && cursor->shape() == Qt::WaitCursor);
+        Said << FStatus->currentMessage();
+    }
+    QList<bool> Busy;
+    QStringList Said;
+
+private:
+    const QStatusBar* FStatus;
+};
+
 TEST_F(RunsWindowTest, TheFilesOfTheSelectedRunOpenAsPages)
 {
     UseModel(QStringLiteral(KAVELO_FAKEMODEL));
     TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
-    TRecordingViewer viewer;
     Open();
+    TWatchingViewer viewer(W().StatusBar());
     W().SetHTMLViewer(&viewer);
     Select(1);
     FDialogs.Expect("error", "has not been prepared yet. Use the Calculate button");
@@ -862,6 +884,11 @@ TEST_F(RunsWindowTest, TheFilesOfTheSelectedRunOpenAsPages)
     W().actReportFile->trigger();
     ASSERT_EQ(viewer.Pages.size(), 4);
     for (const QString& page : viewer.Pages) EXPECT_TRUE(QFileInfo::exists(page)) << page.toStdString();
+    // the report takes a moment: the hour-glass and a word while it is written, the outcome afterwards
+    EXPECT_TRUE(viewer.Busy.last());
+    EXPECT_EQ(viewer.Said.last(), "Opening the report of run 1...");
+    EXPECT_EQ(W().StatusBar()->currentMessage(), "Opened the report of run 1 in the browser.");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(RunsWindowTest, EscapeTakesBackAnEditAndNeverClosesTheWindow)
@@ -915,4 +942,129 @@ TEST_F(RunsWindowTest, ARunWithoutASchemeOpensTheSchemesWindowOnNoneAndTheToolBa
     ASSERT_NE(graphs, nullptr);
     EXPECT_EQ(graphs->text(), "Graphs");
     EXPECT_EQ(W().actGraphs->text(), "Graphs predef");
+}
+
+TEST_F(RunsWindowTest, InvalidInputSaysWhyInTheFieldsTipAndTheStatusLine)
+{
+    Open();
+    Select(2);
+    const struct {
+        const char* Edit;
+        const char* Typed;
+        const char* Said;
+    } cases[] = {
+        {"edtThicknessSedimentOutput1", "abc", "Depth of target layer 1 (m): \"abc\" is not a number"},
+        {"edtInitYears", "1.5", "Warm-up period [y]: \"1.5\" is not a whole number"},
+        {"edtFraAtmDepCum24h", "0,5", "Cumulative fraction atmospheric deposition in 24 hours (-): \"0,5\" is not a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Edit);
+        auto* edit = W().findChild<QLineEdit*>(c.Edit);
+        ASSERT_NE(edit, nullptr);
+        const QString tip = edit->toolTip();
+        const QString before = edit->text();
+        edit->setText(QString::fromLatin1(c.Typed));
+        EXPECT_FALSE(W().actSave->isEnabled());
+        EXPECT_TRUE(W().StatusBar()->currentMessage().startsWith(QString::fromUtf8(c.Said)))
+            << W().StatusBar()->currentMessage().toStdString();
+        EXPECT_TRUE(W().StatusBar()->currentMessage().contains("Save stays off until it is corrected"));
+        EXPECT_TRUE(edit->toolTip().startsWith(QStringLiteral("\"%1\" is not").arg(QString::fromLatin1(c.Typed))))
+            << edit->toolTip().toStdString();
+        // corrected: the field's own tip and an empty line again
+        edit->setText(before);
+        EXPECT_EQ(edit->toolTip(), tip);
+        EXPECT_EQ(W().StatusBar()->currentMessage(), "");
+        FDialogs.Expect("question", "Do you want to cancel the changes to this item of Runs?", QStringLiteral("Yes"));
+        W().actCancel->trigger();
+    }
+}
+
+TEST_F(RunsWindowTest, NumberFieldsTellTheirUnitAndRangeAndTheCropWhereItComesFrom)
+{
+    Open();
+    const struct {
+        const char* Control;
+        const char* Tip;
+    } cases[] = {
+        {"edtStartDistanceEntries", "In m, from 0 to 10000"},
+        {"edtThicknessSedimentOutput1", "In m, from 0.00001 to 1"},
+        {"edtTimStpWat", "In s, from 0.001 to 3600"},
+        {"edtTimeStepHydrology", "In s, from 0.001 to 3600"},
+        {"edtRatioInfiltration", "A fraction, from 0 to 1"},
+        {"edtFraAtmDepCum24h", "A fraction, from 0 to 1"},
+        {"edtCrop", "A FOCUS run gets its crop from the FOCUS scenario it was made for in the scenario shell PELKA."},
+    };
+    for (const auto& c : cases) {
+        auto* control = W().findChild<QWidget*>(c.Control);
+        ASSERT_NE(control, nullptr) << c.Control;
+        EXPECT_TRUE(control->toolTip().startsWith(QString::fromLatin1(c.Tip))) << c.Control << ": " << control->toolTip().toStdString();
+    }
+    EXPECT_EQ(W().findChild<QLabel*>("lblCropHint")->text(), "set by PELKA for FOCUS runs");
+}
+
+TEST_F(RunsWindowTest, TheStatusLineAndTitleSayWhereTheUserIs)
+{
+    Open();
+    EXPECT_TRUE(W().windowTitle().endsWith(" - Example")) << W().windowTitle().toStdString();
+    const auto ticked = [this] {
+        int n = 0;
+        for (int row = 1; row <= 12; ++row) n += Cell(row, kSelectedColumn) == "Yes";
+        return n;
+    };
+    const int before = ticked();
+    ASSERT_FALSE(StoredSelected(3));
+    Select(3);
+    EXPECT_EQ(W().PositionLabel()->text(), QStringLiteral("Run 3 of 12, %1 selected for calculation").arg(before));
+    DoubleClick(3);
+    EXPECT_EQ(W().PositionLabel()->text(), QStringLiteral("Run 3 of 12, %1 selected for calculation").arg(before + 1));
+    W().actDeselectAllRuns->trigger();
+    EXPECT_EQ(W().StatusBar()->currentMessage(), "No run selected for calculation.");
+    EXPECT_EQ(W().PositionLabel()->text(), "Run 3 of 12, 0 selected for calculation");
+}
+
+TEST_F(RunsWindowTest, SelectFailedRunsWithNothingFailedSaysSoAndKeepsTheSelection)
+{
+    Open();
+    ASSERT_TRUE(StoredSelected(1));
+    FDialogs.Expect("information", "No run ended with an error or has invalid or outdated results: the selection is kept.");
+    W().actSelectFailedRuns->trigger();
+    EXPECT_TRUE(StoredSelected(1));
+    EXPECT_EQ(Cell(1, kSelectedColumn), "Yes");
+}
+
+TEST_F(RunsWindowTest, TabGoesThroughTheRunsComponentsInTheirOrderOnThePage)
+{
+    Open();
+    Select(2);
+    W().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&W()));
+    QWidget* first = W().findChild<QWidget*>("edtRunsCaption");
+    first->setFocus();
+    QStringList visited;
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    const auto at = [&](const char* aName) { return visited.indexOf(QString::fromLatin1(aName)); };
+    EXPECT_GE(at("cbxSubstance"), 0) << visited.join(",").toStdString();
+    EXPECT_EQ(at("btnSubstance"), at("cbxSubstance") + 1) << visited.join(",").toStdString();
+    EXPECT_LT(at("cbxLocation"), at("cbxSubstance")) << visited.join(",").toStdString();
+    EXPECT_EQ(at("cbxApplicationScheme"), at("btnSubstance") + 1) << visited.join(",").toStdString();
+}
+
+TEST_F(RunsWindowTest, FindIsInTheEditMenuUnderCtrlFAndReadOnlyFieldsShowTheStartOfTheirText)
+{
+    const QString description = QStringLiteral("A description that begins here ") + QString(200, QLatin1Char('x'));
+    DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET DESCRIPTION='%1', LOCKED='YES' WHERE RUNID=2").arg(description));
+    Open();
+    Select(2);
+    auto* edit = W().findChild<QLineEdit*>("edtRunsDescription");
+    ASSERT_TRUE(edit->isReadOnly());
+    EXPECT_EQ(edit->cursorPosition(), 0);
+    QMenu* menu = nullptr;
+    for (QAction* a : W().findChild<QMenuBar*>("mnuRuns")->actions())
+        if (a->text() == "&Edit") menu = a->menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->actions().contains(W().actFind));
+    EXPECT_EQ(W().actFind->shortcut(), QKeySequence(QKeySequence::Find));
 }

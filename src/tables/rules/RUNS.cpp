@@ -7,6 +7,8 @@
 #include "TPrintDefaults.h"
 #include "TRunRules.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <optional>
 
@@ -48,6 +50,38 @@ QString LateralEntryWarning(const TdciRUNS& aRun)
         return Format("Type %s does not go with Model %s: Model %s reads %s entries (tab Entries).",
                       {TypeCaption(type), ModelCaption(model), ModelCaption(model), model == kModelMACRO ? "drainage" : "run-off"});
     return QString();
+}
+
+QString TRunValueRange::Tip() const
+{
+    // 0.00001, not 1E-5
+    const auto number = [](double aValue) { return QLocale::c().toString(aValue, 'f', QLocale::FloatingPointShortest); };
+    const QString bounds = Format("from %s to %s", {number(Low), number(High)});
+    return Unit == QLatin1String("-") ? QStringLiteral("A fraction, ") + bounds : Format("In %s, %s", {Unit, bounds});
+}
+
+const QList<TRunValueRange>& RunValueRanges()
+{
+    static const QList<TRunValueRange> ranges{
+        {QStringLiteral("STARTDISTANCEENTRIES"), 0.0, 10000.0, QStringLiteral("m"), "Start position out of range [0 .. 10000]"},
+        {QStringLiteral("ENDDISTANCEENTRIES"), 0.0, 10000.0, QStringLiteral("m"), "End position out of range [0 .. 10000]"},
+        {QStringLiteral("RATIOINFILTRATION"), 0.0, 1.0, QStringLiteral("-"), "Ratio infiltration in soil out of range [0 .. 1]"},
+        {QStringLiteral("THICKNESSSEDEROADDED"), 0.00001, 1.0, QStringLiteral("m"), "Thickness sediment layer out of range [0.00001 .. 1]"},
+        {QStringLiteral("RATIOUPSTREAMBOUND"), 0.0, 1.0, QStringLiteral("-"), "Ratio of upstream catchment out of range [0 .. 1]"},
+        {QStringLiteral("FRAMETFORDRARNFUPS"), 0.0, 1.0, QStringLiteral("-"),
+         "Fraction metabolite formed in water from  drainage or runoff mass in upstream catchment out of range [0 .. 1]"},
+        {QStringLiteral("XCRPWATSYSTTOP"), 0.0, 1000.0, QStringLiteral("m"),
+         "Distance between crop and top of waterbody out of range [0 .. 1000]"},
+        {QStringLiteral("FRAATMDEPCUM24H"), 0.0, 1.0, QStringLiteral("-"),
+         "Cummulative fraction of atmospheric deposition out of range [0 .. 1]"},
+        {QStringLiteral("TIMESTEPHYDROLOGY"), 0.001, 3600.0, QStringLiteral("s"), "Hydrology time step out of range [0.001 .. 3600]"},
+        {QStringLiteral("TIMSTPWAT"), 0.001, 3600.0, QStringLiteral("s"), "Water layer time step out of range [0.001 .. 3600]"},
+        {QStringLiteral("TIMESTEPSEDIMENT"), 0.001, 3600.0, QStringLiteral("s"), "Sediment layer timestep out of range [0.001 .. 3600]"},
+        {QStringLiteral("THICKNESSSEDIMENTOUTPUT1"), 0.00001, 1.0, QStringLiteral("m"), "Depth of first layer out of range [0.00001 .. 1]"},
+        {QStringLiteral("THICKNESSSEDIMENTOUTPUT2"), 0.00001, 1.0, QStringLiteral("m"),
+         "Depth of second layer out of range [0.00001 .. 1]"},
+    };
+    return ranges;
 }
 
 void SetNewRunDefaults(TdciRUNS& aRun)
@@ -93,22 +127,13 @@ void TdciRUNS::ValidateRules()
         throw EDACStateValueError(Format("File name cannot be empty: Model %s reads the %s entries from it (tab Entries)",
                                          {ModelCaption(FOPTLATENTRYMODELNew),
                                           FOPTLATENTRYMODELNew == kModelMACRO ? "drainage" : "run-off and erosion"}));
-    CheckRange(FSTARTDISTANCEENTRIESNew, 0.0, 10000.0, "Start position out of range [0 .. 10000]");
-    CheckRange(FENDDISTANCEENTRIESNew, 0.0, 10000.0, "End position out of range [0 .. 10000]");
-    CheckRange(FRATIOINFILTRATIONNew, 0.0, 1.0, "Ratio infiltration in soil out of range [0 .. 1]");
-    CheckRange(FTHICKNESSSEDEROADDEDNew, 0.00001, 1.0, "Thickness sediment layer out of range [0.00001 .. 1]");
-    CheckRange(FRATIOUPSTREAMBOUNDNew, 0.0, 1.0, "Ratio of upstream catchment out of range [0 .. 1]");
-    CheckRange(FFRAMETFORDRARNFUPSNew, 0.0, 1.0,
-               "Fraction metabolite formed in water from  drainage or runoff mass in upstream catchment out of range [0 .. 1]");
-    CheckRange(FXCRPWATSYSTTOPNew, 0.0, 1000.0, "Distance between crop and top of waterbody out of range [0 .. 1000]");
-    CheckRange(FFRAATMDEPCUM24HNew, 0.0, 1.0, "Cummulative fraction of atmospheric deposition out of range [0 .. 1]");
-    CheckRange(FTIMESTEPHYDROLOGYNew, 0.001, 3600.0, "Hydrology time step out of range [0.001 .. 3600]");
-    CheckRange(FTIMSTPWATNew, 0.001, 3600.0, "Water layer time step out of range [0.001 .. 3600]");
-    CheckRange(FTIMESTEPSEDIMENTNew, 0.001, 3600.0, "Sediment layer timestep out of range [0.001 .. 3600]");
-    Refuse(FTIMESTEPOUTPUTNew <= 0, "Print time step cannot be less than 1");
-    CheckRange(FTHICKNESSSEDIMENTOUTPUT1New, 0.00001, 1.0, "Depth of first layer out of range [0.00001 .. 1]");
-    if (FOPTTHICKNESSSEDIMENTOUTPUT2New)
-        CheckRange(FTHICKNESSSEDIMENTOUTPUT2New, 0.00001, 1.0, "Depth of second layer out of range [0.00001 .. 1]");
+    for (const TRunValueRange& range : RunValueRanges()) {
+        // the print step comes between the time steps and the target layers
+        if (range.Column == QLatin1String("THICKNESSSEDIMENTOUTPUT1"))
+            Refuse(FTIMESTEPOUTPUTNew <= 0, "Print time step cannot be less than 1");
+        if (range.Column == QLatin1String("THICKNESSSEDIMENTOUTPUT2") && !FOPTTHICKNESSSEDIMENTOUTPUT2New) continue;
+        CheckRange(VariantToDouble(Value(range.Column), range.Column.toLatin1().constData()), range.Low, range.High, range.Message);
+    }
     Refuse(!(FINITIALCONCWLNew >= 0), "Initial concentration water layer cannot be less than 0");
     Refuse(FINITYEARSNew < 0, "Warm-up period cannot be less than 0");
 }

@@ -104,7 +104,7 @@ TfrmWaterLayer::TfrmWaterLayer(TDACDatabase* aDatabase, QWidget* aParent) : TEdi
     };
 
     AddPage(tabGeneral, QStringLiteral("General"));
-    number(TEditDecl{"edtWaterLayerTotalLength", "Length water layer (m)::", "TOTALLENGTH"});
+    number(TEditDecl{"edtWaterLayerTotalLength", "Length water layer (m):", "TOTALLENGTH"});
     number(TEditDecl{"edtWaterLayerBottomWidth", "Bottom Width (m):", "BOTTOMWIDTH"});
     AddIntegerEdit(QStringLiteral("edtWaterLayerNumberOfSegments"), QStringLiteral("Number of segments:"), QStringLiteral("NUMBEROFSEGMENTS"));
     numbers({
@@ -149,7 +149,7 @@ TfrmWaterLayer::TfrmWaterLayer(TDACDatabase* aDatabase, QWidget* aParent) : TEdi
         TEditDecl{"edtWaterLayerHTPondArea", "Contributing area (ha):", "HTPONDAREA"},
         TEditDecl{"edtWaterLayerHTPondBaseflow", "Base flow (m3/d):", "HTPONDBASEFLOW"},
         TEditDecl{"edtWaterLayerHTPondWeirHeight", "Height weir (m):", "HTPONDWEIRHEIGHT"},
-        TEditDecl{"edtWaterLayerHTPondWeirWidth", "Width weir:", "HTPONDWEIRWIDTH"},
+        TEditDecl{"edtWaterLayerHTPondWeirWidth", "Width weir (m):", "HTPONDWEIRWIDTH"},
         TEditDecl{"edtWaterLayerHTPondAreaErosion", "Area erosion (ha):", "HTPONDAREAEROSION"},
     });
 

@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -231,3 +233,26 @@ TEST_F(WaterLayerWindow, AnUnknownHydrologyTypeIsAnInternalError)
 }
 
 }  // namespace
+
+TEST_F(WaterLayerWindow, LabelsEndInOneColonAndLengthsSayTheirUnit)
+{
+    Open(NewWaterLayer("Labelled"));
+    for (const QLabel* label : FWindow->findChildren<QLabel*>()) EXPECT_FALSE(label->text().endsWith("::")) << label->text().toStdString();
+    const struct {
+        const char* Edit;
+        const char* Label;
+    } cases[] = {
+        {"edtWaterLayerTotalLength", "Length water layer (m):"},
+        {"edtWaterLayerHTPondWeirWidth", "Width weir (m):"},
+        {"edtWaterLayerHTPondWeirHeight", "Height weir (m):"},
+    };
+    for (const auto& c : cases) {
+        QLineEdit* edit = Edit(c.Edit);
+        ASSERT_NE(edit, nullptr) << c.Edit;
+        auto* form = qobject_cast<QFormLayout*>(edit->parentWidget()->layout());
+        ASSERT_NE(form, nullptr) << c.Edit;
+        const auto* label = qobject_cast<QLabel*>(form->labelForField(edit));
+        ASSERT_NE(label, nullptr) << c.Edit;
+        EXPECT_EQ(label->text().toStdString(), c.Label);
+    }
+}

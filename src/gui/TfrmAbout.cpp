@@ -1,9 +1,12 @@
 #include "TfrmAbout.h"
 
+#include "CommonKORAConstants.h"
+#include "Exceptions.h"
 #include "TAboutVersions.h"
 #include "TApplicationSettings.h"
 #include "TApplicationTexts.h"
 #include "TDACDatabase.h"
+#include "TKORAInterface.h"
 #include "ui_TfrmAbout.h"
 
 #include <QLabel>
@@ -19,10 +22,46 @@ TfrmAbout::TfrmAbout(const QString& aAppDir, const QString& aDatabasePath, QWidg
     FUi->lblModelVersion->setText(versions.ModelVersion);
     FUi->lblDatabaseVersion->setText(versions.DatabaseText(aDatabasePath));
     FUi->lblReleaseDate->setText(TApplicationTexts::ReleaseDate());
+    // what it runs on
+    const auto row = [this](const char* aName, const QString& aCaption, const QString& aText) {
+        auto* label = new QLabel(aText, FUi->grpVersions);
+        label->setObjectName(QLatin1String(aName));
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        FUi->versions->addRow(aCaption, label);
+    };
+    row("lblQtVersion", QStringLiteral("Qt version:"), QString::fromLatin1(qVersion()));
+    row("lblEngineVersion", QStringLiteral("Firebird version:"), EngineVersion());
+    row("lblSubstanceLibraryVersion", QStringLiteral("Substance library:"), SubstanceLibraryVersion());
     FUi->lblMaker->setText(TApplicationTexts::Maker());
 }
 
 TfrmAbout::~TfrmAbout() = default;
+
+QString TfrmAbout::EngineVersion()
+{
+    if (!TDACDatabaseConnection::Created()) return QStringLiteral("not connected");
+    try {
+        TDACDatabase& db = TDACDatabaseConnection::GetSingleton().GetDACDatabase();
+        TDACStatement query;
+        db.OpenQuery(QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') FROM RDB$DATABASE"), {}, query);
+        const QString version = query->Next() ? query->Value(0).toString().trimmed() : QString();
+        query->Close();
+        return version.isEmpty() ? QStringLiteral("not known") : version;
+    } catch (const Exception& e) {
+        return QStringLiteral("not known (") + e.Message() + QLatin1Char(')');
+    }
+}
+
+QString TfrmAbout::SubstanceLibraryVersion()
+{
+    try {
+        const QString version = TKORAInterface::Version();
+        return version.isEmpty() ? QStringLiteral("not known")
+                                 : QString::fromLatin1(CommonKORAConstants::KORAProductName) + QLatin1Char(' ') + version;
+    } catch (const Exception&) {
+        return QStringLiteral("not loaded");
+    }
+}
 
 void TfrmAbout::ShowModal(QWidget* aParent)
 {

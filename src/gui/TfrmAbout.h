@@ -8,7 +8,8 @@ class TfrmAbout;
 }
 
 // The program's versions: its own, the GUI's, the model's and the database's
-// (from "versionnum.dat" in the program's folder), the release date and the maker.
+// (from "versionnum.dat" in the program's folder, which the build writes), the
+// release date and the maker; and Qt, the database engine and the substance library.
 class TfrmAbout : public QDialog {
     Q_OBJECT
 public:
@@ -19,6 +20,9 @@ public:
     static void ShowModal(QWidget* aParent);
 
     QString Text(const char* aLabel) const;
+    // The database engine of the program's connection, and the substance library loaded.
+    static QString EngineVersion();
+    static QString SubstanceLibraryVersion();
 
 protected:
     void showEvent(QShowEvent* aEvent) override;

@@ -1,5 +1,7 @@
+#include "../results/RecordingViewer.h"
 #include "ScriptedDialogs.h"
 #include "TApplicationSettings.h"
+#include "TApplicationTexts.h"
 #include "TDACDatabase.h"
 #include "TIniFile.h"
 #include "TMakeDb.h"
@@ -10,7 +12,6 @@
 #include "TfrmProjectCaption.h"
 #include "TfrmProjects.h"
 #include "TfrmRuns.h"
-#include "../results/RecordingViewer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -566,4 +567,17 @@ TEST(About, ShowsTheVersionsOfTheFileBesideTheProgram)
     EXPECT_EQ(about.Text("lblGUIVersion"), "6.6.4");
     EXPECT_EQ(about.Text("lblDatabaseVersion"), "12, /data/kavelo.fdb");
     EXPECT_EQ(about.Text("lblReleaseDate"), "August 2022");
+    // and what it runs on, also without a connection or a substance library
+    EXPECT_EQ(about.Text("lblQtVersion"), QString::fromLatin1(qVersion()));
+    EXPECT_EQ(about.Text("lblEngineVersion"), "not connected");
+    EXPECT_FALSE(about.Text("lblSubstanceLibraryVersion").isEmpty());
+}
+
+TEST(About, TheBuildsOwnVersionsStandBesideTheProgram)
+{
+    TfrmAbout about(QStringLiteral(KAVELO_PROGRAM_DIR), "/data/kavelo.fdb");
+    const QString version = TApplicationTexts::Version();
+    EXPECT_EQ(about.Text("lblModelVersion"), "kavelo_focus_3 " + version + ".0");
+    EXPECT_EQ(about.Text("lblGUIVersion"), version + ".0 (Qt " + QString::fromLatin1(QT_VERSION_STR) + ")");
+    EXPECT_EQ(about.Text("lblDatabaseVersion"), "1, /data/kavelo.fdb");
 }

@@ -30,9 +30,11 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -107,6 +109,9 @@ TfrmProjects::TfrmProjects(TStartupOptions aOptions, QWidget* aParent)
     setWindowTitle(TApplicationTexts::ApplicationNameVersion());
 
     // --- actions ---
+    FPosition = new QLabel(FUi->statusbar);
+    FPosition->setObjectName(QStringLiteral("lblPosition"));
+    FUi->statusbar->addPermanentWidget(FPosition);
     const auto icon = [this](QAction* aAction, QStyle::StandardPixmap aIcon) { aAction->setIcon(style()->standardIcon(aIcon)); };
     icon(FUi->actDeleteProjects, QStyle::SP_DialogDiscardButton);
     icon(FUi->actInsertProjects, QStyle::SP_FileIcon);
@@ -183,6 +188,9 @@ void TfrmProjects::SetUpProjects()
     FgcProjects->SetObjectControlsInterchange([this](bool aToObject, TDACDatabaseClassItem* aItem) { Interchange(aToObject, aItem); });
     FgcProjects->SetEnableEditing(true);
     connect(FgcProjects, &TDACGUIConnector::ActionStatusChanged, this, &TfrmProjects::ActionListUpdate);
+    connect(FgcProjects, &TDACGUIConnector::StatusMessage, FUi->statusbar,
+            [this](const QString& aText) { FUi->statusbar->showMessage(aText); });
+    FgcProjects->AddRowChangedListener([this](TDACDatabaseClassItem*) { ActionListUpdate(); });
     FgcProjects->SetObjectList(FdcProjects.get());
 }
 
@@ -257,6 +265,16 @@ void TfrmProjects::ActionListUpdate()
     FUi->actFirstProjects->setEnabled(s.First);
     FUi->actLastProjects->setEnabled(s.Last);
     FUi->actCopyProjects->setEnabled(s.Copy);
+    if (!FPosition) return;
+    // where the user is, and why Save went grey
+    const bool rows = FgcProjects->State() != gsStopped && FgcProjects->State() != gsStopping && FgcProjects->GridHasData();
+    FPosition->setText(rows ? Format("Project %d of %d", {FgcProjects->SelectedRowIndex(), FgcProjects->RowCount()})
+                            : QStringLiteral("No projects"));
+    const QString refusal = FgcProjects->DecodingErrorText();
+    if (!refusal.isEmpty())
+        FUi->statusbar->showMessage(refusal);
+    else if (FUi->statusbar->currentMessage().contains(QStringLiteral("Save stays off")))
+        FUi->statusbar->clearMessage();
 }
 
 void TfrmProjects::StartList()

@@ -8,6 +8,7 @@
 #include <memory>
 
 class IHTMLViewer;
+class QLabel;
 class QDialog;
 class TDACDatabase;
 class TdcPROJECTS;
@@ -110,4 +111,5 @@ private:
     TRunDialog FRunDialog;
     std::unique_ptr<IHTMLViewer> FOwnViewer;
     IHTMLViewer* FViewer = nullptr;
+    QLabel* FPosition = nullptr;
 };

@@ -255,6 +255,9 @@ TEST_F(ProjectsTest, TheListShowsTheExportedProjectsWithTheirColumnsAndControls)
     EXPECT_TRUE(Control<QLineEdit>("edtProjectsCaption")->isReadOnly());
     EXPECT_TRUE(Control<QLineEdit>("edtProjectsPath")->isReadOnly());
     EXPECT_FALSE(Control<QLineEdit>("edtProjectsDescription")->isReadOnly());
+    // a long path is read from its start; the status line says where the user is
+    EXPECT_EQ(Control<QLineEdit>("edtProjectsPath")->cursorPosition(), 0);
+    EXPECT_EQ(window.findChild<QLabel*>("lblPosition")->text(), "Project 1 of 1");
 
     // a description typed and saved is stored with a new modification date
     QTest::keyClicks(Control<QLineEdit>("edtProjectsDescription"), " (edited)");

@@ -1,6 +1,5 @@
 #include "TfrmAbout.h"
 
-#include "CommonKORAConstants.h"
 #include "Exceptions.h"
 #include "TAboutVersions.h"
 #include "TApplicationSettings.h"
@@ -56,8 +55,8 @@ QString TfrmAbout::SubstanceLibraryVersion()
 {
     try {
         const QString version = TKORAInterface::Version();
-        return version.isEmpty() ? QStringLiteral("not known")
-                                 : QString::fromLatin1(CommonKORAConstants::KORAProductName) + QLatin1Char(' ') + version;
+        // the library names itself
+        return version.isEmpty() ? QStringLiteral("not known") : version;
     } catch (const Exception&) {
         return QStringLiteral("not loaded");
     }

@@ -367,11 +367,8 @@ void ProjectShots(const QString& aDatabase, const QDir& aFolder)
     copyName.SetOriginalCaption(QStringLiteral("Example"));
     copyName.SetNewCaption(QStringLiteral("Example_copy"));
     Shoot(copyName, aFolder, QStringLiteral("TfrmProjectCaption"));
-    QTemporaryDir versions;
-    QFile dat(versions.filePath(QStringLiteral("versionnum.dat")));
-    if (dat.open(QIODevice::WriteOnly)) dat.write("[KAVELO]\r\nModel = 3.3.1\r\nGUI = 6.6.4\r\nDatabase = 1\r\n");
-    dat.close();
-    TfrmAbout about(versions.path(), aDatabase);
+    // the versions the build wrote beside the program (build/tools/screenshots/../..)
+    TfrmAbout about(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../..")).absolutePath(), aDatabase);
     Shoot(about, aFolder, QStringLiteral("TfrmAbout"));
 }
 

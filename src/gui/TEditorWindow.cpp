@@ -131,7 +131,11 @@ TEditorWindow::TEditorWindow(TDACDatabase* aDatabase, const TTexts& aTexts, QWid
     });
     connect(actSave, &QAction::triggered, this, [this] {
         Guarded([this] {
-            if (FConnector->SaveSelectedRow(false, true) == TDialogResult::Yes) ShowStatus(QStringLiteral("Saved."));
+            TDACDatabaseClassItem* item = FConnector->SelectedObject();
+            if (FConnector->SaveSelectedRow(false, true) == TDialogResult::Yes)
+                ShowStatus(QStringLiteral("Saved."));
+            else if (item && FConnector->SelectedObject() == item)
+                SaveRefused(item);
         });
     });
     connect(actCancel, &QAction::triggered, this, [this] {

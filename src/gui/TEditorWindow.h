@@ -132,6 +132,8 @@ protected:
     // here) when there are any: false on Cancel. Sets aAsked when it asked.
     // aNames, when given, tells below the question what goes.
     static bool AskDependents(TDACDatabaseClass& aDependents, const QString& aTableName, bool& aAsked, const QString& aNames = {});
+    // After the row's save was refused (its message was shown): the window may point at the field.
+    virtual void SaveRefused(TDACDatabaseClassItem* aItem) { Q_UNUSED(aItem); }
     // A new row's values beyond the table's own, before it is shown.
     virtual void NewRowDefaults(TDACDatabaseClassItem* aItem) { Q_UNUSED(aItem); }
     // After the selected row was deleted.

@@ -343,18 +343,39 @@ void TfrmRuns::BuildControls()
                        FUi->cbxPrintMethod};
 }
 
+QWidget* TfrmRuns::NumberControl(const QString& aColumn) const
+{
+    const QHash<QString, QWidget*> own{{QStringLiteral("TIMSTPWAT"), FUi->edtTimStpWat},
+                                       {QStringLiteral("TIMESTEPSEDIMENT"), FUi->edtTimeStepSediment},
+                                       {QStringLiteral("THICKNESSSEDIMENTOUTPUT1"), FUi->edtThicknessSedimentOutput1},
+                                       {QStringLiteral("THICKNESSSEDIMENTOUTPUT2"), FUi->edtThicknessSedimentOutput2}};
+    QWidget* control = own.value(aColumn, nullptr);
+    return control ? control : BoundControl(aColumn);
+}
+
+void TfrmRuns::SaveRefused(TDACDatabaseClassItem* aItem)
+{
+    // the refusal names the rule; the status line names the field and shows it
+    auto* run = static_cast<TdciRUNS*>(aItem);
+    for (const TRunValueRange& range : RunValueRanges()) {
+        const QVariant value = run->Value(range.Column);
+        if (!value.isValid() || (range.Column == QLatin1String("THICKNESSSEDIMENTOUTPUT2") && !run->OPTTHICKNESSSEDIMENTOUTPUT2()))
+            continue;
+        const double v = value.toDouble();
+        QWidget* control = NumberControl(range.Column);
+        if ((v >= range.Low && v <= range.High) || !control) continue;
+        for (QWidget* w = control; w; w = w->parentWidget())
+            if (FUi->pgcRuns->indexOf(w) >= 0) FUi->pgcRuns->setCurrentWidget(w);
+        control->setFocus();
+        ShowStatus(FieldLabel(control) + Format(": %s is out of range. %s.", {NumberText(value), range.Tip()}));
+        return;
+    }
+}
+
 void TfrmRuns::SetRangeTips()
 {
-    QHash<QString, QWidget*> own{{QStringLiteral("TIMSTPWAT"), FUi->edtTimStpWat},
-                                 {QStringLiteral("TIMESTEPSEDIMENT"), FUi->edtTimeStepSediment},
-                                 {QStringLiteral("THICKNESSSEDIMENTOUTPUT1"), FUi->edtThicknessSedimentOutput1},
-                                 {QStringLiteral("THICKNESSSEDIMENTOUTPUT2"), FUi->edtThicknessSedimentOutput2}};
-    for (const TRunValueRange& range : RunValueRanges()) {
-        QWidget* control = own.value(range.Column, nullptr);
-        if (!control) control = BoundControl(range.Column);
-        if (!control) continue;
-        control->setToolTip(range.Tip());
-    }
+    for (const TRunValueRange& range : RunValueRanges())
+        if (QWidget* control = NumberControl(range.Column)) control->setToolTip(range.Tip());
     FUi->edtTimeStepOutput->setToolTip(QStringLiteral("Every how many output time steps a line is printed: a whole number from 1"));
     findChild<QLineEdit*>(QStringLiteral("edtInitYears"))
         ->setToolTip(QStringLiteral("Years simulated before the period: a whole number from 0"));

@@ -130,6 +130,7 @@ protected:
     void OpenCollection() override;
     void ControlsShown(TDACDatabaseClassItem* aItem) override;
     void NewRowDefaults(TDACDatabaseClassItem* aItem) override;
+    void SaveRefused(TDACDatabaseClassItem* aItem) override;
     void ControlsToObject(TDACDatabaseClassItem* aItem) override;
     bool AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked) override;
     // the program's main window: leaving it is never one key away
@@ -166,6 +167,8 @@ private:
     void ShowStatusOf(TdciRUNS* aRun);
     // The unit and the allowed values of the run's number fields, as their tips.
     void SetRangeTips();
+    // The edit of a run's number column, nullptr when the window has none.
+    QWidget* NumberControl(const QString& aColumn) const;
     void SetTabOrder();
 
     std::unique_ptr<Ui::TfrmRuns> FUi;

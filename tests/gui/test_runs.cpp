@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -1067,4 +1068,37 @@ TEST_F(RunsWindowTest, FindIsInTheEditMenuUnderCtrlFAndReadOnlyFieldsShowTheStar
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->actions().contains(W().actFind));
     EXPECT_EQ(W().actFind->shortcut(), QKeySequence(QKeySequence::Find));
+}
+
+TEST_F(RunsWindowTest, ARefusedRangeShowsItsFieldAndTheAllowedValues)
+{
+    Open();
+    Select(2);
+    const struct {
+        const char* Edit;
+        const char* Typed;
+        const char* Refusal;
+        const char* Page;
+        const char* Said;
+    } cases[] = {
+        {"edtThicknessSedimentOutput1", "2", "Depth of first layer out of range [0.00001 .. 1]", "Output Control",
+         "Depth of target layer 1 (m): 2 is out of range. In m, from 0.00001 to 1."},
+        {"edtStartDistanceEntries", "-5", "Start position out of range [0 .. 10000]", "Entries",
+         "Start position (m): -5 is out of range. In m, from 0 to 10000."},
+    };
+    QTabWidget* pages = W().findChild<QTabWidget*>("pgcRuns");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Edit);
+        pages->setCurrentIndex(0);
+        auto* edit = W().findChild<QLineEdit*>(c.Edit);
+        const QString before = edit->text();
+        edit->setText(QString::fromLatin1(c.Typed));
+        FDialogs.Expect("error", c.Refusal);
+        W().actSave->trigger();
+        EXPECT_EQ(W().StatusBar()->currentMessage().toStdString(), c.Said);
+        EXPECT_EQ(pages->tabText(pages->currentIndex()).toStdString(), c.Page);
+        edit->setText(before);
+        FDialogs.Expect("question", "Do you want to cancel the changes to this item of Runs?", QStringLiteral("Yes"));
+        W().actCancel->trigger();
+    }
 }

@@ -86,6 +86,21 @@ TInputText Calculated(int aRunID)
     text.Lines = all.split(QLatin1Char('\n'));
     // the last line ends like the others
     if (!text.Lines.isEmpty() && text.Lines.last().isEmpty()) text.Lines.removeLast();
+    // the file keeps no columns: those of the same keyword in the input written now name its lines' fields
+    QHash<QString, QStringList> byKeyword;
+    try {
+        const TRunStatuses::TCurrentInput now = TRunStatuses::CurrentInput(aRunID);
+        for (int i = 0; i < now.Lines.size(); ++i) {
+            QStringList& columns = byKeyword[KeywordOf(now.Lines, i)];
+            for (const QString& c : now.Columns.at(i))
+                if (!columns.contains(c)) columns << c;
+        }
+    } catch (const Exception&) {
+        // a run that cannot be written now is still shown as it was calculated, without captions
+    }
+    byKeyword.remove(QString());
+    text.Columns.reserve(text.Lines.size());
+    for (int i = 0; i < text.Lines.size(); ++i) text.Columns << byKeyword.value(KeywordOf(text.Lines, i));
     return text;
 }
 

@@ -35,7 +35,8 @@ namespace TInputDifference {
 
 // The input file the run would get now; raises what the writer refuses.
 TInputText Current(int aRunID);
-// The input file the run's results were calculated from; EInOutError when there is none.
+// The input file the run's results were calculated from, its lines' columns those of the
+// same keyword in the file written now; EInOutError when there is none.
 TInputText Calculated(int aRunID);
 
 // Every line of both files in order, changed lines paired side by side.

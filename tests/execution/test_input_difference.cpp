@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 using namespace calculationtest;
@@ -111,6 +112,10 @@ TEST_F(InputDifferenceTest, TheCalculatedInputIsTheOneWrittenNowUntilTheRunChang
     for (const TDiffRow& r : TInputDifference::Compare(calculated, TInputDifference::Current(1)))
         if (r.Kind != TDiffKind::Same) keywords << r.Keyword;
     EXPECT_TRUE(keywords.contains("TimEnd")) << keywords.join(' ').toStdString();
+    // the calculated file names its fields as the one written now does
+    const qsizetype hydrologyStep = calculated.Lines.indexOf(
+        *std::find_if(calculated.Lines.begin(), calculated.Lines.end(), [](const QString& l) { return l.contains(" TimStpHyd "); }));
+    EXPECT_EQ(TInputDifference::CaptionOf(calculated.Columns.at(hydrologyStep)), "tab Simulation Control, Hydrology time step (s)");
     EXPECT_EQ(TRunStatuses::Effective(1), TRunStatuses::OutdatedText());
 }
 

@@ -237,6 +237,10 @@ void RunsShots(const QString& aDatabaseCopy, const QString& aWork, const QDir& a
     {
         // the example's other three runs calculated too, then all six on one chart and two runs' inputs side by side
         database.ExecuteDirect(QStringLiteral("UPDATE RUNS SET SELECTED=IIF(RUNID IN (3, 4, 5), 'YES', 'NO') WHERE PROJECTID=3"));
+        // the drainage and run-off runs read the lateral-entry files the build made beside the example project
+        for (const char* entries : {"MACRO", "PRZM"})
+            QFile::link(QStringLiteral(KAVELO_FIREBIRD_ROOT "/root/PelkaProjects/Example/") + QString::fromLatin1(entries),
+                        aWork + QStringLiteral("/Projects/Example/") + QString::fromLatin1(entries));
         class TAnswers : public TNoDialogs {
         public:
             void ShowInformation(const QString&) override {}

@@ -1,7 +1,7 @@
 // The overlay of ten runs of 20 years: five with hourly and five with daily
 // output of the parent's concentrations (175,320 and 7,305 rows), in the
 // model's file format. Measured: the first drawing (reading every run's file,
-// assembling the series and filling a chart of ten series), another year or
+// assembling the series, filling a chart of ten series and painting it), another year or
 // quantity of the same runs (files already read), and the CSV export aligned on
 // the dates of all runs.
 #include "TGraphSeries.h"
@@ -102,6 +102,13 @@ std::unique_ptr<TfrmGraph01> Chart(const TOverlay& aOverlay)
     return chart;
 }
 
+// Shown and painted once, as the window shows it.
+void Paint(TfrmGraph01& aChart)
+{
+    aChart.show();
+    benchmark::DoNotOptimize(aChart.grab());
+}
+
 void BM_OverlayOfTenRunsFirstDrawing(benchmark::State& aState)
 {
     const TTenRuns& runs = TenRuns();
@@ -110,7 +117,7 @@ void BM_OverlayOfTenRunsFirstDrawing(benchmark::State& aState)
         const TOverlay overlay = comparison.Overlay(TCompareQuantity::ConcentrationWater, QStringLiteral("PAR"), 0);
         if (overlay.Series.size() != kRuns) aState.SkipWithError("a run was left out");
         auto chart = Chart(overlay);
-        benchmark::DoNotOptimize(chart.get());
+        Paint(*chart);
     }
 }
 BENCHMARK(BM_OverlayOfTenRunsFirstDrawing)->Unit(benchmark::kMillisecond);
@@ -122,7 +129,7 @@ void BM_OverlayOfTenRunsRedrawnFromReadFiles(benchmark::State& aState)
     for (auto _ : aState) {
         const TOverlay overlay = comparison.Overlay(TCompareQuantity::ContentSediment, QStringLiteral("PAR"), 0);
         auto chart = Chart(overlay);
-        benchmark::DoNotOptimize(chart.get());
+        Paint(*chart);
     }
 }
 BENCHMARK(BM_OverlayOfTenRunsRedrawnFromReadFiles)->Unit(benchmark::kMillisecond);

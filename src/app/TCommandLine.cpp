@@ -12,6 +12,7 @@
 #include "TConsoleDialogs.h"
 #include "TDACDatabase.h"
 #include "TExecuteOptions.h"
+#include "TInputDifference.h"
 #include "TInstanceMarker.h"
 #include "TKORAInterface.h"
 #include "TModelList.h"
@@ -20,6 +21,7 @@
 #include "TResultExport.h"
 #include "TRunReport.h"
 #include "TRunStatuses.h"
+#include "TSaveToKaveloMFile.h"
 #include "TSubstanceChanges.h"
 
 #include <QCommandLineParser>
@@ -280,6 +282,7 @@ private:
     int Status();
     int Report();
     int Results();
+    int Diff();
 
     TProject FindProject(const QString& aNameOrID) const;
     QList<TRun> ProjectRuns(int aProjectID) const;
@@ -298,7 +301,7 @@ private:
 };
 
 const QStringList kCommands{QStringLiteral("list"), QStringLiteral("check"), QStringLiteral("calculate"), QStringLiteral("status"),
-                            QStringLiteral("report"), QStringLiteral("results")};
+                            QStringLiteral("report"), QStringLiteral("results"), QStringLiteral("diff")};
 
 // The options each command takes beside --database, --help and --version.
 const QMap<QString, QStringList> kCommandOptions{
@@ -309,6 +312,7 @@ const QMap<QString, QStringList> kCommandOptions{
     {QStringLiteral("status"), {"project", "runs", "json"}},
     {QStringLiteral("report"), {"output"}},
     {QStringLiteral("results"), {"project", "runs", "json", "csv", "xlsx"}},
+    {QStringLiteral("diff"), {"calculated"}},
 };
 
 void TCommandLine::DefineOptions()
@@ -327,12 +331,15 @@ void TCommandLine::DefineOptions()
         "  report RUN [--output FILE]               writes the summary report page of a run and prints its path\n"
         "  results --project P [--runs SPEC] [--json | --csv] [--xlsx FILE]\n"
         "                                           the maxima and time-weighted averages of every run and substance:\n"
-        "                                           CSV (the default) or JSON on standard output, a workbook to FILE\n\n"
+        "                                           CSV (the default) or JSON on standard output, a workbook to FILE\n"
+        "  diff RUN1 RUN2 [--calculated]            the unified difference of two runs' input files as they would be\n"
+        "                                           written now (--calculated: as their results were calculated)\n\n"
         "P is a project's name or id. SPEC is a list of run ids and ranges, \"1,4,10-20\"; a range takes the\n"
         "project's runs within it. A run whose results came from other inputs than it has now shows \"Outdated\".\n"
-        "Exit codes: 0 done (every run \"Available\"), 1 some run ended otherwise,\n"
-        "2 bad usage or unknown project or run, 3 the program cannot start, 130 cancelled (SIGINT, SIGTERM)."));
-    FParser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, check, calculate, status, report or results"));
+        "Exit codes: 0 done (every run \"Available\"; diff: the inputs are equal), 1 some run ended otherwise (diff: the\n"
+        "inputs differ), 2 bad usage or unknown project or run, 3 the program cannot start, 4 diff: an input file cannot\n"
+        "be written or read, 130 cancelled (SIGINT, SIGTERM)."));
+    FParser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, check, calculate, status, report, results or diff"));
     FParser.addOptions({
         {QStringLiteral("help"), QStringLiteral("Shows this help.")},
         {QStringLiteral("version"), QStringLiteral("Shows the program's version.")},
@@ -362,17 +369,21 @@ void TCommandLine::DefineOptions()
         {QStringLiteral("csv"), QStringLiteral("results: comma-separated values on standard output (the default).")},
         {QStringLiteral("xlsx"), QStringLiteral("results: also write the table as a workbook to FILE."), QStringLiteral("FILE")},
         {QStringLiteral("output"), QStringLiteral("report: write the page to FILE."), QStringLiteral("FILE")},
+        {QStringLiteral("calculated"), QStringLiteral("diff: compare the input files the runs' results were calculated from.")},
     });
 }
 
 void TCommandLine::CheckOptions()
 {
     const QStringList positional = FParser.positionalArguments();
-    if (positional.isEmpty()) throw EUsage(QStringLiteral("No command given: list, check, calculate, status, report or results"));
+    if (positional.isEmpty()) throw EUsage(QStringLiteral("No command given: list, check, calculate, status, report, results or diff"));
     FCommand = positional.first();
-    if (!kCommands.contains(FCommand)) throw EUsage(Format("Unknown command \"%s\": list, check, calculate, status, report or results", {FCommand}));
+    if (!kCommands.contains(FCommand))
+        throw EUsage(Format("Unknown command \"%s\": list, check, calculate, status, report, results or diff", {FCommand}));
     if (FCommand == QStringLiteral("report")) {
         if (positional.size() != 2) throw EUsage(QStringLiteral("report needs one run id: kavelo report RUN"));
+    } else if (FCommand == QStringLiteral("diff")) {
+        if (positional.size() != 3) throw EUsage(QStringLiteral("diff needs two run ids: kavelo diff RUN1 RUN2"));
     } else if (positional.size() > 1) {
         throw EUsage(Format("Unexpected argument \"%s\"", {positional.at(1)}));
     }
@@ -381,7 +392,8 @@ void TCommandLine::CheckOptions()
         if (!kCommandOptions.value(FCommand).contains(option))
             throw EUsage(Format("--%s is not an option of %s", {option, FCommand}));
     }
-    if (FCommand != QStringLiteral("list") && FCommand != QStringLiteral("report") && !FParser.isSet(QStringLiteral("project")))
+    if (FCommand != QStringLiteral("list") && FCommand != QStringLiteral("report") && FCommand != QStringLiteral("diff") &&
+        !FParser.isSet(QStringLiteral("project")))
         throw EUsage(Format("%s needs --project", {FCommand}));
     int choices = 0;
     for (const char* choice : {"runs", "all", "failed", "outdated"}) choices += FParser.isSet(QString::fromLatin1(choice)) ? 1 : 0;
@@ -505,6 +517,7 @@ int TCommandLine::RunCommand()
     if (FCommand == QStringLiteral("calculate")) return Calculate();
     if (FCommand == QStringLiteral("status")) return Status();
     if (FCommand == QStringLiteral("results")) return Results();
+    if (FCommand == QStringLiteral("diff")) return Diff();
     return Report();
 }
 
@@ -845,6 +858,37 @@ int TCommandLine::Results()
                                                                   : TResultExport::Csv(rows);
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
     return code;
+}
+
+int TCommandLine::Diff()
+{
+    QList<int> ids;
+    TdcRUNS runs(&TDACDatabaseConnection::GetSingleton().GetDACDatabase());
+    for (const QString& text : FParser.positionalArguments().mid(1)) {
+        bool ok = false;
+        const int id = text.toInt(&ok);
+        if (!ok) throw EUsage(Format("\"%s\" is not a run id", {text}));
+        runs.SetBoundFilter(QStringLiteral("RUNID=?"), {id});
+        runs.Open(omReplace);
+        if (runs.Count() == 0) throw EUsage(Format("Run %d not found in the database %s", {id, runs.DBNotOwned()->DBPath()}));
+        ids << id;
+    }
+    const bool calculated = FParser.isSet(QStringLiteral("calculated"));
+    TInputText left, right;
+    try {
+        left = calculated ? TInputDifference::Calculated(ids.at(0)) : TInputDifference::Current(ids.at(0));
+        right = calculated ? TInputDifference::Calculated(ids.at(1)) : TInputDifference::Current(ids.at(1));
+    } catch (const EInputValueNotSet& e) {
+        Err(QStringLiteral("kavelo: ") + e.UserText());
+        return ceCannotCompare;
+    } catch (const Exception& e) {
+        Err(QStringLiteral("kavelo: ") + e.Message());
+        return ceCannotCompare;
+    }
+    const QString text = TInputDifference::Unified(left, right);
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    return text.isEmpty() ? ceOK : ceRunsFailed;
 }
 
 }  // namespace

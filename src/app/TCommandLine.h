@@ -14,6 +14,8 @@ enum TCommandLineExit {
     ceUsage = 2,
     // the program could not start (its start-up's own message)
     ceCannotStart = 3,
+    // diff: an input file could not be written or read, so nothing was compared
+    ceCannotCompare = 4,
     // the calculation was cancelled by SIGINT or SIGTERM
     ceCancelled = 130,
 };
@@ -36,6 +38,6 @@ struct TRunSpec {
 bool IsCommandLine(int argc, char* argv[]);
 
 // The program without windows for one command: list, check, calculate,
-// status or report. Creates its own application object and needs no display;
+// status, report, results or diff. Creates its own application object and needs no display;
 // answers the process exit code (TCommandLineExit).
 int RunCommandLine(int argc, char* argv[]);

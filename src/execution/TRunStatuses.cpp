@@ -1,5 +1,6 @@
 #include "TRunStatuses.h"
 
+#include "DelphiFormat.h"
 #include "Exceptions.h"
 #include "KaveloTables.gen.h"
 #include "TApplicationSettings.h"
@@ -49,20 +50,38 @@ public:
         return Sha256(aRun, RecordedOption(id)) != recorded;
     }
 
-    QString Sha256(TdciRUNS& aRun, TOutputOption aOption)
+    // Raises what the writer refuses.
+    void Write(TdciRUNS& aRun, TOutputOption aOption)
     {
         const qint64 id = aRun.RUNID();
         // a calculation sends the runs of a FOCUS project with a compound of high sorption to the thinner sediment
         QStringList highKoc;
         if (FFocus && HighKoc(aRun)) highKoc << QString::number(id);
+        FWriter.SetHighKOCList(&highKoc);
+        FWriter.SetOutputOption(aOption);
         try {
-            FWriter.SetHighKOCList(&highKoc);
-            FWriter.SetOutputOption(aOption);
             FWriter.CreateInputFile(static_cast<int>(id), false, aRun.LATERALENTRYTYPEID());
+        } catch (...) {
             FWriter.SetHighKOCList(nullptr);
+            throw;
+        }
+        FWriter.SetHighKOCList(nullptr);
+    }
+
+    TRunStatuses::TCurrentInput Current(TdciRUNS& aRun)
+    {
+        FWriter.SetRecordColumns(true);
+        Write(aRun, RecordedOption(aRun.RUNID()));
+        FWriter.SetRecordColumns(false);
+        return {FWriter.getInputList(), FWriter.LineColumns()};
+    }
+
+    QString Sha256(TdciRUNS& aRun, TOutputOption aOption)
+    {
+        try {
+            Write(aRun, aOption);
         } catch (const Exception&) {
             // the run would get no input file now, so none that its results came from
-            FWriter.SetHighKOCList(nullptr);
             return QString();
         }
         return FWriter.InputSha256();
@@ -144,4 +163,14 @@ QString TRunStatuses::Effective(int aRunID)
     const auto runs = TCollectionGenerator::GenRun(aRunID, false);
     if (runs->Count() == 0) return QString();
     return Effective(runs->Item(0)->PROJECTID(), {aRunID}).value(aRunID);
+}
+
+TRunStatuses::TCurrentInput TRunStatuses::CurrentInput(int aRunID)
+{
+    const auto runs = TCollectionGenerator::GenRun(aRunID, false);
+    if (runs->Count() == 0) throw EInOutError(Format("Run %d not found", {aRunID}));
+    TdciRUNS& run = *runs->Item(0);
+    const auto project = TCollectionGenerator::GenProject(static_cast<int>(run.PROJECTID()));
+    TCurrentInputs inputs(TRunFiles::RunDirOf(project->Item(0)->PATH()), project->Item(0)->FOCUS());
+    return inputs.Current(run);
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 // The status a run shows, wherever it is shown or used. The results of a run
 // belong to the input file they came from, whose SHA-256 lies beside them: a
@@ -29,4 +30,14 @@ public:
     static QMap<int, QString> Effective(int aProjectID, const QList<int>& aRunIDs);
     // The same of one run of any project; empty for a run that does not exist.
     static QString Effective(int aRunID);
+
+    // The input file the run would get now, written in memory as the statuses
+    // compare it (the output choice its results were calculated with, the thinner
+    // sediment of a high sorption run), with the table columns of each line.
+    // Raises what the writer refuses; an unknown run is EInOutError.
+    struct TCurrentInput {
+        QStringList Lines;
+        QList<QStringList> Columns;
+    };
+    static TCurrentInput CurrentInput(int aRunID);
 };

@@ -20,6 +20,8 @@
 #include "TSubstanceChanges.h"
 #include "TfrmAbout.h"
 #include "TfrmApplicationSchemes.h"
+#include "TfrmCompareGraphs.h"
+#include "TfrmCompareInputs.h"
 #include "TfrmCFMetaboliteUpstreamCatchment.h"
 #include "TfrmExecuteOptions.h"
 #include "TfrmGraphsPredefinedKAVELO.h"
@@ -443,6 +445,10 @@ void TfrmRuns::BuildActions()
     actGraphs->setIconText(QStringLiteral("Graphs"));
     actResults = action("actResults", QStringLiteral("Results"),
                         QStringLiteral("Maxima and time-weighted averages of the runs in one table, to copy or export"));
+    actCompareGraphs =
+        action("actCompareGraphs", QStringLiteral("Compare graphs..."), QStringLiteral("One quantity of the ticked runs on one chart"));
+    actCompareInputs = action("actCompareInputs", QStringLiteral("Compare inputs..."),
+                              QStringLiteral("What differs between the input files of the two ticked runs"));
     actProjects = action("actProjects", QStringLiteral("Projects"), QStringLiteral("Back to the projects"));
     actExit = action("actExit", QStringLiteral("Exit"), QStringLiteral("Close the application"));
     actAbout = action("actAbout", QStringLiteral("About..."));
@@ -492,6 +498,7 @@ void TfrmRuns::BuildActions()
     entry(view, QStringLiteral("View input file..."), actViewInputFile);
     entry(view, QStringLiteral("Report file..."), actReportFile);
     entry(view, QStringLiteral("Results..."), actResults);
+    view->addAction(actCompareInputs);
     view->addAction(actSummaryFile);
     view->addAction(actLogFile);
     view->addAction(actErrorFile);
@@ -504,6 +511,7 @@ void TfrmRuns::BuildActions()
     runs->addAction(actDeleteOutput);
     QMenu* graphs = bar->addMenu(QStringLiteral("&Graphs"));
     graphs->addAction(actGraphs);
+    graphs->addAction(actCompareGraphs);
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->addAction(actUserGuide);
     help->addAction(actAddendum);
@@ -556,6 +564,8 @@ void TfrmRuns::BuildActions()
     connect(FInitialContentButton, &QPushButton::clicked, actInitialConditions, &QAction::trigger);
     connect(FCFButton, &QPushButton::clicked, this, [this] { Guarded([this] { OpenCorrectionFactors(); }); });
     connect(actGraphs, &QAction::triggered, this, [this] { Guarded([this] { OpenGraphs(); }); });
+    connect(actCompareGraphs, &QAction::triggered, this, [this] { Guarded([this] { CompareGraphs(); }); });
+    connect(actCompareInputs, &QAction::triggered, this, [this] { Guarded([this] { CompareInputs(); }); });
     connect(actProjects, &QAction::triggered, this, [this] { GoBackToProjects(); });
     connect(actExit, &QAction::triggered, this, [this] { done(QDialog::Rejected); });
     // the documents are configured beside the projects window's ones (ini section "Help")
@@ -1201,6 +1211,38 @@ void TfrmRuns::OpenResults()
     for (TdciRUNS* run : RunsInGridOrder())
         if (run->SELECTED() && run->ItemState() != isInserted) selected << static_cast<int>(run->RUNID());
     TfrmResults window(FProjectID, FProject->Item(0)->CAPTION(), selected, this);
+    window.exec();
+}
+
+void TfrmRuns::CompareGraphs()
+{
+    if (!SavePending()) return;
+    QList<int> ticked;
+    for (TdciRUNS* run : RunsInGridOrder())
+        if (run->SELECTED() && run->ItemState() != isInserted) ticked << static_cast<int>(run->RUNID());
+    if (ticked.size() < 2) {
+        Dialogs().ShowInformation(QStringLiteral("Tick two or more runs to compare their graphs."));
+        return;
+    }
+    TfrmCompareGraphs window(this, TRunComparison::ProjectRuns(FProjectID, ticked), RunDir());
+    window.exec();
+}
+
+void TfrmRuns::CompareInputs()
+{
+    if (!SavePending()) return;
+    QList<int> ticked;
+    for (TdciRUNS* run : RunsInGridOrder())
+        if (run->SELECTED() && run->ItemState() != isInserted) ticked << static_cast<int>(run->RUNID());
+    // one ticked run goes with the current one
+    const TdciRUNS* current = SelectedRun();
+    if (ticked.size() == 1 && current && current->ItemState() != isInserted && current->RUNID() != ticked.first())
+        ticked << static_cast<int>(current->RUNID());
+    if (ticked.size() != 2) {
+        Dialogs().ShowInformation(QStringLiteral("Tick the two runs whose input files to compare."));
+        return;
+    }
+    TfrmCompareInputs window(this, ticked.at(0), ticked.at(1));
     window.exec();
 }
 

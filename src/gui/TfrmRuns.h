@@ -75,6 +75,10 @@ public:
     void OpenGraphs();
     // The table of maxima and time-weighted averages of the project's runs.
     void OpenResults();
+    // One chart of a quantity over the ticked runs.
+    void CompareGraphs();
+    // The input files of the two ticked runs (or the ticked and the current run) side by side.
+    void CompareInputs();
     void OpenLocations();
     // The input file the selected run would get now, after its checks.
     void PreviewInputFile();
@@ -118,6 +122,8 @@ public:
     QAction* actInitialConditions;
     QAction* actGraphs;
     QAction* actResults;
+    QAction* actCompareGraphs;
+    QAction* actCompareInputs;
     QAction* actProjects;
     QAction* actExit;
     QAction* actUserGuide;

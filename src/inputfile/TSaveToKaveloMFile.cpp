@@ -132,6 +132,21 @@ const QStringList& TSaveToKaveloMFile::getInputList() const
     return FOutputList;
 }
 
+QList<QStringList> TSaveToKaveloMFile::LineColumns() const
+{
+    QList<QStringList> columns = FLineColumns;
+    columns.resize(FOutputList.size());
+    return columns;
+}
+
+void TSaveToKaveloMFile::NoteLineColumns()
+{
+    // the values of a line are read (and checked) before the line is added
+    FLineColumns.resize(FOutputList.size() - 1);
+    FLineColumns.append(FPendingColumns);
+    FPendingColumns.clear();
+}
+
 QString TSaveToKaveloMFile::FixWidth(const QString& aText, int aWidth)
 {
     QString field;
@@ -190,7 +205,7 @@ QString TSaveToKaveloMFile::DriftText(double aValue)
 
 void TSaveToKaveloMFile::AddDashLine()
 {
-    FOutputList << kDash;
+    AddLine(kDash);
 }
 
 void TSaveToKaveloMFile::AddIndentedLine(int aIndent, const QString& aValue, const QString& aComment)
@@ -203,7 +218,7 @@ void TSaveToKaveloMFile::AddIndentedLine(int aIndent, const QString& aValue, con
     line += aValue;
     line.resize(valueEnd, QLatin1Char(' '));
     line += aComment;
-    FOutputList << line;
+    AddLine(line);
 }
 
 void TSaveToKaveloMFile::AddValueLine(const QString& aValue, const QString& aComment)
@@ -215,7 +230,7 @@ void TSaveToKaveloMFile::AddIndentedWidthLine(int aIndent, int aWidth, const QSt
 {
     // a path that fills its field still gets a blank before the keyword
     const QString value = aValue.size() >= aWidth ? aValue + QLatin1Char(' ') : aValue.leftJustified(aWidth, QLatin1Char(' '));
-    FOutputList << QString(aIndent, QLatin1Char(' ')) + value + aComment;
+    AddLine(QString(aIndent, QLatin1Char(' ')) + value + aComment);
 }
 
 void TSaveToKaveloMFile::WriteSectionBanner(const QString& aNumber, const QString& aTitle)
@@ -262,12 +277,14 @@ QString TSaveToKaveloMFile::InputSha256() const
 
 double TSaveToKaveloMFile::Checked(double aValue, const char* aColumn) const
 {
+    if (FRecordColumns) FPendingColumns << QString::fromLatin1(aColumn);
     if (IsNullDouble(aValue)) RaiseNotSet(aColumn);
     return aValue;
 }
 
 int TSaveToKaveloMFile::Checked(int aValue, const char* aColumn) const
 {
+    if (FRecordColumns) FPendingColumns << QString::fromLatin1(aColumn);
     if (IsNullInteger(aValue)) RaiseNotSet(aColumn);
     return aValue;
 }
@@ -276,6 +293,7 @@ bool TSaveToKaveloMFile::CheckedFlag(bool aValue, bool aIsNull, const char* aCol
 {
     // a flag that is not set would reach the model as "No"
     if (aIsNull) RaiseNotSet(aColumn);
+    if (FRecordColumns) FPendingColumns << QString::fromLatin1(aColumn);
     return aValue;
 }
 
@@ -303,6 +321,8 @@ void TSaveToKaveloMFile::CreateInputFile(int aRunID, bool aSaveToFile, int aLatE
 {
     FRunID = aRunID;
     FOutputList.clear();
+    FLineColumns.clear();
+    FPendingColumns.clear();
     FdcLateralEntryModel.reset();
     FillCollections();
     CheckSubstance();

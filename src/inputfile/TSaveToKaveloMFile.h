@@ -42,6 +42,10 @@ public:
     // aLatEntryType is the run's LATERALENTRYTYPEID.
     void CreateInputFile(int aRunID, bool aSaveToFile, int aLatEntryType);
     const QStringList& getInputList() const;
+    // With recording on, the next files written keep the table columns each line's values were read from
+    // (LineColumns()[i] of line i, empty for a line of none), so a difference of two files can be told in the windows' words.
+    void SetRecordColumns(bool aRecord) { FRecordColumns = aRecord; }
+    QList<QStringList> LineColumns() const;
     const QString& OutputPath() const { return FOutputPath; }
     // The SHA-256 of the file the lines make, as saved (hexadecimal).
     QString InputSha256() const;
@@ -89,8 +93,13 @@ private:
     // aWhat names the value when the column alone does not say enough.
     [[noreturn]] void RaiseNotSet(const char* aColumn, const QString& aWhat = QString()) const;
 
-    void AddLine(const QString& aText) { FOutputList << aText; }
-    void AddStarLine() { FOutputList << QStringLiteral("*"); }
+    void AddLine(const QString& aText)
+    {
+        FOutputList << aText;
+        if (FRecordColumns) NoteLineColumns();
+    }
+    void AddStarLine() { AddLine(QStringLiteral("*")); }
+    void NoteLineColumns();
     void AddDashLine();
     void AddValueLine(const QString& aValue, const QString& aComment);
     void AddIndentedLine(int aIndent, const QString& aValue, const QString& aComment = QString());
@@ -125,6 +134,10 @@ private:
 
     int FRunID;
     QStringList FOutputList;
+    bool FRecordColumns = false;
+    // the columns read since the last line, and those of each line so far
+    mutable QStringList FPendingColumns;
+    QList<QStringList> FLineColumns;
     QString FOutputPath;
     std::unique_ptr<TdcRUNS> FdcRun;
     TdciRUNS* FdcRunIdx = nullptr;

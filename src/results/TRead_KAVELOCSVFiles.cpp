@@ -215,6 +215,23 @@ QString TRead_KAVELOCSVFiles::SubstanceFileName(const QString& aKAVELODir, const
     return Format("%s%s_%s_m%d.csv", {dir, aTxwRoot, aKind, aSubstanceNo});
 }
 
+QString TRead_KAVELOCSVFiles::SubstanceNameOf(const QString& aPath)
+{
+    static const QStringList words{"*", "TABLE", "CONCENTRATIONS", "WATER", "SEDIMENT", "SUBSTANCE"};
+    QFile file(aPath);
+    if (!file.open(QIODevice::ReadOnly)) throw EInOutError(Format("Cannot open %s", {aPath}));
+    // the title is among the first lines: the rows of hourly output need not be read for it
+    constexpr qint64 kHead = 16384;
+    const QByteArray bytes = file.read(kHead);
+    const int index = TVelderwerkFileReader::LocateByLineWithWords(bytes, words, true);
+    qsizetype start = 0;
+    for (int i = 0; i < index; ++i) start = bytes.indexOf('\r', start) + 1;
+    qsizetype end = bytes.indexOf('\r', start);
+    if (end < 0) end = bytes.size();
+    const QString line = QString::fromLatin1(bytes.mid(start, end - start)).remove(QLatin1Char('\n')).trimmed();
+    return line.split(QLatin1Char(' '), Qt::SkipEmptyParts).last();
+}
+
 QString TRead_KAVELOCSVFiles::HydrologyFileName(const QString& aKAVELODir, const QString& aTxwRoot)
 {
     return Format("%s%s_Hydrology.csv", {WithPathDelimiter(aKAVELODir), aTxwRoot});

@@ -90,6 +90,10 @@ public:
     // "<dir><root>_<kind>_p.csv" for the parent, "..._m<n>.csv" for metabolite n.
     static QString SubstanceFileName(const QString& aKAVELODir, const QString& aTxwRoot, const char* aKind, int aSubstanceNo);
     static QString HydrologyFileName(const QString& aKAVELODir, const QString& aTxwRoot);
+    // The substance a concentration file is of: the last word of its title line
+    // ("* Table: Concentrations in water and sediment of substance PAR"). Reads only
+    // the head of the file; EInOutError when it cannot be opened.
+    static QString SubstanceNameOf(const QString& aPath);
 
     const TTableConcentrationsTgt& GetConcentrationsTgt() const { return FTableConcentrationsTgt; }
     const TTableMassBalanceWaterLayer& GetMassBalanceWaterLayer() const { return FTableMassBalanceWaterLayer; }

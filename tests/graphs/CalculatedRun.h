@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDir>
+#include <QByteArray>
 #include <QFile>
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -13,11 +16,21 @@
 // in a folder of its own.
 class TCalculatedRun {
 public:
-    explicit TCalculatedRun(const QString& aInput)
+    // aChanges: texts of the input replaced before the model runs (another period, output step).
+    explicit TCalculatedRun(const QString& aInput, const QList<QPair<QByteArray, QByteArray>>& aChanges = {})
     {
         if (!FDir.isValid()) throw std::runtime_error("no temporary folder");
-        if (!QFile::copy(QStringLiteral(KAVELO_MODEL_DATA "/") + aInput + QStringLiteral(".txw"), FDir.filePath("1.txw")))
+        QFile source(QStringLiteral(KAVELO_MODEL_DATA "/") + aInput + QStringLiteral(".txw"));
+        if (!source.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read the model input");
+        QByteArray input = source.readAll();
+        for (const auto& [from, to] : aChanges) {
+            if (!input.contains(from)) throw std::runtime_error("the model input has no " + from.toStdString());
+            input.replace(from, to);
+        }
+        QFile target(FDir.filePath("1.txw"));
+        if (!target.open(QIODevice::WriteOnly) || target.write(input) != input.size())
             throw std::runtime_error("cannot copy the model input");
+        target.close();
         // an input with drainage names its lateral-entry file beside it
         const QString entries = QStringLiteral(KAVELO_MODEL_DATA "/") + aInput + QStringLiteral(".m2t");
         if (QFile::exists(entries) && !QFile::copy(entries, FDir.filePath(aInput + QStringLiteral(".m2t"))))

@@ -7,6 +7,9 @@
 #include "TModel.h"
 #include "TRunFiles.h"
 #include "TfrmApplicationSchemes.h"
+#include "TfrmCompareGraphs.h"
+#include "TfrmCompareInputs.h"
+#include "TfrmGraph01.h"
 #include "TfrmExecuteOptions.h"
 #include "TfrmFindInGrid.h"
 #include "TfrmInitialConcentrations.h"
@@ -23,8 +26,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTableWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -36,6 +41,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace writertest;
 
@@ -595,6 +602,57 @@ TEST_F(RunsWindowTest, TheGraphsOfACalculatedRunOpenForItsWaterBody)
     CloseNextModal(seen);
     W().actGraphs->trigger();
     EXPECT_EQ(seen.ClassName, "TfrmGraphsPredefinedKAVELO");
+}
+
+TEST_F(RunsWindowTest, TheCompareActionsOpenOnTheTickedRunsOrSayWhatToTick)
+{
+    Open();
+    // one ticked run goes with the current one
+    SelectOnly({1});
+    Select(3);
+    TModalSeen seen;
+    QString summary, right;
+    qsizetype folded = -1, opened = -1;
+    CloseNextModal(seen, [&](QWidget* aWindow) {
+        auto* inputs = static_cast<TfrmCompareInputs*>(aWindow);
+        summary = inputs->lblSummary()->text();
+        right = inputs->grdDifference()->horizontalHeaderItem(TfrmCompareInputs::colRight)->text();
+        // a double click on a folded stretch shows its lines
+        const QList<TDiffRow> rows = inputs->Rows();
+        const auto at = std::find_if(rows.begin(), rows.end(), [](const TDiffRow& r) { return r.Kind == TDiffKind::Folded; });
+        if (at == rows.end()) return;
+        folded = rows.size();
+        const int count = at->Count;
+        emit inputs->grdDifference()->cellDoubleClicked(static_cast<int>(at - rows.begin()), 0);
+        opened = inputs->Rows().size() - count + 1;
+    });
+    W().actCompareInputs->trigger();
+    EXPECT_EQ(seen.ClassName, "TfrmCompareInputs");
+    EXPECT_TRUE(summary.contains(" lines differ.")) << summary.toStdString();
+    EXPECT_EQ(right, "Run 3 R1 stream drift only (now)");
+    EXPECT_GT(folded, 0);
+    EXPECT_EQ(opened, folded);
+
+    // runs never calculated are listed, not drawn
+    SelectOnly({1, 3});
+    int drawn = -1, listed = -1;
+    CloseNextModal(seen, [&](QWidget* aWindow) {
+        auto* graphs = static_cast<TfrmCompareGraphs*>(aWindow);
+        drawn = graphs->Graph()->SeriesCount();
+        listed = graphs->lstLeftOut()->count();
+    });
+    W().actCompareGraphs->trigger();
+    EXPECT_EQ(seen.ClassName, "TfrmCompareGraphs");
+    EXPECT_EQ(drawn, 0);
+    EXPECT_EQ(listed, 2);
+
+    // three ticked runs are not two; one ticked run is no chart
+    SelectOnly({1, 3, 6});
+    FDialogs.Expect("information", "Tick the two runs whose input files to compare.");
+    W().actCompareInputs->trigger();
+    SelectOnly({1});
+    FDialogs.Expect("information", "Tick two or more runs to compare their graphs.");
+    W().actCompareGraphs->trigger();
 }
 
 TEST_F(RunsWindowTest, ANewRunBelongsToTheProjectAndStoresTheChosenSubstance)

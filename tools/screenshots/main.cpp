@@ -24,6 +24,8 @@
 #include "TfrmAbout.h"
 #include "TfrmProjectCaption.h"
 #include "TfrmProjects.h"
+#include "TfrmCompareGraphs.h"
+#include "TfrmCompareInputs.h"
 #include "TfrmResults.h"
 #include "TfrmRuns.h"
 #include "ui_TfrmResults.h"
@@ -230,6 +232,42 @@ void RunsShots(const QString& aDatabaseCopy, const QString& aWork, const QDir& a
         results.Form()->grdResults->sortByColumn(TResultTable::colWaterMax, Qt::DescendingOrder);
         results.Form()->grdResults->horizontalScrollBar()->setValue(results.Form()->grdResults->horizontalScrollBar()->maximum());
         Shoot(results, aFolder, QStringLiteral("TfrmResults-Substance"));
+        database.ExecuteDirect(QStringLiteral("UPDATE RUNS SET RUNRESULTS='Available' WHERE RUNID=6"));
+    }
+    {
+        // the example's other three runs calculated too, then all six on one chart and two runs' inputs side by side
+        database.ExecuteDirect(QStringLiteral("UPDATE RUNS SET SELECTED=IIF(RUNID IN (3, 4, 5), 'YES', 'NO') WHERE PROJECTID=3"));
+        // the drainage and run-off runs read the lateral-entry files the build made beside the example project
+        for (const char* entries : {"MACRO", "PRZM"})
+            QFile::link(QStringLiteral(KAVELO_FIREBIRD_ROOT "/root/PelkaProjects/Example/") + QString::fromLatin1(entries),
+                        aWork + QStringLiteral("/Projects/Example/") + QString::fromLatin1(entries));
+        class TAnswers : public TNoDialogs {
+        public:
+            void ShowInformation(const QString&) override {}
+            TDialogResult Ask(TDialogKind, const QString&, TDialogButtons, TDialogResult aDefault) override { return aDefault; }
+        } answers;
+        TScopedDialogs scope(answers);
+        TfrmRuns window(&database, 3);
+        window.SetOptionsSource([](int, TCalculationOptions& aOptions) {
+            aOptions.Cores = 2;
+            return true;
+        });
+        window.show();
+        window.actCalculate->trigger();
+        window.hide();
+        const QString runDir = aWork + QStringLiteral("/Projects/Example/KAVELO");
+        TfrmCompareGraphs graphs(nullptr, TRunComparison::ProjectRuns(3, {1, 2, 3, 4, 5, 6}), runDir);
+        Shoot(graphs, aFolder, QStringLiteral("TfrmCompareGraphs"));
+        graphs.cbxQuantity()->setCurrentIndex(static_cast<int>(AllCompareQuantities().indexOf(TCompareQuantity::WaterDepth)));
+        graphs.cbxYear()->setCurrentIndex(1);
+        Shoot(graphs, aFolder, QStringLiteral("TfrmCompareGraphs-WaterDepth"));
+        // run 6 as run 1 with another dosage
+        database.ExecuteDirect(
+            QStringLiteral("UPDATE ABSOLUTEAPPLICATIONS SET RATE=RATE*2 WHERE APPLICATIONSSCHEMEID=(SELECT APPLICATIONSCHEMEID FROM RUNS WHERE RUNID=6)"));
+        TfrmCompareInputs inputs(nullptr, 1, 6);
+        Shoot(inputs, aFolder, QStringLiteral("TfrmCompareInputs"));
+        inputs.cbxVersion()->setCurrentIndex(1);
+        Shoot(inputs, aFolder, QStringLiteral("TfrmCompareInputs-Calculated"));
     }
     lifetime.ShutDown();
 }

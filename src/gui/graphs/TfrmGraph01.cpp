@@ -444,6 +444,7 @@ QString TfrmGraph01::ToolTipTextAt(const QPointF& aPosition) const
 
 QByteArray TfrmGraph01::CsvBytes() const
 {
+    if (FCsvSource) return FCsvSource();
     const int rows = FSeries.empty() ? 0 : static_cast<int>(FSeries.front().Values.Dates.size());
     for (const TSeries& s : FSeries) KAVELO_ASSERT(s.Values.Dates.size() == rows, "series of one chart over different dates");
     QByteArray out = "Date";

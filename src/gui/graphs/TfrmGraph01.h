@@ -8,6 +8,7 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QCustomPlot;
@@ -66,6 +67,8 @@ public:
     void ExportCsv(const QString& aPath) const;
     // "Date" and one column per series; the dates "yyyy-MM-dd hh:mm", the values as drawn.
     QByteArray CsvBytes() const;
+    // The CSV export of a chart whose series lie on different dates, made by its owner.
+    void SetCsvSource(std::function<QByteArray()> aSource) { FCsvSource = std::move(aSource); }
 
     // Back to the scaled ranges after zooming or dragging.
     void ResetView();
@@ -100,6 +103,7 @@ private:
     QPushButton* FbtnEditGraph;
     QString FTitle;
     QString FExportBaseName;
+    std::function<QByteArray()> FCsvSource;
     std::vector<TSeries> FSeries;
     QSharedPointer<TValueAxisTicker> FLeftTicker, FRightTicker;
     TAxisScale FLeftScale, FRightScale;

@@ -33,27 +33,6 @@ public:
     TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
-// The line aIndex of a file's bytes, cut as the file reader cuts lines.
-QString LineOfBytes(const QByteArray& aBytes, int aIndex)
-{
-    qsizetype start = 0;
-    for (int i = 0; i < aIndex; ++i) start = aBytes.indexOf('\r', start) + 1;
-    qsizetype end = aBytes.indexOf('\r', start);
-    if (end < 0) end = aBytes.size();
-    return QString::fromLatin1(aBytes.mid(start, end - start)).remove(QLatin1Char('\n')).trimmed();
-}
-
-// The name in the title line of a concentration file: its last word.
-QString SubstanceNameOf(const QString& aPath)
-{
-    static const QStringList words{"*", "TABLE", "CONCENTRATIONS", "WATER", "SEDIMENT", "SUBSTANCE"};
-    QFile file(aPath);
-    if (!file.open(QIODevice::ReadOnly)) throw EInOutError(Format("Cannot open %s", {aPath}));
-    const QByteArray bytes = file.readAll();
-    const int index = TVelderwerkFileReader::LocateByLineWithWords(bytes, words, true);
-    return LineOfBytes(bytes, index).split(QLatin1Char(' '), Qt::SkipEmptyParts).last();
-}
-
 QString FifthWord(const QString& aLine, const QString& aPath)
 {
     const QStringList words = aLine.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -163,11 +142,11 @@ void TfrmGraphsPredefinedKAVELO::BuildSubstanceArray()
 {
     const QString parent = TRead_KAVELOCSVFiles::SubstanceFileName(FKAVELODir, FTxwPrefix, kConcentrationsTgt, 0);
     if (!QFile::exists(parent)) throw Exception(QStringLiteral("File not found: ") + parent);
-    FPercYearWater.append({SubstanceNameOf(parent), NullInteger, NullInteger});
+    FPercYearWater.append({TRead_KAVELOCSVFiles::SubstanceNameOf(parent), NullInteger, NullInteger});
     for (int n = 1;; ++n) {
         const QString metabolite = TRead_KAVELOCSVFiles::SubstanceFileName(FKAVELODir, FTxwPrefix, kConcentrationsTgt, n);
         if (!QFile::exists(metabolite)) break;
-        FPercYearWater.append({SubstanceNameOf(metabolite), NullInteger, NullInteger});
+        FPercYearWater.append({TRead_KAVELOCSVFiles::SubstanceNameOf(metabolite), NullInteger, NullInteger});
     }
 }
 

@@ -5,10 +5,10 @@
 //   build/tests/graphs/kavelo_graphs_screenshots <folder> <run folder> <run id> <location>
 #include "CalculatedRun.h"
 #include "IDialogs.h"
+#include "THydrologyType.h"
 #include "TfrmGraph01.h"
 #include "TfrmGraphOptions.h"
 #include "TfrmGraphsPredefinedKAVELO.h"
-#include "THydrologyType.h"
 #include "ui_TfrmGraphsPredefinedKAVELO.h"
 
 #include <QApplication>

@@ -70,16 +70,16 @@ const TGraphSpec& GraphSpec(TGraphKind aKind)
           {"Mass in liquid phase in water layer", "Water_diss", 0x377EB8}}},
         {TGraphKind::LateralWaterFlow,
          "LateralWaterFlow",
-         QStringLiteral("Later water flow (m³.m⁻².h⁻¹)"),
+         QStringLiteral("Lateral water flow (m³.m⁻².h⁻¹)"),
          QString(),
          false,
-         {{"Drainage", "Drain_flow", 0x000000}}},
+         {{"Drainage", "Drain_flow", 0x000000}, {"Run-off", "Runoff_flow", 0x377EB8}}},
         {TGraphKind::LateralMassFlux,
          "LateralMassFlux",
          QStringLiteral("Mass flux (g.m⁻².h⁻¹)"),
          QString(),
          false,
-         {{"Drain", "Drain_flux", 0x000000}}},
+         {{"Drain", "Drain_flux", 0x000000}, {"Run-off", "Runoff_flux", 0x377EB8}, {"Erosion", "Erosion_flux", 0xA65628}}},
         {TGraphKind::WaterDepth,
          "WaterDepth",
          QStringLiteral("Water depth (m)"),
@@ -94,6 +94,17 @@ const TGraphSpec& GraphSpec(TGraphKind aKind)
          {{"Discharge", "Discharge", 0x000000}}},
     };
     return specs.at(static_cast<int>(aKind));
+}
+
+TGraphSpec GraphSpec(TGraphKind aKind, TLateralEntryRoute aRoute)
+{
+    TGraphSpec spec = GraphSpec(aKind);
+    if (aKind != TGraphKind::LateralWaterFlow && aKind != TGraphKind::LateralMassFlux) return spec;
+    if (aRoute != TLateralEntryRoute::Drainage && aRoute != TLateralEntryRoute::RunOff) return spec;
+    const bool drainage = aRoute == TLateralEntryRoute::Drainage;
+    spec.Series.removeIf(
+        [drainage](const TSeriesSpec& aSeries) { return aSeries.Variable.startsWith(QLatin1String("Drain_")) != drainage; });
+    return spec;
 }
 
 const QList<TGraphKind>& AllGraphKinds()

@@ -224,9 +224,10 @@ TEST_F(GraphsWindow, TheDefaultGraphsOfARunOpenInOneWindowTitledWithTheRun)
     for (int i = 0; i < graphs.size(); ++i) {
         EXPECT_EQ(book->Graph(i), graphs[i]);
         EXPECT_FALSE(graphs[i]->isWindow()) << i;
-        EXPECT_EQ(book->lstGraphs()->item(i)->text(), graphs[i]->Title());
+        EXPECT_EQ(book->lstGraphs()->item(i)->toolTip(), graphs[i]->Title());
     }
-    EXPECT_EQ(book->lstGraphs()->item(0)->text(), "Concentration in water layer of target stretch PAR (year=1982)");
+    EXPECT_EQ(book->lstGraphs()->item(0)->text(), "Concentration in water PAR");
+    EXPECT_EQ(book->lstGraphs()->item(17)->text(), "Distribution of mass MET2");
     // choosing a title in the list shows its chart
     EXPECT_EQ(book->CurrentGraph(), graphs[0]);
     book->lstGraphs()->setCurrentRow(7);

@@ -107,6 +107,23 @@ TGraphSpec GraphSpec(TGraphKind aKind, TLateralEntryRoute aRoute)
     return spec;
 }
 
+QString GraphListCaption(TGraphKind aKind)
+{
+    switch (aKind) {
+    case TGraphKind::Concentration: return QStringLiteral("Concentration in water");
+    case TGraphKind::Sediment1: return QStringLiteral("Sediment 0-1 cm");
+    case TGraphKind::Sediment2: return QStringLiteral("Sediment 0-5 cm");
+    case TGraphKind::MassBalanceWaterLayer: return QStringLiteral("Mass balance water layer");
+    case TGraphKind::MassBalanceSediment: return QStringLiteral("Mass balance sediment");
+    case TGraphKind::Distribution: return QStringLiteral("Distribution of mass");
+    case TGraphKind::LateralWaterFlow: return QStringLiteral("Lateral water flow");
+    case TGraphKind::LateralMassFlux: return QStringLiteral("Lateral mass flux");
+    case TGraphKind::WaterDepth: return QStringLiteral("Water depth");
+    case TGraphKind::Discharge: return QStringLiteral("Discharge");
+    }
+    return QString();
+}
+
 const QList<TGraphKind>& AllGraphKinds()
 {
     static const QList<TGraphKind> kinds = {

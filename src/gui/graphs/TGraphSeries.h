@@ -43,6 +43,8 @@ struct TGraphSpec {
 };
 
 const TGraphSpec& GraphSpec(TGraphKind aKind);
+// A short name of the graph for lists: "Sediment 0-1 cm".
+QString GraphListCaption(TGraphKind aKind);
 // The spec with the series of the run's lateral entries: drainage for a
 // drained run, run-off (and erosion for the mass flux) for a run-off run, all
 // of them when the route is not known or nothing enters. Other kinds as GraphSpec.

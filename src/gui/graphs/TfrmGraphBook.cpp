@@ -21,8 +21,9 @@ TfrmGraphBook::TfrmGraphBook(QWidget* aOwner, const QString& aCaption) : QDialog
     FlstGraphs = new QListWidget(FSplitter);
     FlstGraphs->setObjectName(QStringLiteral("lstGraphs"));
     FlstGraphs->setToolTip(QStringLiteral("The graphs of this request: choose one to show it"));
-    FlstGraphs->setWordWrap(true);
-    FlstGraphs->setTextElideMode(Qt::ElideNone);
+    FlstGraphs->setUniformItemSizes(true);
+    FlstGraphs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FlstGraphs->setMinimumWidth(fontMetrics().averageCharWidth() * 16);
     FPages = new QStackedWidget(FSplitter);
     FPages->setObjectName(QStringLiteral("pgsGraphs"));
     FSplitter->addWidget(FlstGraphs);
@@ -36,20 +37,22 @@ TfrmGraphBook::TfrmGraphBook(QWidget* aOwner, const QString& aCaption) : QDialog
     connect(FlstGraphs, &QListWidget::currentRowChanged, FPages, &QStackedWidget::setCurrentIndex);
 
     // the chart's designed size beside a list of readable titles, within the screen
-    QSize wanted(260 + 794, 458 + 60);
+    QSize wanted(fontMetrics().averageCharWidth() * 32 + 794, 458 + 60);
     if (const QScreen* s = aOwner ? aOwner->screen() : QGuiApplication::primaryScreen())
         wanted = wanted.boundedTo(s->availableGeometry().size() * 9 / 10);
     resize(wanted);
-    FSplitter->setSizes({260, wanted.width() - 260});
 }
 
-void TfrmGraphBook::AddGraph(TfrmGraph01* aGraph)
+void TfrmGraphBook::AddGraph(TfrmGraph01* aGraph, const QString& aCaption)
 {
     // a page, not a window of its own
     aGraph->setWindowFlags(Qt::Widget);
     aGraph->setSizeGripEnabled(false);
     FPages->addWidget(aGraph);
-    auto* item = new QListWidgetItem(aGraph->Title(), FlstGraphs);
+    auto* item = new QListWidgetItem(aCaption, FlstGraphs);
+    // every caption whole, unless one is very long (its tooltip has it whole)
+    const int wanted = FlstGraphs->fontMetrics().horizontalAdvance(aCaption) + 2 * FlstGraphs->frameWidth() + 16;
+    FlstGraphs->setMinimumWidth(qMax(FlstGraphs->minimumWidth(), qMin(wanted, fontMetrics().averageCharWidth() * 40)));
     item->setToolTip(aGraph->Title());
     if (FlstGraphs->count() == 1) FlstGraphs->setCurrentRow(0);
 }

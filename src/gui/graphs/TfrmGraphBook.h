@@ -16,8 +16,9 @@ class TfrmGraphBook : public QDialog {
 public:
     TfrmGraphBook(QWidget* aOwner, const QString& aCaption);
 
-    // Takes the graph in as the last page; the first one added is shown.
-    void AddGraph(TfrmGraph01* aGraph);
+    // Takes the graph in as the last page, listed by aCaption (its title as
+    // the tooltip); the first one added is shown.
+    void AddGraph(TfrmGraph01* aGraph, const QString& aCaption);
     int GraphCount() const;
     TfrmGraph01* Graph(int aIndex) const;
     TfrmGraph01* CurrentGraph() const;

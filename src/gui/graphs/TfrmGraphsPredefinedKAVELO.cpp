@@ -384,22 +384,20 @@ void TfrmGraphsPredefinedKAVELO::BuildSubstanceGraphs(TGraphKind aKind, int aSub
         reader.EnsureReadFilesLateralFluxes(dir, root, aSubstanceNo);
         fill = SubstanceFill(reader.GetLateralFluxes(), aSubstanceNo);
         const QString substance = FPercYearWater.at(aSubstanceNo).SubstanceName;
-        const QString tag = QLatin1Char('_') + substance;
         BuildGraphWindow(Format("%s %s (year=%s)", {"Lateral water flow", substance, YearText(aSubstanceNo)}),
-                         GraphSpec(TGraphKind::LateralWaterFlow, FLateralEntryRoute), fill, tag);
+                         GraphSpec(TGraphKind::LateralWaterFlow, FLateralEntryRoute), fill, substance);
         BuildGraphWindow(Format("%s %s (year=%s)", {"Lateral mass flux of", substance, YearText(aSubstanceNo)}),
-                         GraphSpec(TGraphKind::LateralMassFlux, FLateralEntryRoute), fill, tag);
+                         GraphSpec(TGraphKind::LateralMassFlux, FLateralEntryRoute), fill, substance);
         return;
     }
     default: RaiseInternalError("5C3A1E0B-7D42-4F8E-9B61-2A9C0D4E7F13");
     }
     const QString substance = FPercYearWater.at(aSubstanceNo).SubstanceName;
-    BuildGraphWindow(Format("%s %s (year=%s)", {firstText, substance, YearText(aSubstanceNo)}), GraphSpec(aKind), fill,
-                     QLatin1Char('_') + substance);
+    BuildGraphWindow(Format("%s %s (year=%s)", {firstText, substance, YearText(aSubstanceNo)}), GraphSpec(aKind), fill, substance);
 }
 
 void TfrmGraphsPredefinedKAVELO::BuildGraphWindow(const QString& aTitle, const TGraphSpec& aSpec, const TFill& aFill,
-                                                  const QString& aFileTag)
+                                                  const QString& aSubstance)
 {
     const TWaitCursor wait;
     const TYearFilter filter = YearFilter();
@@ -433,7 +431,8 @@ void TfrmGraphsPredefinedKAVELO::BuildGraphWindow(const QString& aTitle, const T
     window->ScaleAxes();
     if (aSpec.Kind == TGraphKind::WaterDepth) window->SetWaterDepthMinimum(FHydrologyType);
     const QString year = filter.IsAllYears() ? QStringLiteral("AllYears") : QString::number(filter.FilterYear());
-    window->SetExportBaseName(FTxwPrefix + QLatin1Char('_') + aSpec.Name + aFileTag + QLatin1Char('_') + year);
+    window->SetExportBaseName(FTxwPrefix + QLatin1Char('_') + aSpec.Name +
+                              (aSubstance.isEmpty() ? QString() : QLatin1Char('_') + aSubstance) + QLatin1Char('_') + year);
     if (!FBook) {
         FBook = new TfrmGraphBook(this, BookCaption());
         // a further press's window a little beside the one before
@@ -444,7 +443,9 @@ void TfrmGraphsPredefinedKAVELO::BuildGraphWindow(const QString& aTitle, const T
             FBook->move(s->availableGeometry().center() - FBook->rect().center() + QPoint(open * kWindowOffset, open * kWindowOffset));
     }
     TfrmGraph01* graph = window.release();
-    FBook->AddGraph(graph);
+    // the substance's name follows the kind's, as in the title
+    FBook->AddGraph(graph,
+                    aSubstance.isEmpty() ? GraphListCaption(aSpec.Kind) : GraphListCaption(aSpec.Kind) + QLatin1Char(' ') + aSubstance);
     FGraphs << graph;
     ++FGraphsCreatedCnt;
     QCoreApplication::processEvents();

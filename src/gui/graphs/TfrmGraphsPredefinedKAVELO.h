@@ -73,7 +73,7 @@ private:
     void ReadPercentileYears();
     void BuildGraphs(TGraphKind aKind);
     void BuildSubstanceGraphs(TGraphKind aKind, int aSubstanceNo);
-    void BuildGraphWindow(const QString& aTitle, const TGraphSpec& aSpec, const TFill& aFill, const QString& aFileTag);
+    void BuildGraphWindow(const QString& aTitle, const TGraphSpec& aSpec, const TFill& aFill, const QString& aSubstance);
     TYearFilter YearFilter() const;
     QString BookCaption() const;
     void LoadChoices();

@@ -110,6 +110,8 @@ TEST(WaterDepthAxis, StartsAtTheDepthOfTheKindUnlessThatHidesTheLine)
         {"unknown kind from 0.3 m", htUnknown, 0.4, 0.6, 0.3},
         {"a depth below the minimum keeps the axis from 0", htPond, 0.5, 1.2, 0},
         {"a constant depth at the minimum keeps the axis from 0", htDitch, 0.3, 0.3, 0},
+        {"a depth a hair above the minimum keeps the axis from 0", htDitch, 0.3, 0.3000001, 0},
+        {"a pond a hair above its minimum keeps the axis from 0", htPond, 1.0001, 1.0002, 0},
     };
     for (const auto& c : cases) {
         TAxisScale s = ScaleAxis(c.Min, c.Max);

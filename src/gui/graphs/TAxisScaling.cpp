@@ -40,7 +40,10 @@ double WaterDepthMinimum(THydrologyType aHydrologyType)
 void ApplyWaterDepthMinimum(TAxisScale& aScale, THydrologyType aHydrologyType)
 {
     const double minimum = WaterDepthMinimum(aHydrologyType);
-    if (aScale.DataMin >= minimum && aScale.DataMax > minimum) {
+    // a depth barely above the minimum would fill the axis with one value over
+    // and over: it keeps the axis from 0
+    constexpr double kReadableShare = 0.01;
+    if (aScale.DataMin >= minimum && aScale.DataMax - minimum >= kReadableShare * aScale.DataMax) {
         aScale.Lower = minimum;
         aScale.MinOffset = false;
     }

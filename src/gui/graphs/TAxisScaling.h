@@ -32,7 +32,8 @@ inline constexpr int kSmallestLabelExponent = -12;
 TAxisScale ScaleAxis(double aMin, double aMax);
 
 // The water depth axis of a pond starts at 1 m, of other water bodies at 0.3 m,
-// unless a depth below that or no depth above it would leave the line off the axis.
+// unless a depth below that would leave the line off the axis, or the depth
+// stays within 1 % above the minimum (the axis would be a sliver around one value).
 void ApplyWaterDepthMinimum(TAxisScale& aScale, THydrologyType aHydrologyType);
 double WaterDepthMinimum(THydrologyType aHydrologyType);
 

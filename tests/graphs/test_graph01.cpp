@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -129,7 +130,13 @@ TEST_F(Graph01, TheOptionsExportTheChartToTheChosenFiles)
     EXPECT_EQ(std::lround(image.dotsPerMeterX() * 0.0254), 300);
     QFile document(pdf);
     ASSERT_TRUE(document.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(document.read(5) == "%PDF-");
+    const QByteArray bytes = document.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF-"));
+    // the page in points: 160 x 100 mm
+    const QRegularExpressionMatch page = QRegularExpression(R"(/MediaBox \[0 0 ([0-9.]+) ([0-9.]+)\])").match(QString::fromLatin1(bytes));
+    ASSERT_TRUE(page.hasMatch());
+    EXPECT_NEAR(page.captured(1).toDouble(), 160 / 25.4 * 72, 1);
+    EXPECT_NEAR(page.captured(2).toDouble(), 100 / 25.4 * 72, 1);
     EXPECT_FALSE(QFile::exists(FDir.filePath("chart.csv")));
 }
 

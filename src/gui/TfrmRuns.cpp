@@ -1201,6 +1201,8 @@ void TfrmRuns::OpenGraphs()
     if (!run || run->ItemState() == isInserted) return;
     const THydrologyType kind = HydrologyTypeFromLocationCaption(LocationCaption(run->LOCATIONID()));
     TfrmGraphsPredefinedKAVELO window(this, RunDir(), QString::number(run->RUNID()), run->OPTTHICKNESSSEDIMENTOUTPUT2(), kind);
+    window.SetRunCaption(QStringLiteral("Run %1 %2").arg(run->RUNID()).arg(run->CAPTION()));
+    window.SetLateralEntryRoute(LateralEntryRouteOfModel(run->OPTLATENTRYMODEL()));
     window.exec();
 }
 

@@ -1,18 +1,23 @@
-// Renders the graphs window, every graph kind and the graph options of a calculated example run
-// (the stand-in model on tests/model/data/drainage.txw: a ditch with drainage) into PNG files:
+// Renders the graphs window, the window of a press's graphs, every graph kind, the graph options and
+// the export dialog of a calculated example run (the stand-in model on tests/model/data/drainage.txw:
+// a ditch with drainage) into PNG files:
 //   build/tests/graphs/kavelo_graphs_screenshots [folder, default build/screenshots]
 // or of a run calculated elsewhere (its run folder, run id and location, as D3_Ditch):
 //   build/tests/graphs/kavelo_graphs_screenshots <folder> <run folder> <run id> <location>
 #include "CalculatedRun.h"
 #include "IDialogs.h"
+#include "TChartTools.h"
+#include "THydrologyType.h"
 #include "TfrmGraph01.h"
+#include "TfrmGraphBook.h"
 #include "TfrmGraphOptions.h"
 #include "TfrmGraphsPredefinedKAVELO.h"
-#include "THydrologyType.h"
 #include "ui_TfrmGraphsPredefinedKAVELO.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <qcustomplot.h>
 
@@ -72,6 +77,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("build/screenshots");
     if (!QDir().mkpath(folder)) return 1;
+    // remembered graph choices and export folders stay out of the user's settings
+    QTemporaryDir settings;
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, settings.path());
     TFailingDialogs dialogs;
     TScopedDialogs scoped(dialogs);
     try {
@@ -82,6 +91,8 @@ int main(int argc, char** argv)
         const QString id = given ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("1");
         const THydrologyType type = given ? HydrologyTypeFromLocationCaption(QString::fromLocal8Bit(argv[4])) : htDitch;
         TfrmGraphsPredefinedKAVELO window(nullptr, dir, id, true, type);
+        // the example run drains; a run calculated elsewhere shows every route
+        window.SetLateralEntryRoute(given ? TLateralEntryRoute::Unknown : TLateralEntryRoute::Drainage);
         window.show();
         bool ok = Save(&window, folder + QStringLiteral("/TfrmGraphsPredefinedKAVELO.png"));
         Ui::TfrmGraphsPredefinedKAVELO* f = window.Form();
@@ -89,14 +100,26 @@ int main(int argc, char** argv)
         for (int i = 1; i < f->clbSubstances->count(); ++i) f->clbSubstances->item(i)->setCheckState(Qt::Unchecked);
         f->btnGraph->click();
         const QList<TfrmGraph01*> graphs = window.GraphWindows();
-        for (int i = 0; i < graphs.size(); ++i) {
+        TfrmGraphBook* book = window.GraphBooks().isEmpty() ? nullptr : window.GraphBooks().first();
+        for (int i = 0; book && i < graphs.size(); ++i) {
+            book->SetCurrentGraph(i);
+            QCoreApplication::processEvents();
             graphs[i]->Chart1()->replot();
             ok &= Save(graphs[i], QStringLiteral("%1/TfrmGraph01-%2.png").arg(folder, GraphSpec(AllGraphKinds().at(i)).Name));
+        }
+        if (book) {
+            book->SetCurrentGraph(0);
+            QCoreApplication::processEvents();
+            graphs.first()->Chart1()->replot();
+            ok &= Save(book, folder + QStringLiteral("/TfrmGraphBook.png"));
         }
         if (!graphs.isEmpty()) {
             TfrmGraphOptions options(graphs.first());
             options.show();
             ok &= Save(&options, folder + QStringLiteral("/TfrmGraphOptions.png"));
+            TfrmChartExport exporting(graphs.first()->Tools(), graphs.first());
+            exporting.show();
+            ok &= Save(&exporting, folder + QStringLiteral("/TfrmChartExport.png"));
         }
         return ok && !dialogs.Failed && graphs.size() == AllGraphKinds().size() ? 0 : 1;
     } catch (const std::exception& e) {

@@ -5,7 +5,13 @@
 #include "TGraphSeries.h"
 #include "THydrologyType.h"
 
+#include <QSet>
+
+#include <qcustomplot.h>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -14,7 +20,7 @@ struct TScaleCase {
     double Min, Max;
     TAxisSign Sign;
     double Lower, Upper;
-    bool MinOffset, MaxOffset, Exponent, ZeroLine;
+    bool MinOffset, MaxOffset, ZeroLine;
 };
 
 class AxisScaling : public ::testing::TestWithParam<TScaleCase> {};
@@ -28,51 +34,67 @@ TEST_P(AxisScaling, GivesRangeOffsetsLabelsAndZeroLine)
     EXPECT_DOUBLE_EQ(s.Upper, c.Upper);
     EXPECT_EQ(s.MinOffset, c.MinOffset);
     EXPECT_EQ(s.MaxOffset, c.MaxOffset);
-    EXPECT_EQ(s.ExponentLabels, c.Exponent);
     EXPECT_EQ(s.ZeroLine, c.ZeroLine);
 }
 
 const TScaleCase kScaleCases[] = {
-    {"positive from 0 to the maximum", 2, 50, TAxisSign::Positive, 0, 50, false, true, false, false},
-    {"positive below 0.01 has exponent labels", 0, 0.005, TAxisSign::Positive, 0, 0.005, false, true, true, false},
-    {"negative from the minimum to 0", -40, -1, TAxisSign::Negative, -40, 0, true, false, false, false},
-    {"tiny negative values have exponent labels", -0.004, 0, TAxisSign::Negative, -0.004, 0, true, false, true, false},
-    {"mixed stays automatic with a zero line", -3, 7, TAxisSign::Mixed, -3, 7, true, true, false, true},
-    {"mixed with a range below 0.01", -0.002, 0.003, TAxisSign::Mixed, -0.002, 0.003, true, true, true, true},
-    {"all zero is mixed and keeps a readable range", 0, 0, TAxisSign::Mixed, -1, 1, false, false, true, true},
+    {"positive from 0 to the maximum", 2, 50, TAxisSign::Positive, 0, 50, false, true, false},
+    {"small positive values", 0, 0.005, TAxisSign::Positive, 0, 0.005, false, true, false},
+    {"negative from the minimum to 0", -40, -1, TAxisSign::Negative, -40, 0, true, false, false},
+    {"tiny negative values", -0.004, 0, TAxisSign::Negative, -0.004, 0, true, false, false},
+    {"mixed stays automatic with a zero line", -3, 7, TAxisSign::Mixed, -3, 7, true, true, true},
+    {"mixed with a range below 0.01", -0.002, 0.003, TAxisSign::Mixed, -0.002, 0.003, true, true, true},
+    {"all zero is mixed and keeps a readable range", 0, 0, TAxisSign::Mixed, -1, 1, false, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AxisScaling, ::testing::ValuesIn(kScaleCases),
                          [](const auto& info) { return CaseName(info.index, info.param.Description); });
 
-TEST(AxisLabels, ReadAsTheFixedFormatOrAsMantissaAndExponent)
+TEST(AxisLabels, UseTheFewestDecimalsThatTellTheTicksApart)
 {
     const struct {
-        double Value;
-        bool Exponent;
-        const char* Text;
+        const char* Description;
+        QVector<double> Ticks;
+        QStringList Labels;
     } cases[] = {
-        {12.5, false, "12.500"},
-        {0, false, "0.000"},
-        {-0.0001, false, "0.000"},
-        {-3.25, false, "-3.250"},
-        {0.005, true, "5.0 x10 E-3"},
-        {0.0025, true, "2.5 x10 E-3"},
-        {-0.001, true, "-1.0 x10 E-3"},
-        {0.00999, true, "1.0 x10 E-2"},
-        {1, true, "1.0 x10 E+0"},
-        {250, true, "2.5 x10 E+2"},
-        {0, true, "0.0"},
+        {"whole numbers carry no decimals", {0, 2, 4, 6}, {"0", "2", "4", "6"}},
+        {"thousands stay plain numbers", {0, 2000, 4000, 6000}, {"0", "2000", "4000", "6000"}},
+        {"tenths of a flat depth's range", {0, 0.1, 0.2, 0.30000000000000004}, {"0.0", "0.1", "0.2", "0.3"}},
+        {"quarters need two decimals", {0, 0.25, 0.5, 0.75}, {"0.00", "0.25", "0.50", "0.75"}},
+        {"a zoomed-in range shows enough decimals", {0.2998, 0.2999, 0.3, 0.3001}, {"0.2998", "0.2999", "0.3000", "0.3001"}},
+        {"negative ticks and rounding noise at zero", {-1, -0.5, 5.5e-17, 0.5}, {"-1.0", "-0.5", "0.0", "0.5"}},
+        {"ones read as plain numbers", {-1, 0, 1}, {"-1", "0", "1"}},
+        {"thousandths stay plain numbers", {0, 0.001, 0.002, 0.003}, {"0.000", "0.001", "0.002", "0.003"}},
+        {"smaller values share a power of ten", {0, 0.0001, 0.0002, 0.0003}, {"0", "1×10⁻⁴", "2×10⁻⁴", "3×10⁻⁴"}},
+        {"small values with a fractional mantissa", {0.00005, 0.000075, 0.0001}, {"0.50×10⁻⁴", "0.75×10⁻⁴", "1.00×10⁻⁴"}},
+        {"large values share a power of ten", {0, 5e6, 1e7}, {"0.0", "0.5×10⁷", "1.0×10⁷"}},
+        {"an exponent below -12 reads zero", {-2.7e-15, 5e-13}, {"0", "0"}},
+        {"a tick of its own", {0.3}, {"0.3"}},
+        {"no ticks", {}, {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(AxisLabelText(c.Value, c.Exponent), QString::fromUtf8(c.Text)) << c.Value;
+    for (const auto& c : cases) EXPECT_EQ(AxisTickLabels(c.Ticks), c.Labels) << c.Description;
 }
 
-TEST(AxisLabels, AnExponentBelowMinusTwelveReadsZero)
+// The tick step the chart's own ticker picks for a range.
+class TStepOf : public QCPAxisTicker {
+public:
+    using QCPAxisTicker::getTickStep;
+};
+
+TEST(AxisLabels, EveryTickOfAnyRangeHasItsOwnText)
 {
-    EXPECT_EQ(SmallExponentLabel(AxisLabelText(-2.7e-15, true)), "0.0");
-    EXPECT_EQ(SmallExponentLabel(AxisLabelText(5e-13, true)), "0.0");
-    EXPECT_EQ(SmallExponentLabel(AxisLabelText(5e-12, true)), "5.0 x10 E-12");
-    EXPECT_EQ(SmallExponentLabel(AxisLabelText(0.004, false)), "0.004");
+    // ticks as the chart makes them, over ranges from tiny to huge, flat values included
+    for (const double lower : {0.0, 0.3, -2.5, 1e-9, 123456.0})
+        for (const double width : {1e-8, 3e-4, 0.07, 1.0, 45.0, 6000.0, 2.5e8}) {
+            TStepOf ticker;
+            QVector<double> ticks;
+            const double step = ticker.getTickStep(QCPRange(lower, lower + width));
+            for (double t = std::ceil(lower / step) * step; t <= lower + width; t += step) ticks << t;
+            const QStringList labels = AxisTickLabels(ticks);
+            EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size())
+                << lower << " + " << width << ": " << labels.join(' ').toStdString();
+            for (const QString& label : labels) EXPECT_FALSE(label.contains('E')) << label.toStdString();
+        }
 }
 
 TEST(WaterDepthAxis, StartsAtTheDepthOfTheKindUnlessThatHidesTheLine)
@@ -88,6 +110,8 @@ TEST(WaterDepthAxis, StartsAtTheDepthOfTheKindUnlessThatHidesTheLine)
         {"unknown kind from 0.3 m", htUnknown, 0.4, 0.6, 0.3},
         {"a depth below the minimum keeps the axis from 0", htPond, 0.5, 1.2, 0},
         {"a constant depth at the minimum keeps the axis from 0", htDitch, 0.3, 0.3, 0},
+        {"a depth a hair above the minimum keeps the axis from 0", htDitch, 0.3, 0.3000001, 0},
+        {"a pond a hair above its minimum keeps the axis from 0", htPond, 1.0001, 1.0002, 0},
     };
     for (const auto& c : cases) {
         TAxisScale s = ScaleAxis(c.Min, c.Max);

@@ -2,15 +2,25 @@
 #include "QtPrinters.h"
 #include "ScriptedDialogs.h"
 #include "TChartTickers.h"
+#include "TChartTools.h"
 #include "TfrmGraph01.h"
 #include "TfrmGraphOptions.h"
 #include "ui_TfrmGraphOptions.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolTip>
 
 #include <qcustomplot.h>
@@ -18,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -68,6 +79,7 @@ protected:
     TfrmGraph01* FGraph = nullptr;
     std::unique_ptr<TfrmGraph01> FOwner;
     QTemporaryDir FDir;
+    TSettingsSandbox FSettings;
     TScriptedDialogs FDialogs;
     TScopedDialogs FScoped{FDialogs};
 };
@@ -90,7 +102,8 @@ TEST_F(Graph01, TheCsvExportHoldsTheDateAndTheNumbersAsPlotted)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
     ASSERT_EQ(lines.size(), 1 + 365 + 1);
-    EXPECT_EQ(lines[0], "Date,\"Rising, fast\",\"Saw \"\"tooth\"\"\"\r");
+    // each value's column carries the unit of its axis
+    EXPECT_EQ(lines[0], "Date,\"Rising, fast (g)\",\"Saw \"\"tooth\"\" (g)\"\r");
     EXPECT_EQ(lines[1].left(17), "1982-01-01 00:00,");
     EXPECT_EQ(lines[11].left(17), "1982-01-11 12:00,");
     for (int row = 0; row < 365; ++row) {
@@ -111,12 +124,114 @@ TEST_F(Graph01, TheOptionsExportTheChartToTheChosenFiles)
     options.Form()->btnExportPng->click();
     options.Form()->btnExportPdf->click();
     options.Form()->btnExportCsv->click();
+    // a report's figure by default: 160 x 100 mm at 300 dpi
     const QImage image(png + ".png");
-    EXPECT_EQ(image.size(), FGraph->Chart1()->size());
+    EXPECT_EQ(image.size(), QSize(1890, 1181));
+    EXPECT_EQ(std::lround(image.dotsPerMeterX() * 0.0254), 300);
     QFile document(pdf);
     ASSERT_TRUE(document.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(document.read(5) == "%PDF-");
+    const QByteArray bytes = document.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF-"));
+    // the page in points: 160 x 100 mm
+    const QRegularExpressionMatch page = QRegularExpression(R"(/MediaBox \[0 0 ([0-9.]+) ([0-9.]+)\])").match(QString::fromLatin1(bytes));
+    ASSERT_TRUE(page.hasMatch());
+    EXPECT_NEAR(page.captured(1).toDouble(), 160 / 25.4 * 72, 1);
+    EXPECT_NEAR(page.captured(2).toDouble(), 100 / 25.4 * 72, 1);
     EXPECT_FALSE(QFile::exists(FDir.filePath("chart.csv")));
+}
+
+TEST_F(Graph01, TheExportDialogWritesAtTheChosenSizeAndRemembersSizeAndFolder)
+{
+    // the first export starts in the documents folder, not among the run's files
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString start = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    FGraph->SetExportBaseName("1_Concentration_PAR_1982");
+    QDir(FDir.path()).mkdir("figures");
+    const QString png = FDir.filePath("figures/chart.png");
+    FDialogs.Expect("save file", "PNG images (*.png)|*.png | " + QDir(start).filePath("1_Concentration_PAR_1982.png"), png);
+    const auto exportWith = [this](std::function<void(TfrmChartExport*)> aFill) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TfrmChartExport*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            seen = true;
+            aFill(dialog);
+        });
+        FGraph->Tools()->actExport()->trigger();
+        return seen;
+    };
+    EXPECT_TRUE(exportWith([](TfrmChartExport* d) {
+        EXPECT_EQ(d->edtDpi()->value(), 300);
+        d->edtWidth()->setValue(80);
+        d->edtHeight()->setValue(60);
+        d->edtDpi()->setValue(150);
+        d->btnPng()->click();
+    }));
+    const QImage image(png);
+    EXPECT_EQ(image.size(), QSize(472, 354));
+    EXPECT_EQ(std::lround(image.dotsPerMeterX() * 0.0254), 150);
+
+    // the next export starts where the last went, at the size chosen then
+    FDialogs.Expect("save file", "CSV files (*.csv)|*.csv | " + FDir.filePath("figures/1_Concentration_PAR_1982.csv"), std::nullopt);
+    EXPECT_TRUE(exportWith([](TfrmChartExport* d) {
+        EXPECT_EQ(d->edtWidth()->value(), 80);
+        EXPECT_EQ(d->edtDpi()->value(), 150);
+        d->btnCsv()->click();
+        // a cancelled choice leaves the dialog open
+        EXPECT_TRUE(d->isVisible());
+        d->reject();
+    }));
+}
+
+TEST_F(Graph01, TheExportedImageLeavesOutTheLegendsCheckBoxes)
+{
+    // at the screen's resolution and the chart's own size the image is laid out as the window
+    QCustomPlot* chart = FGraph->Chart1();
+    TChartExportSize size;
+    size.Dpi = 96;
+    size.WidthMm = chart->width() * 25.4 / 96;
+    size.HeightMm = chart->height() * 25.4 / 96;
+    const QString path = FDir.filePath("legend.png");
+    FGraph->Tools()->WritePng(path, size);
+    const QImage exported(path);
+    ASSERT_EQ(exported.size(), chart->size());
+    const QImage screen = chart->grab().toImage();
+    const QRect item = chart->legend->itemWithPlottable(FGraph->SeriesGraph(0))->outerRect();
+    // inside the box, clear of its tick
+    const QPoint inBox(item.left() + 3, item.center().y() - 3);
+    EXPECT_EQ(screen.pixelColor(inBox), QColor(Qt::white));
+    EXPECT_EQ(exported.pixelColor(inBox), QColor(0xEE, 0xEE, 0xEE));
+    EXPECT_FALSE(chart->property(kChartExportingProperty).toBool());
+}
+
+TEST_F(Graph01, TheToolBarAndTheContextMenuOfferZoomPanResetAndExport)
+{
+    const QStringList names{"actZoomIn", "actZoomOut", "actZoomArea", "actPan", "actResetView", "actExport"};
+    for (QWidget* place : {static_cast<QWidget*>(FGraph->tbChart()), static_cast<QWidget*>(FGraph->Tools()->CreateMenu(FGraph))}) {
+        QStringList offered;
+        for (const QAction* a : place->actions())
+            if (!a->isSeparator()) offered << a->objectName();
+        EXPECT_EQ(offered, names) << place->metaObject()->className();
+    }
+    EXPECT_EQ(FGraph->Chart1()->contextMenuPolicy(), Qt::CustomContextMenu);
+    QCustomPlot* chart = FGraph->Chart1();
+    const QCPRange x0 = chart->xAxis->range();
+    FGraph->Tools()->actZoomIn()->trigger();
+    EXPECT_NEAR(chart->xAxis->range().size(), x0.size() / 2, 1);
+    EXPECT_NEAR(chart->xAxis->range().center(), x0.center(), 1);
+    FGraph->Tools()->actZoomOut()->trigger();
+    FGraph->Tools()->actZoomOut()->trigger();
+    EXPECT_NEAR(chart->xAxis->range().size(), x0.size() * 2, 1);
+    FGraph->Tools()->actResetView()->trigger();
+    EXPECT_EQ(chart->xAxis->range(), x0);
+    // dragging pans until the user picks the rectangle
+    EXPECT_TRUE(FGraph->Tools()->actPan()->isChecked());
+    EXPECT_EQ(chart->selectionRectMode(), QCP::srmNone);
+    FGraph->Tools()->actZoomArea()->trigger();
+    EXPECT_FALSE(FGraph->Tools()->actPan()->isChecked());
+    EXPECT_EQ(chart->selectionRectMode(), QCP::srmZoom);
+    FGraph->Tools()->actPan()->trigger();
+    EXPECT_EQ(chart->selectionRectMode(), QCP::srmNone);
 }
 
 TEST_F(Graph01, AnExportThatCannotBeWrittenSaysWhy)
@@ -205,25 +320,24 @@ TEST_F(Graph01, TheTooltipReadsDateAndValueAtTheCursor)
     EXPECT_EQ(FGraph->ToolTipTextAt(FGraph->Chart1()->axisRect()->rect().topLeft() + QPointF(-40, -40)), "");
 }
 
-TEST(Graph01Scaling, SmallPositiveValuesGetExponentLabelsAndTinyOnesReadZero)
+TEST(Graph01Scaling, SmallPositiveValuesShareAPowerOfTenAndZeroReadsZero)
 {
     TfrmGraph01 graph(nullptr);
     TSeriesValues v;
     for (int day = 0; day < 30; ++day) {
         v.Dates.append(EncodeDate(1982, 5, 1) + day);
-        v.Values.append(0.005 * day / 29);
+        v.Values.append(0.0005 * day / 29);
     }
     graph.AddLineSeries("Small", 0, v, false);
     graph.ScaleAxes();
     graph.show();
     graph.Chart1()->replot();
     EXPECT_EQ(graph.LeftScale().Sign, TAxisSign::Positive);
-    EXPECT_TRUE(graph.LeftScale().ExponentLabels);
     EXPECT_EQ(graph.ZeroLine(false), nullptr);
     const QVector<QString> labels = graph.Chart1()->yAxis->tickVectorLabels();
     ASSERT_FALSE(labels.isEmpty());
-    EXPECT_TRUE(labels.contains("0.0"));
-    for (const QString& label : labels) EXPECT_TRUE(label == "0.0" || label.contains(" x10 E-")) << label.toStdString();
+    EXPECT_TRUE(labels.first() == "0" || labels.first() == "0.0") << labels.first().toStdString();
+    for (const QString& label : labels.mid(1)) EXPECT_TRUE(label.endsWith(QStringLiteral("×10⁻⁴"))) << label.toStdString();
     const QVector<QString> dates = graph.Chart1()->xAxis->tickVectorLabels();
     ASSERT_FALSE(dates.isEmpty());
     EXPECT_TRUE(QDate::fromString(dates.first(), "dd/MM/yyyy").isValid()) << dates.first().toStdString();

@@ -1,14 +1,18 @@
 #include "CalculatedRun.h"
+#include "NullValues.h"
 #include "QtPrinters.h"
 #include "ScriptedDialogs.h"
 #include "TChartTickers.h"
 #include "TRead_KAVELOCSVFiles.h"
 #include "TfrmGraph01.h"
+#include "TfrmGraphBook.h"
 #include "TfrmGraphsPredefinedKAVELO.h"
 #include "ui_TfrmGraphsPredefinedKAVELO.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 
 #include <qcustomplot.h>
@@ -70,6 +74,7 @@ protected:
 
     static TCalculatedRun* FDitch;
     QTemporaryDir FCopy;
+    TSettingsSandbox FSettings;
     TScriptedDialogs FDialogs;
     TScopedDialogs FScoped{FDialogs};
 };
@@ -193,7 +198,54 @@ TEST_F(GraphsWindow, TheGraphButtonFollowsTheTickedGraphsAndSubstances)
     EXPECT_FALSE(f->cbxSpecificYear->isEnabled());
 }
 
-TEST_F(GraphsWindow, EachTickedSubstanceGetsAWindowTwentyPixelsFurtherOn)
+// The windows a user sees on the screen.
+int VisibleTopLevelWindows()
+{
+    int count = 0;
+    for (const QWidget* w : QApplication::topLevelWidgets()) count += w->isVisible() && w->isWindow() ? 1 : 0;
+    return count;
+}
+
+TEST_F(GraphsWindow, TheDefaultGraphsOfARunOpenInOneWindowTitledWithTheRun)
+{
+    auto w = Open(FDitch->Dir());
+    w->SetRunCaption("Run 1 D1 ditch drift only");
+    const int before = VisibleTopLevelWindows();
+    w->Form()->btnGraph->click();
+    // six graph kinds for each of the three substances
+    EXPECT_EQ(w->GraphsCreatedCnt(), 18);
+    EXPECT_EQ(VisibleTopLevelWindows(), before + 1);
+    ASSERT_EQ(w->GraphBooks().size(), 1);
+    TfrmGraphBook* book = w->GraphBooks().first();
+    EXPECT_EQ(book->windowTitle(), "Run 1 D1 ditch drift only - Graphs - FOCUS_KAVELO_6.6.4");
+    ASSERT_EQ(book->GraphCount(), 18);
+    const QList<TfrmGraph01*> graphs = w->GraphWindows();
+    ASSERT_EQ(graphs.size(), 18);
+    for (int i = 0; i < graphs.size(); ++i) {
+        EXPECT_EQ(book->Graph(i), graphs[i]);
+        EXPECT_FALSE(graphs[i]->isWindow()) << i;
+        EXPECT_EQ(book->lstGraphs()->item(i)->toolTip(), graphs[i]->Title());
+    }
+    EXPECT_EQ(book->lstGraphs()->item(0)->text(), "Concentration in water PAR");
+    EXPECT_EQ(book->lstGraphs()->item(17)->text(), "Distribution of mass MET2");
+    // choosing a title in the list shows its chart
+    EXPECT_EQ(book->CurrentGraph(), graphs[0]);
+    book->lstGraphs()->setCurrentRow(7);
+    EXPECT_EQ(book->CurrentGraph(), graphs[7]);
+    EXPECT_TRUE(graphs[7]->isVisible());
+    EXPECT_FALSE(graphs[0]->isVisible());
+    // Escape in a chart leaves its page in the window
+    QTest::keyClick(graphs[7]->Chart1(), Qt::Key_Escape);
+    EXPECT_TRUE(graphs[7]->isVisible());
+    // each press its own window; the graphs window closes them with it
+    w->Form()->btnGraph->click();
+    EXPECT_EQ(VisibleTopLevelWindows(), before + 2);
+    EXPECT_EQ(w->GraphBooks().size(), 2);
+    w.reset();
+    EXPECT_EQ(VisibleTopLevelWindows(), before - 1);
+}
+
+TEST_F(GraphsWindow, EachTickedSubstanceGetsAPageOfItsOwn)
 {
     auto w = Open(FDitch->Dir());
     Ui::TfrmGraphsPredefinedKAVELO* f = w->Form();
@@ -203,11 +255,7 @@ TEST_F(GraphsWindow, EachTickedSubstanceGetsAWindowTwentyPixelsFurtherOn)
     const QList<TfrmGraph01*> windows = w->GraphWindows();
     ASSERT_EQ(windows.size(), 3);
     const QStringList names{"PAR", "MET1", "MET2"};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(windows[i]->windowTitle(), QStringLiteral("Mass balance in water layer %1 (year=1982)").arg(names[i]));
-        EXPECT_EQ(windows[i]->pos(), QPoint(619 + 20 * (i + 1), 236 + 20 * (i + 1)));
-        EXPECT_TRUE(windows[i]->isVisible());
-    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(windows[i]->Title(), QStringLiteral("Mass balance in water layer %1 (year=1982)").arg(names[i]));
     const TfrmGraph01* first = windows[0];
     EXPECT_EQ(first->Chart1()->yAxis->label(), "Mass (g)");
     EXPECT_EQ(first->Chart1()->xAxis->label(), "Time (d)");
@@ -217,10 +265,79 @@ TEST_F(GraphsWindow, EachTickedSubstanceGetsAWindowTwentyPixelsFurtherOn)
     EXPECT_EQ(first->SeriesGraph(0)->pen().width(), 2);
     EXPECT_EQ(first->SeriesGraph(9)->name(), "Downstream (-)");
     EXPECT_EQ(first->SeriesGraph(9)->pen().color(), QColor(0xFB, 0x9A, 0x99));
-    // a second press counts its windows from the start again
+    // a second press counts its graphs from the start again, in a window 20 pixels on
     f->btnGraph->click();
     EXPECT_EQ(w->GraphsCreatedCnt(), 3);
-    EXPECT_EQ(w->GraphWindows().last()->pos(), QPoint(679, 296));
+    ASSERT_EQ(w->GraphBooks().size(), 2);
+    EXPECT_EQ(w->GraphBooks()[1]->pos() - w->GraphBooks()[0]->pos(), QPoint(20, 20));
+}
+
+TEST_F(GraphsWindow, TheGraphChoicesAreRememberedForTheNextRun)
+{
+    {
+        auto w = Open(FDitch->Dir());
+        Ui::TfrmGraphsPredefinedKAVELO* f = w->Form();
+        TickOnly(f, {f->cbHydrology, f->cbMassBalSubSed});
+        f->rbSpecificYear->setChecked(true);
+        f->cbxSpecificYear->setCurrentText("1983");
+        f->clbSubstances->item(1)->setCheckState(Qt::Unchecked);
+        f->btnGraph->click();
+    }
+    // a run without the second metabolite: what is not there stays out
+    QTemporaryDir dir;
+    FDitch->CopyTo(dir.path());
+    QFile::remove(dir.filePath("1_ConcentrationsTgt_m2.csv"));
+    auto w = Open(dir.path());
+    Ui::TfrmGraphsPredefinedKAVELO* f = w->Form();
+    QStringList ticked;
+    for (QCheckBox* box : f->grpPredefinedGraphs->findChildren<QCheckBox*>())
+        if (box->isChecked()) ticked << box->objectName();
+    EXPECT_EQ(ticked, QStringList({"cbMassBalSubSed", "cbHydrology"}));
+    EXPECT_TRUE(f->rbSpecificYear->isChecked());
+    EXPECT_EQ(f->cbxSpecificYear->currentText(), "1983");
+    ASSERT_EQ(f->clbSubstances->count(), 2);
+    EXPECT_EQ(f->clbSubstances->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(f->clbSubstances->item(1)->checkState(), Qt::Unchecked);
+}
+
+TEST_F(GraphsWindow, TheLateralGraphsPlotTheEntriesOfTheRunsModel)
+{
+    const struct {
+        const char* Description;
+        TLateralEntryRoute Route;
+        QStringList Flow, Flux;
+    } cases[] = {
+        {"drainage", TLateralEntryRoute::Drainage, {"Drainage"}, {"Drain"}},
+        {"run-off and erosion", TLateralEntryRoute::RunOff, {"Run-off"}, {"Run-off", "Erosion"}},
+        {"drift only shows every route", TLateralEntryRoute::DriftOnly, {"Drainage", "Run-off"}, {"Drain", "Run-off", "Erosion"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Description);
+        auto w = Open(FDitch->Dir());
+        w->SetLateralEntryRoute(c.Route);
+        Ui::TfrmGraphsPredefinedKAVELO* f = w->Form();
+        TickOnly(f, {f->cbLateralFluxes});
+        for (int i = 1; i < f->clbSubstances->count(); ++i) f->clbSubstances->item(i)->setCheckState(Qt::Unchecked);
+        f->btnGraph->click();
+        const QList<TfrmGraph01*> graphs = w->GraphWindows();
+        ASSERT_EQ(graphs.size(), 2);
+        const auto names = [](const TfrmGraph01* aGraph) {
+            QStringList n;
+            for (int i = 0; i < aGraph->SeriesCount(); ++i) n << aGraph->SeriesGraph(i)->name();
+            return n;
+        };
+        EXPECT_EQ(names(graphs[0]), c.Flow);
+        EXPECT_EQ(names(graphs[1]), c.Flux);
+        EXPECT_EQ(graphs[0]->Chart1()->yAxis->label(), "Lateral water flow (m³.m⁻².h⁻¹)");
+    }
+}
+
+TEST(LateralEntryRoute, IsTheRunsLateralEntryModel)
+{
+    EXPECT_EQ(LateralEntryRouteOfModel(2), TLateralEntryRoute::Drainage);
+    EXPECT_EQ(LateralEntryRouteOfModel(3), TLateralEntryRoute::RunOff);
+    EXPECT_EQ(LateralEntryRouteOfModel(4), TLateralEntryRoute::DriftOnly);
+    EXPECT_EQ(LateralEntryRouteOfModel(NullInteger), TLateralEntryRoute::Unknown);
 }
 
 TEST_F(GraphsWindow, TheConcentrationGraphDrawsTheRowsOfThePercentileYear)
@@ -316,7 +433,7 @@ TEST_F(GraphsWindow, AllYearsDrawsEveryRow)
     ASSERT_EQ(windows.size(), 2);
     EXPECT_EQ(windows[0]->Title(), "Lateral water flow PAR (year=All years)");
     EXPECT_EQ(windows[1]->Title(), "Lateral mass flux of PAR (year=All years)");
-    EXPECT_EQ(windows[0]->Chart1()->yAxis->label(), QStringLiteral("Later water flow (m³.m⁻².h⁻¹)"));
+    EXPECT_EQ(windows[0]->Chart1()->yAxis->label(), QStringLiteral("Lateral water flow (m³.m⁻².h⁻¹)"));
     EXPECT_EQ(windows[1]->SeriesGraph(0)->name(), "Drain");
     EXPECT_EQ(windows[0]->SeriesValues(0).Values.size(), static_cast<int>(w->Reader().GetLateralFluxes().size()));
 }
@@ -329,7 +446,6 @@ TEST_F(GraphsWindow, AnAllZeroSeriesKeepsAReadableAxisWithAZeroLine)
     TfrmGraph01* g = w->GraphWindows().first();
     g->Chart1()->replot();
     EXPECT_EQ(g->LeftScale().Sign, TAxisSign::Mixed);
-    EXPECT_TRUE(g->LeftScale().ExponentLabels);
     const QCPRange range = g->Chart1()->yAxis->range();
     EXPECT_DOUBLE_EQ(range.lower, -1);
     EXPECT_DOUBLE_EQ(range.upper, 1);
@@ -341,8 +457,9 @@ TEST_F(GraphsWindow, AnAllZeroSeriesKeepsAReadableAxisWithAZeroLine)
     EXPECT_EQ(g->Chart1()->legend->itemWithPlottable(zero), nullptr);
     const QVector<QString> labels = g->Chart1()->yAxis->tickVectorLabels();
     EXPECT_GE(labels.size(), 3);
-    EXPECT_TRUE(labels.contains("0.0"));
-    EXPECT_TRUE(labels.contains("1.0 x10 E+0"));
+    // plain numbers, not "1.0 x10 E+0"
+    EXPECT_TRUE(labels.contains("0.0") || labels.contains("0")) << labels.join(' ').toStdString();
+    EXPECT_TRUE(labels.contains("1.0") || labels.contains("1")) << labels.join(' ').toStdString();
 }
 
 TEST_F(GraphsWindow, AYearOutsideTheSimulationSaysSoAndOpensNoWindow)

@@ -12,9 +12,12 @@
 #include "TfrmGraph01.h"
 #include "TfrmExecuteOptions.h"
 #include "TfrmFindInGrid.h"
+#include "TfrmGraphBook.h"
+#include "TfrmGraphsPredefinedKAVELO.h"
 #include "TfrmInitialConcentrations.h"
 #include "TfrmRuns.h"
 #include "ui_TfrmExecuteOptions.h"
+#include "ui_TfrmGraphsPredefinedKAVELO.h"
 #include "ui_TfrmRuns.h"
 
 #include <QAbstractItemModelTester>
@@ -599,9 +602,27 @@ TEST_F(RunsWindowTest, TheGraphsOfACalculatedRunOpenForItsWaterBody)
     ASSERT_FALSE(Results(3).isEmpty());
     Select(3);
     TModalSeen seen;
-    CloseNextModal(seen);
+    // the default graphs of the run open in one window named after the run
+    int windowsBefore = 0, windowsAfter = 0;
+    QStringList books;
+    CloseNextModal(seen, [&](QWidget* aWindow) {
+        auto* graphs = qobject_cast<TfrmGraphsPredefinedKAVELO*>(aWindow);
+        if (!graphs) return;
+        const auto visible = [] {
+            int n = 0;
+            for (const QWidget* w : QApplication::topLevelWidgets()) n += w->isVisible() ? 1 : 0;
+            return n;
+        };
+        windowsBefore = visible();
+        graphs->Form()->btnGraph->click();
+        windowsAfter = visible();
+        for (const TfrmGraphBook* book : graphs->GraphBooks()) books << book->windowTitle();
+    });
     W().actGraphs->trigger();
     EXPECT_EQ(seen.ClassName, "TfrmGraphsPredefinedKAVELO");
+    EXPECT_EQ(windowsAfter, windowsBefore + 1);
+    const QString caption = TCollectionGenerator::GenRun(3, false)->Item(0)->CAPTION();
+    EXPECT_EQ(books, QStringList({QStringLiteral("Run 3 %1 - Graphs - FOCUS_KAVELO_6.6.4").arg(caption)}));
 }
 
 TEST_F(RunsWindowTest, TheCompareActionsOpenOnTheTickedRunsOrSayWhatToTick)

@@ -1,10 +1,7 @@
 #include "TAxisScaling.h"
 
+#include <algorithm>
 #include <cmath>
-
-namespace {
-constexpr double kExponentRange = 0.01;
-}
 
 TAxisScale ScaleAxis(double aMin, double aMax)
 {
@@ -15,18 +12,14 @@ TAxisScale ScaleAxis(double aMin, double aMax)
         s.Sign = TAxisSign::Positive;
         s.Lower = 0;
         s.Upper = aMax;
-        s.ExponentLabels = aMax < kExponentRange;
     } else if (aMin < 0 && aMax <= 0) {
         s.Sign = TAxisSign::Negative;
         s.Lower = aMin;
         s.Upper = 0;
-        // tiny negative values, mirroring the positive rule
-        s.ExponentLabels = aMin > -kExponentRange;
     } else {
         s.Sign = TAxisSign::Mixed;
         s.Lower = aMin;
         s.Upper = aMax;
-        s.ExponentLabels = std::fabs(aMax - aMin) < kExponentRange;
         s.ZeroLine = true;
         if (!(aMax > aMin)) {
             // no extent to draw: a readable range around the value
@@ -47,36 +40,72 @@ double WaterDepthMinimum(THydrologyType aHydrologyType)
 void ApplyWaterDepthMinimum(TAxisScale& aScale, THydrologyType aHydrologyType)
 {
     const double minimum = WaterDepthMinimum(aHydrologyType);
-    if (aScale.DataMin >= minimum && aScale.DataMax > minimum) {
+    // a depth barely above the minimum would fill the axis with one value over
+    // and over: it keeps the axis from 0
+    constexpr double kReadableShare = 0.01;
+    if (aScale.DataMin >= minimum && aScale.DataMax - minimum >= kReadableShare * aScale.DataMax) {
         aScale.Lower = minimum;
         aScale.MinOffset = false;
     }
 }
 
-QString AxisLabelText(double aValue, bool aExponentLabels)
+namespace {
+
+// "⁻¹²" of -12.
+QString Superscript(int aExponent)
 {
-    if (!aExponentLabels) {
-        QString text = QString::number(aValue, 'f', 3);
-        return text == QLatin1String("-0.000") ? QStringLiteral("0.000") : text;
-    }
-    if (aValue == 0 || !std::isfinite(aValue)) return QStringLiteral("0.0");
-    int exponent = static_cast<int>(std::floor(std::log10(std::fabs(aValue))));
-    double mantissa = aValue / std::pow(10.0, exponent);
-    // one decimal: 9.96 rounds up to the next power of ten
-    if (std::fabs(std::round(mantissa * 10) / 10) >= 10) {
-        ++exponent;
-        mantissa /= 10;
-    }
-    return QStringLiteral("%1 x10 E%2%3")
-        .arg(QString::number(mantissa, 'f', 1), exponent < 0 ? QStringLiteral("-") : QStringLiteral("+"))
-        .arg(std::abs(exponent));
+    static const QChar digits[] = {u'⁰', u'¹', u'²', u'³', u'⁴', u'⁵', u'⁶', u'⁷', u'⁸', u'⁹'};
+    QString text = aExponent < 0 ? QStringLiteral("⁻") : QString();
+    for (const QChar c : QString::number(std::abs(aExponent))) text += digits[c.digitValue()];
+    return text;
 }
 
-QString SmallExponentLabel(const QString& aLabel)
+// The texts of aValues with the fewest decimals (up to 15) that keep each within
+// a thousandth of aStep of its value; "-0" reads "0".
+QStringList FewestDecimals(const QVector<double>& aValues, double aStep)
 {
-    const int e = aLabel.indexOf(QLatin1Char('E'));
-    if (e < 0) return aLabel;
-    bool ok = false;
-    const int exponent = aLabel.mid(e + 1).trimmed().toInt(&ok);
-    return ok && exponent < kSmallestLabelExponent ? QStringLiteral("0.0") : aLabel;
+    QStringList texts;
+    for (int decimals = 0; decimals <= 15; ++decimals) {
+        texts.clear();
+        bool exact = true;
+        for (const double v : aValues) {
+            QString text = QString::number(v, 'f', decimals);
+            exact &= std::fabs(text.toDouble() - v) <= aStep * 1e-3;
+            if (text.toDouble() == 0) text = QString::number(0.0, 'f', decimals);
+            texts << text;
+        }
+        if (exact) break;
+    }
+    return texts;
+}
+
+}  // namespace
+
+QStringList AxisTickLabels(const QVector<double>& aTicks)
+{
+    if (aTicks.isEmpty()) return {};
+    double step = 0;
+    for (int i = 1; i < aTicks.size(); ++i) {
+        const double d = std::fabs(aTicks[i] - aTicks[i - 1]);
+        if (d > 0 && (step == 0 || d < step)) step = d;
+    }
+    const double smallest = std::pow(10.0, kSmallestLabelExponent);
+    QVector<double> values = aTicks;
+    double largest = 0;
+    for (double& v : values) {
+        // a tick meant to be 0 often lands a rounding error away from it
+        if (std::fabs(v) < smallest || (step > 0 && std::fabs(v) < step * 1e-9) || !std::isfinite(v)) v = 0;
+        largest = std::max(largest, std::fabs(v));
+    }
+    if (step == 0) step = largest > 0 ? largest : 1;
+    if (largest == 0 || (largest >= 1e-3 && largest < 1e6)) return FewestDecimals(values, step);
+    const int exponent = static_cast<int>(std::floor(std::log10(largest)));
+    const double scale = std::pow(10.0, exponent);
+    QVector<double> mantissas;
+    for (const double v : values) mantissas << v / scale;
+    QStringList texts = FewestDecimals(mantissas, step / scale);
+    const QString power = QStringLiteral("×10") + Superscript(exponent);
+    for (int i = 0; i < texts.size(); ++i)
+        if (values[i] != 0) texts[i] += power;
+    return texts;
 }

@@ -41,7 +41,8 @@ QString TDateAxisTicker::getTickLabel(double aTick, const QLocale&, QChar, int)
     return t.toString(FStep < kSecondsPerDay ? QStringLiteral("dd/MM/yyyy hh:mm") : QStringLiteral("dd/MM/yyyy"));
 }
 
-QString TValueAxisTicker::getTickLabel(double aTick, const QLocale&, QChar, int)
+QVector<QString> TValueAxisTicker::createLabelVector(const QVector<double>& aTicks, const QLocale&, QChar, int)
 {
-    return SmallExponentLabel(AxisLabelText(aTick, FExponentLabels));
+    const QStringList labels = AxisTickLabels(aTicks);
+    return QVector<QString>(labels.begin(), labels.end());
 }

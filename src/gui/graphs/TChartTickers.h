@@ -23,15 +23,9 @@ private:
     double FStep = 86400;
 };
 
-// Value labels "######0.000" or "#.0 x10 E+0"; exponents below -12 read "0.0".
+// Value labels with the fewest decimals that tell the ticks apart, a shared
+// power of ten only for very small or very large values (AxisTickLabels).
 class TValueAxisTicker : public QCPAxisTicker {
-public:
-    void SetExponentLabels(bool aOn) { FExponentLabels = aOn; }
-    bool ExponentLabels() const { return FExponentLabels; }
-
 protected:
-    QString getTickLabel(double aTick, const QLocale& aLocale, QChar aFormatChar, int aPrecision) override;
-
-private:
-    bool FExponentLabels = false;
+    QVector<QString> createLabelVector(const QVector<double>& aTicks, const QLocale& aLocale, QChar aFormatChar, int aPrecision) override;
 };

@@ -70,16 +70,16 @@ const TGraphSpec& GraphSpec(TGraphKind aKind)
           {"Mass in liquid phase in water layer", "Water_diss", 0x377EB8}}},
         {TGraphKind::LateralWaterFlow,
          "LateralWaterFlow",
-         QStringLiteral("Later water flow (m³.m⁻².h⁻¹)"),
+         QStringLiteral("Lateral water flow (m³.m⁻².h⁻¹)"),
          QString(),
          false,
-         {{"Drainage", "Drain_flow", 0x000000}}},
+         {{"Drainage", "Drain_flow", 0x000000}, {"Run-off", "Runoff_flow", 0x377EB8}}},
         {TGraphKind::LateralMassFlux,
          "LateralMassFlux",
          QStringLiteral("Mass flux (g.m⁻².h⁻¹)"),
          QString(),
          false,
-         {{"Drain", "Drain_flux", 0x000000}}},
+         {{"Drain", "Drain_flux", 0x000000}, {"Run-off", "Runoff_flux", 0x377EB8}, {"Erosion", "Erosion_flux", 0xA65628}}},
         {TGraphKind::WaterDepth,
          "WaterDepth",
          QStringLiteral("Water depth (m)"),
@@ -94,6 +94,34 @@ const TGraphSpec& GraphSpec(TGraphKind aKind)
          {{"Discharge", "Discharge", 0x000000}}},
     };
     return specs.at(static_cast<int>(aKind));
+}
+
+TGraphSpec GraphSpec(TGraphKind aKind, TLateralEntryRoute aRoute)
+{
+    TGraphSpec spec = GraphSpec(aKind);
+    if (aKind != TGraphKind::LateralWaterFlow && aKind != TGraphKind::LateralMassFlux) return spec;
+    if (aRoute != TLateralEntryRoute::Drainage && aRoute != TLateralEntryRoute::RunOff) return spec;
+    const bool drainage = aRoute == TLateralEntryRoute::Drainage;
+    spec.Series.removeIf(
+        [drainage](const TSeriesSpec& aSeries) { return aSeries.Variable.startsWith(QLatin1String("Drain_")) != drainage; });
+    return spec;
+}
+
+QString GraphListCaption(TGraphKind aKind)
+{
+    switch (aKind) {
+    case TGraphKind::Concentration: return QStringLiteral("Concentration in water");
+    case TGraphKind::Sediment1: return QStringLiteral("Sediment 0-1 cm");
+    case TGraphKind::Sediment2: return QStringLiteral("Sediment 0-5 cm");
+    case TGraphKind::MassBalanceWaterLayer: return QStringLiteral("Mass balance water layer");
+    case TGraphKind::MassBalanceSediment: return QStringLiteral("Mass balance sediment");
+    case TGraphKind::Distribution: return QStringLiteral("Distribution of mass");
+    case TGraphKind::LateralWaterFlow: return QStringLiteral("Lateral water flow");
+    case TGraphKind::LateralMassFlux: return QStringLiteral("Lateral mass flux");
+    case TGraphKind::WaterDepth: return QStringLiteral("Water depth");
+    case TGraphKind::Discharge: return QStringLiteral("Discharge");
+    }
+    return QString();
 }
 
 const QList<TGraphKind>& AllGraphKinds()

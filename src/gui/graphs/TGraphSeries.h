@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateTimeUtils.h"
+#include "THydrologyType.h"
 #include "TRead_KAVELOCSVFiles.h"
 
 #include <QList>
@@ -42,6 +43,12 @@ struct TGraphSpec {
 };
 
 const TGraphSpec& GraphSpec(TGraphKind aKind);
+// A short name of the graph for lists: "Sediment 0-1 cm".
+QString GraphListCaption(TGraphKind aKind);
+// The spec with the series of the run's lateral entries: drainage for a
+// drained run, run-off (and erosion for the mass flux) for a run-off run, all
+// of them when the route is not known or nothing enters. Other kinds as GraphSpec.
+TGraphSpec GraphSpec(TGraphKind aKind, TLateralEntryRoute aRoute);
 const QList<TGraphKind>& AllGraphKinds();
 
 // Which rows enter a series: those of one calendar year, or all.

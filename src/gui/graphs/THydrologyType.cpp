@@ -10,3 +10,14 @@ THydrologyType HydrologyTypeFromLocationCaption(const QString& aCaption)
     default: return htUnknown;
     }
 }
+
+TLateralEntryRoute LateralEntryRouteOfModel(int aOptLatEntryModel)
+{
+    // the keys of the lateral-entry models' reference rows
+    switch (aOptLatEntryModel) {
+    case 2: return TLateralEntryRoute::Drainage;
+    case 3: return TLateralEntryRoute::RunOff;
+    case 4: return TLateralEntryRoute::DriftOnly;
+    default: return TLateralEntryRoute::Unknown;
+    }
+}

@@ -4,13 +4,12 @@
 #include "Exceptions.h"
 #include "FileUtils.h"
 #include "TChartTickers.h"
+#include "TChartTools.h"
 #include "TfrmGraphOptions.h"
 
-#include <QBuffer>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -53,6 +52,8 @@ protected:
     void draw(QCPPainter* aPainter) override
     {
         QCPPlottableLegendItem::draw(aPainter);
+        // a file shows the series, not the switches of the window
+        if (mParentPlot->property(kChartExportingProperty).toBool()) return;
         const QRect box(mOuterRect.left() + 2, mRect.center().y() - kCheckBoxSize / 2, kCheckBoxSize, kCheckBoxSize);
         aPainter->setPen(QPen(Qt::black, 1));
         aPainter->setBrush(Qt::white);
@@ -119,6 +120,14 @@ QByteArray CsvField(const QString& aText)
     return '"' + utf8 + '"';
 }
 
+// The unit of an axis caption: the text in its last brackets, "m³.h⁻¹" of "Discharge (m³.h⁻¹)".
+QString UnitOf(const QString& aCaption)
+{
+    const qsizetype close = aCaption.lastIndexOf(QLatin1Char(')'));
+    const qsizetype open = close < 0 ? -1 : aCaption.lastIndexOf(QLatin1Char('('), close);
+    return open < 0 ? QString() : aCaption.mid(open + 1, close - open - 1).trimmed();
+}
+
 QString DateText(TDateTime aDate)
 {
     const QDateTime t = DateTimeToQDateTime(std::round(aDate * 1440.0) / 1440.0);
@@ -141,12 +150,21 @@ TfrmGraph01::TfrmGraph01(QWidget* aOwner) : QDialog(aOwner)
     FbtnEditGraph->setToolTip(QStringLiteral("graph settings, print and export function"));
     connect(FbtnEditGraph, &QPushButton::clicked, this, &TfrmGraph01::btnEditGraphClick);
 
+    TChartToolsHooks hooks;
+    hooks.ResetView = [this] { ResetView(); };
+    hooks.CsvBytes = [this] { return CsvBytes(); };
+    hooks.BaseName = [this] { return FExportBaseName.isEmpty() ? QStringLiteral("chart") : FExportBaseName; };
+    hooks.Title = [this] { return FTitle; };
+    FTools = new TChartTools(FChart1, this, hooks);
+    FtbChart = FTools->CreateToolBar(this);
+
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(6, 0, 6, 6);
     buttons->addStretch();
     buttons->addWidget(FbtnEditGraph);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FtbChart);
     layout->addWidget(FChart1, 1);
     layout->addLayout(buttons);
     resize(794, 458);
@@ -228,6 +246,17 @@ TfrmGraph01::TfrmGraph01(QWidget* aOwner) : QDialog(aOwner)
     });
 }
 
+TfrmGraph01::~TfrmGraph01()
+{
+    // the chart's last resizes come while it is taken apart
+    FChart1->removeEventFilter(this);
+}
+
+void TfrmGraph01::reject()
+{
+    if (isWindow()) QDialog::reject();
+}
+
 bool TfrmGraph01::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
     if (aWatched == FChart1 && aEvent->type() == QEvent::Resize) UpdateLegendColumns(static_cast<QResizeEvent*>(aEvent)->size().width());
@@ -238,7 +267,9 @@ void TfrmGraph01::UpdateLegendColumns(int aChartWidth)
 {
     QCPLegend* legend = FChart1->legend;
     int widest = 1;
-    for (int i = 0; i < legend->itemCount(); ++i) widest = qMax(widest, legend->item(i)->minimumOuterSizeHint().width());
+    // a wrapped legend's grid may hold empty cells
+    for (int i = 0; i < legend->itemCount(); ++i)
+        if (QCPAbstractLegendItem* item = legend->item(i)) widest = qMax(widest, item->minimumOuterSizeHint().width());
     const int columns = qBound(1, (aChartWidth - 20) / (widest + legend->columnSpacing()), qMax(1, legend->itemCount()));
     if (columns == legend->wrap()) return;
     legend->setWrap(columns);
@@ -351,11 +382,9 @@ void TfrmGraph01::ScaleAxes()
     FFirstKey = firstKey;
     FLastKey = lastKey;
     FLeftScale = ScaleAxis(min[0], max[0]);
-    FLeftTicker->SetExponentLabels(FLeftScale.ExponentLabels);
     if (FLeftScale.ZeroLine && !FZeroLineLeft) FZeroLineLeft = AddZeroLine(FChart1->yAxis);
     if (UsesRightAxis()) {
         FRightScale = ScaleAxis(min[1], max[1]);
-        FRightTicker->SetExponentLabels(FRightScale.ExponentLabels);
         if (FRightScale.ZeroLine && !FZeroLineRight) FZeroLineRight = AddZeroLine(FChart1->yAxis2);
     }
     FScaled = true;
@@ -448,7 +477,10 @@ QByteArray TfrmGraph01::CsvBytes() const
     const int rows = FSeries.empty() ? 0 : static_cast<int>(FSeries.front().Values.Dates.size());
     for (const TSeries& s : FSeries) KAVELO_ASSERT(s.Values.Dates.size() == rows, "series of one chart over different dates");
     QByteArray out = "Date";
-    for (const TSeries& s : FSeries) out += ',' + CsvField(s.Graph->name());
+    for (const TSeries& s : FSeries) {
+        const QString unit = UnitOf((s.RightAxis ? FChart1->yAxis2 : FChart1->yAxis)->label());
+        out += ',' + CsvField(unit.isEmpty() ? s.Graph->name() : QStringLiteral("%1 (%2)").arg(s.Graph->name(), unit));
+    }
     out += "\r\n";
     // a date, then per value a comma and at most 24 characters, then CR LF
     constexpr qsizetype kDate = 16, kValue = 1 + 24, kLineEnd = 2;
@@ -476,22 +508,12 @@ void TfrmGraph01::ExportCsv(const QString& aPath) const
 
 void TfrmGraph01::ExportPng(const QString& aPath) const
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!FChart1->toPixmap().save(&buffer, "PNG")) throw EInOutError(Format("Cannot make the image of %s", {aPath}));
-    WriteFileAtomically(aPath, bytes, false);
+    FTools->WritePng(aPath, TChartExportSize::Load());
 }
 
 void TfrmGraph01::ExportPdf(const QString& aPath) const
 {
-    QTemporaryDir dir;
-    const QString temporary = dir.filePath(QStringLiteral("chart.pdf"));
-    if (!dir.isValid() || !FChart1->savePdf(temporary, 0, 0, QCP::epNoCosmetic, QString(), FTitle))
-        throw EInOutError(Format("Cannot make the PDF document of %s", {aPath}));
-    QFile file(temporary);
-    if (!file.open(QIODevice::ReadOnly)) throw EInOutError(Format("Cannot make the PDF document of %s", {aPath}));
-    WriteFileAtomically(aPath, file.readAll(), false);
+    FTools->WritePdf(aPath, TChartExportSize::Load());
 }
 
 void TfrmGraph01::btnEditGraphClick()

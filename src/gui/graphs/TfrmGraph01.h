@@ -15,17 +15,22 @@ class QCustomPlot;
 class QCPAxis;
 class QCPGraph;
 class QPushButton;
+class QToolBar;
+class TChartTools;
 class TValueAxisTicker;
 
 // One chart of a run's results in a window of its own. Series are time series
 // over dates, on the left or the right value axis, as lines or stacked areas.
 // The mouse zooms (wheel: time axis, with Ctrl the value axes), drags the
 // chart, and a double click returns to the scaled view; the cursor's tooltip
-// reads the date and the value of the nearest point.
+// reads the date and the value of the nearest point. A tool bar and the
+// context menu zoom, pan, reset and export. The window may also sit inside
+// another as a page.
 class TfrmGraph01 : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmGraph01(QWidget* aOwner);
+    ~TfrmGraph01() override;
 
     // The window caption and the chart's title.
     QString Title() const { return FTitle; }
@@ -33,6 +38,8 @@ public:
 
     QCustomPlot* Chart1() const { return FChart1; }
     QPushButton* btnEditGraph() const { return FbtnEditGraph; }
+    TChartTools* Tools() const { return FTools; }
+    QToolBar* tbChart() const { return FtbChart; }
 
     void SetLeftAxisCaption(const QString& aCaption);
     void SetRightAxisCaption(const QString& aCaption);
@@ -58,14 +65,16 @@ public:
     const TAxisScale& RightScale() const { return FRightScale; }
     bool UsesRightAxis() const;
 
-    // The folder and base name proposed for exports (without extension).
+    // The file name proposed for exports (without folder and extension).
     QString ExportBaseName() const { return FExportBaseName; }
-    void SetExportBaseName(const QString& aPath) { FExportBaseName = aPath; }
+    void SetExportBaseName(const QString& aName) { FExportBaseName = aName; }
     // Each written to a temporary name and renamed into place; EInOutError on failure.
+    // The images at the size and resolution the user last chose.
     void ExportPng(const QString& aPath) const;
     void ExportPdf(const QString& aPath) const;
     void ExportCsv(const QString& aPath) const;
-    // "Date" and one column per series; the dates "yyyy-MM-dd hh:mm", the values as drawn.
+    // "Date" and one column per series, its name with the unit of its axis
+    // ("Dissolved (µg.L⁻¹)"); the dates "yyyy-MM-dd hh:mm", the values as drawn.
     QByteArray CsvBytes() const;
     // The CSV export of a chart whose series lie on different dates, made by its owner.
     void SetCsvSource(std::function<QByteArray()> aSource) { FCsvSource = std::move(aSource); }
@@ -77,6 +86,9 @@ public:
 
 public slots:
     void btnEditGraphClick();
+
+    // A page inside another window is not closed by Escape.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
@@ -101,6 +113,8 @@ private:
 
     QCustomPlot* FChart1;
     QPushButton* FbtnEditGraph;
+    TChartTools* FTools;
+    QToolBar* FtbChart;
     QString FTitle;
     QString FExportBaseName;
     std::function<QByteArray()> FCsvSource;

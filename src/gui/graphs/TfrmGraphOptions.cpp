@@ -2,11 +2,8 @@
 
 #include "ui_TfrmGraphOptions.h"
 
-#include "Exceptions.h"
-#include "IDialogs.h"
+#include "TChartTools.h"
 #include "TfrmGraph01.h"
-
-#include <QFileInfo>
 
 #include <qcustomplot.h>
 
@@ -52,33 +49,17 @@ TfrmGraphOptions::TfrmGraphOptions(TfrmGraph01* aGraph) : QDialog(aGraph), FUi(s
 
 TfrmGraphOptions::~TfrmGraphOptions() = default;
 
-template <class TWrite>
-void TfrmGraphOptions::Export(const QString& aTitle, const QString& aFilter, const QString& aSuffix, TWrite aWrite)
-{
-    QString path = Dialogs().SaveFileName(aTitle, aFilter, FGraph->ExportBaseName() + aSuffix);
-    if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += aSuffix;
-    try {
-        aWrite(path);
-    } catch (const Exception& e) {
-        Dialogs().ShowError(e.Message());
-    }
-}
-
 void TfrmGraphOptions::btnExportPngClick()
 {
-    Export(QStringLiteral("Export the chart as an image"), QStringLiteral("PNG images (*.png)|*.png"), QStringLiteral(".png"),
-           [this](const QString& aPath) { FGraph->ExportPng(aPath); });
+    FGraph->Tools()->ExportImage();
 }
 
 void TfrmGraphOptions::btnExportPdfClick()
 {
-    Export(QStringLiteral("Export the chart as a PDF document"), QStringLiteral("PDF documents (*.pdf)|*.pdf"), QStringLiteral(".pdf"),
-           [this](const QString& aPath) { FGraph->ExportPdf(aPath); });
+    FGraph->Tools()->ExportPdf();
 }
 
 void TfrmGraphOptions::btnExportCsvClick()
 {
-    Export(QStringLiteral("Export the plotted data"), QStringLiteral("CSV files (*.csv)|*.csv"), QStringLiteral(".csv"),
-           [this](const QString& aPath) { FGraph->ExportCsv(aPath); });
+    FGraph->Tools()->ExportCsv();
 }

@@ -9,7 +9,8 @@ class TfrmGraphOptions;
 class TfrmGraph01;
 
 // The options of one chart: titles and series shown apply at once; exports of
-// the chart (PNG, PDF) and of its values (CSV) to a file the user chooses.
+// the chart (PNG, PDF, at the size last chosen for exports) and of its values
+// (CSV) to a file the user chooses.
 class TfrmGraphOptions : public QDialog {
     Q_OBJECT
 public:
@@ -23,10 +24,6 @@ public:
     void btnExportCsvClick();
 
 private:
-    // Asks for a file and writes it with aWrite; errors are shown, not raised.
-    template <class TWrite>
-    void Export(const QString& aTitle, const QString& aFilter, const QString& aSuffix, TWrite aWrite);
-
     std::unique_ptr<Ui::TfrmGraphOptions> FUi;
     TfrmGraph01* FGraph;
 };

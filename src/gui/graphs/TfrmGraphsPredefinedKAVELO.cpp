@@ -8,9 +8,12 @@
 #include "FileUtils.h"
 #include "IDialogs.h"
 #include "NullValues.h"
+#include "TApplicationSettings.h"
 #include "TApplicationTexts.h"
+#include "TRegistryKey.h"
 #include "TVelderwerkFileReader.h"
 #include "TfrmGraph01.h"
+#include "TfrmGraphBook.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,6 +25,15 @@ namespace {
 constexpr int kFirstYear = 1980;
 constexpr int kLastYear = 1994;
 constexpr int kWindowOffset = 20;
+const QString kChoicesGraphs = QStringLiteral("Graphs");
+const QString kChoicesYear = QStringLiteral("Year");
+const QString kChoicesSpecificYear = QStringLiteral("SpecificYear");
+const QString kChoicesUntickedSubstances = QStringLiteral("UntickedSubstances");
+
+QString ChoicesKey()
+{
+    return TApplicationSettings::KaveloKey + QStringLiteral("\\Graphs");
+}
 const char* const kConcentrationsTgt = "ConcentrationsTgt";
 
 // The hourglass while a chart is built, also when building fails.
@@ -83,7 +95,67 @@ TfrmGraphsPredefinedKAVELO::~TfrmGraphsPredefinedKAVELO() = default;
 
 QList<TfrmGraph01*> TfrmGraphsPredefinedKAVELO::GraphWindows() const
 {
-    return findChildren<TfrmGraph01*>(Qt::FindDirectChildrenOnly);
+    QList<TfrmGraph01*> open;
+    for (const QPointer<TfrmGraph01>& graph : FGraphs)
+        if (graph) open << graph;
+    return open;
+}
+
+QList<TfrmGraphBook*> TfrmGraphsPredefinedKAVELO::GraphBooks() const
+{
+    QList<TfrmGraphBook*> open;
+    for (const QPointer<TfrmGraphBook>& book : FBooks)
+        if (book) open << book;
+    return open;
+}
+
+QString TfrmGraphsPredefinedKAVELO::BookCaption() const
+{
+    const QString run = FRunCaption.isEmpty() ? QStringLiteral("Run %1").arg(FTxwPrefix) : FRunCaption;
+    return Format("%s - Graphs - %s", {run, TApplicationTexts::ApplicationNameVersion()});
+}
+
+void TfrmGraphsPredefinedKAVELO::LoadChoices()
+{
+    const TRegistryKey key(TRegistryRoot::CurrentUser, ChoicesKey());
+    if (!key.ValueExists(kChoicesGraphs)) return;
+    const QStringList graphs = key.ReadString(kChoicesGraphs).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (QCheckBox* box : FUi->grpPredefinedGraphs->findChildren<QCheckBox*>())
+        box->setChecked(box->isEnabled() && graphs.contains(box->objectName()));
+    if (key.ValueExists(kChoicesYear)) {
+        QRadioButton* const years[] = {FUi->rbPercentileWater, FUi->rbPercentileSediment, FUi->rbSpecificYear, FUi->rbAllYears};
+        const int year = key.ReadString(kChoicesYear).toInt();
+        if (year >= 0 && year < 4) years[year]->setChecked(true);
+    }
+    if (key.ValueExists(kChoicesSpecificYear)) {
+        const int index = FUi->cbxSpecificYear->findText(key.ReadString(kChoicesSpecificYear));
+        if (index >= 0) FUi->cbxSpecificYear->setCurrentIndex(index);
+    }
+    if (key.ValueExists(kChoicesUntickedSubstances)) {
+        const QStringList unticked = key.ReadString(kChoicesUntickedSubstances).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (int i = 0; i < FUi->clbSubstances->count(); ++i) {
+            QListWidgetItem* item = FUi->clbSubstances->item(i);
+            item->setCheckState(unticked.contains(item->text()) ? Qt::Unchecked : Qt::Checked);
+        }
+    }
+}
+
+void TfrmGraphsPredefinedKAVELO::SaveChoices() const
+{
+    QStringList graphs;
+    for (const QCheckBox* box : FUi->grpPredefinedGraphs->findChildren<QCheckBox*>())
+        if (box->isChecked()) graphs << box->objectName();
+    const QRadioButton* const years[] = {FUi->rbPercentileWater, FUi->rbPercentileSediment, FUi->rbSpecificYear, FUi->rbAllYears};
+    int year = 0;
+    while (year < 3 && !years[year]->isChecked()) ++year;
+    QStringList unticked;
+    for (int i = 0; i < FUi->clbSubstances->count(); ++i)
+        if (FUi->clbSubstances->item(i)->checkState() != Qt::Checked) unticked << FUi->clbSubstances->item(i)->text();
+    TRegistryKey key(TRegistryRoot::CurrentUser, ChoicesKey());
+    key.WriteString(kChoicesGraphs, graphs.join(QLatin1Char(',')));
+    key.WriteString(kChoicesYear, QString::number(year));
+    key.WriteString(kChoicesSpecificYear, FUi->cbxSpecificYear->currentText());
+    key.WriteString(kChoicesUntickedSubstances, unticked.join(QLatin1Char('\n')));
 }
 
 void TfrmGraphsPredefinedKAVELO::showEvent(QShowEvent* aEvent)
@@ -118,6 +190,7 @@ void TfrmGraphsPredefinedKAVELO::FormActivate()
             box->setChecked(box->isEnabled());
         FUi->cbLateralFluxes->setChecked(false);
         FUi->cbHydrology->setChecked(false);
+        LoadChoices();
     } catch (const std::exception&) {
         Dialogs().ShowInformation(QStringLiteral("No output found for this run. Please calculate the run first."));
     }
@@ -209,6 +282,8 @@ void TfrmGraphsPredefinedKAVELO::btnGraphClick()
     FBuilding = true;
     UpdateControls();
     FGraphsCreatedCnt = 0;
+    FBook = nullptr;
+    SaveChoices();
     const struct {
         QCheckBox* Box;
         QList<TGraphKind> Kinds;
@@ -232,6 +307,7 @@ void TfrmGraphsPredefinedKAVELO::btnGraphClick()
         Dialogs().ShowError(QString::fromUtf8(e.what()));
     }
     FBuilding = false;
+    if (FBook) FBook->raise();
     UpdateControls();
 }
 
@@ -287,22 +363,20 @@ void TfrmGraphsPredefinedKAVELO::BuildSubstanceGraphs(TGraphKind aKind, int aSub
         reader.EnsureReadFilesLateralFluxes(dir, root, aSubstanceNo);
         fill = SubstanceFill(reader.GetLateralFluxes(), aSubstanceNo);
         const QString substance = FPercYearWater.at(aSubstanceNo).SubstanceName;
-        const QString tag = QLatin1Char('_') + substance;
         BuildGraphWindow(Format("%s %s (year=%s)", {"Lateral water flow", substance, YearText(aSubstanceNo)}),
-                         GraphSpec(TGraphKind::LateralWaterFlow), fill, tag);
+                         GraphSpec(TGraphKind::LateralWaterFlow, FLateralEntryRoute), fill, substance);
         BuildGraphWindow(Format("%s %s (year=%s)", {"Lateral mass flux of", substance, YearText(aSubstanceNo)}),
-                         GraphSpec(TGraphKind::LateralMassFlux), fill, tag);
+                         GraphSpec(TGraphKind::LateralMassFlux, FLateralEntryRoute), fill, substance);
         return;
     }
     default: RaiseInternalError("5C3A1E0B-7D42-4F8E-9B61-2A9C0D4E7F13");
     }
     const QString substance = FPercYearWater.at(aSubstanceNo).SubstanceName;
-    BuildGraphWindow(Format("%s %s (year=%s)", {firstText, substance, YearText(aSubstanceNo)}), GraphSpec(aKind), fill,
-                     QLatin1Char('_') + substance);
+    BuildGraphWindow(Format("%s %s (year=%s)", {firstText, substance, YearText(aSubstanceNo)}), GraphSpec(aKind), fill, substance);
 }
 
 void TfrmGraphsPredefinedKAVELO::BuildGraphWindow(const QString& aTitle, const TGraphSpec& aSpec, const TFill& aFill,
-                                                  const QString& aFileTag)
+                                                  const QString& aSubstance)
 {
     const TWaitCursor wait;
     const TYearFilter filter = YearFilter();
@@ -322,7 +396,7 @@ void TfrmGraphsPredefinedKAVELO::BuildGraphWindow(const QString& aTitle, const T
         throw Exception(
             Format("No results in the year %d: the output of this run covers %d to %d.", {filter.FilterYear(), firstYear, lastYear}));
     }
-    auto window = std::make_unique<TfrmGraph01>(this);
+    auto window = std::make_unique<TfrmGraph01>(nullptr);
     window->SetTitle(aTitle);
     window->SetLeftAxisCaption(aSpec.LeftCaption);
     if (!aSpec.RightCaption.isEmpty()) window->SetRightAxisCaption(aSpec.RightCaption);
@@ -336,10 +410,22 @@ void TfrmGraphsPredefinedKAVELO::BuildGraphWindow(const QString& aTitle, const T
     window->ScaleAxes();
     if (aSpec.Kind == TGraphKind::WaterDepth) window->SetWaterDepthMinimum(FHydrologyType);
     const QString year = filter.IsAllYears() ? QStringLiteral("AllYears") : QString::number(filter.FilterYear());
-    window->SetExportBaseName(FKAVELODir + FTxwPrefix + QLatin1Char('_') + aSpec.Name + aFileTag + QLatin1Char('_') + year);
-    TfrmGraph01* shown = window.release();
-    shown->show();
+    window->SetExportBaseName(FTxwPrefix + QLatin1Char('_') + aSpec.Name +
+                              (aSubstance.isEmpty() ? QString() : QLatin1Char('_') + aSubstance) + QLatin1Char('_') + year);
+    if (!FBook) {
+        FBook = new TfrmGraphBook(this, BookCaption());
+        // a further press's window a little beside the one before
+        const int open = static_cast<int>(GraphBooks().size());
+        FBooks << FBook;
+        FBook->show();
+        if (const QScreen* s = FBook->screen())
+            FBook->move(s->availableGeometry().center() - FBook->rect().center() + QPoint(open * kWindowOffset, open * kWindowOffset));
+    }
+    TfrmGraph01* graph = window.release();
+    // the substance's name follows the kind's, as in the title
+    FBook->AddGraph(graph,
+                    aSubstance.isEmpty() ? GraphListCaption(aSpec.Kind) : GraphListCaption(aSpec.Kind) + QLatin1Char(' ') + aSubstance);
+    FGraphs << graph;
     ++FGraphsCreatedCnt;
-    shown->move(shown->pos() + QPoint(FGraphsCreatedCnt * kWindowOffset, FGraphsCreatedCnt * kWindowOffset));
     QCoreApplication::processEvents();
 }

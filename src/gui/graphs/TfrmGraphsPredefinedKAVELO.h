@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -16,6 +17,7 @@ namespace Ui {
 class TfrmGraphsPredefinedKAVELO;
 }
 class TfrmGraph01;
+class TfrmGraphBook;
 
 // A substance of the run (parent first, then metabolites 1, 2, ...) with the
 // percentile years of the run.
@@ -26,8 +28,9 @@ struct _TPercYearWater {
 };
 
 // The predefined graphs of one calculated run: the user ticks graphs, substances
-// and a year, and each graph opens in a chart window of its own. The window
-// reads each of the run's column files at most once while it lives.
+// and a year, and the graphs of each press open together in one window, a
+// page per graph. The choices are remembered for the next run's graphs. The
+// window reads each of the run's column files at most once while it lives.
 class TfrmGraphsPredefinedKAVELO : public QDialog {
     Q_OBJECT
 public:
@@ -38,11 +41,18 @@ public:
                                THydrologyType aHydrologyType);
     ~TfrmGraphsPredefinedKAVELO() override;
 
+    // The run's number and name for the captions of the graph windows.
+    void SetRunCaption(const QString& aRunCaption) { FRunCaption = aRunCaption; }
+    // Which lateral entries the run's model has, for the lateral flux graphs.
+    void SetLateralEntryRoute(TLateralEntryRoute aRoute) { FLateralEntryRoute = aRoute; }
+
     Ui::TfrmGraphsPredefinedKAVELO* Form() const { return FUi.get(); }
     const QList<_TPercYearWater>& PercYearWater() const { return FPercYearWater; }
     int GraphsCreatedCnt() const { return FGraphsCreatedCnt; }
-    // The chart windows still open, in the order they were made.
+    // The charts still open, in the order they were made.
     QList<TfrmGraph01*> GraphWindows() const;
+    // The windows of the presses of the graph button still open, oldest first.
+    QList<TfrmGraphBook*> GraphBooks() const;
     const TRead_KAVELOCSVFiles& Reader() const { return *FRead_KAVELOCSVFiles; }
 
     // The first activation fills the window from the run's files.
@@ -63,8 +73,11 @@ private:
     void ReadPercentileYears();
     void BuildGraphs(TGraphKind aKind);
     void BuildSubstanceGraphs(TGraphKind aKind, int aSubstanceNo);
-    void BuildGraphWindow(const QString& aTitle, const TGraphSpec& aSpec, const TFill& aFill, const QString& aFileTag);
+    void BuildGraphWindow(const QString& aTitle, const TGraphSpec& aSpec, const TFill& aFill, const QString& aSubstance);
     TYearFilter YearFilter() const;
+    QString BookCaption() const;
+    void LoadChoices();
+    void SaveChoices() const;
     QString YearText(int aSubstanceNo) const;
 
     std::unique_ptr<Ui::TfrmGraphsPredefinedKAVELO> FUi;
@@ -77,4 +90,10 @@ private:
     THydrologyType FHydrologyType;
     bool FOptThicknessSedimentOutput2;
     bool FBuilding = false;
+    QString FRunCaption;
+    TLateralEntryRoute FLateralEntryRoute = TLateralEntryRoute::Unknown;
+    QList<QPointer<TfrmGraph01>> FGraphs;
+    QList<QPointer<TfrmGraphBook>> FBooks;
+    // the window of the press being built
+    QPointer<TfrmGraphBook> FBook;
 };

@@ -1,0 +1,363 @@
+#include "TChartTools.h"
+
+#include "DelphiFormat.h"
+#include "Exceptions.h"
+#include "FileUtils.h"
+#include "IDialogs.h"
+#include "TApplicationSettings.h"
+#include "TRegistryKey.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <qcustomplot.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+// the chart is laid out as on a screen of this resolution, then scaled up
+constexpr double kLayoutDpi = 96;
+constexpr double kPointsPerInch = 72;
+constexpr double kMinMm = 20, kMaxMm = 1000;
+constexpr int kMinDpi = 50, kMaxDpi = 1200;
+
+QString RegistryKey()
+{
+    return TApplicationSettings::KaveloKey + QStringLiteral("\\Graphs");
+}
+
+// The chart drawn for a file: screen-only marks hidden while it lasts.
+class TExporting {
+public:
+    explicit TExporting(QCustomPlot* aChart) : FChart(aChart) { FChart->setProperty(kChartExportingProperty, true); }
+    ~TExporting() { FChart->setProperty(kChartExportingProperty, false); }
+    TExporting(const TExporting&) = delete;
+    TExporting& operator=(const TExporting&) = delete;
+
+private:
+    QCustomPlot* FChart;
+};
+
+}  // namespace
+
+int TChartExportSize::PixelWidth() const
+{
+    return static_cast<int>(std::lround(WidthMm / kMmPerInch * Dpi));
+}
+
+int TChartExportSize::PixelHeight() const
+{
+    return static_cast<int>(std::lround(HeightMm / kMmPerInch * Dpi));
+}
+
+TChartExportSize TChartExportSize::Load()
+{
+    TChartExportSize size;
+    const TRegistryKey key(TRegistryRoot::CurrentUser, RegistryKey());
+    const auto real = [&key](const char* aName, double aMin, double aMax, double& aValue) {
+        if (!key.ValueExists(QString::fromLatin1(aName))) return;
+        bool ok = false;
+        const double v = key.ReadString(QString::fromLatin1(aName)).toDouble(&ok);
+        if (ok && v >= aMin && v <= aMax) aValue = v;
+    };
+    real("ExportWidthMm", kMinMm, kMaxMm, size.WidthMm);
+    real("ExportHeightMm", kMinMm, kMaxMm, size.HeightMm);
+    double dpi = size.Dpi;
+    real("ExportDpi", kMinDpi, kMaxDpi, dpi);
+    size.Dpi = static_cast<int>(dpi);
+    return size;
+}
+
+void TChartExportSize::Save() const
+{
+    TRegistryKey key(TRegistryRoot::CurrentUser, RegistryKey());
+    key.WriteString(QStringLiteral("ExportWidthMm"), QString::number(WidthMm));
+    key.WriteString(QStringLiteral("ExportHeightMm"), QString::number(HeightMm));
+    key.WriteString(QStringLiteral("ExportDpi"), QString::number(Dpi));
+}
+
+TChartTools::TChartTools(QCustomPlot* aChart, QWidget* aWindow, TChartToolsHooks aHooks)
+    : QObject(aChart), FChart(aChart), FWindow(aWindow), FHooks(std::move(aHooks))
+{
+    const auto action = [this](const char* aName, const QString& aText, const QString& aTip) {
+        auto* a = new QAction(aText, this);
+        a->setObjectName(QString::fromLatin1(aName));
+        a->setToolTip(aTip);
+        a->setStatusTip(aTip);
+        return a;
+    };
+    FactZoomIn =
+        action("actZoomIn", QStringLiteral("Zoom in"), QStringLiteral("Show a shorter period (mouse wheel; with Ctrl the values)"));
+    FactZoomIn->setShortcut(QKeySequence::ZoomIn);
+    FactZoomOut = action("actZoomOut", QStringLiteral("Zoom out"), QStringLiteral("Show a longer period"));
+    FactZoomOut->setShortcut(QKeySequence::ZoomOut);
+    FactZoomArea = action("actZoomArea", QStringLiteral("Zoom to area"), QStringLiteral("Drag a rectangle over the part to show"));
+    FactPan = action("actPan", QStringLiteral("Pan"), QStringLiteral("Drag the chart to move the view"));
+    for (QAction* a : {FactZoomArea, FactPan}) a->setCheckable(true);
+    auto* mode = new QActionGroup(this);
+    mode->addAction(FactZoomArea);
+    mode->addAction(FactPan);
+    FactPan->setChecked(true);
+    FactResetView = action("actResetView", QStringLiteral("Reset view"), QStringLiteral("Back to the whole chart (double click)"));
+    FactResetView->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    FactExport = action("actExport", QStringLiteral("Export..."),
+                        QStringLiteral("Save the chart as an image or PDF document, or its values as CSV"));
+    FactExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    for (QAction* a : {FactZoomIn, FactZoomOut, FactResetView, FactExport}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        aWindow->addAction(a);
+    }
+
+    connect(FactZoomIn, &QAction::triggered, this, [this] { ZoomBy(0.5); });
+    connect(FactZoomOut, &QAction::triggered, this, [this] { ZoomBy(2); });
+    connect(FactZoomArea, &QAction::toggled, this, [this](bool aOn) { FChart->setSelectionRectMode(aOn ? QCP::srmZoom : QCP::srmNone); });
+    connect(FactResetView, &QAction::triggered, this, [this] {
+        if (FHooks.ResetView) FHooks.ResetView();
+    });
+    connect(FactExport, &QAction::triggered, this, &TChartTools::ShowExportDialog);
+
+    FChart->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FChart, &QWidget::customContextMenuRequested, this, [this](const QPoint& aAt) {
+        QMenu* menu = CreateMenu(FChart);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(FChart->mapToGlobal(aAt));
+    });
+}
+
+QToolBar* TChartTools::CreateToolBar(QWidget* aParent) const
+{
+    auto* bar = new QToolBar(aParent);
+    bar->setObjectName(QStringLiteral("tbChart"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addActions({FactZoomIn, FactZoomOut, FactZoomArea, FactPan});
+    bar->addSeparator();
+    bar->addAction(FactResetView);
+    bar->addSeparator();
+    bar->addAction(FactExport);
+    return bar;
+}
+
+QMenu* TChartTools::CreateMenu(QWidget* aParent) const
+{
+    auto* menu = new QMenu(aParent);
+    menu->setObjectName(QStringLiteral("mnuChart"));
+    menu->addActions({FactZoomIn, FactZoomOut, FactZoomArea, FactPan});
+    menu->addSeparator();
+    menu->addAction(FactResetView);
+    menu->addSeparator();
+    menu->addAction(FactExport);
+    return menu;
+}
+
+void TChartTools::ZoomBy(double aFactor)
+{
+    QCPAxis* time = FChart->xAxis;
+    time->scaleRange(aFactor, time->range().center());
+    FChart->replot();
+}
+
+void TChartTools::ShowExportDialog()
+{
+    TfrmChartExport dialog(this, FWindow);
+    dialog.exec();
+}
+
+QString TChartTools::ExportFolder()
+{
+    const TRegistryKey key(TRegistryRoot::CurrentUser, RegistryKey());
+    if (key.ValueExists(QStringLiteral("ExportFolder"))) {
+        const QString folder = key.ReadString(QStringLiteral("ExportFolder"));
+        if (QFileInfo(folder).isDir()) return folder;
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+void TChartTools::SetExportFolder(const QString& aFolder)
+{
+    TRegistryKey(TRegistryRoot::CurrentUser, RegistryKey()).WriteString(QStringLiteral("ExportFolder"), aFolder);
+}
+
+template <class TWrite>
+QString TChartTools::Export(const QString& aTitle, const QString& aFilter, const QString& aSuffix, TWrite aWrite)
+{
+    const QString base = FHooks.BaseName ? FHooks.BaseName() : QStringLiteral("chart");
+    QString path = Dialogs().SaveFileName(aTitle, aFilter, QDir(ExportFolder()).filePath(base + aSuffix));
+    if (path.isEmpty()) return QString();
+    if (QFileInfo(path).suffix().isEmpty()) path += aSuffix;
+    try {
+        aWrite(path);
+    } catch (const Exception& e) {
+        Dialogs().ShowError(e.Message());
+        return QString();
+    }
+    SetExportFolder(QFileInfo(path).absolutePath());
+    return path;
+}
+
+QString TChartTools::ExportImage()
+{
+    return Export(QStringLiteral("Export the chart as an image"), QStringLiteral("PNG images (*.png)|*.png"), QStringLiteral(".png"),
+                  [this](const QString& aPath) { WritePng(aPath, TChartExportSize::Load()); });
+}
+
+QString TChartTools::ExportPdf()
+{
+    return Export(QStringLiteral("Export the chart as a PDF document"), QStringLiteral("PDF documents (*.pdf)|*.pdf"),
+                  QStringLiteral(".pdf"), [this](const QString& aPath) { WritePdf(aPath, TChartExportSize::Load()); });
+}
+
+QString TChartTools::ExportCsv()
+{
+    return Export(QStringLiteral("Export the plotted data"), QStringLiteral("CSV files (*.csv)|*.csv"), QStringLiteral(".csv"),
+                  [this](const QString& aPath) { WriteFileAtomically(aPath, FHooks.CsvBytes(), false); });
+}
+
+void TChartTools::WritePng(const QString& aPath, const TChartExportSize& aSize) const
+{
+    // laid out as on a screen, then drawn scaled to exactly the pixels asked for
+    const int pixelWidth = aSize.PixelWidth(), pixelHeight = aSize.PixelHeight();
+    const double scale = aSize.Dpi / kLayoutDpi;
+    const int width = std::max(1, static_cast<int>(std::lround(pixelWidth / scale)));
+    const int height = std::max(1, static_cast<int>(std::lround(pixelHeight / scale)));
+    QImage image(pixelWidth, pixelHeight, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        const TExporting exporting(FChart);
+        QCPPainter painter(&image);
+        painter.setMode(QCPPainter::pmNoCaching);
+        painter.scale(static_cast<double>(pixelWidth) / width, static_cast<double>(pixelHeight) / height);
+        FChart->toPainter(&painter, width, height);
+    }
+    constexpr double kInchesPerMetre = 1000 / kMmPerInch;
+    image.setDotsPerMeterX(static_cast<int>(std::lround(aSize.Dpi * kInchesPerMetre)));
+    image.setDotsPerMeterY(static_cast<int>(std::lround(aSize.Dpi * kInchesPerMetre)));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, "PNG")) throw EInOutError(Format("Cannot make the image of %s", {aPath}));
+    WriteFileAtomically(aPath, bytes, false);
+}
+
+void TChartTools::WritePdf(const QString& aPath, const TChartExportSize& aSize) const
+{
+    // a document's size is in points; the resolution does not apply to vectors
+    const int width = static_cast<int>(std::lround(aSize.WidthMm / kMmPerInch * kPointsPerInch));
+    const int height = static_cast<int>(std::lround(aSize.HeightMm / kMmPerInch * kPointsPerInch));
+    QTemporaryDir dir;
+    const QString temporary = dir.filePath(QStringLiteral("chart.pdf"));
+    bool saved = false;
+    {
+        const TExporting exporting(FChart);
+        saved = dir.isValid() &&
+                FChart->savePdf(temporary, width, height, QCP::epNoCosmetic, QString(), FHooks.Title ? FHooks.Title() : QString());
+    }
+    QFile file(temporary);
+    if (!saved || !file.open(QIODevice::ReadOnly)) throw EInOutError(Format("Cannot make the PDF document of %s", {aPath}));
+    WriteFileAtomically(aPath, file.readAll(), false);
+}
+
+TfrmChartExport::TfrmChartExport(TChartTools* aTools, QWidget* aParent) : QDialog(aParent), FTools(aTools)
+{
+    setObjectName(QStringLiteral("frmChartExport"));
+    setWindowTitle(QStringLiteral("Export the chart"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    const TChartExportSize size = TChartExportSize::Load();
+    const auto millimetres = [this](const char* aName, double aValue) {
+        auto* edit = new QDoubleSpinBox(this);
+        edit->setObjectName(QString::fromLatin1(aName));
+        edit->setRange(kMinMm, kMaxMm);
+        edit->setDecimals(0);
+        edit->setSuffix(QStringLiteral(" mm"));
+        edit->setValue(aValue);
+        edit->setToolTip(QStringLiteral("Size on paper, %1 to %2 mm").arg(kMinMm).arg(kMaxMm));
+        return edit;
+    };
+    FedtWidth = millimetres("edtWidth", size.WidthMm);
+    FedtHeight = millimetres("edtHeight", size.HeightMm);
+    FedtDpi = new QSpinBox(this);
+    FedtDpi->setObjectName(QStringLiteral("edtDpi"));
+    FedtDpi->setRange(kMinDpi, kMaxDpi);
+    FedtDpi->setSuffix(QStringLiteral(" dpi"));
+    FedtDpi->setValue(size.Dpi);
+    FedtDpi->setToolTip(QStringLiteral("Dots per inch of the image: 300 for a printed report, 96 for a screen"));
+    FlblPixels = new QLabel(this);
+    FlblPixels->setObjectName(QStringLiteral("lblPixels"));
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Width:"), FedtWidth);
+    form->addRow(QStringLiteral("Height:"), FedtHeight);
+    form->addRow(QStringLiteral("Resolution:"), FedtDpi);
+    form->addRow(QStringLiteral("Image:"), FlblPixels);
+
+    const auto button = [this](const char* aName, const QString& aText, const QString& aTip) {
+        auto* b = new QPushButton(aText, this);
+        b->setObjectName(QString::fromLatin1(aName));
+        b->setToolTip(aTip);
+        b->setAutoDefault(false);
+        return b;
+    };
+    FbtnPng = button("btnPng", QStringLiteral("PNG image..."), QStringLiteral("The chart as an image of the size and resolution above"));
+    FbtnPdf = button("btnPdf", QStringLiteral("PDF document..."), QStringLiteral("The chart as a PDF page of the size above"));
+    FbtnCsv = button("btnCsv", QStringLiteral("CSV values..."), QStringLiteral("The plotted values with their units"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(FbtnPng);
+    buttons->addWidget(FbtnPdf);
+    buttons->addWidget(FbtnCsv);
+    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    layout->addWidget(close);
+
+    connect(FedtWidth, &QDoubleSpinBox::valueChanged, this, &TfrmChartExport::UpdatePixels);
+    connect(FedtHeight, &QDoubleSpinBox::valueChanged, this, &TfrmChartExport::UpdatePixels);
+    connect(FedtDpi, &QSpinBox::valueChanged, this, &TfrmChartExport::UpdatePixels);
+    // a file written closes the dialog; a cancelled choice leaves it open
+    const auto exportWith = [this](QString (TChartTools::*aExport)()) {
+        return [this, aExport] {
+            SaveSize();
+            if (!(FTools->*aExport)().isEmpty()) accept();
+        };
+    };
+    connect(FbtnPng, &QPushButton::clicked, this, exportWith(&TChartTools::ExportImage));
+    connect(FbtnPdf, &QPushButton::clicked, this, exportWith(&TChartTools::ExportPdf));
+    connect(FbtnCsv, &QPushButton::clicked, this, exportWith(&TChartTools::ExportCsv));
+    connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    UpdatePixels();
+}
+
+void TfrmChartExport::SaveSize() const
+{
+    TChartExportSize size;
+    size.WidthMm = FedtWidth->value();
+    size.HeightMm = FedtHeight->value();
+    size.Dpi = FedtDpi->value();
+    size.Save();
+}
+
+void TfrmChartExport::UpdatePixels()
+{
+    TChartExportSize size;
+    size.WidthMm = FedtWidth->value();
+    size.HeightMm = FedtHeight->value();
+    size.Dpi = FedtDpi->value();
+    FlblPixels->setText(QStringLiteral("%1 × %2 pixels").arg(size.PixelWidth()).arg(size.PixelHeight()));
+}

@@ -775,7 +775,11 @@ int TCommandLine::Calculate()
                            .arg(QString::number(aRunID), Printable(captions.value(aRunID)), Printable(StatusWithCause(aRunID, aStatus)),
                                 QString::number(finished.size()), QString::number(jobs)));
     });
-    const TCalculationResult result = calculation.Run(ids, options);
+    // the same calculation as the window's, driven by this program's one event loop
+    QObject::connect(&calculation, &TCalculation::Finished, QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    calculation.Start(ids, options);
+    QCoreApplication::exec();
+    const TCalculationResult result = calculation.Result();
     modelRunning = false;
     FProgress.EndLine();
 

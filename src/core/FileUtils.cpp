@@ -5,14 +5,18 @@
 #include "Exceptions.h"
 #include "TFileReader.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
+#include <QThread>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 #include <filesystem>
+#include <mutex>
 
 #ifdef KAVELO_HAVE_OPENSSL
 #include <openssl/evp.h>
@@ -29,7 +33,9 @@ std::function<void()>& Hook()
     static std::function<void()> hook;
     return hook;
 }
-TDateTime gLastYield = 0;
+// job threads of a calculation may yield while the GUI thread does
+std::atomic<TDateTime> gLastYield{0};
+std::mutex gHookMutex;
 }  // namespace
 
 void FileAppend(const QString& aSourcePath, const QString& aTargetPath, bool aMustExist)
@@ -120,11 +126,19 @@ QStringList FilesNamed(const QString& aFolder, const std::function<bool(std::str
 void Yield()
 {
     gLastYield = Now();
-    if (Hook()) Hook()();
+    // the hook runs the GUI's events: only the thread that owns them may run it
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) return;
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> lock(gHookMutex);
+        hook = Hook();
+    }
+    if (hook) hook();
 }
 
 void SetYieldHook(std::function<void()> aHook)
 {
+    std::lock_guard<std::mutex> lock(gHookMutex);
     Hook() = std::move(aHook);
 }
 

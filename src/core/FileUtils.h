@@ -31,7 +31,8 @@ QString Sha256Of(const QByteArray& aBytes);
 QStringList FilesNamed(const QString& aFolder, const std::function<bool(std::string_view aName)>& aWanted);
 
 // Lets the window message loop process pending events; long loops call it.
-// The GUI installs the hook; without one Yield only records the time.
+// The GUI installs the hook; without one, and on any thread but the
+// application's, Yield only records the time.
 void Yield();
 void SetYieldHook(std::function<void()> aHook);
 TDateTime LastYieldTime();

@@ -17,19 +17,19 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QPointer>
 #include <QSet>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
-#include <thread>
 
 namespace {
 const char* const kClass = "TCalculation";
 }  // namespace
 
-// Runs on the job list's thread: hands everything to the calling thread.
+// Runs on the worker thread: hands everything to the calling thread, in order.
 class TCalculation::TProgress : public IRunProgress {
 public:
     TProgress(TCalculation* aOwner, int aTotal) : FOwner(aOwner), FTotal(aTotal), FCaption(aOwner->FProgressCaption) {}
@@ -39,12 +39,15 @@ public:
         QMetaObject::invokeMethod(
             FOwner, [owner = FOwner, aCaption] { emit owner->CaptionChanged(aCaption); }, Qt::QueuedConnection);
     }
-    void JobsChanged(int aEndedIndex, int aFinished, int aBusy, int /*aToDo*/) override
+    void JobsChanged(int aEndedIndex, int aFinished, int aBusy, int aToDo) override
     {
+        // the caption tells the counts of the bar at once, not at its next refresh
+        const QString caption = Format("%s --> Simulating: %d finished, %d busy, %d to do.", {FCaption, aFinished, aBusy, aToDo});
         QMetaObject::invokeMethod(
             FOwner,
-            [owner = FOwner, aEndedIndex, aFinished, aBusy, total = FTotal] {
-                if (aEndedIndex >= 0) owner->ApplyFilesStatus(owner->FJobRunIDs.at(aEndedIndex), *owner->FResult);
+            [owner = FOwner, aEndedIndex, aFinished, aBusy, total = FTotal, caption] {
+                if (aEndedIndex >= 0) owner->ApplyFilesStatus(owner->FJobRunIDs.at(aEndedIndex));
+                emit owner->CaptionChanged(caption);
                 emit owner->Progress(aFinished, aBusy, total);
             },
             Qt::QueuedConnection);
@@ -65,7 +68,18 @@ TCalculation::TCalculation(int aProjectID, QObject* aParent)
     FRuns->SetLocateByItemIDMethod(lmDictionary);
 }
 
-TCalculation::~TCalculation() = default;
+TCalculation::~TCalculation()
+{
+    if (!Running()) return;
+    // the program goes while the models run: they end now, and no run stays "Prepared"
+    Cancel();
+    JoinWorker();
+    try {
+        Finish();
+    } catch (...) {
+        // a status that cannot be stored now is settled at the next start
+    }
+}
 
 QString TCalculation::InputErrorText(int aRunID, const Exception& aError)
 {
@@ -80,7 +94,34 @@ QString TCalculation::InputErrorText(int aRunID, const Exception& aError)
 
 QString TCalculation::FinishedText(int aJobs)
 {
-    return Format("Finished all %d runs.", {aJobs});
+    return aJobs == 1 ? QStringLiteral("Finished the run.") : Format("Finished all %d runs.", {aJobs});
+}
+
+namespace {
+QString RunsText(const QList<int>& aRunIDs)
+{
+    if (aRunIDs.isEmpty()) return QStringLiteral("none");
+    QStringList ids;
+    for (int id : aRunIDs) ids << QString::number(id);
+    return (aRunIDs.size() == 1 ? QStringLiteral("run ") : QStringLiteral("runs ")) + ids.join(QStringLiteral(", "));
+}
+}  // namespace
+
+QString TCalculation::CancelledText(const TCalculationResult& aResult)
+{
+    QList<int> kept;
+    for (auto it = aResult.Statuses.cbegin(); it != aResult.Statuses.cend(); ++it)
+        if (!it.value().isEmpty() && !aResult.StoppedRuns.contains(it.key())) kept << it.key();
+    return Format("The calculation was cancelled. Stopped without a result: %s. Kept with their status: %s.",
+                  {RunsText(aResult.StoppedRuns), RunsText(kept)});
+}
+
+QString TCalculation::SaveErrorText(int aRunID, const QString& aStatus, const QString& aReason)
+{
+    QString reason = aReason;
+    reason.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    reason.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return Format("Run %d: the status \"%s\" could not be saved: %s", {aRunID, aStatus, reason.simplified()});
 }
 
 TdciRUNS* TCalculation::RunRow(int aRunID) const
@@ -109,13 +150,48 @@ void TCalculation::RecordSubstanceChecksum(TdciRUNS& aRun)
     aRun.SetSUBSTANCECHECKSUM(checksum);
 }
 
-void TCalculation::ApplyFilesStatus(int aRunID, TCalculationResult& aResult)
+bool TCalculation::SaveStatus(int aRunID, const QString& aStatus)
 {
     TdciRUNS* run = RunRow(aRunID);
-    if (!run) return;
-    const QString status = TRunChecks::ResultFromFiles(aRunID);
-    StoreStatus(*run, status);
-    aResult.Statuses[aRunID] = status;
+    if (!run) return false;
+    QString reason;
+    try {
+        StoreStatus(*run, aStatus);
+        FResult.Statuses[aRunID] = aStatus;
+        return true;
+    } catch (const Exception& e) {
+        reason = e.Message();
+    } catch (const std::exception& e) {
+        reason = QString::fromLocal8Bit(e.what());
+    }
+    // the run's files say why its results do not count, for the next look as well
+    const QString text = SaveErrorText(aRunID, aStatus, reason);
+    FSaveErrors.insert(aRunID, text);
+    FResult.Statuses[aRunID] = QStringLiteral("Error");
+    try {
+        TRunChecks::WriteRunError(aRunID, text);
+    } catch (const Exception&) {
+        // the message still tells
+    }
+    try {
+        StoreStatus(*run, QStringLiteral("Error"));
+    } catch (const Exception&) {
+        // the database refuses this run altogether: its files and the message tell
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
+void TCalculation::ApplyFilesStatus(int aRunID)
+{
+    QString status;
+    try {
+        status = TRunChecks::ResultFromFiles(aRunID);
+    } catch (const Exception& e) {
+        FSaveErrors.insert(aRunID, Format("Run %d: %s", {aRunID, e.Message()}));
+        status = QStringLiteral("Error");
+    }
+    SaveStatus(aRunID, status);
 }
 
 bool TCalculation::CheckHighKoc(const QList<int>& aRunIDs)
@@ -132,8 +208,8 @@ void TCalculation::Cancel()
 {
     FCancelRequested = true;
     std::lock_guard<std::mutex> lock(FListMutex);
-    if (FRunningList) FRunningList->Cancel();
-    if (FRunningArray) FRunningArray->Cancel();
+    if (FList) FList->Cancel();
+    if (FArray) FArray->Cancel();
 }
 
 QString TCalculation::LeftRunError(int aRunID)
@@ -195,221 +271,278 @@ QString TCalculation::RunDir() const
     return TRunFiles::RunDirOf(TCollectionGenerator::GenProject(FProjectID)->Item(0)->PATH());
 }
 
-TCalculationResult TCalculation::Run(const QList<int>& aRunIDs, const TCalculationOptions& aOptions)
+void TCalculation::Start(const QList<int>& aRunIDs, const TCalculationOptions& aOptions)
 {
-    KAVELO_ASSERT(QCoreApplication::instance() != nullptr, Format("%s.%s : No application object", {kClass, "Run"}));
-    TCalculationResult result;
+    KAVELO_ASSERT(QCoreApplication::instance() != nullptr, Format("%s.%s : No application object", {kClass, "Start"}));
+    if (Running()) throw Exception(Format("%s.%s : A calculation of project %d is running", {kClass, "Start", FProjectID}));
     FRuns->Open(omReplace);
     for (int id : aRunIDs)
-        if (!RunRow(id)) throw Exception(Format("%s.%s : Run %d is not a run of project %d", {kClass, "Run", id, FProjectID}));
+        if (!RunRow(id)) throw Exception(Format("%s.%s : Run %d is not a run of project %d", {kClass, "Start", id, FProjectID}));
 
+    FRunIDs = aRunIDs;
+    FOptions = aOptions;
+    FResult = TCalculationResult();
+    FNextToPrepare = 0;
+    FProblems.clear();
+    FTouched.clear();
+    FWriteErrors.clear();
+    FSaveErrors.clear();
     FJobRunIDs.clear();
-    std::unique_ptr<TSlurmArray> array;
-    if (aOptions.Execute && aOptions.Where == TRunPlace::SlurmCluster) {
-        // whatever keeps the cluster from running the runs is told before any run is touched
-        array = std::make_unique<TSlurmArray>(aOptions.Slurm, RunDir(), TModel::ModelProgramPath());
-        result.Error = array->CheckBeforeSubmit(static_cast<int>(aRunIDs.size()));
-        if (!result.Error.isEmpty()) {
-            Dialogs().ShowError(result.Error);
-            return result;
-        }
+    FModelsRan = false;
+    const bool onCluster = aOptions.Execute && aOptions.Where == TRunPlace::SlurmCluster;
+    {
+        std::lock_guard<std::mutex> lock(FListMutex);
+        FList = std::make_unique<TModelList>(true);
+        FArray = onCluster ? std::make_unique<TSlurmArray>(aOptions.Slurm, RunDir(), TModel::ModelProgramPath()) : nullptr;
+        if (FCancelRequested) FList->Cancel();
     }
-    auto list = std::make_unique<TModelList>(true);
-    QList<int> touched;
-    QStringList writeErrors;
+    FStage = TStage::Checking;
+    // whatever keeps the cluster from running the runs is told before any run is touched
+    Post(onCluster ? &TCalculation::CheckCluster : &TCalculation::CheckRuns);
+}
+
+void TCalculation::Post(void (TCalculation::*aStep)())
+{
+    QTimer::singleShot(0, this, [this, aStep] { Step(aStep); });
+}
+
+void TCalculation::Step(void (TCalculation::*aStep)())
+{
     try {
-        // Everything that may end in a question is checked and told first:
-        // nothing is marked, written or deleted before the user's last answer.
-        QMap<int, QString> problems;
-        int invalidSubstances = 0, candidates = 0;
-        QStringList busy;
-        for (int id : aRunIDs) {
-            if (FCancelRequested) break;
-            TdciRUNS* run = RunRow(id);
-            if (TRunChecks::ModelStillRuns(id)) {
-                // neither its files nor its status are ours to change
-                result.BusyRuns << id;
-                busy << TRunChecks::ModelStillRunsMessage(id);
-                continue;
-            }
-            QString error;
-            if (!TRunChecks::TellRunSubstance(*run, error)) {
-                ++invalidSubstances;
-                problems.insert(id, error);
-            } else if (!TRunChecks::TellCorrectionFactors(*run, error)) {
-                problems.insert(id, error);
-            } else {
-                ++candidates;
-            }
-        }
-        if (!busy.isEmpty()) Dialogs().ShowError(busy.join(QLatin1Char('\r')));
-        if (invalidSubstances > 0 && candidates > 0 && !FCancelRequested &&
-            !Dialogs().AskYesNo(
-                QStringLiteral("One or more runs contain an invalid or incomplete substance and cannot run. Continue with the other runs?"))) {
-            result.Declined = true;
-            result.InvalidRuns = problems.keys();
-            return result;
-        }
-
-        for (int id : aRunIDs) {
-            if (FCancelRequested) break;
-            if (result.BusyRuns.contains(id)) continue;
-            TdciRUNS* run = RunRow(id);
-            touched << id;
-            if (!problems.contains(id)) RecordSubstanceChecksum(*run);
-            StoreStatus(*run, QStringLiteral("Preparing"));
-            if (problems.contains(id)) {
-                TRunChecks::WriteRunError(id, problems.value(id));
-                result.InvalidRuns << id;
-                continue;
-            }
-            auto model = std::make_unique<TModel>(id, &FHighKocRuns, run->LATERALENTRYTYPEID());
-            model->SetRunWindowMode(aOptions.WindowMode);
-            if (aOptions.OutputOption) model->SetOutputOption(*aOptions.OutputOption);
-            try {
-                model->PrepareInput();
-            } catch (const Exception& e) {
-                // the run's old results no longer count: its error file says why, and the other runs go on
-                const QString text = InputErrorText(id, e);
-                TRunChecks::WriteRunError(id, text);
-                result.InputFailures << id;
-                writeErrors << text;
-                continue;
-            }
-            StoreStatus(*run, QStringLiteral("Prepared"));
-            list->Add(model.release());
-            FJobRunIDs << id;
-            // let a window repaint and take a Cancel
-            QCoreApplication::processEvents();
-        }
-        result.Jobs = list->Count();
-        if (!writeErrors.isEmpty()) Dialogs().ShowError(writeErrors.join(QLatin1Char('\r')));
+        (this->*aStep)();
     } catch (const Exception& e) {
-        // the run folder cannot be written: the calculation ends here
-        result.Error = e.Message();
-        Dialogs().ShowError(result.Error);
+        // the run folder cannot be written, the database went away: the calculation ends here
+        EndWithError(e.Message());
+    } catch (const std::exception& e) {
+        EndWithError(QString::fromLocal8Bit(e.what()));
     }
+}
 
-    QList<int> clusterStopped;
-    if (result.Error.isEmpty() && !result.Declined && result.Jobs > 0) {
+void TCalculation::EndWithError(const QString& aError)
+{
+    FResult.Error = aError;
+    Dialogs().ShowError(aError);
+    Finish();
+}
+
+void TCalculation::JoinWorker()
+{
+    if (!FWorker) return;
+    FWorker->wait();
+    FWorker.reset();
+}
+
+void TCalculation::CheckCluster()
+{
+    const int tasks = static_cast<int>(FRunIDs.size());
+    // sinfo and a trial sbatch may take long on a cluster that does not answer
+    // a QThread: the Slurm commands' processes want one
+    FWorker.reset(QThread::create([this, tasks] {
+        QString error;
         try {
-            if (aOptions.Execute) {
-                const QString dataDir = TApplicationSettings::GetSingleton().KaveloDataDir();
-                QDir().mkpath(dataDir);
-                if (!QDir(dataDir).exists()) throw Exception(Format("Kavelo data directory %s does not exist.", {dataDir}));
-                FResult = &result;
-                if (array) {
-                    result.Error = RunArray(*array, clusterStopped);
-                } else {
-                    list->SetCoresToUseCount(std::clamp(aOptions.Cores, 1, list->MachineCoreCount()));
-                    result.Error = RunJobs(*list);
-                }
-                FResult = nullptr;
-            }
+            error = FArray->CheckBeforeSubmit(tasks);
         } catch (const Exception& e) {
-            result.Error = e.ClassName() + QStringLiteral(" error raised, with message : ") + e.Message();
+            error = e.Message();
+        } catch (const std::exception& e) {
+            error = QString::fromLocal8Bit(e.what());
         }
-        if (!result.Error.isEmpty())
-            Dialogs().ShowError(result.Error);
-        else if (!FCancelRequested)
-            Dialogs().ShowInformation(FinishedText(result.Jobs));
-    }
-    result.Cancelled = FCancelRequested;
+        QMetaObject::invokeMethod(
+            this, [this, error] { ClusterChecked(error); }, Qt::QueuedConnection);
+    }));
+    FWorker->start();
+}
 
-    // No run is left "Preparing" or "Prepared": each gets what its files say,
-    // and a run the cancel stopped gets no status.
-    QList<int> stopped = clusterStopped;
-    // an array never submitted left every run to do, as the job list does
-    const bool listRan = !array || !array->JobID().isEmpty();
-    for (int i = 0; i < list->Count(); ++i) {
-        if (array) {
-            if (!listRan && result.Cancelled) stopped << FJobRunIDs.at(i);
+void TCalculation::ClusterChecked(const QString& aError)
+{
+    JoinWorker();
+    if (!aError.isEmpty()) {
+        EndWithError(aError);
+        return;
+    }
+    Step(&TCalculation::CheckRuns);
+}
+
+void TCalculation::CheckRuns()
+{
+    // Everything that may end in a question is checked and told first:
+    // nothing is marked, written or deleted before the user's last answer.
+    int invalidSubstances = 0, candidates = 0;
+    QStringList busy;
+    for (int id : FRunIDs) {
+        if (FCancelRequested) break;
+        TdciRUNS* run = RunRow(id);
+        if (TRunChecks::ModelStillRuns(id)) {
+            // neither its files nor its status are ours to change
+            FResult.BusyRuns << id;
+            busy << TRunChecks::ModelStillRunsMessage(id);
             continue;
         }
-        const TJobInfo& job = list->JobInfo(i);
-        if (job.Terminated || (result.Cancelled && job.Status == TJobInfo::StatusToDo)) stopped << FJobRunIDs.at(i);
-    }
-    QStringList notDeleted;
-    const QString runDir = stopped.isEmpty() ? QString() : RunDir();
-    for (int id : touched) {
-        TdciRUNS* run = RunRow(id);
-        if (stopped.contains(id)) {
-            // what a stopped model wrote (its lock, part of its outputs) is no result
-            try {
-                TRunFiles::DeleteRunOutputsIn(runDir, id);
-            } catch (const Exception& e) {
-                notDeleted << e.Message();
-            }
-            StoreStatus(*run, QString());
-            result.Statuses[id] = QString();
+        QString error;
+        if (!TRunChecks::TellRunSubstance(*run, error)) {
+            ++invalidSubstances;
+            FProblems.insert(id, error);
+        } else if (!TRunChecks::TellCorrectionFactors(*run, error)) {
+            FProblems.insert(id, error);
         } else {
-            ApplyFilesStatus(id, result);
+            ++candidates;
         }
     }
-    if (!notDeleted.isEmpty()) Dialogs().ShowError(notDeleted.join(QLatin1Char('\r')));
-    return result;
+    if (!busy.isEmpty()) Dialogs().ShowError(busy.join(QLatin1Char('\r')));
+    if (invalidSubstances > 0 && candidates > 0 && !FCancelRequested &&
+        !Dialogs().AskYesNo(
+            QStringLiteral("One or more runs contain an invalid or incomplete substance and cannot run. Continue with the other runs?"))) {
+        FResult.Declined = true;
+        FResult.InvalidRuns = FProblems.keys();
+        Finish();
+        return;
+    }
+    FStage = TStage::Preparing;
+    Post(&TCalculation::PrepareNext);
 }
 
-QString TCalculation::RunArray(TSlurmArray& aArray, QList<int>& aStopped)
+void TCalculation::PrepareNext()
 {
-    {
-        std::lock_guard<std::mutex> lock(FListMutex);
-        if (FCancelRequested) return QString();
-        FRunningArray = &aArray;
-    }
-    TProgress progress(this, static_cast<int>(FJobRunIDs.size()));
-    QString error;
-    try {
-        error = aArray.Run(FJobRunIDs, &progress);
-    } catch (const Exception& e) {
-        error = e.ClassName() + QStringLiteral(" error raised, with message : ") + e.Message();
-    }
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    {
-        std::lock_guard<std::mutex> lock(FListMutex);
-        FRunningArray = nullptr;
-    }
-    for (int i = 0; i < FJobRunIDs.size(); ++i)
-        if (aArray.Stopped(i)) aStopped << FJobRunIDs.at(i);
-    return error;
-}
-
-QString TCalculation::RunJobs(TModelList& aList)
-{
-    {
-        std::lock_guard<std::mutex> lock(FListMutex);
-        if (FCancelRequested) return QString();
-        FRunningList = &aList;
-    }
-    TProgress progress(this, aList.Count());
-    QEventLoop loop;
-    QString error;
-    std::thread worker([&] {
+    // one input file a step: the events in between take a repaint or a Cancel
+    while (FNextToPrepare < FRunIDs.size() && !FCancelRequested) {
+        const int id = FRunIDs.at(FNextToPrepare++);
+        if (FResult.BusyRuns.contains(id)) continue;
+        TdciRUNS* run = RunRow(id);
+        FTouched << id;
+        if (!FProblems.contains(id)) RecordSubstanceChecksum(*run);
+        if (!SaveStatus(id, QStringLiteral("Preparing"))) continue;
+        if (FProblems.contains(id)) {
+            TRunChecks::WriteRunError(id, FProblems.value(id));
+            FResult.InvalidRuns << id;
+            continue;
+        }
+        auto model = std::make_unique<TModel>(id, &FHighKocRuns, run->LATERALENTRYTYPEID());
+        model->SetRunWindowMode(FOptions.WindowMode);
+        if (FOptions.OutputOption) model->SetOutputOption(*FOptions.OutputOption);
         try {
-            aList.Run(&progress);
+            model->PrepareInput();
+        } catch (const Exception& e) {
+            // the run's old results no longer count: its error file says why, and the other runs go on
+            const QString text = InputErrorText(id, e);
+            TRunChecks::WriteRunError(id, text);
+            FResult.InputFailures << id;
+            FWriteErrors << text;
+            continue;
+        }
+        if (!SaveStatus(id, QStringLiteral("Prepared"))) continue;
+        {
+            std::lock_guard<std::mutex> lock(FListMutex);
+            FList->Add(model.release());
+        }
+        FJobRunIDs << id;
+        Post(&TCalculation::PrepareNext);
+        return;
+    }
+
+    FResult.Jobs = FList->Count();
+    if (!FWriteErrors.isEmpty()) Dialogs().ShowError(FWriteErrors.join(QLatin1Char('\r')));
+    if (FResult.Jobs == 0 || FCancelRequested) {
+        Finish();
+    } else if (!FOptions.Execute) {
+        Dialogs().ShowInformation(FinishedText(FResult.Jobs));
+        Finish();
+    } else {
+        StartModels();
+    }
+}
+
+void TCalculation::StartModels()
+{
+    try {
+        const QString dataDir = TApplicationSettings::GetSingleton().KaveloDataDir();
+        QDir().mkpath(dataDir);
+        if (!QDir(dataDir).exists()) throw Exception(Format("Kavelo data directory %s does not exist.", {dataDir}));
+        if (!FArray) FList->SetCoresToUseCount(std::clamp(FOptions.Cores, 1, FList->MachineCoreCount()));
+    } catch (const Exception& e) {
+        EndWithError(e.ClassName() + QStringLiteral(" error raised, with message : ") + e.Message());
+        return;
+    }
+    FStage = TStage::Running;
+    FModelsRan = true;
+    if (FArray) FArray->SetPollInterval(FSlurmPollInterval);
+    FProgress = std::make_unique<TProgress>(this, static_cast<int>(FJobRunIDs.size()));
+    FWorker.reset(QThread::create([this] {
+        QString error;
+        try {
+            if (FArray)
+                error = FArray->Run(FJobRunIDs, FProgress.get());
+            else
+                FList->Run(FProgress.get());
         } catch (const Exception& e) {
             error = e.ClassName() + QStringLiteral(" error raised, with message : ") + e.Message();
         } catch (const std::exception& e) {
             error = QStringLiteral("std::exception error raised, with message : ") + QString::fromLocal8Bit(e.what());
         }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    try {
-        loop.exec();
-    } catch (...) {
-        // a failure in the event loop must not leave the worker running behind a destroyed thread object
-        aList.Cancel();
-        worker.join();
-        std::lock_guard<std::mutex> lock(FListMutex);
-        FRunningList = nullptr;
-        throw;
+        // queued behind the worker's last reports
+        QMetaObject::invokeMethod(
+            this, [this, error] { ModelsEnded(error); }, Qt::QueuedConnection);
+    }));
+    FWorker->start();
+}
+
+void TCalculation::ModelsEnded(const QString& aError)
+{
+    JoinWorker();
+    FResult.Error = aError;
+    if (!aError.isEmpty())
+        Dialogs().ShowError(aError);
+    else if (!FCancelRequested)
+        Dialogs().ShowInformation(FinishedText(FResult.Jobs));
+    Finish();
+}
+
+void TCalculation::Finish()
+{
+    FResult.Cancelled = FCancelRequested;
+    // No run is left "Preparing" or "Prepared": each gets what its files say,
+    // and a run the cancel stopped gets no status.
+    QList<int> stopped;
+    if (FArray) {
+        // an array never submitted left every run to do, as the job list does
+        const bool submitted = FModelsRan && !FArray->JobID().isEmpty();
+        for (int i = 0; i < FJobRunIDs.size(); ++i)
+            if (submitted ? FArray->Stopped(i) : FResult.Cancelled) stopped << FJobRunIDs.at(i);
+    } else {
+        for (int i = 0; i < FList->Count(); ++i) {
+            const TJobInfo& job = FList->JobInfo(i);
+            if (job.Terminated || (FResult.Cancelled && job.Status == TJobInfo::StatusToDo)) stopped << FJobRunIDs.at(i);
+        }
     }
-    worker.join();
-    // the last reports of the worker may still wait in the queue
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    QStringList notDeleted;
+    QString runDir;
+    if (!stopped.isEmpty()) {
+        try {
+            runDir = RunDir();
+        } catch (const Exception& e) {
+            notDeleted << e.Message();
+        }
+    }
+    for (int id : FTouched) {
+        if (stopped.contains(id)) {
+            // what a stopped model wrote (its lock, part of its outputs) is no result
+            try {
+                if (!runDir.isEmpty()) TRunFiles::DeleteRunOutputsIn(runDir, id);
+            } catch (const Exception& e) {
+                notDeleted << e.Message();
+            }
+            SaveStatus(id, QString());
+            FResult.StoppedRuns << id;
+        } else {
+            ApplyFilesStatus(id);
+        }
+    }
+    if (!notDeleted.isEmpty()) Dialogs().ShowError(notDeleted.join(QLatin1Char('\r')));
+    if (!FSaveErrors.isEmpty()) Dialogs().ShowError(QStringList(FSaveErrors.values()).join(QLatin1Char('\r')));
     {
         std::lock_guard<std::mutex> lock(FListMutex);
-        FRunningList = nullptr;
+        FList.reset();
+        FArray.reset();
     }
-    return error;
+    FProgress.reset();
+    FStage = TStage::Idle;
+    emit Finished();
 }

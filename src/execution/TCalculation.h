@@ -10,11 +10,13 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 class Exception;
+class QThread;
 class TModelList;
 class TSlurmArray;
 class TdcRUNS;
@@ -46,6 +48,8 @@ struct TCalculationResult {
     // The user chose not to go on without the invalid runs.
     bool Declined = false;
     bool Cancelled = false;
+    // Runs the cancel stopped before they had a result: they have no status.
+    QList<int> StoppedRuns;
     // The error that ended the calculation (shown to the user), empty when none.
     QString Error;
     // The status every run ended with, by run id.
@@ -55,15 +59,19 @@ struct TCalculationResult {
 // A calculation of runs of one project, from the click to the statuses: each
 // run in the given order is marked "Preparing", checked, gets its input file
 // and is marked "Prepared"; then the model runs on the chosen cores and every
-// run gets its status from its files. The database is used on the calling
-// thread only; the model processes are waited for on a worker thread while the
-// calling thread's event loop keeps running, so a window stays responsive.
-// Questions and messages go through the installed dialogs.
+// run gets its status from its files. Everything happens in steps of the
+// calling thread's event loop, one input file a step; the model processes (or
+// the cluster's job array) are followed on a worker thread that reports back
+// by queued calls, so no step waits and a window stays responsive. The
+// database is used on the calling thread only. A status that cannot be saved
+// makes its run "Error" with the reason; the calculation goes on. Questions and
+// messages go through the installed dialogs.
 class TCalculation : public QObject {
     Q_OBJECT
 public:
     // The runs of aProjectID are the ones a calculation may name.
     explicit TCalculation(int aProjectID, QObject* aParent = nullptr);
+    // Cancels what still runs and waits for its processes to end.
     ~TCalculation() override;
 
     // The high sorption check of these runs (after the user's OK); fills the
@@ -71,8 +79,13 @@ public:
     bool CheckHighKoc(const QList<int>& aRunIDs);
     const QStringList& HighKocRuns() const { return FHighKocRuns; }
 
-    // Calculates aRunIDs in this order; a run of another project is an error.
-    TCalculationResult Run(const QList<int>& aRunIDs, const TCalculationOptions& aOptions);
+    // Starts calculating aRunIDs in this order and returns; Finished tells the
+    // end, never before the event loop runs. A run of another project, or a
+    // calculation already running, is an error here.
+    void Start(const QList<int>& aRunIDs, const TCalculationOptions& aOptions);
+    bool Running() const { return FStage != TStage::Idle; }
+    // How the last calculation ended; complete once Finished was emitted.
+    const TCalculationResult& Result() const { return FResult; }
 
     // Ends the running model processes and starts no other; from any thread.
     // On a cluster the job array is cancelled there. A cancel before the
@@ -90,12 +103,17 @@ public:
     // The error file of a settled run that has no result.
     static QString LeftRunError(int aRunID);
 
-    // The caption of the progress while the model runs, as the job list writes it.
     // The text the progress caption starts with (a window's own caption).
     void SetProgressCaption(const QString& aCaption) { FProgressCaption = aCaption; }
+    // How often a job array on the cluster is looked at.
+    void SetSlurmPollInterval(std::chrono::milliseconds aInterval) { FSlurmPollInterval = aInterval; }
     static QString FinishedText(int aJobs);
+    // What a cancelled calculation stopped and what it kept.
+    static QString CancelledText(const TCalculationResult& aResult);
     // The error file's line of a run whose input file could not be written: "Run 14: ..." in the user's words.
     static QString InputErrorText(int aRunID, const Exception& aError);
+    // The error file's line of a run whose status the database refused.
+    static QString SaveErrorText(int aRunID, const QString& aStatus, const QString& aReason);
 
 signals:
     // A run's RUNRESULTS was stored.
@@ -105,27 +123,53 @@ signals:
     // The progress caption as the job list writes it ("<caption> --> Simulating: 2 finished,
     // 2 busy, 2 to do."), and the caption itself again at the end.
     void CaptionChanged(const QString& aCaption);
+    // The calculation ended; Result() tells how.
+    void Finished();
 
 private:
+    enum class TStage { Idle, Checking, Preparing, Running };
     class TProgress;
     TdciRUNS* RunRow(int aRunID) const;
     void StoreStatus(TdciRUNS& aRun, const QString& aStatus);
+    // StoreStatus that never throws: a refused save makes the run "Error".
+    bool SaveStatus(int aRunID, const QString& aStatus);
     void RecordSubstanceChecksum(TdciRUNS& aRun);
-    // The error that ended the job list, empty when none.
-    QString RunJobs(TModelList& aList);
-    // The same on the cluster; fills aStopped with the runs the cancel stopped.
-    QString RunArray(TSlurmArray& aArray, QList<int>& aStopped);
     QString RunDir() const;
-    void ApplyFilesStatus(int aRunID, TCalculationResult& aResult);
+    void ApplyFilesStatus(int aRunID);
+    // Runs aStep of the calculation; whatever it throws ends the calculation with that error.
+    void Step(void (TCalculation::*aStep)());
+    void Post(void (TCalculation::*aStep)());
+    void CheckCluster();
+    void ClusterChecked(const QString& aError);
+    void CheckRuns();
+    void PrepareNext();
+    void StartModels();
+    void ModelsEnded(const QString& aError);
+    void Finish();
+    void EndWithError(const QString& aError);
+    void JoinWorker();
 
     int FProjectID;
     std::unique_ptr<TdcRUNS> FRuns;
     QStringList FHighKocRuns;
     std::atomic<bool> FCancelRequested{false};
     std::mutex FListMutex;
-    TModelList* FRunningList = nullptr;
-    TSlurmArray* FRunningArray = nullptr;
+    TStage FStage = TStage::Idle;
+    QList<int> FRunIDs;
+    TCalculationOptions FOptions;
+    TCalculationResult FResult;
+    int FNextToPrepare = 0;
+    QMap<int, QString> FProblems;
+    QList<int> FTouched;
+    QStringList FWriteErrors;
+    // by run: why its status could not be saved
+    QMap<int, QString> FSaveErrors;
+    std::unique_ptr<TModelList> FList;
+    std::unique_ptr<TSlurmArray> FArray;
+    std::unique_ptr<TProgress> FProgress;
+    std::unique_ptr<QThread> FWorker;
+    bool FModelsRan = false;
     QList<int> FJobRunIDs;
-    TCalculationResult* FResult = nullptr;
     QString FProgressCaption;
+    std::chrono::milliseconds FSlurmPollInterval{1000};
 };

@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -17,9 +16,9 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QSysInfo>
-#include <QTimer>
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -138,21 +137,10 @@ TSlurmCommandResult TSlurmArray::Command(const QString& aName, const QStringList
         result.Err = Format("%s is not on this computer's PATH", {aName});
         return result;
     }
+    // on the calculation's worker thread: waiting blocks nobody's events
     QProcess process;
     process.setProgram(program);
     process.setArguments(aArguments);
-    QEventLoop loop;
-    bool timedOut = false;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError aError) {
-        if (aError == QProcess::FailedToStart) loop.quit();
-    });
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(&timeout, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        process.kill();
-    });
     process.start();
     if (!process.waitForStarted(static_cast<int>(aTimeout.count()))) {
         result.Err = Format("%s could not be started: %s", {program, process.errorString()});
@@ -161,9 +149,12 @@ TSlurmCommandResult TSlurmArray::Command(const QString& aName, const QStringList
     result.Started = true;
     if (!aInput.isEmpty()) process.write(aInput);
     process.closeWriteChannel();
-    timeout.start(aTimeout);
-    if (process.state() != QProcess::NotRunning) loop.exec();
-    if (timedOut) process.waitForFinished(5000);
+    bool timedOut = false;
+    if (!process.waitForFinished(static_cast<int>(aTimeout.count())) && process.state() != QProcess::NotRunning) {
+        timedOut = true;
+        process.kill();
+        process.waitForFinished(5000);
+    }
     result.TimedOut = timedOut;
     result.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.Out = QString::fromLocal8Bit(process.readAllStandardOutput());
@@ -229,20 +220,18 @@ QString TSlurmArray::CheckBeforeSubmit(int aTasks)
 
 void TSlurmArray::Cancel()
 {
-    FCancelRequested = true;
+    {
+        std::lock_guard<std::mutex> lock(FWakeMutex);
+        FCancelRequested = true;
+    }
+    // a cancel should not wait for the next poll
+    FWake.notify_all();
 }
 
 void TSlurmArray::Wait(std::chrono::milliseconds aTime)
 {
-    QEventLoop loop;
-    QTimer::singleShot(aTime, &loop, &QEventLoop::quit);
-    // a cancel should not wait for the next poll
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-        if (FCancelRequested) loop.quit();
-    });
-    watch.start(std::chrono::milliseconds(50));
-    loop.exec();
+    std::unique_lock<std::mutex> lock(FWakeMutex);
+    FWake.wait_for(lock, aTime, [this] { return FCancelRequested.load() && !FCancelSent; });
 }
 
 bool TSlurmArray::QueuedTasks(QMap<int, QString>& aStates, QString& aError)
@@ -324,19 +313,19 @@ QString TSlurmArray::Run(const QList<int>& aRunIDs, IRunProgress* aProgress)
 
     const QString caption = aProgress ? aProgress->Caption() : QString();
     QSet<int> ended;
-    bool cancelled = false;
+    FCancelSent = false;
     int refreshes = 0, lastBusy = -1;
     std::chrono::steady_clock::time_point failingSince{};
     bool failing = false;
     QString error;
     while (ended.size() < total) {
-        if (FCancelRequested && !cancelled) {
+        if (FCancelRequested && !FCancelSent) {
             const TSlurmCommandResult cancel = Command(QStringLiteral("scancel"), {FJobID});
             if (!cancel.Succeeded()) {
                 error = NotAnswering(QStringLiteral("scancel"), cancel) + Format(" Job array %s may still run.", {FJobID});
                 break;
             }
-            cancelled = true;
+            FCancelSent = true;
         }
         QMap<int, QString> states;
         QString queueError;
@@ -361,7 +350,7 @@ QString TSlurmArray::Run(const QList<int>& aRunIDs, IRunProgress* aProgress)
             ended.insert(index);
             const int runID = aRunIDs.at(index);
             if (TRunChecks::ResultFromFiles(runID).isEmpty()) {
-                if (cancelled)
+                if (FCancelSent)
                     FStopped.insert(index);
                 else
                     TRunChecks::WriteRunError(runID, Format("Run %d: Slurm job %s, task %d ended in state %s without a result.",
@@ -415,9 +404,7 @@ QStringList TSlurmArray::CancelLeftArrays(const QString& aRunDir, std::chrono::m
                     Command(QStringLiteral("squeue"), {QStringLiteral("--noheader"), QStringLiteral("--jobs=") + jobID}, QByteArray(),
                             std::chrono::seconds(30));
                 if (!queue.Succeeded() || Trimmed(queue.Out).isEmpty()) break;
-                QEventLoop loop;
-                QTimer::singleShot(std::chrono::milliseconds(500), &loop, &QEventLoop::quit);
-                loop.exec();
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
             }
             done << Format("Job array %s of a calculation that ended unexpectedly was cancelled.", {jobID});
         }

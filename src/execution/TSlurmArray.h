@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 class TWorkLock;
 
@@ -28,8 +30,8 @@ struct TSlurmCommandResult {
 
 // The runs of one calculation as one Slurm job array: task i runs the model
 // program for the i-th run in the run folder, which the cluster's nodes see.
-// Every Slurm command is a QProcess with an argument list, waited for with the
-// calling thread's event loop running, so a window stays responsive.
+// Every Slurm command is a QProcess with an argument list, waited for on the
+// calling thread: a calculation follows its array on a worker thread.
 class TSlurmArray {
 public:
     TSlurmArray(const TSlurmOptions& aOptions, QString aRunDir, QString aModelProgram);
@@ -99,6 +101,10 @@ private:
     std::unique_ptr<TWorkLock> FScriptLock;
     QSet<int> FStopped;
     std::atomic<bool> FCancelRequested{false};
+    // scancel was called: the polls go on at their pace until the tasks are gone
+    bool FCancelSent = false;
+    std::mutex FWakeMutex;
+    std::condition_variable FWake;
     std::chrono::milliseconds FPollInterval{1000};
     std::chrono::milliseconds FCommandTimeout{30000};
     std::chrono::milliseconds FNoAnswerLimit{120000};

@@ -60,10 +60,12 @@ void TCalculationProgress::Attach(TCalculation* aCalculation)
     FBar->setFormat(QString());
     FBusy->clear();
     FCancel->setEnabled(aCalculation != nullptr);
+    FCancelAsked = false;
     setVisible(aCalculation != nullptr);
     if (!aCalculation) return;
     connect(aCalculation, &TCalculation::Progress, this, &TCalculationProgress::ShowProgress);
     connect(aCalculation, &TCalculation::CaptionChanged, this, [this](const QString& aCaption) { FCaption->setText(aCaption); });
+    connect(aCalculation, &TCalculation::Finished, this, &TCalculationProgress::CalculationFinished);
     // a calculation that is gone leaves nothing to show or cancel
     connect(aCalculation, &QObject::destroyed, this, [this] { Attach(nullptr); });
 }
@@ -83,6 +85,15 @@ void TCalculationProgress::CancelClicked()
     // the calculation may have ended while the question was open
     if (!FCalculation) return;
     FCancel->setEnabled(false);
+    FCancelAsked = true;
     FCaption->setText(CancellingText);
     FCalculation->Cancel();
+}
+
+void TCalculationProgress::CalculationFinished()
+{
+    // the user who stopped it learns what the stop cost and what stayed
+    if (!FCalculation || !FCancelAsked) return;
+    FCancelAsked = false;
+    Dialogs().ShowInformation(TCalculation::CancelledText(FCalculation->Result()));
 }

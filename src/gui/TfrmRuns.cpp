@@ -54,6 +54,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 const TEditorWindow::TTexts Texts{
@@ -1296,41 +1297,44 @@ void TfrmRuns::Calculate()
     QStringList settled;
     for (int id : TCalculation::SettleLeftRuns(FProjectID, &settled)) RefreshRunRow(id);
     if (!settled.isEmpty()) Dialogs().ShowWarning(settled.join(QLatin1Char('\r')));
-    TCalculation calculation(FProjectID);
-    if (!calculation.CheckHighKoc(ids)) return;
-    FHighKOCRunsList = calculation.HighKocRuns();
+    // a window that goes while the calculation runs takes it along: cancelled, its processes ended
+    auto calculation = std::make_unique<TCalculation>(FProjectID, this);
+    if (!calculation->CheckHighKoc(ids)) return;
+    FHighKOCRunsList = calculation->HighKocRuns();
     TCalculationOptions options;
     if (!FOptionsSource(TExecuteOptions::MaxNrOfCores(MachineCoreCount()), options)) return;
 
     const QString caption = windowTitle();
-    calculation.SetProgressCaption(caption);
-    connect(&calculation, &TCalculation::RunStatusChanged, this, [this](int aRunID, const QString&) {
+    calculation->SetProgressCaption(caption);
+    connect(calculation.get(), &TCalculation::RunStatusChanged, this, [this](int aRunID, const QString&) {
         // a run being calculated gets results of the inputs it has now
         FOutdated.remove(aRunID);
         RefreshRunRow(aRunID);
     });
-    connect(&calculation, &TCalculation::CaptionChanged, this, [this](const QString& aCaption) { setWindowTitle(aCaption); });
-    FCalculation = &calculation;
+    connect(calculation.get(), &TCalculation::CaptionChanged, this, [this](const QString& aCaption) { setWindowTitle(aCaption); });
+    FCalculation = calculation.get();
     SetCommandsEnabled(false);
-    FProgress->Attach(&calculation);
-    emit CalculationStarted(&calculation);
-    try {
-        calculation.Run(ids, options);
-    } catch (...) {
+    FProgress->Attach(FCalculation);
+    const auto ended = [this, caption, current] {
+        TCalculation* done = FCalculation;
         FCalculation = nullptr;
         FProgress->Attach(nullptr);
         SetCommandsEnabled(true);
         setWindowTitle(caption);
+        // it is still emitting
+        done->deleteLater();
         emit CalculationEnded();
         RefreshOn(current);
+    };
+    // after the progress heard of the end
+    connect(FCalculation, &TCalculation::Finished, this, ended);
+    emit CalculationStarted(FCalculation);
+    try {
+        calculation.release()->Start(ids, options);
+    } catch (...) {
+        ended();
         throw;
     }
-    FCalculation = nullptr;
-    FProgress->Attach(nullptr);
-    SetCommandsEnabled(true);
-    setWindowTitle(caption);
-    emit CalculationEnded();
-    RefreshOn(current);
 }
 
 // --- rows ---

@@ -39,12 +39,14 @@ public:
     // The template database plus aExtra statements; with aExample also the example project.
     void MakeDatabase(const QStringList& aExtra = {}, bool aExample = false)
     {
-        QStringList statements =
-            aExample ? TemplateStatements({}, {}, {QStringLiteral(KAVELO_EXAMPLE_DIR)},
-                                          {{QStringLiteral("PROJECTSDIR"), FDir.filePath(QStringLiteral("PelkaProjects"))}})
-                     : TemplateStatements({}, {});
+        // a copy of what the build made: the schema and the reference data are not written again per test
+        QStringList statements;
+        if (aExample)
+            statements << QStringLiteral("UPDATE PROJECTS SET PATH = REPLACE(PATH, '%1', '%2')")
+                              .arg(TestProjectsPlaceholder(), FDir.filePath(QStringLiteral("PelkaProjects")));
         statements += aExtra;
-        FDatabase = std::make_unique<TTestDatabase>(statements);
+        FDatabase = std::make_unique<TTestDatabase>(TCopyOf{aExample ? TestExampleDatabasePath() : TTemplateTestDatabase::TemplatePath()},
+                                                    statements);
         WriteIni(FDatabase->Path());
     }
     void WriteIni(const QString& aDatabase)

@@ -4,6 +4,11 @@
 #include "SpecialStrUtils.h"
 #include "TempDir.h"
 
+#include <QCoreApplication>
+
+#include <atomic>
+#include <thread>
+
 TEST(Env, SetGetClearAndScopedRestore)
 {
     const QString name = QStringLiteral("KAVELO_TEST_VARIABLE");
@@ -96,4 +101,21 @@ TEST(Yield, CallsTheInstalledHookAndRecordsTheTime)
     Yield();
     EXPECT_EQ(calls, 2);
     EXPECT_GT(LastYieldTime(), 40000.0);
+}
+
+TEST(Yield, RunsTheHookOnTheApplicationsThreadOnly)
+{
+    int argc = 1;
+    char name[] = "kavelo_core_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    std::atomic<int> calls{0};
+    SetYieldHook([&] { ++calls; });
+    // a job thread that yields must not run the GUI's events
+    std::thread job([] { Yield(); });
+    job.join();
+    EXPECT_EQ(calls, 0);
+    Yield();
+    EXPECT_EQ(calls, 1);
+    SetYieldHook(nullptr);
 }

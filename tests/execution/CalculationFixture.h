@@ -3,6 +3,7 @@
 // The calculation tests on this computer and on a Slurm cluster share this fixture.
 #include "WriterFixture.h"
 
+#include "CalculationRun.h"
 #include "TCalculation.h"
 #include "TModel.h"
 #include "TRunFiles.h"

@@ -1,15 +1,17 @@
 #include "CalculationFixture.h"
 
+#include "CalculationRun.h"
 #include "ErrorOf.h"
 #include "SpecialEnvUtils.h"
 #include "TCalculation.h"
-#include "TSubstanceChanges.h"
 #include "TModel.h"
 #include "TRunChecks.h"
 #include "TRunFiles.h"
+#include "TSubstanceChanges.h"
 #include "TWorkLock.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 using namespace calculationtest;
@@ -32,7 +34,7 @@ TEST_F(CalculationTest, SixRunsOfTheModelOnTwoCoresGetTheirStatuses)
 
     FDialogs.Expect("information", "Finished all 6 runs.");
     WriteEntryFiles();  // for the drainage and run-off runs
-    const TCalculationResult result = calculation.Run({1, 2, 3, 4, 5, 6}, Options());
+    const TCalculationResult result = CalculateToEnd(calculation, {1, 2, 3, 4, 5, 6}, Options());
 
     EXPECT_TRUE(result.Error.isEmpty()) << result.Error.toStdString();
     EXPECT_EQ(result.Jobs, 6);
@@ -60,9 +62,9 @@ TEST_F(CalculationTest, ACalculatedRunRecordsItsSubstanceSoTheNextLookKeepsItAva
     UseModel(QStringLiteral(KAVELO_MODEL));
     // a checksum left by an older program or another path than this calculation
     DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SUBSTANCECHECKSUM='stale' WHERE RUNID=1"));
-    FDialogs.Expect("information", "Finished all 1 runs.");
+    FDialogs.Expect("information", "Finished the run.");
     TCalculation calculation(kProject);
-    ASSERT_EQ(calculation.Run({1}, Options()).Statuses.value(1), "Available");
+    ASSERT_EQ(CalculateToEnd(calculation, {1}, Options()).Statuses.value(1), "Available");
     QVariant checksum;
     DB().SingleValueFetch(QStringLiteral("SUBSTANCECHECKSUM"), QStringLiteral("RUNS"), checksum, QStringLiteral("RUNID=1"));
     EXPECT_NE(checksum.toString(), "stale");
@@ -96,7 +98,7 @@ TEST_F(CalculationTest, TheCallingThreadsEventLoopKeepsRunningWhileTheModelsRun)
     });
     FDialogs.Expect("information", "Finished all 6 runs.");
     WriteEntryFiles();  // for the drainage and run-off runs
-    const TCalculationResult result = calculation.Run({1, 2, 3, 4, 5, 6}, Options());
+    const TCalculationResult result = CalculateToEnd(calculation, {1, 2, 3, 4, 5, 6}, Options());
     timer.stop();
     EXPECT_EQ(result.Statuses.values(), QList<QString>(6, QStringLiteral("Available")));
     EXPECT_GT(ticks, 20);
@@ -111,7 +113,7 @@ TEST_F(CalculationTest, ACancelBeforeTheModelStartsIsKept)
         // before anything was prepared
         TCalculation calculation(kProject);
         calculation.Cancel();
-        const TCalculationResult result = calculation.Run({1, 2}, Options());
+        const TCalculationResult result = CalculateToEnd(calculation, {1, 2}, Options());
         EXPECT_TRUE(result.Cancelled);
         EXPECT_EQ(result.Jobs, 0);
         EXPECT_FALSE(QFileInfo::exists(RunFile(1, "txw")));
@@ -121,7 +123,7 @@ TEST_F(CalculationTest, ACancelBeforeTheModelStartsIsKept)
     QObject::connect(&calculation, &TCalculation::RunStatusChanged, [&](int aRun, const QString& aStatus) {
         if (aRun == 2 && aStatus == "Prepared") calculation.Cancel();
     });
-    const TCalculationResult result = calculation.Run({1, 2, 3}, Options());
+    const TCalculationResult result = CalculateToEnd(calculation, {1, 2, 3}, Options());
     EXPECT_TRUE(result.Cancelled);
     EXPECT_EQ(result.Jobs, 2);
     EXPECT_EQ(result.Statuses, (QMap<int, QString>{{1, ""}, {2, ""}}));
@@ -146,7 +148,7 @@ TEST_F(CalculationTest, ACancelWhileTheModelRunsEndsItsProcessesAndKeepsFinished
         // run 1 has ended by itself and the next two are running: cancel
         if (aFinished == 1 && aBusy == 2 && busyAfterFirst++ == 0) calculation.Cancel();
     });
-    const TCalculationResult result = calculation.Run({1, 2, 3, 4, 5, 6}, Options());
+    const TCalculationResult result = CalculateToEnd(calculation, {1, 2, 3, 4, 5, 6}, Options());
     EXPECT_TRUE(result.Cancelled);
     EXPECT_TRUE(result.Error.isEmpty()) << result.Error.toStdString();
     EXPECT_EQ(result.Jobs, 6);
@@ -228,7 +230,7 @@ TEST_F(CalculationTest, AnUnknownSubstanceFailsItsRunAndTheOthersRunAfterYes)
                 QStringLiteral("Yes"))
         .Expect("information", "Finished all 2 runs.");
     TCalculation calculation(kProject);
-    const TCalculationResult result = calculation.Run({1, 2, 3}, Options());
+    const TCalculationResult result = CalculateToEnd(calculation, {1, 2, 3}, Options());
     EXPECT_EQ(result.InvalidRuns, QList<int>{2});
     EXPECT_EQ(result.Statuses, (QMap<int, QString>{{1, "Available"}, {2, "Error"}, {3, "Available"}}));
     EXPECT_EQ(ReadText(RunFile(2, "err")), "Substance not found: {00000000-0000-0000-0000-000000000000}\r\n");
@@ -240,7 +242,7 @@ TEST_F(CalculationTest, ADeclinedCalculationLeavesEveryRunAsItWas)
     TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
     FDialogs.Expect("information", "Finished all 3 runs.");
     TCalculation calculation(kProject);
-    ASSERT_EQ(calculation.Run({1, 2, 3}, Options()).Statuses,
+    ASSERT_EQ(CalculateToEnd(calculation, {1, 2, 3}, Options()).Statuses,
               (QMap<int, QString>{{1, "Available"}, {2, "Available"}, {3, "Available"}}));
     // run 2's substance is gone from the plug-in since, run 4 had failed before
     DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='{00000000-0000-0000-0000-000000000000}' WHERE RUNID=2"));
@@ -265,7 +267,7 @@ TEST_F(CalculationTest, ADeclinedCalculationLeavesEveryRunAsItWas)
         seen << QStringLiteral("%1 %2").arg(aRun).arg(aStatus);
     });
     FDialogs.Expect("error", "Substance not found").Expect("question", "Continue with the other runs?", QStringLiteral("No"));
-    const TCalculationResult declined = calculation.Run({1, 2, 3, 4}, Options());
+    const TCalculationResult declined = CalculateToEnd(calculation, {1, 2, 3, 4}, Options());
     EXPECT_TRUE(declined.Declined);
     EXPECT_EQ(declined.Jobs, 0);
     EXPECT_EQ(declined.InvalidRuns, QList<int>{2});
@@ -283,7 +285,7 @@ TEST_F(CalculationTest, GenerateOnlyWritesInputFilesAndLeavesTheStatusesEmpty)
     options.Execute = false;
     FDialogs.Expect("information", "Finished all 2 runs.");
     TCalculation calculation(kProject);
-    const TCalculationResult result = calculation.Run({1, 3}, options);
+    const TCalculationResult result = CalculateToEnd(calculation, {1, 3}, options);
     EXPECT_EQ(result.Statuses, (QMap<int, QString>{{1, ""}, {3, ""}}));
     for (int run : {1, 3}) {
         EXPECT_TRUE(QFileInfo::exists(RunFile(run, "txw"))) << run;
@@ -314,7 +316,7 @@ TEST_F(CalculationTest, HighSorptionRunsAreListedAndTheUserMayStop)
 TEST_F(CalculationTest, ARunOfAnotherProjectIsRefused)
 {
     TCalculation calculation(kProject);
-    EXPECT_EQ(ErrorOf([&] { calculation.Run({1, 99}, Options()); }), "TCalculation.Run : Run 99 is not a run of project 3");
+    EXPECT_EQ(ErrorOf([&] { CalculateToEnd(calculation, {1, 99}, Options()); }), "TCalculation.Start : Run 99 is not a run of project 3");
     EXPECT_EQ(Stored(1), "");
 }
 
@@ -348,9 +350,9 @@ TEST_F(CalculationTest, ARunWhoseModelStillRunsIsNeitherPreparedNorStarted)
 
     EXPECT_EQ(ErrorOf([] { TModel(3, nullptr, 3).PrepareInput(); }), TRunChecks::ModelStillRunsMessage(3).toStdString());
     FDialogs.Expect("error", "Run 3 is still being calculated by an earlier model process; it was not started again.")
-        .Expect("information", "Finished all 1 runs.");
+        .Expect("information", "Finished the run.");
     TCalculation calculation(kProject);
-    const TCalculationResult result = calculation.Run({1, 3}, Options());
+    const TCalculationResult result = CalculateToEnd(calculation, {1, 3}, Options());
     EXPECT_EQ(result.BusyRuns, QList<int>{3});
     EXPECT_EQ(result.Statuses, (QMap<int, QString>{{1, "Available"}}));
     EXPECT_EQ(Stored(3), "Available");
@@ -360,7 +362,108 @@ TEST_F(CalculationTest, ARunWhoseModelStillRunsIsNeitherPreparedNorStarted)
 
     // once it has ended, the run is calculated again
     earlierModel.Release();
-    FDialogs.Expect("information", "Finished all 1 runs.");
-    EXPECT_EQ(calculation.Run({3}, Options()).Statuses, (QMap<int, QString>{{3, "Available"}}));
+    FDialogs.Expect("information", "Finished the run.");
+    EXPECT_EQ(CalculateToEnd(calculation, {3}, Options()).Statuses, (QMap<int, QString>{{3, "Available"}}));
     EXPECT_TRUE(QFileInfo::exists(RunFile(3, "times")));
+}
+
+namespace {
+
+// The database refuses one status of run 2 as a failing disk or a lost
+// connection would: the save of that status throws.
+struct TRefusedStatus {
+    const char* Status;
+    // what reached the model, and what the user is told at the end
+    int Jobs;
+    const char* Finished;
+};
+
+class RefusedStatusTest : public CalculationTest, public ::testing::WithParamInterface<TRefusedStatus> {
+public:
+    void RefuseStatusOfRun2(const QString& aStatus)
+    {
+        DB().ExecuteDirect(QStringLiteral("CREATE EXCEPTION E_STATUS_REFUSED 'the disk is full'"));
+        DB().ExecuteDirect(QStringLiteral("CREATE TRIGGER T_REFUSE_STATUS FOR RUNS BEFORE UPDATE AS BEGIN "
+                                          "IF (NEW.RUNID = 2 AND NEW.RUNRESULTS = '%1') THEN EXCEPTION E_STATUS_REFUSED; END")
+                               .arg(aStatus));
+    }
+};
+
+}  // namespace
+
+TEST_P(RefusedStatusTest, ARefusedSaveMakesItsRunErrorWithTheReasonAndTheOthersGoOn)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    const QString status = QString::fromLatin1(GetParam().Status);
+    RefuseStatusOfRun2(status);
+    TCalculation calculation(kProject);
+    FDialogs.Expect("information", QString::fromLatin1(GetParam().Finished))
+        .Expect("error", QStringLiteral("Run 2: the status \"%1\" could not be saved: ").arg(status));
+    const TCalculationResult result = CalculateToEnd(calculation, {1, 2, 3}, Options());
+
+    EXPECT_FALSE(calculation.Running());
+    EXPECT_TRUE(result.Error.isEmpty()) << result.Error.toStdString();
+    EXPECT_EQ(result.Jobs, GetParam().Jobs);
+    EXPECT_EQ(result.Statuses, (QMap<int, QString>{{1, "Available"}, {2, "Error"}, {3, "Available"}}));
+    EXPECT_EQ(Stored(1), "Available");
+    EXPECT_EQ(Stored(2), "Error");
+    EXPECT_EQ(Stored(3), "Available");
+    // the next look at the run tells why
+    const QString error = QString::fromLatin1(ReadText(RunFile(2, "err")));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Run 2: the status \"%1\" could not be saved: ").arg(status))) << error.toStdString();
+    EXPECT_TRUE(error.contains("the disk is full")) << error.toStdString();
+
+    // once the database takes it again, the run is calculated as any other
+    DB().ExecuteDirect(QStringLiteral("DROP TRIGGER T_REFUSE_STATUS"));
+    FDialogs.Expect("information", "Finished the run.");
+    EXPECT_EQ(CalculateToEnd(calculation, {2}, Options()).Statuses, (QMap<int, QString>{{2, "Available"}}));
+    EXPECT_EQ(Stored(2), "Available");
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, RefusedStatusTest,
+                         ::testing::Values(TRefusedStatus{"Preparing", 2, "Finished all 2 runs."},
+                                           TRefusedStatus{"Prepared", 2, "Finished all 2 runs."},
+                                           // while the models run, from the report of a finished one
+                                           TRefusedStatus{"Available", 3, "Finished all 3 runs."}),
+                         [](const auto& aInfo) { return std::string(aInfo.param.Status); });
+
+TEST_F(CalculationTest, ACalculationThatGoesWhileItsModelsRunEndsThemAndLeavesNoRunPrepared)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    TScopedEnvVariable slow(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("60000"));
+    TScopedEnvVariable quick(QStringLiteral("KAVELO_FAKE_MS_1"), QStringLiteral("10"));
+    auto calculation = std::make_unique<TCalculation>(kProject);
+    QEventLoop loop;
+    QObject::connect(calculation.get(), &TCalculation::Progress, &loop, [&](int aFinished, int aBusy, int) {
+        if (aFinished == 1 && aBusy == 2) loop.quit();
+    });
+    calculation->Start({1, 2, 3, 4}, Options());
+    loop.exec();
+    ASSERT_TRUE(calculation->Running());
+
+    // as when the program quits: nothing waits for the slow models
+    calculation.reset();
+    EXPECT_EQ(Stored(1), "Available");
+    for (int run : {2, 3, 4}) {
+        EXPECT_EQ(Stored(run), "") << run;
+        EXPECT_FALSE(TRunChecks::ModelStillRuns(run)) << run;
+    }
+    EXPECT_TRUE(QDir(RunDir()).entryList({"*.lck"}, QDir::Files).isEmpty()) << QDir(RunDir()).entryList().join(" ").toStdString();
+}
+
+TEST(CalculationTexts, TheEndOfACalculationIsToldInTheRightNumber)
+{
+    EXPECT_EQ(TCalculation::FinishedText(1), "Finished the run.");
+    EXPECT_EQ(TCalculation::FinishedText(3), "Finished all 3 runs.");
+    TCalculationResult result;
+    result.Statuses = {{1, "Available"}, {2, ""}, {5, "Error"}};
+    result.StoppedRuns = {2};
+    EXPECT_EQ(TCalculation::CancelledText(result),
+              "The calculation was cancelled. Stopped without a result: run 2. Kept with their status: runs 1, 5.");
+    result.StoppedRuns = {};
+    result.Statuses = {{4, ""}};
+    EXPECT_EQ(TCalculation::CancelledText(result),
+              "The calculation was cancelled. Stopped without a result: none. Kept with their status: none.");
 }

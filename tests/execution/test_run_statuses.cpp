@@ -1,5 +1,6 @@
 #include "CalculationFixture.h"
 
+#include "CalculationRun.h"
 #include "SpecialEnvUtils.h"
 #include "TCalculation.h"
 #include "TRunFiles.h"
@@ -22,7 +23,7 @@ public:
         FDialogs.Expect("information", TCalculation::FinishedText(static_cast<int>(aRunIDs.size())));
         TCalculation calculation(kProject);
         ASSERT_TRUE(calculation.CheckHighKoc(aRunIDs));
-        const TCalculationResult result = calculation.Run(aRunIDs, aOptions);
+        const TCalculationResult result = CalculateToEnd(calculation, aRunIDs, aOptions);
         ASSERT_TRUE(result.Error.isEmpty()) << result.Error.toStdString();
         for (int id : aRunIDs) ASSERT_EQ(result.Statuses.value(id), "Available") << id;
     }
@@ -165,18 +166,18 @@ TEST_F(RunStatusesTest, AnInputFileThatCannotBeWrittenTurnsItsRunIntoErrorWithAR
 {
     UseModel(QStringLiteral(KAVELO_MODEL));
     Calculate({1});
-    FDialogs.Expect("information", "Finished all 1 runs.");
+    FDialogs.Expect("information", "Finished the run.");
     WriteEntryFiles();
     TCalculation first(kProject);
-    ASSERT_EQ(first.Run({4}, Options()).Statuses.value(4), "Available");
+    ASSERT_EQ(CalculateToEnd(first, {4}, Options()).Statuses.value(4), "Available");
 
     Sql("UPDATE RUNS SET LATENTRYFILE='' WHERE RUNID=4");
     // the results came from a file the run can no longer get
     EXPECT_EQ(TRunStatuses::Effective(4), "Outdated");
     const QString reason = "Run 4: the drainage file name is empty (tab Entries, Lateral entry file) [RUNS.LATENTRYFILE]";
-    FDialogs.Expect("error", reason).Expect("information", "Finished all 1 runs.");
+    FDialogs.Expect("error", reason).Expect("information", "Finished the run.");
     TCalculation calculation(kProject);
-    const TCalculationResult result = calculation.Run({4, 1}, Options());
+    const TCalculationResult result = CalculateToEnd(calculation, {4, 1}, Options());
     EXPECT_TRUE(result.Error.isEmpty()) << result.Error.toStdString();
     EXPECT_EQ(result.InputFailures, QList<int>{4});
     EXPECT_EQ(result.Statuses, (QMap<int, QString>{{1, "Available"}, {4, "Error"}}));

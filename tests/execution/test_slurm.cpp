@@ -16,6 +16,9 @@ using namespace calculationtest;
 
 namespace {
 
+// the local cluster answers at once: no test waits out a poll meant for a busy one
+constexpr std::chrono::milliseconds kPoll{100};
+
 // A Slurm command's standard output; the test fails when it does not answer.
 QString Slurm(const QString& aCommand, const QStringList& aArguments)
 {
@@ -75,12 +78,13 @@ TEST_F(SlurmCalculationTest, SixRunsEndAsOnThisComputerWithTheSameSummaries)
     WriteEntryFiles();  // for the drainage and run-off runs
     const QList<int> runs{1, 2, 3, 4, 5, 6};
     FDialogs.Expect("information", "Finished all 6 runs.");
-    const TCalculationResult local = TCalculation(kProject).Run(runs, Options());
+    const TCalculationResult local = CalculateToEnd(TCalculation(kProject), runs, Options());
     ASSERT_TRUE(local.Error.isEmpty()) << local.Error.toStdString();
     QMap<int, QByteArray> summaries;
     for (int run : runs) summaries.insert(run, ReadText(RunFile(run, "sum")));
 
     TCalculation calculation(kProject);
+    calculation.SetSlurmPollInterval(kPoll);
     int lastFinished = -1, mostBusy = 0;
     QObject::connect(&calculation, &TCalculation::Progress, [&](int aFinished, int aBusy, int aTotal) {
         EXPECT_EQ(aTotal, 6);
@@ -88,7 +92,7 @@ TEST_F(SlurmCalculationTest, SixRunsEndAsOnThisComputerWithTheSameSummaries)
         mostBusy = std::max(mostBusy, aBusy);
     });
     FDialogs.Expect("information", "Finished all 6 runs.");
-    const TCalculationResult result = calculation.Run(runs, OnCluster());
+    const TCalculationResult result = CalculateToEnd(calculation, runs, OnCluster());
 
     EXPECT_TRUE(result.Error.isEmpty()) << result.Error.toStdString();
     EXPECT_EQ(result.Statuses, local.Statuses);
@@ -106,11 +110,12 @@ TEST_F(SlurmCalculationTest, ACancelEndsTheArrayAndKeepsFinishedRuns)
     TScopedEnvVariable slow(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("60000"));
     TScopedEnvVariable quick(QStringLiteral("KAVELO_FAKE_MS_1"), QStringLiteral("10"));
     TCalculation calculation(kProject);
+    calculation.SetSlurmPollInterval(kPoll);
     QObject::connect(&calculation, &TCalculation::Progress, [&](int aFinished, int aBusy, int) {
         // run 1 has ended and slow ones run on the cluster
         if (aFinished >= 1 && aBusy >= 1 && !calculation.CancelRequested()) calculation.Cancel();
     });
-    const TCalculationResult result = calculation.Run({1, 2, 3, 4, 5, 6}, OnCluster());
+    const TCalculationResult result = CalculateToEnd(calculation, {1, 2, 3, 4, 5, 6}, OnCluster());
 
     EXPECT_TRUE(result.Cancelled);
     EXPECT_TRUE(result.Error.isEmpty()) << result.Error.toStdString();
@@ -166,6 +171,7 @@ TEST_F(SlurmCalculationTest, ATaskCancelledOnTheClusterEndsInErrorNamingJobTaskA
     TScopedEnvVariable quick(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("10"));
     TScopedEnvVariable slow(QStringLiteral("KAVELO_FAKE_MS_3"), QStringLiteral("60000"));
     TCalculation calculation(kProject);
+    calculation.SetSlurmPollInterval(kPoll);
     // someone else (an administrator, a time limit) ends the task of run 3, the array's third, once it runs
     QString job;
     QTimer watch;
@@ -176,7 +182,7 @@ TEST_F(SlurmCalculationTest, ATaskCancelledOnTheClusterEndsInErrorNamingJobTaskA
     });
     watch.start(50);
     FDialogs.Expect("information", "Finished all 4 runs.");
-    const TCalculationResult result = calculation.Run({1, 2, 3, 4}, OnCluster());
+    const TCalculationResult result = CalculateToEnd(calculation, {1, 2, 3, 4}, OnCluster());
     watch.stop();
 
     ASSERT_FALSE(job.isEmpty());
@@ -220,7 +226,7 @@ TEST_F(SlurmCalculationTest, WhatKeepsTheClusterFromRunningIsToldBeforeAnyRunIsT
         TCalculationOptions options = OnCluster();
         options.Slurm.Partition = c.Partition;
         FDialogs.Expect("error", c.Error);
-        const TCalculationResult result = TCalculation(kProject).Run({1, 2}, options);
+        const TCalculationResult result = CalculateToEnd(TCalculation(kProject), {1, 2}, options);
         EXPECT_TRUE(result.Error.startsWith(c.Error)) << c.Name << ": " << result.Error.toStdString();
         EXPECT_EQ(result.Jobs, 0) << c.Name;
         EXPECT_EQ(StoredStatuses({1, 2}), (QMap<int, QString>{{1, "Available"}, {2, "Available"}})) << c.Name;
@@ -290,6 +296,7 @@ TEST_F(SlurmCalculationTest, APendingTaskCancelledOnTheClusterEndsInErrorNamingT
     TScopedEnvVariable quick(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("10"));
     TScopedEnvVariable slow(QStringLiteral("KAVELO_FAKE_MS_1"), QStringLiteral("3000"));
     TCalculation calculation(kProject);
+    calculation.SetSlurmPollInterval(kPoll);
     // one task at a time: while run 1 works, the tasks of runs 2 and 3 wait, and someone cancels the last
     QString job;
     QTimer watch;
@@ -302,7 +309,7 @@ TEST_F(SlurmCalculationTest, APendingTaskCancelledOnTheClusterEndsInErrorNamingT
     TCalculationOptions options = OnCluster();
     options.Slurm.MaxTasks = 1;
     FDialogs.Expect("information", "Finished all 3 runs.");
-    const TCalculationResult result = calculation.Run({1, 2, 3}, options);
+    const TCalculationResult result = CalculateToEnd(calculation, {1, 2, 3}, options);
     watch.stop();
 
     ASSERT_FALSE(job.isEmpty());

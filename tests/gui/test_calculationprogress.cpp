@@ -1,6 +1,7 @@
 // The progress of a real calculation of the example project, with the fake model.
 #include "WriterFixture.h"
 
+#include "CalculationRun.h"
 #include "SpecialEnvUtils.h"
 #include "TCalculation.h"
 #include "TCalculationProgress.h"
@@ -50,16 +51,19 @@ TEST_F(CalculationProgressTest, TheBarCountsTheFinishedRunsUpToAll)
     FProgress.show();
     EXPECT_TRUE(FProgress.isVisible());
     EXPECT_EQ(FProgress.CaptionLabel()->text(), TCalculationProgress::PreparingText);
-    QStringList bar, busy, captions;
+    QStringList bar, busy, captions, lagging;
     // connected after Attach: the widget has shown the news when these run
-    QObject::connect(&calculation, &TCalculation::Progress, [&] {
+    QObject::connect(&calculation, &TCalculation::Progress, [&](int aFinished, int aBusy, int aTotal) {
         bar << FProgress.Bar()->text();
         busy << FProgress.BusyLabel()->text();
+        // the caption tells the same counts as the bar, never older ones
+        const QString counts = QStringLiteral("%1 finished, %2 busy, %3 to do.").arg(aFinished).arg(aBusy).arg(aTotal - aFinished - aBusy);
+        if (!FProgress.CaptionLabel()->text().contains(counts)) lagging << FProgress.CaptionLabel()->text() + " | " + bar.last();
     });
     QObject::connect(&calculation, &TCalculation::CaptionChanged, [&] { captions << FProgress.CaptionLabel()->text(); });
 
     FDialogs.Expect("information", "Finished all 4 runs.");
-    const TCalculationResult result = calculation.Run({1, 2, 3, 6}, OnCores(2));
+    const TCalculationResult result = CalculateToEnd(calculation, {1, 2, 3, 6}, OnCores(2));
     EXPECT_FALSE(result.Cancelled);
     EXPECT_EQ(result.Statuses.values(), QList<QString>(4, QStringLiteral("Available")));
     ASSERT_FALSE(bar.isEmpty());
@@ -68,6 +72,7 @@ TEST_F(CalculationProgressTest, TheBarCountsTheFinishedRunsUpToAll)
     EXPECT_EQ(FProgress.Bar()->maximum(), 4);
     EXPECT_TRUE(busy.contains("2 busy")) << busy.join(", ").toStdString();
     EXPECT_EQ(busy.last(), "0 busy");
+    EXPECT_TRUE(lagging.isEmpty()) << lagging.join("\n").toStdString();
     for (qsizetype i = 1; i < bar.size(); ++i) EXPECT_LE(bar[i - 1].section(' ', 0, 0).toInt(), bar[i].section(' ', 0, 0).toInt()) << i;
     ASSERT_GE(captions.size(), 2);
     EXPECT_TRUE(captions.first().startsWith("Runs of project Example --> Simulating: ")) << captions.first().toStdString();
@@ -95,13 +100,15 @@ TEST_F(CalculationProgressTest, CancelEndsTheRunningModelsAndStartsNoOther)
             QTest::mouseClick(FProgress.CancelButton(), Qt::LeftButton);
             EXPECT_FALSE(calculation.CancelRequested());
             EXPECT_TRUE(FProgress.CancelButton()->isEnabled());
-            FDialogs.Expect("question", "Stop the calculation?", QStringLiteral("Yes"));
+            FDialogs.Expect("question", "Stop the calculation?", QStringLiteral("Yes"))
+                .Expect("information",
+                        "The calculation was cancelled. Stopped without a result: runs 2, 3, 4, 5, 6. Kept with their status: run 1.");
             QTest::mouseClick(FProgress.CancelButton(), Qt::LeftButton);
             EXPECT_TRUE(calculation.CancelRequested());
             EXPECT_FALSE(FProgress.CancelButton()->isEnabled());
         }
     });
-    const TCalculationResult result = calculation.Run({1, 2, 3, 4, 5, 6}, OnCores(2));
+    const TCalculationResult result = CalculateToEnd(calculation, {1, 2, 3, 4, 5, 6}, OnCores(2));
     ASSERT_TRUE(clicked);
     EXPECT_TRUE(result.Cancelled);
     EXPECT_TRUE(calculation.CancelRequested());

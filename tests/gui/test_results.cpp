@@ -1,6 +1,7 @@
 // The Results window over the example project, two runs calculated by the stand-in model.
 #include "WriterFixture.h"
 
+#include "CalculationRun.h"
 #include "TApplicationSettings.h"
 #include "TCalculation.h"
 #include "TModel.h"
@@ -37,10 +38,10 @@ public:
         ASSERT_TRUE(
             QFile::link(QStringLiteral(KAVELO_MET_ROOT), TApplicationSettings::GetSingleton().DriveRoot() + QStringLiteral("PELKA")));
         TCalculation calculation(kProject);
-        FDialogs.Expect("information", "Finished all");
+        FDialogs.Expect("information", "Finished");
         TCalculationOptions options;
         options.Cores = 2;
-        calculation.Run({1, 3}, options);
+        CalculateToEnd(calculation, {1, 3}, options);
         FDialogs.Verify();
         // run 3's results came from other inputs
         DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET RUNRESULTS='Outdated' WHERE RUNID=3"));

@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -96,6 +97,15 @@ public:
         return *FWindow;
     }
     TfrmRuns& W() { return *FWindow; }
+    // The user clicks Calculate; the test's loop runs until the calculation it started ended.
+    void Calculate()
+    {
+        W().actCalculate->trigger();
+        if (!W().Calculating()) return;
+        QEventLoop loop;
+        QObject::connect(&W(), &TfrmRuns::CalculationEnded, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     // A grid cell as the user sees it; rows from 1.
     QString Cell(int aRow, int aColumn) { return W().Connector().Model()->Cell(aRow - 1, aColumn); }
     int RowOf(int aRunID) { return W().Connector().Model()->RowOfItemID(QString::number(aRunID)) + 1; }
@@ -179,7 +189,7 @@ TEST_F(RunsWindowTest, ThreeSelectedRunsAreCalculatedOnTwoCores)
     SelectOnly({1, 2, 6});
     // run 2's substance sorbs strongly: the user goes on
     FDialogs.Expect("question", "Koc >= 30.000 L/kg", QStringLiteral("OK")).Expect("information", "Finished all 3 runs.");
-    W().actCalculate->trigger();
+    Calculate();
     for (int run : {1, 2, 6}) {
         EXPECT_EQ(Results(run), "Available") << run;
         EXPECT_EQ(Stored(run), "Available") << run;
@@ -202,7 +212,7 @@ TEST_F(RunsWindowTest, ARunOfAnUnknownSubstanceEndsWithAnErrorAndTheOthersRunAft
         .Expect("question", "One or more runs contain an invalid or incomplete substance and cannot run. Continue with the other runs?",
                 QStringLiteral("Yes"))
         .Expect("information", "Finished all 2 runs.");
-    W().actCalculate->trigger();
+    Calculate();
     EXPECT_EQ(Results(1), "Available");
     EXPECT_EQ(Results(6), "Available");
     EXPECT_EQ(Results(2), "Error");
@@ -224,7 +234,7 @@ TEST_F(RunsWindowTest, NoToTheOtherRunsLeavesEveryRunAsItWas)
     Open();
     SelectOnly({1, 6});
     FDialogs.Expect("information", "Finished all 2 runs.");
-    W().actCalculate->trigger();
+    Calculate();
     ASSERT_EQ(Results(1), "Available");
     const auto files = [this] {
         QMap<QString, QByteArray> contents;
@@ -236,7 +246,7 @@ TEST_F(RunsWindowTest, NoToTheOtherRunsLeavesEveryRunAsItWas)
     SelectOnly({1, 2, 6});
     FDialogs.Expect("error", QStringLiteral("Substance not found: %1").arg(kUnknown))
         .Expect("question", "Continue with the other runs?", QStringLiteral("No"));
-    W().actCalculate->trigger();
+    Calculate();
     EXPECT_EQ(files(), before);
     for (int run : {1, 6}) {
         EXPECT_EQ(Results(run), "Available") << run;
@@ -279,8 +289,8 @@ TEST_F(RunsWindowTest, ARunADeadCalculationLeftPreparedIsSettledAtTheNextCalcula
     for (const char* file : {"3.txw", "3.lck", "3_Hydrology.csv"}) WriteText(RunDir() + "/" + file, "x");
     DB().ExecuteDirect("UPDATE RUNS SET RUNRESULTS='Prepared' WHERE RUNID=3");
     SelectOnly({1});
-    FDialogs.Expect("information", "Finished all 1 runs.");
-    W().actCalculate->trigger();
+    FDialogs.Expect("information", "Finished the run.");
+    Calculate();
     EXPECT_EQ(Results(1), "Available");
     EXPECT_EQ(Results(3), "Error");
     EXPECT_EQ(RunFileNames(3), (QStringList{"3.err", "3.txw"}));
@@ -297,13 +307,35 @@ TEST_F(RunsWindowTest, GenerateOnlyLeavesTheStatusesEmpty)
     ASSERT_TRUE(QDir().mkpath(RunDir()));
     WriteText(RunFile(1, "sum"), "an old result");
     FDialogs.Expect("information", "Finished all 2 runs.");
-    W().actCalculate->trigger();
+    Calculate();
     for (int run : {1, 6}) {
         EXPECT_EQ(Results(run), "") << run;
         EXPECT_TRUE(QFileInfo::exists(RunFile(run, "txw"))) << run;
         EXPECT_FALSE(QFileInfo::exists(RunFile(run, "times"))) << run;
     }
     EXPECT_FALSE(QFileInfo::exists(RunFile(1, "sum")));
+}
+
+TEST_F(RunsWindowTest, AStatusTheDatabaseRefusesMidCalculationLeavesTheWindowUpAndTheRunError)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    // as a full disk would: the result of run 6 cannot be stored
+    DB().ExecuteDirect(QStringLiteral("CREATE EXCEPTION E_STATUS_REFUSED 'the disk is full'"));
+    DB().ExecuteDirect(
+        QStringLiteral("CREATE TRIGGER T_REFUSE_STATUS FOR RUNS BEFORE UPDATE AS BEGIN "
+                       "IF (NEW.RUNID = 6 AND NEW.RUNRESULTS = 'Available') THEN EXCEPTION E_STATUS_REFUSED; END"));
+    Open();
+    SelectOnly({1, 6});
+    FDialogs.Expect("information", "Finished all 2 runs.").Expect("error", "Run 6: the status \"Available\" could not be saved: ");
+    Calculate();
+    EXPECT_FALSE(W().Calculating());
+    EXPECT_EQ(Results(1), "Available");
+    EXPECT_EQ(Results(6), "Error");
+    EXPECT_EQ(Stored(6), "Error");
+    EXPECT_TRUE(W().actCalculate->isEnabled());
+    Select(6);
+    EXPECT_THAT(W().Form()->memErrorMessages->toPlainText().toStdString(), ::testing::HasSubstr("the disk is full"));
 }
 
 TEST_F(RunsWindowTest, ACancelEndsTheRunningModelsAndKeepsTheFinishedRuns)
@@ -327,13 +359,17 @@ TEST_F(RunsWindowTest, ACancelEndsTheRunningModelsAndKeepsTheFinishedRuns)
                 W().close();
                 EXPECT_TRUE(W().isVisible());
                 EXPECT_TRUE(W().Progress()->isVisible());
-                FDialogs.Expect("question", "Stop the calculation? Finished runs keep their results. (confirmation, default No)",
-                                QStringLiteral("Yes"));
+                // asked first, and told afterwards what the stop cost
+                FDialogs
+                    .Expect("question", "Stop the calculation? Finished runs keep their results. (confirmation, default No)",
+                            QStringLiteral("Yes"))
+                    .Expect("information",
+                            "The calculation was cancelled. Stopped without a result: runs 2, 3, 4, 5, 6. Kept with their status: run 1.");
                 W().Progress()->CancelButton()->click();
             }
         });
     });
-    W().actCalculate->trigger();
+    Calculate();
     EXPECT_TRUE(disabledWhileRunning);
     // each status change showed in its row at once: run 1 ended, run 4 waited
     EXPECT_EQ(shownWhileRunning, (QStringList{"Available", "Prepared", "1 of 6 runs finished"}));
@@ -597,8 +633,8 @@ TEST_F(RunsWindowTest, TheGraphsOfACalculatedRunOpenForItsWaterBody)
         return true;
     });
     SelectOnly({3});
-    FDialogs.Expect("information", "Finished all 1 runs.");
-    W().actCalculate->trigger();
+    FDialogs.Expect("information", "Finished the run.");
+    Calculate();
     ASSERT_FALSE(Results(3).isEmpty());
     Select(3);
     TModalSeen seen;
@@ -821,7 +857,7 @@ TEST_F(RunsWindowTest, ResultsOfChangedInputsShowOutdatedInTheirOwnColourUntilTh
     Open();
     SelectOnly({1, 6});
     FDialogs.Expect("information", "Finished all 2 runs.");
-    W().actCalculate->trigger();
+    Calculate();
     ASSERT_EQ(Results(1), "Available");
     ASSERT_EQ(Results(6), "Available");
     const auto background = [&](int aRunID) {
@@ -858,9 +894,9 @@ TEST_F(RunsWindowTest, ResultsOfChangedInputsShowOutdatedInTheirOwnColourUntilTh
 
     // the locations editor opened from the run's "..." button changes the water layer of run 1's location
     ASSERT_EQ(Results(1), "Outdated");
-    FDialogs.Expect("information", "Finished all 1 runs.");
+    FDialogs.Expect("information", "Finished the run.");
     SelectOnly({1});
-    W().actCalculate->trigger();
+    Calculate();
     ASSERT_EQ(Results(1), "Available");
     Select(1);
     TModalSeen seen;
@@ -876,7 +912,7 @@ TEST_F(RunsWindowTest, ResultsOfChangedInputsShowOutdatedInTheirOwnColourUntilTh
     W().actSelectFailedRuns->trigger();
     for (int run = 1; run <= 12; ++run) EXPECT_EQ(Cell(RowOf(run), kSelectedColumn), run == 1 || run == 6 ? "Yes" : "") << run;
     FDialogs.Expect("information", "Finished all 2 runs.");
-    W().actCalculate->trigger();
+    Calculate();
     EXPECT_EQ(Results(1), "Available");
     EXPECT_EQ(Results(6), "Available");
     EXPECT_FALSE(background(1).isValid());
@@ -890,7 +926,7 @@ TEST_F(RunsWindowTest, TheRunOptionsDialogDecidesWhetherTheModelRuns)
     // Cancel: nothing is written
     TModalSeen seen;
     CloseNextModal(seen);
-    W().actCalculate->trigger();
+    Calculate();
     EXPECT_EQ(seen.ClassName, "TfrmExecuteOptions");
     EXPECT_FALSE(QFileInfo::exists(RunFile(1, "txw")));
     // only the input files
@@ -901,7 +937,7 @@ TEST_F(RunsWindowTest, TheRunOptionsDialogDecidesWhetherTheModelRuns)
         dialog->accept();
     });
     FDialogs.Expect("information", "Finished all 2 runs.");
-    W().actCalculate->trigger();
+    Calculate();
     EXPECT_TRUE(QFileInfo::exists(RunFile(1, "txw")));
     EXPECT_FALSE(QFileInfo::exists(RunFile(1, "times")));
 }
@@ -956,8 +992,8 @@ TEST_F(RunsWindowTest, TheFilesOfTheSelectedRunOpenAsPages)
     EXPECT_FALSE(QFileInfo::exists(RunFile(1, "txw")));
 
     SelectOnly({1});
-    FDialogs.Expect("information", "Finished all 1 runs.");
-    W().actCalculate->trigger();
+    FDialogs.Expect("information", "Finished the run.");
+    Calculate();
     Select(1);
     W().actViewInputFile->trigger();
     W().actSummaryFile->trigger();

@@ -1,6 +1,7 @@
 // The runs window's views of a run's files, over the example project.
 #include "WriterFixture.h"
 
+#include "CalculationRun.h"
 #include "CaseName.h"
 #include "ErrorOf.h"
 #include "RecordingViewer.h"
@@ -152,9 +153,9 @@ TEST_F(RunFileViewsTest, ACalculatedRunShowsItsFilesAndItsReport)
     ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MODEL), TModel::ModelProgramPath()));
     ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MET_ROOT), TApplicationSettings::GetSingleton().DriveRoot() + QStringLiteral("PELKA")));
     TCalculation calculation(3);
-    FDialogs.Expect("information", "Finished all 1 runs.");
+    FDialogs.Expect("information", "Finished the run.");
     TCalculationOptions options;
-    calculation.Run({6}, options);
+    CalculateToEnd(calculation, {6}, options);
 
     EXPECT_EQ(TRunFileViews::RunStatusText(6), "Results available.");
     TRunFileViews::ViewSummaryFile(6, FViewer);

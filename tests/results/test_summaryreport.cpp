@@ -1,5 +1,6 @@
 #include "WriterFixture.h"
 
+#include "CalculationRun.h"
 #include "ErrorOf.h"
 #include "SpecialEnvUtils.h"
 #include "TCalculation.h"
@@ -28,10 +29,10 @@ public:
     void Calculate(const QList<int>& aRuns)
     {
         TCalculation calculation(3);
-        FDialogs.Expect("information", "Finished all");
+        FDialogs.Expect("information", "Finished");
         TCalculationOptions options;
         options.Cores = 2;
-        calculation.Run(aRuns, options);
+        CalculateToEnd(calculation, aRuns, options);
     }
     QString RunFile(int aRunID, const char* aExtension) const
     {

@@ -9,11 +9,18 @@
 // The build's Firebird root folder, the client folder every test connects with.
 QString TestClientDir();
 
+// A database file a test database starts from.
+struct TCopyOf {
+    QString Path;
+};
+
 // A fresh WIN1252 database file in a temporary folder of its own, built from
-// aStatements; the folder and the file go away with the object.
+// aStatements, or a copy of aSource with aStatements run on it; the folder
+// and the file go away with the object.
 class TTestDatabase {
 public:
     explicit TTestDatabase(const QStringList& aStatements = {}, const QString& aFileName = QStringLiteral("test.fdb"));
+    TTestDatabase(const TCopyOf& aSource, const QStringList& aStatements, const QString& aFileName = QStringLiteral("test.fdb"));
     const QString& Path() const { return FPath; }
     QString Folder() const { return FDir.path(); }
     QString FilePath(const QString& aName) const { return FDir.filePath(aName); }
@@ -24,8 +31,8 @@ private:
 };
 
 // A fresh copy of the template database (every table and the reference rows of
-// schema/), in a temporary folder of its own. The template is built once per
-// test process; the folder and the copy go away with the object.
+// schema/), in a temporary folder of its own. The build makes the template;
+// the folder and the copy go away with the object.
 class TTemplateTestDatabase {
 public:
     explicit TTemplateTestDatabase(const QString& aFileName = QStringLiteral("test.fdb"));
@@ -42,3 +49,9 @@ private:
 
 // Connects aDatabase to aFile with the default login and the test client folder.
 void ConnectTestDatabase(TDACDatabase& aDatabase, const QString& aFile, TDACServerDBType aDBType = dtDBXFirebirdEmbedded);
+
+// The example database the build made for the tests (the template plus the
+// example project); never write to it. Its project folder is
+// TestProjectsPlaceholder() until a copy replaces it.
+QString TestExampleDatabasePath();
+QString TestProjectsPlaceholder();

@@ -1,11 +1,7 @@
 // Generic column access: every column of every table class written through
 // SetValue, saved, and read back through Value from a fresh collection.
-#include "TableTest.h"
-#include "TMakeDb.h"
 #include "TSchema.h"
-
-#include <QDir>
-#include <QTemporaryDir>
+#include "TableTest.h"
 
 namespace {
 
@@ -15,21 +11,10 @@ const TSchema& Schema()
     return schema;
 }
 
-// The example database (reference rows and the example project), built once.
+// The example database (reference rows and the example project) the build made.
 QString ExampleTemplate()
 {
-    static QTemporaryDir dir;
-    static QString path;
-    if (path.isEmpty()) {
-        TMakeDbOptions options;
-        options.ClientDir = TestClientDir();
-        options.ForcedWrites = false;
-        options.ExtraDataDirs = {QDir(KAVELO_SCHEMA_DIR).filePath("../example")};
-        options.Defines.insert("PROJECTSDIR", dir.filePath("projects"));
-        path = dir.filePath("example.fdb");
-        MakeTemplateDatabase(path, options);
-    }
-    return path;
+    return TestExampleDatabasePath();
 }
 
 std::vector<std::string> TableNames()

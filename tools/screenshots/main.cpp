@@ -34,6 +34,7 @@
 #include "TModel.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -211,6 +212,12 @@ void RunsShots(const QString& aDatabaseCopy, const QString& aWork, const QDir& a
             });
         });
         window.actCalculate->trigger();
+        if (window.Calculating()) {
+            // the calculation goes on in the window's event loop
+            QEventLoop loop;
+            QObject::connect(&window, &TfrmRuns::CalculationEnded, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         window.Connector().SelectRowFromItemID(QStringLiteral("6"));
         Shoot(window, aFolder, QStringLiteral("TfrmRuns-Calculated"));
         window.Form()->pgcRuns->setCurrentWidget(window.Form()->tabRunStatus);

@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#if defined(__SSE__) || defined(_M_X64)
-#include <xmmintrin.h>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
 #define KAVELO_HAVE_MXCSR 1
 #endif
 
@@ -68,6 +68,26 @@ double NextCapacity(const Holding& h, double cOld, double capOld, double cNew)
         (h.N - 1) * 2 * z * (1 + z2 * (1.0 / 3 + z2 * (1.0 / 5 + z2 * (1.0 / 7 + z2 * (1.0 / 9 + z2 / 11)))));
     const double factor = 1 + t * (1 + t / 2 * (1 + t / 3 * (1 + t / 4 * (1 + t / 5 * (1 + t / 6 * (1 + t / 7))))));
     return h.Alpha + (capOld - h.Alpha) * factor;
+}
+
+// Whether a mass x[i] lies outside [lo[i] - d, hi[i] + d]: checked for every cell and step, so
+// two cells at a time where the processor has the registers for it.
+bool AnyOutside(const double* x, const double* lo, const double* hi, int n, double d)
+{
+    int i = 0;
+    bool out = false;
+#ifdef KAVELO_HAVE_MXCSR
+    const __m128d vd = _mm_set1_pd(d);
+    __m128d bad = _mm_setzero_pd();
+    for (; i + 1 < n; i += 2) {
+        const __m128d v = _mm_loadu_pd(x + i);
+        bad = _mm_or_pd(bad, _mm_cmplt_pd(v, _mm_sub_pd(_mm_loadu_pd(lo + i), vd)));
+        bad = _mm_or_pd(bad, _mm_cmpgt_pd(v, _mm_add_pd(_mm_loadu_pd(hi + i), vd)));
+    }
+    out = _mm_movemask_pd(bad) != 0;
+#endif
+    for (; i < n; ++i) out = out || x[i] < lo[i] - d || x[i] > hi[i] + d;
+    return out;
 }
 
 std::string Fmt(double v)
@@ -800,8 +820,7 @@ void Simulation::StepSubstance(int s, double dt)
             double* lo = &u.MLo[base];
             double* hi = &u.MHi[base];
             const double negligible = 1e-8 * (sum + x[0]);
-            bool outside = false;  // mostly none: looked for without a branch per cell
-            for (int i = 0; i < n; ++i) outside |= (x[i] < lo[i] - negligible) | (x[i] > hi[i] + negligible);
+            const bool outside = AnyOutside(x, lo, hi, n, negligible);  // mostly none
             for (int i = 0; outside && i < n; ++i) {
                 if (x[i] >= lo[i] - negligible && x[i] <= hi[i] + negligible) continue;
                 const Holding& h = i == 0 ? u.WaterSeg[seg] : u.Sed[i - 1];

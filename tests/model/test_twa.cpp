@@ -269,3 +269,50 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TwaCase>& aInfo) { return std::string(aInfo.param.Name); });
 
 }  // namespace
+
+namespace {
+
+struct InputCase {
+    const char* Name;
+    const char* Input;
+    const char* EntryFile;  // beside the input, or null
+};
+
+class GlobalMaxima : public ::testing::TestWithParam<InputCase> {
+protected:
+    QTemporaryDir FDir;
+    std::string Path(const std::string& aName) const { return FDir.filePath(QString::fromStdString(aName)).toStdString(); }
+};
+
+// With suspended solids the water's sorption is Freundlich too, and with drainage its volume
+// changes every hour: the instants of the averages must still be those of the annual maxima.
+TEST_P(GlobalMaxima, AreTheLargestAnnualMaximaWithFreundlichWaterAndChangingFlow)
+{
+    const InputCase& c = GetParam();
+    std::ofstream(Path("7.txw"), std::ios::binary) << ReadFile(std::string(KAVELO_MODEL_DATA) + "/" + c.Input);
+    if (c.EntryFile)
+        std::ofstream(Path(c.EntryFile), std::ios::binary) << ReadFile(std::string(KAVELO_MODEL_DATA) + "/" + c.EntryFile);
+    QProcess model;
+    model.setWorkingDirectory(FDir.path());
+    model.start(QStringLiteral(KAVELO_MODEL_PROGRAM), {QStringLiteral("7")});
+    ASSERT_TRUE(model.waitForFinished(120000));
+    ASSERT_EQ(model.exitCode(), 0) << ReadFile(Path("7.err"));
+    const std::string text = ReadFile(Path("7.sum"));
+    const QVector<TSubstanceMaxima> summary = TSummaryMaxima::Read(QString::fromStdString(Path("7.sum")));
+    ASSERT_EQ(summary.size(), 3);
+    for (const TSubstanceMaxima& s : summary) {
+        SCOPED_TRACE(s.Name.toStdString());
+        const std::vector<std::string> used = AnnualMaximaUsed(text, s.Name.toStdString());
+        ASSERT_EQ(used.size(), 2u);
+        EXPECT_GT(std::stod(used[0]), 0.0);
+        EXPECT_EQ(std::stod(used[0]), s.Water.Max);
+        EXPECT_EQ(std::stod(used[1]), s.Sediment.Max);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Model, GlobalMaxima,
+                         ::testing::Values(InputCase{"Pond", "pond.txw", nullptr}, InputCase{"Ditch", "ditch.txw", nullptr},
+                                           InputCase{"DrainedStream", "drainage.txw", "drainage.m2t"}),
+                         [](const ::testing::TestParamInfo<InputCase>& aInfo) { return std::string(aInfo.param.Name); });
+
+}  // namespace

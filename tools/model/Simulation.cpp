@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#if defined(__SSE__) || defined(_M_X64)
-#include <xmmintrin.h>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
 #define KAVELO_HAVE_MXCSR 1
 #endif
 
@@ -54,6 +54,17 @@ private:
 // whose sorption is all Freundlich the capacity has then changed by about (1 - n) times as much).
 constexpr double kMassBand = 0.05;
 
+// y^e without a pow for y in (0.8, 1.25) and |e| <= 0.5; false outside.
+bool NearPow(double y, double e, double& aOut)
+{
+    if (!(y > 0.8 && y < 1.25) || std::fabs(e) > 0.5) return false;
+    // ln y = 2 atanh z, |z| < 1/9; exp(t) with |t| < 0.12: both to about 1e-12
+    const double z = (y - 1) / (y + 1), z2 = z * z;
+    const double t = e * 2 * z * (1 + z2 * (1.0 / 3 + z2 * (1.0 / 5 + z2 * (1.0 / 7 + z2 * (1.0 / 9 + z2 / 11)))));
+    aOut = 1 + t * (1 + t / 2 * (1 + t / 3 * (1 + t / 4 * (1 + t / 5 * (1 + t / 6 * (1 + t / 7))))));
+    return true;
+}
+
 // The capacity at cNew from the one at cOld without a pow: (cNew / cOld)^(n - 1) by series
 // when the concentrations are close (the common refresh), else directly.
 double NextCapacity(const Holding& h, double cOld, double capOld, double cNew)
@@ -61,13 +72,29 @@ double NextCapacity(const Holding& h, double cOld, double capOld, double cNew)
     if (h.Linear()) return h.Alpha + h.Beta;
     const double floor = 1e-9 * h.Cr;
     const double y = cOld > floor && cNew > floor ? cNew / cOld : 0.0;
-    if (!(y > 0.8 && y < 1.25) || std::fabs(h.N - 1) > 0.5) return h.Capacity(cNew);
-    // ln y = 2 atanh z, |z| < 1/9; exp(t) with |t| < 0.12 (|n - 1| <= 0.5): both to about 1e-12
-    const double z = (y - 1) / (y + 1), z2 = z * z;
-    const double t =
-        (h.N - 1) * 2 * z * (1 + z2 * (1.0 / 3 + z2 * (1.0 / 5 + z2 * (1.0 / 7 + z2 * (1.0 / 9 + z2 / 11)))));
-    const double factor = 1 + t * (1 + t / 2 * (1 + t / 3 * (1 + t / 4 * (1 + t / 5 * (1 + t / 6 * (1 + t / 7))))));
+    double factor = 0;
+    if (!NearPow(y, h.N - 1, factor)) return h.Capacity(cNew);
     return h.Alpha + (capOld - h.Alpha) * factor;
+}
+
+// Whether a mass x[i] lies outside [lo[i] - d, hi[i] + d]: checked for every cell and step, so
+// two cells at a time where the processor has the registers for it.
+bool AnyOutside(const double* x, const double* lo, const double* hi, int n, double d)
+{
+    int i = 0;
+    bool out = false;
+#ifdef KAVELO_HAVE_MXCSR
+    const __m128d vd = _mm_set1_pd(d);
+    __m128d bad = _mm_setzero_pd();
+    for (; i + 1 < n; i += 2) {
+        const __m128d v = _mm_loadu_pd(x + i);
+        bad = _mm_or_pd(bad, _mm_cmplt_pd(v, _mm_sub_pd(_mm_loadu_pd(lo + i), vd)));
+        bad = _mm_or_pd(bad, _mm_cmpgt_pd(v, _mm_add_pd(_mm_loadu_pd(hi + i), vd)));
+    }
+    out = _mm_movemask_pd(bad) != 0;
+#endif
+    for (; i < n; ++i) out = out || x[i] < lo[i] - d || x[i] > hi[i] + d;
+    return out;
 }
 
 std::string Fmt(double v)
@@ -800,8 +827,7 @@ void Simulation::StepSubstance(int s, double dt)
             double* lo = &u.MLo[base];
             double* hi = &u.MHi[base];
             const double negligible = 1e-8 * (sum + x[0]);
-            bool outside = false;  // mostly none: looked for without a branch per cell
-            for (int i = 0; i < n; ++i) outside |= (x[i] < lo[i] - negligible) | (x[i] > hi[i] + negligible);
+            const bool outside = AnyOutside(x, lo, hi, n, negligible);  // mostly none
             for (int i = 0; outside && i < n; ++i) {
                 if (x[i] >= lo[i] - negligible && x[i] <= hi[i] + negligible) continue;
                 const Holding& h = i == 0 ? u.WaterSeg[seg] : u.Sed[i - 1];
@@ -847,6 +873,7 @@ void Simulation::Step(double dt)
         for (Sub& u : FSubs) u.Dirty = true;
         FCachedDt = dt;
     }
+    ++FVersion;
     for (int s : FOrder) StepSubstance(s, dt);
     for (Sub& u : FSubs) Accumulate(u);
     FHydChanged = false;
@@ -888,6 +915,7 @@ void Simulation::AddToWater(Sub& u, int seg, double aMass)
 void Simulation::ApplyLoads(const Load& aLoad)
 {
     if (FSubs.empty()) return;
+    ++FVersion;
     Sub& p = FSubs[0];
     for (int seg = 0; seg < FNumSeg; ++seg) {
         const double drift = 1e-3 * aLoad.Drift * FSurfSeg[seg], dep = 1e-3 * aLoad.Deposition * FSurfSeg[seg];
@@ -1018,18 +1046,47 @@ void Simulation::CheckFinite(const SubstanceRow& aRow, int aSubstance, long long
     check(aRow.Distribution.data(), kDist, 5);
 }
 
+void Simulation::Downstream(int s, double& aConc, double& aCnt)
+{
+    Observed& o = FObserved[s];
+    if (o.Version != FVersion) {
+        const Sub& u = FSubs[s];
+        const int last = FNumSeg - 1;
+        const size_t base = static_cast<size_t>(last) * FCells;
+        const double m = u.M[base];
+        if (u.Linear) {
+            o.Conc = m / u.Cap[base];
+        } else {
+            // One Newton step from the secant concentration; its capacity from the one of the
+            // step before (the same (c/cr)^(n-1) whatever the volume) without a pow mostly.
+            const Holding& hw = u.WaterSeg[last];
+            const double c0 = m / u.Cap[base], floor = 1e-9 * hw.Cr;
+            double ratio = 0;
+            if (o.C0 > floor && c0 > floor && NearPow(c0 / o.C0, hw.N - 1, ratio))
+                ratio *= o.Ratio;
+            else
+                ratio = hw.Ratio(c0);
+            o.C0 = c0;
+            o.Ratio = ratio;
+            o.Conc = hw.Refine(m, c0, hw.Alpha + hw.Beta * ratio);
+        }
+        double om = 0;
+        Target(u, last, In.ThiLayTgt1, o.Cnt, om, nullptr);
+        o.Version = FVersion;
+    }
+    aConc = o.Conc;
+    aCnt = o.Cnt;
+}
+
 void Simulation::TrackMaxima()
 {
     if (!FInWindow || FYearIndex < 0) return;
     const int last = FNumSeg - 1;
-    const size_t base = static_cast<size_t>(last) * FCells;
     for (size_t s = 0; s < FSubs.size(); ++s) {
         AnnualMaximum& a = FAnnual[s][FYearIndex];
         const Sub& u = FSubs[s];
-        const Holding& hw = u.WaterSeg[last];
-        const double c = u.Linear ? u.M[base] / u.Cap[base] : hw.Refine(u.M[base], u.M[base] / u.Cap[base]);
-        double cnt = 0, om = 0, cnt2 = 0;
-        Target(u, last, In.ThiLayTgt1, cnt, om, nullptr);
+        double c = 0, cnt = 0, om = 0, cnt2 = 0;
+        Downstream(static_cast<int>(s), c, cnt);
         if (In.Tgt2) Target(u, last, In.ThiLayTgt2, cnt2, om, nullptr);
         // std::max would pass over a NaN without a word
         if (!std::isfinite(c) || !std::isfinite(cnt) || !std::isfinite(cnt2))
@@ -1145,6 +1202,7 @@ void Simulation::Run(OutputSink* aSink)
         years.push_back(a);
     }
     FAnnual.assign(FSubs.size(), years);
+    FObserved.assign(FSubs.size(), {});
     SetupTwa();
     FMaxResidual.assign(FSubs.size(), 0.0);
     for (Sub& u : FSubs) {

@@ -171,6 +171,9 @@ private:
     long long NextPrint(long long aMinute) const;
     void Target(const Sub& u, int seg, double aThick, double& aCnt, double& aCntOm, double* aPore) const;
     void TrackMaxima();
+    // CON_DISS (g/m3) and CNT_SED1 (ug/kg) of the downstream segment now, for the annual maxima
+    // and the averages: solved once per state.
+    void Downstream(int s, double& aConc, double& aCnt);
     void SetupTwa();
     void SampleTwa(long long aMinute, bool aAfterLoads);
     // Raises NonFiniteResult for a value of a print row that is not finite.
@@ -219,6 +222,13 @@ private:
     long long FEndMinute = 0;
     std::vector<SubstanceRow> FLastPrinted;
     std::vector<std::array<TwaSeries, 2>> FTwa;
+    struct Observed {
+        long long Version = -1;
+        double Conc = 0, Cnt = 0;
+        double C0 = 0, Ratio = 0;  // the last secant concentration and its (c/cr)^(n-1)
+    };
+    std::vector<Observed> FObserved;  // per substance
+    long long FVersion = 0;           // counts the changes of the state
 };
 
 }  // namespace kavelo_model

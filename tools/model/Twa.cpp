@@ -122,18 +122,13 @@ void Simulation::SampleTwa(long long aMinute, bool aAfterLoads)
     if (FTwa.empty() || !FTwa.front()[0].Keeps(aMinute)) return;
     const bool counts = aAfterLoads && FInWindow && FYearIndex >= 0 && FYearIndex < static_cast<int>(FAnnual.front().size()) &&
                         FAnnual.front()[FYearIndex].Counts;
-    const int last = FNumSeg - 1;
-    const size_t base = static_cast<size_t>(last) * FCells;
     for (size_t s = 0; s < FSubs.size(); ++s) {
-        const Sub& u = FSubs[s];
         // the same values as the annual maxima, so the largest of them is the global maximum
-        const double c = u.Linear ? u.M[base] / u.Cap[base] : u.Water.Refine(u.M[base], u.C[base], u.Cap[base]);
+        double c = 0, cnt = 0;
+        Downstream(static_cast<int>(s), c, cnt);
         FTwa[s][0].Sample(aMinute, 1e3 * c, counts);
         // the loads reach the water only: the sediment's value before them is the one after
-        if (!aAfterLoads) continue;
-        double cnt = 0, om = 0;
-        Target(u, last, In.ThiLayTgt1, cnt, om, nullptr);
-        FTwa[s][1].Sample(aMinute, cnt, counts);
+        if (aAfterLoads) FTwa[s][1].Sample(aMinute, cnt, counts);
     }
 }
 

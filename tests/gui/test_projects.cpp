@@ -123,7 +123,7 @@ protected:
     QStringList Names()
     {
         QStringList names;
-        for (int row = 1; row <= FWindow->Connector().RowCount(); ++row) names << Cell(row, 1);
+        for (int row = 1; row <= FWindow->Connector().RowCount(); ++row) names << Cell(row, 0);
         return names;
     }
     QAction* Action(const char* aName) { return FWindow->findChild<QAction*>(QLatin1String(aName)); }
@@ -244,12 +244,12 @@ TEST_F(ProjectsTest, TheListShowsTheExportedProjectsWithTheirColumnsAndControls)
     MakeDatabase({"INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH, EXPORTED) VALUES (40, 'Hidden', '/tmp/hidden', 'NO')"});
     TfrmProjects& window = Open();
     EXPECT_EQ(window.windowTitle(), "FOCUS_KAVELO_6.6.4");
-    TDACItemModel& model = *window.Connector().Model();
+    TGridProxyModel& model = *window.Connector().Model();
     QStringList headers;
-    for (int c = 1; c < model.columnCount(); ++c) headers << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    for (int c = 0; c < model.columnCount(); ++c) headers << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     EXPECT_EQ(headers, (QStringList{"Name", "Description", "CreationDate", "ModificationDate", "Comment"}));
     EXPECT_EQ(Names(), QStringList{"Example"});
-    EXPECT_EQ(Cell(1, 3), "01-03-2024 09:00:00");
+    EXPECT_EQ(Cell(1, 2), "01-03-2024 09:00:00");
     EXPECT_EQ(Control<QLineEdit>("edtProjectsPath")->text(), ExampleDir());
     EXPECT_TRUE(Control<QLineEdit>("edtProjectsCaption")->isReadOnly());
     EXPECT_TRUE(Control<QLineEdit>("edtProjectsPath")->isReadOnly());

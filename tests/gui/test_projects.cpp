@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -566,4 +568,28 @@ TEST(About, ShowsTheVersionsOfTheFileBesideTheProgram)
     EXPECT_EQ(about.Text("lblGUIVersion"), "6.6.4");
     EXPECT_EQ(about.Text("lblDatabaseVersion"), "12, /data/kavelo.fdb");
     EXPECT_EQ(about.Text("lblReleaseDate"), "August 2022");
+}
+
+TEST_F(ProjectsTest, TheDateColumnsSortByDateNotByTheirDayOfMonth)
+{
+    MakeDatabase({"INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH, EXPORTED, CREATIONDATE, MODIFICATIONDATE) VALUES "
+                   "(41, 'December', '/tmp/december', 'YES', '2023-12-31 10:00:00', '2024-01-02 00:00:00')",
+                   "INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH, EXPORTED, CREATIONDATE, MODIFICATIONDATE) VALUES "
+                   "(42, 'February', '/tmp/february', 'YES', '2024-02-15 08:00:00', '2024-02-15 08:00:00')",
+                   "INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH, EXPORTED, CREATIONDATE, MODIFICATIONDATE) VALUES "
+                   "(43, 'Old', '/tmp/old', 'YES', '1999-05-20 12:00:00', '1999-05-20 12:00:00')"});
+    TfrmProjects& window = Open();
+    QAbstractItemModelTester shown(window.Connector().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester all(window.Connector().SourceModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QHeaderView* header = window.findChild<QTableView*>("grdProjects")->horizontalHeader();
+    const auto click = [header](int aColumn) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(aColumn) + 5, header->height() / 2));
+    };
+    // "CreationDate": the example project was made on 01-03-2024
+    click(2);
+    EXPECT_EQ(Names(), (QStringList{"Old", "December", "February", "Example"}));
+    click(2);
+    EXPECT_EQ(Names(), (QStringList{"Example", "February", "December", "Old"}));
+    click(0);
+    EXPECT_EQ(Names(), (QStringList{"December", "Example", "February", "Old"}));
 }

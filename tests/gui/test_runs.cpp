@@ -1025,9 +1025,16 @@ TEST_F(RunsWindowTest, TheFilterBoxShowsTheMatchingRunsAndCommandsStillReachTheH
     W().edtFilter->setText(QStringLiteral("no such run anywhere"));
     EXPECT_EQ(W().Connector().RowCount(), 0);
     EXPECT_EQ(W().Connector().SelectedObject(), nullptr);
-    EXPECT_TRUE(W().actInsert->isEnabled());
+    ASSERT_TRUE(W().actInsert->isEnabled());
+    // a new run shows although its empty name matches no filter
+    W().actInsert->trigger();
+    EXPECT_EQ(W().Connector().RowCount(), 1);
+    ASSERT_NE(W().Connector().SelectedObject(), nullptr);
+    EXPECT_EQ(W().Connector().SelectedObject()->ItemState(), isInserted);
+    FDialogs.Expect("question", "Save the item of Runs ?", "No");
     W().edtFilter->clear();
     EXPECT_EQ(W().Connector().RowCount(), 12);
+    EXPECT_EQ(W().Collection().Count(), 12);
 }
 
 TEST_F(RunsWindowTest, AnEditedRunAsksBeforeTheFilterChangesAndCancelKeepsRowsAndText)

@@ -5,6 +5,7 @@
 #include "TStringGridUtils.h"
 #include "TfrmFindInGrid.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -12,16 +13,14 @@
 #include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QScrollBar>
-#include <QWheelEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QAbstractButton>
-#include <QTableView>
-#include <QStyledItemDelegate>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QWheelEvent>
 
 namespace {
 // Draws cells without the focus rectangle: the whole row is the selection.
@@ -124,9 +123,9 @@ void TDACGUIConnector::SetGrid(QTableView* aGrid)
 {
     Require(aGrid != nullptr, "SetGrid", "Object not assigned");
     FGrid = aGrid;
-    FGrid->setModel(&FModel);
+    FGrid->setModel(&FProxy);
     QItemSelectionModel* former = FGrid->selectionModel();
-    FSelection = new TConnectorSelectionModel(&FModel, this);
+    FSelection = new TConnectorSelectionModel(&FProxy, this);
     FGrid->setSelectionModel(FSelection);
     // the view no longer refers to the one it made itself
     delete former;
@@ -209,9 +208,6 @@ void TDACGUIConnector::InitGrid()
     ApplySelectionColours();
     if (FInitGridSetter) FInitGridSetter();
     for (int c = 0; c < FModel.columnCount(); ++c) FGrid->setColumnWidth(c, FModel.Column(c).Width);
-    // the identifier column: one pixel wide, never resized
-    FGrid->setColumnWidth(0, 1);
-    FGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     connect(FGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TDACGUIConnector::SortByColumn);
     FGridInitialised = true;
 }
@@ -296,11 +292,9 @@ void TDACGUIConnector::PrepareUserControls(const QString& aItemIDOfRowToSelect)
     TBusy busy(this);
     ++FResets;
     if (FObjectList->Count() > 0) {
-        // the user sees that filling is under way
-        FModel.ShowFilling();
-        FGrid->viewport()->repaint();
         FModel.ShowRows();
-        SelectRowFromItemID(aItemIDOfRowToSelect);
+        if (FProxy.SortColumn() >= 0) FProxy.sort(FProxy.SortColumn(), FProxy.SortOrder());
+        SelectAfterRowsChanged(aItemIDOfRowToSelect);
     } else {
         ShowEmptyState();
     }
@@ -309,10 +303,34 @@ void TDACGUIConnector::PrepareUserControls(const QString& aItemIDOfRowToSelect)
 void TDACGUIConnector::ShowEmptyState()
 {
     FModel.ShowEmpty();
+    ShowNoRow();
+}
+
+void TDACGUIConnector::ShowNoRow()
+{
     FSelectedRowIndex = 1;
-    SelectModelRow(0);
+    if (FSelection) FSelection->clear();
     if (FObjectControlsInterchange) FObjectControlsInterchange(false, nullptr);
     SetActionStatus(nullptr);
+}
+
+void TDACGUIConnector::SelectAfterRowsChanged(const QString& aItemIDToSelect)
+{
+    if (RowCount() == 0) {
+        ShowNoRow();
+        return;
+    }
+    // a row the filter hides gives way to the first one without a word
+    const bool hidden = !aItemIDToSelect.isEmpty() && FProxy.RowOfItemID(aItemIDToSelect) < 0 && FModel.RowOfItemID(aItemIDToSelect) >= 0;
+    SelectRowFromItemID(hidden ? QString() : aItemIDToSelect);
+}
+
+QList<int> TDACGUIConnector::VisibleColumns() const
+{
+    QList<int> columns;
+    for (int c = 0; c < FModel.columnCount(); ++c)
+        if (!FProxy.IsColumnHidden(c)) columns << c;
+    return columns;
 }
 
 void TDACGUIConnector::Refill(const QString& aItemIDToSelect)
@@ -322,8 +340,9 @@ void TDACGUIConnector::Refill(const QString& aItemIDToSelect)
 
 void TDACGUIConnector::SelectModelRow(int aModelRow)
 {
-    if (!FGrid || aModelRow < 0 || aModelRow >= FModel.rowCount()) return;
-    const QModelIndex index = FModel.index(aModelRow, 1 < FModel.columnCount() ? 1 : 0);
+    if (!FGrid || aModelRow < 0 || aModelRow >= FProxy.rowCount()) return;
+    const QList<int> visible = VisibleColumns();
+    const QModelIndex index = FProxy.index(aModelRow, visible.isEmpty() ? 0 : visible.first());
     FGrid->scrollTo(index, QAbstractItemView::PositionAtCenter);
     FSelection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
@@ -334,7 +353,7 @@ void TDACGUIConnector::SelectRowFromItemID(const QString& aItemIDOfRowToSelect)
     Require(static_cast<bool>(FObjectControlsInterchange), "SelectRowFromItemID", "No ObjectControlsInterchange defined");
     int row = 1;
     if (!aItemIDOfRowToSelect.trimmed().isEmpty() && FObjectList->Count() > 1) {
-        const int found = FModel.RowOfItemID(aItemIDOfRowToSelect);
+        const int found = FProxy.RowOfItemID(aItemIDOfRowToSelect);
         if (found < 0)
             Dialogs().ShowWarning(QStringLiteral("Could not locate ItemID=\"%1\", jumping to first record.").arg(aItemIDOfRowToSelect));
         else
@@ -360,7 +379,7 @@ void TDACGUIConnector::NotifyRowChanged(TDACDatabaseClassItem* aItem)
 TDACDatabaseClassItem* TDACGUIConnector::SelectedObject() const
 {
     if (!FObjectList || !FObjectList->IsOpen()) return nullptr;
-    return FModel.ItemAt(FSelectedRowIndex - 1);
+    return FProxy.ItemAt(FSelectedRowIndex - 1);
 }
 
 QString TDACGUIConnector::SelectedItemID() const
@@ -371,18 +390,18 @@ QString TDACGUIConnector::SelectedItemID() const
 
 int TDACGUIConnector::RowCount() const
 {
-    return FModel.rowCount();
+    return FProxy.rowCount();
 }
 
 bool TDACGUIConnector::GridHasData() const
 {
-    return FModel.Mode() == TDACItemModel::TMode::Rows && FModel.rowCount() > 0;
+    return FProxy.rowCount() > 0;
 }
 
 QString TDACGUIConnector::ItemIDOfRowIndex(int aRowIndex) const
 {
     if (aRowIndex < 1 || aRowIndex > RowCount()) Fail("ItemIDOfRowIndex", QStringLiteral("Illegal row index (%1)").arg(aRowIndex));
-    return FModel.Cell(aRowIndex - 1, 0);
+    return FProxy.ItemIDAt(aRowIndex - 1);
 }
 
 TDACDatabaseClassItem* TDACGUIConnector::ObjectFromItemID(const QString& aItemID) const
@@ -400,7 +419,7 @@ TDACDatabaseClassItem* TDACGUIConnector::ObjectFromRowIndex(int aRowIndex) const
 int TDACGUIConnector::RowIndexFromItemID(const QString& aItemID)
 {
     KAVELO_ASSERT(!aItemID.trimmed().isEmpty(), Format("%s.%s : Empty ItemID", {ClassName(), "RowIndexFromItemID"}));
-    const int row = FModel.RowOfItemID(aItemID);
+    const int row = FProxy.RowOfItemID(aItemID);
     if (row >= 0) return row + 1;
     if (!GridHasData()) throw Exception(QStringLiteral("Could not locate ItemID=\"%1\".").arg(aItemID));
     Dialogs().ShowWarning(QStringLiteral("Could not locate ItemID=\"%1\", jumping to first record.").arg(aItemID));
@@ -514,7 +533,12 @@ void TDACGUIConnector::GotoLastRow()
 
 void TDACGUIConnector::RefreshSelectedRow()
 {
-    FModel.RefreshRow(FSelectedRowIndex - 1);
+    FModel.RefreshRow(FProxy.SourceRow(FSelectedRowIndex - 1));
+}
+
+void TDACGUIConnector::RefreshRowOf(const QString& aItemID)
+{
+    FModel.RefreshRow(FModel.RowOfItemID(aItemID));
 }
 
 void TDACGUIConnector::ControlChangeEventHandler()
@@ -560,15 +584,17 @@ void TDACGUIConnector::RemoveInsertedSelected()
 {
     // the row that takes the removed one's place in the grid is selected
     const int row = FSelectedRowIndex;
-    FObjectList->Delete(CollectionIndexOf(SelectedObject()), false);
+    const int index = CollectionIndexOf(SelectedObject());
+    FModel.BeginRemoveRow(index);
+    FObjectList->Delete(index, false);
+    FModel.EndRemoveRow();
     FControlDecodingError = false;
     TBusy busy(this);
     ++FResets;
-    if (FObjectList->Count() == 0) {
-        ShowEmptyState();
+    if (RowCount() == 0) {
+        ShowNoRow();
         return;
     }
-    FModel.ShowRows();
     SelectRowFromItemID(ItemIDOfRowIndex(std::min(row, RowCount())));
 }
 
@@ -588,9 +614,7 @@ TDialogResult TDACGUIConnector::SaveSelectedRow(bool aGridRefocus, const QString
             result = confirmation ? Dialogs().Ask(TDialogKind::Confirmation, aSaveQuery, aButtons, positive) : TDialogResult::Yes;
             switch (result) {
             case TDialogResult::Yes:
-            case TDialogResult::OK:
-                try {
-                    FObjectList->Save(CollectionIndexOf(item));
+            case TDialogResult::OK: try { FObjectList->Save(CollectionIndexOf(item));
                 } catch (const Exception& e) {
                     Dialogs().ShowError(e.Message());
                     result = TDialogResult::Cancel;
@@ -661,20 +685,32 @@ bool TDACGUIConnector::DeleteSelectedRow(bool aConfirmation)
     Require(FActionStatus.Delete, "DeleteSelectedRow", "Delete not allowed");
     if (aConfirmation && !Dialogs().AskOKCancel(FDeleteQuery)) return false;
     QString next;
-    if (FSelectedRowIndex < RowCount()) next = ItemIDOfRowIndex(FSelectedRowIndex + 1);
-    else if (FSelectedRowIndex > 1) next = ItemIDOfRowIndex(FSelectedRowIndex - 1);
+    if (FSelectedRowIndex < RowCount())
+        next = ItemIDOfRowIndex(FSelectedRowIndex + 1);
+    else if (FSelectedRowIndex > 1)
+        next = ItemIDOfRowIndex(FSelectedRowIndex - 1);
     {
         TBusy busy(this);
+        TDACDatabaseClassItem* item = SelectedObject();
+        const QString id = item->ItemID();
+        const int index = CollectionIndexOf(item);
+        // the views let go of the row while its item still exists
+        FModel.BeginRemoveRow(index);
         try {
-            FObjectList->Delete(CollectionIndexOf(SelectedObject()), true);
+            FObjectList->Delete(index, true);
         } catch (const Exception& e) {
             // the row is still there, as it was
+            FModel.EndRemoveRow(false);
+            FModel.RestoreRow(index);
+            SelectRowFromItemID(id);
             Dialogs().ShowError(e.Message());
             SetActionStatus(SelectedObject());
             return false;
         }
+        FModel.EndRemoveRow();
         FControlDecodingError = false;
-        Refill(next);
+        ++FResets;
+        SelectAfterRowsChanged(next);
         SetActionStatus(SelectedObject());
     }
     return true;
@@ -693,8 +729,9 @@ int TDACGUIConnector::InsertRow()
         item = FObjectList->Item(index);
         if (FNewRowHandler) FNewRowHandler(item);
         FModel.AppendRow(index);
-        SelectModelRow(RowCount() - 1);
-        FSelectedRowIndex = RowCount();
+        const int row = FProxy.RowOfSource(index);
+        SelectModelRow(row);
+        FSelectedRowIndex = row + 1;
         FObjectControlsInterchange(false, item);
         RefreshSelectedRow();
         NotifyRowChanged(item);
@@ -713,7 +750,7 @@ void TDACGUIConnector::SortByColumn(int aColumn)
         TBusy busy(this);
         if (!RowChangeChecks()) {
             // the header shows the order the rows have
-            FGrid->horizontalHeader()->setSortIndicator(FModel.SortColumn(), FModel.SortOrder());
+            FGrid->horizontalHeader()->setSortIndicator(FProxy.SortColumn(), FProxy.SortOrder());
             return;
         }
     }
@@ -722,9 +759,9 @@ void TDACGUIConnector::SortByColumn(int aColumn)
     const QString id = SelectedItemID();
     {
         TBusy busy(this);
-        const Qt::SortOrder order = FModel.SortColumn() == aColumn && FModel.SortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder
-                                                                                                               : Qt::AscendingOrder;
-        FModel.sort(aColumn, order);
+        const Qt::SortOrder order =
+            FProxy.SortColumn() == aColumn && FProxy.SortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        FProxy.sort(aColumn, order);
         FGrid->horizontalHeader()->setSortIndicator(aColumn, order);
     }
     SelectRowFromItemID(id);
@@ -732,12 +769,13 @@ void TDACGUIConnector::SortByColumn(int aColumn)
 
 void TDACGUIConnector::CopyGridToClipBoard()
 {
-    TStringGridUtils::CopyToClipboard(TStringGridUtils::Text(FModel, {}, true));
+    TStringGridUtils::CopyToClipboard(TStringGridUtils::Text(FProxy, {}, true, TDACItemModel::ItemIDRole));
 }
 
 void TDACGUIConnector::CopyRowToClipBoard()
 {
-    TStringGridUtils::CopyToClipboard(TStringGridUtils::Text(FModel, {FSelectedRowIndex - 1}, false));
+    if (!GridHasData()) return;
+    TStringGridUtils::CopyToClipboard(TStringGridUtils::Text(FProxy, {FSelectedRowIndex - 1}, false, TDACItemModel::ItemIDRole));
 }
 
 void TDACGUIConnector::FindRow(bool aWithFindDialog)
@@ -747,14 +785,14 @@ void TDACGUIConnector::FindRow(bool aWithFindDialog)
     const TDialogResult r = SaveSelectedRow(true, true);
     if (r != TDialogResult::Yes && r != TDialogResult::No) return;
     QStringList headers;
-    for (int c = 1; c < FModel.columnCount(); ++c) headers << FModel.Column(c).Header;
+    for (int c : VisibleColumns()) headers << FModel.Column(c).Header;
     dialog.SetColumns(headers);
     if (aWithFindDialog && dialog.Execute() != QDialog::Accepted) return;
     const QString text = dialog.SearchText();
     if (text.isEmpty()) return;
     QList<int> columns;
     const QString look = dialog.LookInColumn();
-    for (int c = 1; c < FModel.columnCount(); ++c)
+    for (int c : VisibleColumns())
         if (look.isEmpty() || FModel.Column(c).Header == look) columns << c;
     const bool down = dialog.SearchDown();
     const int step = down ? 1 : -1;
@@ -763,8 +801,8 @@ void TDACGUIConnector::FindRow(bool aWithFindDialog)
     for (int i = 1; i <= rows; ++i) {
         const int row = ((FSelectedRowIndex - 1 + step * i) % rows + rows) % rows + 1;
         for (int c : columns)
-            if (CellMatches(FModel.Cell(row - 1, c), text, dialog.Match(), dialog.CaseSensitive())) {
-                FGrid->scrollTo(FModel.index(row - 1, c));
+            if (CellMatches(FProxy.Cell(row - 1, c), text, dialog.Match(), dialog.CaseSensitive())) {
+                FGrid->scrollTo(FProxy.index(row - 1, c));
                 const bool wrapped = down ? row <= FSelectedRowIndex : row >= FSelectedRowIndex;
                 SelectRowFromItemID(ItemIDOfRowIndex(row));
                 emit StatusMessage(wrapped ? Format("Found '%s' in row %d, searching on from the %s.", {text, row, down ? "top" : "bottom"})
@@ -773,6 +811,39 @@ void TDACGUIConnector::FindRow(bool aWithFindDialog)
             }
     }
     Dialogs().ShowInformation(NotFoundMessage(text));
+}
+
+bool TDACGUIConnector::SetFilterText(const QString& aText)
+{
+    if (aText == FProxy.FilterText()) return true;
+    if (FState != gsInteractive) {
+        FProxy.SetFilterText(aText);
+        return true;
+    }
+    {
+        TBusy busy(this);
+        if (!RowChangeChecks()) return false;
+    }
+    const QString id = SelectedItemID();
+    TBusy busy(this);
+    ++FResets;
+    FProxy.SetFilterText(aText);
+    SelectAfterRowsChanged(id);
+    return true;
+}
+
+void TDACGUIConnector::SetColumnHidden(int aColumn, bool aHidden)
+{
+    if (aColumn < 0 || aColumn >= FModel.columnCount() || aHidden == FProxy.IsColumnHidden(aColumn)) return;
+    if (FGrid) FGrid->setColumnHidden(aColumn, aHidden);
+    const QString id = SelectedItemID();
+    const int rows = RowCount();
+    FProxy.SetColumnHidden(aColumn, aHidden);
+    if (FState != gsInteractive || (rows == RowCount() && id == SelectedItemID())) return;
+    // a filtered grid may show other rows now
+    TBusy busy(this);
+    ++FResets;
+    SelectAfterRowsChanged(id);
 }
 
 bool TDACGUIConnector::eventFilter(QObject* aWatched, QEvent* aEvent)

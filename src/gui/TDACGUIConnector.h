@@ -65,12 +65,16 @@ public:
     // --- set-up ---
     void SetGrid(QTableView* aGrid);
     QTableView* Grid() const { return FGrid; }
-    TDACItemModel* Model() { return &FModel; }
+    // The rows as the grid shows them (sorted, filtered), and all rows in collection order.
+    TGridProxyModel* Model() { return &FProxy; }
+    TDACItemModel* SourceModel() { return &FModel; }
     void SetObjectList(TDACDatabaseClass* aObjectList);
     TDACDatabaseClass* ObjectList() const { return FObjectList; }
     void ClearObjectList();
     void SetInitGridSetter(TInitGridSetter aSetter);
     void SetPopulateGridRow(TPopulateGridRow aPopulate);
+    // The typed values the columns sort by (dates, numbers); without it a column sorts by its text.
+    void SetRowValues(TDACItemModel::TRowValues aValues) { FModel.SetRowValues(std::move(aValues)); }
     void SetObjectControlsInterchange(TObjectControlsInterchange aInterchange);
     void SetAfterSaveHandler(TItemEvent aHandler) { FAfterSaveHandler = std::move(aHandler); }
     // A new row's values beyond the table's own, set before the row is shown.
@@ -105,7 +109,7 @@ public:
     int SelectedRowIndex() const { return FSelectedRowIndex; }
     TDACDatabaseClassItem* SelectedObject() const;
     QString SelectedItemID() const;
-    int RowCount() const;  // data rows shown, the empty row included
+    int RowCount() const;  // rows shown
     bool GridHasData() const;
     bool RowBof() const { return FSelectedRowIndex <= 1; }
     bool RowEof() const { return FSelectedRowIndex >= RowCount(); }
@@ -138,6 +142,14 @@ public:
     void CopyGridToClipBoard();
     void CopyRowToClipBoard();
     void FindRow(bool aWithFindDialog);
+    // Shows only the rows with aText in a visible column, after the save question; false when the
+    // user kept the row he edits.
+    bool SetFilterText(const QString& aText);
+    QString FilterText() const { return FProxy.FilterText(); }
+    void SetColumnHidden(int aColumn, bool aHidden);
+    bool IsColumnHidden(int aColumn) const { return FProxy.IsColumnHidden(aColumn); }
+    // The row of the item shows its values anew.
+    void RefreshRowOf(const QString& aItemID);
 
     // --- controls ---
     double TEditToDouble(QLineEdit* aEdit, const QColor& aNoErrorColor);
@@ -174,6 +186,9 @@ private:
     void InitGrid();
     void PrepareUserControls(const QString& aItemIDOfRowToSelect);
     void ShowEmptyState();
+    void ShowNoRow();
+    void SelectAfterRowsChanged(const QString& aItemIDToSelect);
+    QList<int> VisibleColumns() const;
     void SelectModelRow(int aModelRow);
     void NotifyRowChanged(TDACDatabaseClassItem* aItem);
     void RefreshSelectedRow();
@@ -188,6 +203,7 @@ private:
     QString FSaveQuery, FDeleteQuery, FCancelChangesQuery;
     QPointer<QTableView> FGrid;
     TDACItemModel FModel;
+    TGridProxyModel FProxy{&FModel};
     TConnectorSelectionModel* FSelection = nullptr;
     TDACDatabaseClass* FObjectList = nullptr;
     TInitGridSetter FInitGridSetter;

@@ -1,5 +1,6 @@
 #include "TEditorWindow.h"
 
+#include "DateTimeUtils.h"
 #include "DelphiFormat.h"
 #include "Exceptions.h"
 #include "TApplicationTexts.h"
@@ -114,6 +115,7 @@ TEditorWindow::TEditorWindow(TDACDatabase* aDatabase, const TTexts& aTexts, QWid
     FConnector->SetGrid(FGrid);
     FConnector->SetInitGridSetter([this] { InitGridColumns(); });
     FConnector->SetPopulateGridRow([this](TDACDatabaseClassItem* aItem) { return RowTexts(aItem); });
+    FConnector->SetRowValues([this](TDACDatabaseClassItem* aItem) { return RowValues(aItem); });
     FConnector->SetObjectControlsInterchange([this](bool aToObject, TDACDatabaseClassItem* aItem) { Interchange(aToObject, aItem); });
     FConnector->SetNewRowHandler([this](TDACDatabaseClassItem* aItem) { NewRowDefaults(aItem); });
     FConnector->SetEnableEditing(true);
@@ -253,8 +255,14 @@ void TEditorWindow::InitGridColumns()
         FConnector->AddGridColumn(c.Header, std::max(heading, static_cast<int>(std::lround(c.Width * scale))), align, sort);
     }
     int width = 2 * FGrid->frameWidth() + FGrid->verticalScrollBar()->sizeHint().width() + 1;
-    for (int c = 1; c < FConnector->Model()->columnCount(); ++c) width += FConnector->Model()->Column(c).Width;
+    for (int c = 0; c < FConnector->Model()->columnCount(); ++c) width += FConnector->Model()->Column(c).Width;
     if (FGridWidensWindow) FGrid->setMinimumWidth(width);
+    GridColumnsMade();
+}
+
+QVBoxLayout* TEditorWindow::BrowseLayout() const
+{
+    return FUi->browseLayout;
 }
 
 QStringList TEditorWindow::RowTexts(TDACDatabaseClassItem* aItem) const
@@ -266,6 +274,31 @@ QStringList TEditorWindow::RowTexts(TDACDatabaseClassItem* aItem) const
         else texts << NumberText(aItem->Value(c.Column));
     }
     return texts;
+}
+
+QVariantList TEditorWindow::RowValues(TDACDatabaseClassItem* aItem) const
+{
+    // dates and numbers by value; what a window formats itself or looks up sorts by its text
+    const QStringList texts = RowTexts(aItem);
+    const TDACColumnList& columns = FCollection->ColumnList();
+    QVariantList values;
+    for (int i = 0; i < FColumns.size(); ++i) {
+        const TColumnDecl& c = FColumns[i];
+        const QString text = texts.value(i);
+        QVariant value = text.isEmpty() ? QVariant() : QVariant(text);
+        if (!c.Column.isEmpty() && !FLookups.contains(c.Column)) {
+            const TFieldType kind = columns[FCollection->ColumnIndex(c.Column)].Kind;
+            const QVariant raw = aItem->Value(c.Column);
+            if (!raw.isValid())
+                value = QVariant();
+            else if (kind == ftDateTime)
+                value = raw.typeId() == QMetaType::Double ? DateTimeToQDateTime(raw.toDouble()) : raw.toDateTime();
+            else if (!c.Text && (kind == ftFloat || kind == ftInteger || kind == ftLargeint))
+                value = kind == ftFloat ? QVariant(raw.toDouble()) : QVariant(raw.toLongLong());
+        }
+        values << value;
+    }
+    return values;
 }
 
 QWidget* TEditorWindow::AddRow(const QString& aName, const QString& aLabel, QWidget* aControl, QWidget* aField)

@@ -19,6 +19,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTableView;
+class QVBoxLayout;
 class QToolBar;
 class QToolButton;
 namespace Ui {
@@ -157,6 +158,10 @@ protected:
     virtual void CopyShown(TDACDatabaseClassItem* aCopy) { Q_UNUSED(aCopy); }
     // Opens the window's collection on (re)loading.
     virtual void OpenCollection();
+    // After the grid got its columns, once.
+    virtual void GridColumnsMade() {}
+    // The browse panel: the navigator above the grid.
+    QVBoxLayout* BrowseLayout() const;
     // After the bound controls were shown (aItem may be nullptr).
     virtual void ControlsShown(TDACDatabaseClassItem* aItem) { Q_UNUSED(aItem); }
     // After the bound controls were written into aItem: the window's own controls.
@@ -204,6 +209,7 @@ private:
     };
     void InitGridColumns();
     QStringList RowTexts(TDACDatabaseClassItem* aItem) const;
+    QVariantList RowValues(TDACDatabaseClassItem* aItem) const;
     void Interchange(bool aToObject, TDACDatabaseClassItem* aItem);
     void FillLookups();
     void UpdateActions();

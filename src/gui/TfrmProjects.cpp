@@ -185,6 +185,7 @@ void TfrmProjects::SetUpProjects()
     FgcProjects->SetGrid(FUi->grdProjects);
     FgcProjects->SetInitGridSetter([this] { InitGrid(); });
     FgcProjects->SetPopulateGridRow([this](TDACDatabaseClassItem* aItem) { return RowTexts(aItem); });
+    FgcProjects->SetRowValues([this](TDACDatabaseClassItem* aItem) { return RowValues(aItem); });
     FgcProjects->SetObjectControlsInterchange([this](bool aToObject, TDACDatabaseClassItem* aItem) { Interchange(aToObject, aItem); });
     FgcProjects->SetEnableEditing(true);
     connect(FgcProjects, &TDACGUIConnector::ActionStatusChanged, this, &TfrmProjects::ActionListUpdate);
@@ -220,21 +221,32 @@ void TfrmProjects::InitGrid()
         FgcProjects->AddGridColumn(QStringLiteral("ModificationDate"), dateWidth, Qt::AlignLeft, TSortStyle::Text);
     FColumnID_ProjectsComment = FgcProjects->AddGridColumn(QStringLiteral("Comment"), scaled(135), Qt::AlignLeft, TSortStyle::Text);
     int width = 2 * FUi->grdProjects->frameWidth() + FUi->grdProjects->verticalScrollBar()->sizeHint().width() + 1;
-    for (int c = 1; c < FgcProjects->Model()->columnCount(); ++c) width += FgcProjects->Model()->Column(c).Width;
+    for (int c = 0; c < FgcProjects->Model()->columnCount(); ++c) width += FgcProjects->Model()->Column(c).Width;
     FUi->grdProjects->setMinimumWidth(width);
 }
 
 QStringList TfrmProjects::RowTexts(TDACDatabaseClassItem* aItem) const
 {
     const auto* p = static_cast<TdciPROJECTS*>(aItem);
-    QStringList texts(FgcProjects->Model()->columnCount() - 1);
-    texts[FColumnID_ProjectsCaption - 1] = p->CAPTION();
-    texts[FColumnID_ProjectsDescription - 1] = p->DESCRIPTION();
-    texts[FColumnID_ProjectsCreationDate - 1] = DateText(p->CREATIONDATE());
-    texts[FColumnID_ProjectsModificationDate - 1] = DateText(p->MODIFICATIONDATE());
+    QStringList texts(FgcProjects->Model()->columnCount());
+    texts[FColumnID_ProjectsCaption] = p->CAPTION();
+    texts[FColumnID_ProjectsDescription] = p->DESCRIPTION();
+    texts[FColumnID_ProjectsCreationDate] = DateText(p->CREATIONDATE());
+    texts[FColumnID_ProjectsModificationDate] = DateText(p->MODIFICATIONDATE());
     // one line of the comment in a cell
-    texts[FColumnID_ProjectsComment - 1] = p->COMMENT().simplified();
+    texts[FColumnID_ProjectsComment] = p->COMMENT().simplified();
     return texts;
+}
+
+QVariantList TfrmProjects::RowValues(TDACDatabaseClassItem* aItem) const
+{
+    const auto* p = static_cast<TdciPROJECTS*>(aItem);
+    const auto moment = [](TDateTime aValue) { return IsNullDouble(aValue) ? QVariant() : QVariant(DateTimeToQDateTime(aValue)); };
+    QVariantList values;
+    for (const QString& text : RowTexts(aItem)) values << (text.isEmpty() ? QVariant() : QVariant(text));
+    values[FColumnID_ProjectsCreationDate] = moment(p->CREATIONDATE());
+    values[FColumnID_ProjectsModificationDate] = moment(p->MODIFICATIONDATE());
+    return values;
 }
 
 void TfrmProjects::Interchange(bool aToObject, TDACDatabaseClassItem* aItem)

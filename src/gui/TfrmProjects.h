@@ -71,6 +71,8 @@ private:
     void DropProjects();
     void InitGrid();
     QStringList RowTexts(TDACDatabaseClassItem* aItem) const;
+    // The dates as dates, so they sort by time.
+    QVariantList RowValues(TDACDatabaseClassItem* aItem) const;
     void Interchange(bool aToObject, TDACDatabaseClassItem* aItem);
     void ActionListUpdate();
     void StartList();

@@ -39,6 +39,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -46,6 +47,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimeEdit>
@@ -135,6 +137,7 @@ TfrmRuns::TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent)
     SetGridWidensWindow(false);  // 48 columns
     CloseButton()->hide();       // the window is left through "Projects" or "Exit"
     OfferRefresh();
+    BuildGridTools();
 
     FOptionsSource = [this](int aMaxCores, TCalculationOptions& aOptions) {
         TfrmExecuteOptions dialog(this);
@@ -206,7 +209,7 @@ TfrmRuns::TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent)
 
     BuildControls();
     BuildActions();
-    Connector().Model()->SetCellBackground([this](int aColumn, const QString& aText) {
+    Connector().SourceModel()->SetCellBackground([this](int aColumn, const QString& aText) {
         return aText == TRunStatuses::OutdatedText() && Connector().Model()->Column(aColumn).Header == QLatin1String("Results")
                    ? OutdatedColor()
                    : QColor();
@@ -759,9 +762,7 @@ void TfrmRuns::AfterSave(TDACDatabaseClassItem* aItem)
     if (!warning.isEmpty()) Dialogs().ShowWarning(warning);
     // what was saved may be what the run's input file is made of
     RefreshOutdated({static_cast<int>(run->RUNID())});
-    TDACItemModel* model = Connector().Model();
-    const int row = model->RowOfItemID(run->ItemID());
-    if (row >= 0) model->RefreshRow(row);
+    Connector().RefreshRowOf(run->ItemID());
     if (run == SelectedRun()) ShowStatusOf(run);
 }
 
@@ -773,9 +774,12 @@ TdciRUNS* TfrmRuns::SelectedRun() const
 QList<TdciRUNS*> TfrmRuns::RunsInGridOrder() const
 {
     QList<TdciRUNS*> runs;
-    TDACItemModel* model = const_cast<TfrmRuns*>(this)->Connector().Model();
-    if (model->Mode() != TDACItemModel::TMode::Rows) return runs;
-    for (int row = 0; row < model->rowCount(); ++row) runs << static_cast<TdciRUNS*>(model->ItemAt(row));
+    TGridProxyModel* shown = const_cast<TfrmRuns*>(this)->Connector().Model();
+    for (int row = 0; row < shown->rowCount(); ++row) runs << static_cast<TdciRUNS*>(shown->ItemAt(row));
+    // the runs the filter hides still count: a command over all runs never skips one unseen
+    const TDACItemModel* all = shown->Source();
+    for (int row = 0; row < all->rowCount(); ++row)
+        if (shown->RowOfSource(row) < 0) runs << static_cast<TdciRUNS*>(all->ItemAt(row));
     return runs;
 }
 
@@ -795,9 +799,7 @@ void TfrmRuns::RefreshRunRow(int aRunID)
     // the calculation stored the status through rows of its own
     if (item->ItemState() == isBrowse) runs.ReRead(index);
     item = runs.Item(index);
-    TDACItemModel* model = Connector().Model();
-    const int row = model->RowOfItemID(item->ItemID());
-    if (row >= 0) model->RefreshRow(row);
+    Connector().RefreshRowOf(item->ItemID());
     if (item == Connector().SelectedObject()) ControlsShown(item);
 }
 
@@ -990,24 +992,107 @@ void TfrmRuns::SaveFlag(TdciRUNS& aRun, bool aSelected)
     aRun.Save();
 }
 
+bool TfrmRuns::SaveFlags(const std::function<bool(const TdciRUNS& aRun)>& aSelected)
+{
+    if (!SavePending()) return false;
+    const QString current = Connector().SelectedItemID();
+    QList<TdciRUNS*> changed;
+    try {
+        for (TdciRUNS* run : RunsInGridOrder()) {
+            const bool selected = aSelected(*run);
+            if (run->SELECTED() == selected) continue;
+            SetUnlocked(*run, [&] { run->SetSELECTED(selected); });
+            changed << run;
+        }
+        // one transaction: every flag is stored or none
+        Collection().SaveAll();
+    } catch (...) {
+        for (TdciRUNS* run : changed)
+            if (run->ItemState() == isEdited) run->CancelChanges();
+        RefreshOn(current);
+        throw;
+    }
+    RefreshOn(current);
+    return true;
+}
+
+namespace {
+const QString kRunsGrid = QStringLiteral("Runs");
+}  // namespace
+
+void TfrmRuns::BuildGridTools()
+{
+    edtFilter = new QLineEdit(this);
+    edtFilter->setObjectName(QStringLiteral("edtFilter"));
+    edtFilter->setPlaceholderText(QStringLiteral("Filter runs"));
+    edtFilter->setToolTip(QStringLiteral("Shows the runs with this text in a shown column"));
+    edtFilter->setClearButtonEnabled(true);
+    BrowseLayout()->insertWidget(1, edtFilter);
+    connect(edtFilter, &QLineEdit::textChanged, this, [this] { Guarded([this] { ApplyFilter(); }); });
+    Grid()->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Grid()->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& aAt) { ColumnMenu()->popup(Grid()->horizontalHeader()->mapToGlobal(aAt)); });
+}
+
+void TfrmRuns::ApplyFilter()
+{
+    // a refused save question keeps the rows and the text they were filtered by
+    if (!Connector().SetFilterText(edtFilter->text().trimmed())) {
+        const QSignalBlocker block(edtFilter);
+        edtFilter->setText(Connector().FilterText());
+    }
+}
+
+void TfrmRuns::GridColumnsMade()
+{
+    if (!TApplicationSettings::Created()) return;
+    const QStringList hidden = TApplicationSettings::GetSingleton().HiddenGridColumns(kRunsGrid);
+    const TGridProxyModel* model = Connector().Model();
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (hidden.contains(model->Column(c).Header)) Connector().SetColumnHidden(c, true);
+}
+
+QMenu* TfrmRuns::ColumnMenu()
+{
+    if (!FColumnMenu) FColumnMenu = new QMenu(this);
+    FColumnMenu->clear();
+    const TGridProxyModel* model = Connector().Model();
+    int shown = 0;
+    for (int c = 0; c < model->columnCount(); ++c) shown += Connector().IsColumnHidden(c) ? 0 : 1;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        QAction* a = FColumnMenu->addAction(model->Column(c).Header);
+        a->setCheckable(true);
+        a->setChecked(!Connector().IsColumnHidden(c));
+        // the last shown column stays
+        a->setEnabled(!(shown == 1 && a->isChecked()));
+        connect(a, &QAction::toggled, this, [this, c](bool aShown) { Guarded([this, c, aShown] { ShowColumn(c, aShown); }); });
+    }
+    return FColumnMenu;
+}
+
+void TfrmRuns::ShowColumn(int aColumn, bool aShown)
+{
+    Connector().SetColumnHidden(aColumn, !aShown);
+    if (!TApplicationSettings::Created()) return;
+    QStringList hidden;
+    const TGridProxyModel* model = Connector().Model();
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (Connector().IsColumnHidden(c)) hidden << model->Column(c).Header;
+    TApplicationSettings::GetSingleton().SetHiddenGridColumns(kRunsGrid, hidden);
+}
+
 void TfrmRuns::SelectAllRuns(bool aSelected)
 {
-    if (!SavePending()) return;
-    const QString current = Connector().SelectedItemID();
-    const QList<TdciRUNS*> runs = RunsInGridOrder();
-    for (TdciRUNS* run : runs) SaveFlag(*run, aSelected);
-    RefreshOn(current);
-    ShowStatus(aSelected ? Format("All %d runs selected for calculation.", {runs.size()})
+    if (!SaveFlags([aSelected](const TdciRUNS&) { return aSelected; })) return;
+    ShowStatus(aSelected ? Format("All %d runs selected for calculation.", {RunsInGridOrder().size()})
                          : QStringLiteral("No run selected for calculation."));
 }
 
 void TfrmRuns::SelectFailedRuns()
 {
     if (!SavePending()) return;
-    const QString current = Connector().SelectedItemID();
-    QList<TdciRUNS*> failed;
-    const QList<TdciRUNS*> runs = RunsInGridOrder();
-    for (TdciRUNS* run : runs) {
+    QSet<const TdciRUNS*> failed;
+    for (const TdciRUNS* run : RunsInGridOrder()) {
         const QString status = ShownStatus(*run);
         if (status == QStringLiteral("Error") || TRunStatuses::FromOtherInputs(status)) failed << run;
     }
@@ -1018,19 +1103,18 @@ void TfrmRuns::SelectFailedRuns()
         Dialogs().ShowInformation(none);
         return;
     }
-    for (TdciRUNS* run : runs) SaveFlag(*run, failed.contains(run));
-    RefreshOn(current);
+    if (!SaveFlags([&failed](const TdciRUNS& aRun) { return failed.contains(&aRun); })) return;
     ShowStatus(Format("%d failed %s selected for calculation.", {failed.size(), failed.size() == 1 ? "run" : "runs"}));
 }
 
 void TfrmRuns::ToggleSelected(const QModelIndex& aIndex)
 {
-    if (!aIndex.isValid() || Connector().Model()->Mode() != TDACItemModel::TMode::Rows) return;
+    if (!aIndex.isValid()) return;
     auto* run = static_cast<TdciRUNS*>(Connector().Model()->ItemAt(aIndex.row()));
     // the first click moved to the row, unless the move was refused
     if (!run || run != SelectedRun() || !SavePending()) return;
     SaveFlag(*run, !run->SELECTED());
-    Connector().Model()->RefreshRow(aIndex.row());
+    Connector().RefreshRowOf(run->ItemID());
     UpdatePosition();
 }
 

@@ -17,6 +17,7 @@ class QCheckBox;
 class QPushButton;
 class QDateEdit;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QTimeEdit;
 class TdcLOCATIONS;
@@ -131,8 +132,13 @@ public:
     QAction* actModelWebPage;
     QAction* actWhatsNew;
     QAction* actAbout;
+    // Shows the runs with its text in a shown column.
+    QLineEdit* edtFilter;
+    // The grid header's menu: a check per column, whether it is shown (remembered for the next start).
+    QMenu* ColumnMenu();
 
 protected:
+    void GridColumnsMade() override;
     void OpenCollection() override;
     void ControlsShown(TDACDatabaseClassItem* aItem) override;
     void NewRowDefaults(TDACDatabaseClassItem* aItem) override;
@@ -164,7 +170,13 @@ private:
     void RefreshRunRow(int aRunID);
     void RefreshOn(const QString& aItemID);
     void SaveFlag(TdciRUNS& aRun, bool aSelected);
+    // The selection flag of every run as aSelected answers, after the save question, in one transaction.
+    bool SaveFlags(const std::function<bool(const TdciRUNS& aRun)>& aSelected);
     void ToggleSelected(const QModelIndex& aIndex);
+    void BuildGridTools();
+    void ApplyFilter();
+    void ShowColumn(int aColumn, bool aShown);
+    QMenu* FColumnMenu = nullptr;
     void SetCommandsEnabled(bool aEnabled);
     void ChooseLateralEntryFile();
     void SecondTargetLayerToggled(bool aTicked);

@@ -169,6 +169,24 @@ void TApplicationSettings::HKCUSetInt(const QString& aName, int aValue)
     TRegistryKey(TRegistryRoot::CurrentUser, KaveloKey).WriteInteger(aName, aValue);
 }
 
+namespace {
+QString GridsKey()
+{
+    return TApplicationSettings::KaveloKey + QStringLiteral("\\Grids");
+}
+}  // namespace
+
+QStringList TApplicationSettings::HiddenGridColumns(const QString& aGrid) const
+{
+    if (!HKCUVarExists(aGrid, GridsKey(), false)) return {};
+    return HKCUGetStr(aGrid, GridsKey()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
+
+void TApplicationSettings::SetHiddenGridColumns(const QString& aGrid, const QStringList& aHeaders)
+{
+    HKCUSetStr(aGrid, aHeaders.join(QLatin1Char(';')), GridsKey());
+}
+
 QString TApplicationSettings::ModelProgram() const
 {
 #ifdef Q_OS_WIN

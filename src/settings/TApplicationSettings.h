@@ -5,6 +5,7 @@
 #include "TInstallLayout.h"
 
 #include <QString>
+#include <QStringList>
 
 // Where things are: the database file (ini file beside the executable of a
 // development build, in the user's configuration folder of an installed
@@ -69,6 +70,10 @@ public:
     void HKCUSetBool(const QString& aName, bool aValue);
     int HKCUGetInt(const QString& aName) const;
     void HKCUSetInt(const QString& aName, int aValue);
+
+    // The headers of the columns a grid hides, by the grid's name; none when nothing is stored.
+    QStringList HiddenGridColumns(const QString& aGrid) const;
+    void SetHiddenGridColumns(const QString& aGrid, const QStringList& aHeaders);
 
     // The model program beside the executable.
     QString ModelProgram() const;

@@ -23,6 +23,7 @@ protected:
     void TearDown() override
     {
         FTester.reset();
+        FSourceTester.reset();
         FWindow.reset();
         FScope.reset();
         FDialogs.Verify();
@@ -37,6 +38,8 @@ protected:
         TWindow& result = *window;
         FTester = std::make_unique<QAbstractItemModelTester>(window->Connector().Model(),
                                                              QAbstractItemModelTester::FailureReportingMode::Fatal);
+        FSourceTester = std::make_unique<QAbstractItemModelTester>(window->Connector().SourceModel(),
+                                                                   QAbstractItemModelTester::FailureReportingMode::Fatal);
         FWindow = std::move(window);
         if (aBeforeShow) aBeforeShow(result);
         result.show();
@@ -62,4 +65,5 @@ protected:
     std::unique_ptr<TScopedDialogs> FScope;
     std::unique_ptr<TEditorWindow> FWindow;
     std::unique_ptr<QAbstractItemModelTester> FTester;
+    std::unique_ptr<QAbstractItemModelTester> FSourceTester;
 };

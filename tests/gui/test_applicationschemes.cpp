@@ -67,8 +67,12 @@ protected:
         TfrmApplicationSchemes& result = *window;
         FTester =
             std::make_unique<QAbstractItemModelTester>(window->Connector().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        FSourceTester = std::make_unique<QAbstractItemModelTester>(window->Connector().SourceModel(),
+                                                                   QAbstractItemModelTester::FailureReportingMode::Fatal);
         FApplicationTester = std::make_unique<QAbstractItemModelTester>(window->Applications().Connector().Model(),
                                                                         QAbstractItemModelTester::FailureReportingMode::Fatal);
+        FApplicationSourceTester = std::make_unique<QAbstractItemModelTester>(window->Applications().Connector().SourceModel(),
+                                                                              QAbstractItemModelTester::FailureReportingMode::Fatal);
         FWindow = std::move(window);
         result.show();
         return result;
@@ -76,6 +80,7 @@ protected:
     void TearDown() override
     {
         FApplicationTester.reset();
+        FApplicationSourceTester.reset();
         WindowTest::TearDown();
     }
     TfrmApplicationSchemes& Window() { return static_cast<TfrmApplicationSchemes&>(*FWindow); }
@@ -105,6 +110,7 @@ protected:
     }
 
     std::unique_ptr<QAbstractItemModelTester> FApplicationTester;
+    std::unique_ptr<QAbstractItemModelTester> FApplicationSourceTester;
 };
 
 const QList<TApplication> kThree{{1, QDate(1998, 5, 15), 0.5, 2.759}, {2, QDate(1975, 6, 1), 0.75, 1.5}, {3, QDate(1975, 7, 1), 1, 0}};
@@ -114,15 +120,15 @@ TEST_F(ApplicationSchemesWindow, AnOwnSchemesApplicationsAreShownAndEditable)
     const QString own = Scheme("Own", kThree);
     TfrmApplicationSchemes& window = Open(own);
     EXPECT_EQ(window.windowTitle().toStdString(), "FOCUS_KAVELO_6.6.4 Application schemes and applications");
-    EXPECT_EQ(Cell(1, 1).toStdString(), own.toStdString());
-    EXPECT_EQ(Cell(1, 2).toStdString(), "Own");
-    EXPECT_EQ(Cell(1, 3).toStdString(), FDB->ServerBooleanToStr(false, false).toStdString());
+    EXPECT_EQ(Cell(1, 0).toStdString(), own.toStdString());
+    EXPECT_EQ(Cell(1, 1).toStdString(), "Own");
+    EXPECT_EQ(Cell(1, 2).toStdString(), FDB->ServerBooleanToStr(false, false).toStdString());
     ASSERT_EQ(Applications().Connector().RowCount(), 3);
-    EXPECT_EQ(ApplicationCell(1, 1).toStdString(), "1");
-    EXPECT_EQ(ApplicationCell(1, 2).toStdString(), "0.5");
-    EXPECT_EQ(ApplicationCell(1, 3).toStdString(), "2.7590");
-    EXPECT_EQ(ApplicationCell(1, 4).toStdString(), "25");
-    EXPECT_EQ(ApplicationCell(1, 5), Regional(QDate(1998, 5, 15)));
+    EXPECT_EQ(ApplicationCell(1, 0).toStdString(), "1");
+    EXPECT_EQ(ApplicationCell(1, 1).toStdString(), "0.5");
+    EXPECT_EQ(ApplicationCell(1, 2).toStdString(), "2.7590");
+    EXPECT_EQ(ApplicationCell(1, 3).toStdString(), "25");
+    EXPECT_EQ(ApplicationCell(1, 4), Regional(QDate(1998, 5, 15)));
     EXPECT_EQ(Selector().cmbMonth->currentText().toStdString(), "May");
     EXPECT_EQ(Selector().cmbDay->currentText().toStdString(), "15");
     for (const char* edit : {"edtAbsoluteApplicationsApplicationNr", "edtAbsoluteApplicationsRate", "edtAbsoluteApplicationsDriftPerc"})
@@ -160,7 +166,7 @@ TEST_F(ApplicationSchemesWindow, APickedDateIsStoredInTheBaseYear)
     Selector().cmbMonth->setCurrentIndex(3);
     emit Selector().cmbMonth->activated(3);
     EXPECT_TRUE(Applications().actSave->isEnabled());
-    EXPECT_EQ(ApplicationCell(1, 5), Regional(QDate(2001, 4, 15)));
+    EXPECT_EQ(ApplicationCell(1, 4), Regional(QDate(2001, 4, 15)));
     Applications().actSave->trigger();
     EXPECT_EQ(StoredDate(applications[0]), QDate(2001, 4, 15));
 }
@@ -171,7 +177,7 @@ TEST_F(ApplicationSchemesWindow, AStored29FebruaryIsShownAndKept)
     Open(Scheme("Leap", {{1, QDate(2000, 2, 29), 0.5, 1}}, false, false, &applications));
     EXPECT_EQ(Selector().cmbMonth->currentText().toStdString(), "Feb");
     EXPECT_EQ(Selector().cmbDay->currentText().toStdString(), "29");
-    EXPECT_EQ(ApplicationCell(1, 5), Regional(QDate(2000, 2, 29)));
+    EXPECT_EQ(ApplicationCell(1, 4), Regional(QDate(2000, 2, 29)));
     Retype(Edit("edtAbsoluteApplicationsRate"), "0.7");
     Applications().actSave->trigger();
     EXPECT_EQ(StoredDate(applications[0]), QDate(2000, 2, 29));
@@ -183,7 +189,7 @@ TEST_F(ApplicationSchemesWindow, AFocusSchemesApplicationsKeepNumberDosageAndDat
     QStringList applications;
     const QString focus = Scheme("FOCUS maize", {{1, QDate(1975, 5, 21), 1, 2.759}}, true, false, &applications);
     TfrmApplicationSchemes& window = Open(focus);
-    EXPECT_EQ(Cell(1, 4).toStdString(), FDB->ServerBooleanToStr(true, false).toStdString());
+    EXPECT_EQ(Cell(1, 3).toStdString(), FDB->ServerBooleanToStr(true, false).toStdString());
     EXPECT_TRUE(Edit("edtAbsoluteApplicationsApplicationNr")->isReadOnly());
     EXPECT_TRUE(Edit("edtAbsoluteApplicationsRate")->isReadOnly());
     EXPECT_TRUE(Edit("edtAbsoluteApplicationsInterception")->isReadOnly());
@@ -257,7 +263,7 @@ TEST_F(ApplicationSchemesWindow, TheApplicationsFollowTheSelectedScheme)
     EXPECT_EQ(Count("ABSOLUTEAPPLICATIONS", "APPLICATIONSSCHEMEID=" + second + " AND APPLICATIONNR=4 AND RATE=0.25"), 1);
     // an unsaved scheme has no applications and takes none
     window.actInsert->trigger();
-    EXPECT_EQ(Applications().Connector().RowCount(), 1);
+    EXPECT_EQ(Applications().Connector().RowCount(), 0);
     EXPECT_FALSE(Applications().Connector().GridHasData());
     EXPECT_FALSE(Applications().actInsert->isEnabled());
     EXPECT_TRUE(Selector().isVisible());

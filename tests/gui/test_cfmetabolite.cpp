@@ -63,6 +63,8 @@ protected:
         TfrmCFMetaboliteUpstreamCatchment& result = *window;
         FTester =
             std::make_unique<QAbstractItemModelTester>(window->Connector().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        FSourceTester = std::make_unique<QAbstractItemModelTester>(window->Connector().SourceModel(),
+                                                                   QAbstractItemModelTester::FailureReportingMode::Fatal);
         FWindow = std::move(window);
         result.show();
         return result;
@@ -88,8 +90,8 @@ TEST_F(CFMetaboliteWindow, ListsExactlyThePluginsWaterMetabolitesOfTheRunsSubsta
         TKORAInterface::GetMetaboliteGUIDList(substance, CommonKORAConstants::CompartmentWater, true, true, water);
         ASSERT_EQ(water.size(), codes.size()) << substance.toStdString();
         Open(Run(substance));
-        EXPECT_EQ(Column(1), codes) << substance.toStdString();
-        EXPECT_EQ(Column(2), QStringList(codes.size(), "0"));
+        EXPECT_EQ(Column(0), codes) << substance.toStdString();
+        EXPECT_EQ(Column(1), QStringList(codes.size(), "0"));
     }
 }
 
@@ -103,8 +105,8 @@ TEST_F(CFMetaboliteWindow, ShowsThePluginsCodesTheirIncompletenessAndUnknownSubs
     Factor(run, "  ", 0);
     TfrmCFMetaboliteUpstreamCatchment& window = Open(run);
     EXPECT_EQ(window.windowTitle().toStdString(), "FOCUS_KAVELO_6.6.4 - Correction Factor water metabolites");
-    EXPECT_EQ(Column(1), (QStringList{"MetWat-A1", "Incomplete-B (incomplete)", "unknown substance", "unknown substance"}));
-    EXPECT_EQ(Column(2), (QStringList{"0.25", "1", "0.5", "0"}));
+    EXPECT_EQ(Column(0), (QStringList{"MetWat-A1", "Incomplete-B (incomplete)", "unknown substance", "unknown substance"}));
+    EXPECT_EQ(Column(1), (QStringList{"0.25", "1", "0.5", "0"}));
     QLineEdit* code = Edit("edtCFMetaboliteUpstreamCatchmentSubstanceGUID");
     EXPECT_EQ(code->text().toStdString(), "MetWat-A1");
     EXPECT_TRUE(code->isReadOnly());
@@ -137,7 +139,7 @@ TEST_F(CFMetaboliteWindow, OnlyTheFactorChangesWithinItsRange)
     window.actSave->trigger();
     const QString guid = Fetch("SUBSTANCEGUID", "CFMETABOLITEUPSTREAMCATCHMENT", "CFID=" + window.Connector().SelectedItemID()).toString();
     EXPECT_EQ(Fetch("CORRECTIONFACTOR", "CFMETABOLITEUPSTREAMCATCHMENT", "CFID=" + window.Connector().SelectedItemID()).toDouble(), 0.75);
-    EXPECT_EQ(Cell(1, 1), MetaboliteDisplayText(guid));
+    EXPECT_EQ(Cell(1, 0), MetaboliteDisplayText(guid));
 
     // the Delete key still removes a row, after the standard question
     FDialogs.Expect("question", "Do you really want to delete this item of CFMetaboliteUpstreamCatchment ?", "OK");

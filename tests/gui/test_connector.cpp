@@ -13,7 +13,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStatusBar>
+#include <QWheelEvent>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -47,7 +49,7 @@ protected:
     TDACGUIConnector& Connector() { return FWindow->Connector(); }
     QTableView* Grid() { return FWindow->Grid(); }
     QLineEdit* Edit(const char* aName) { return FWindow->findChild<QLineEdit*>(aName); }
-    QString SelectedName() { return Cell(Connector().SelectedRowIndex(), 1); }
+    QString SelectedName() { return Cell(Connector().SelectedRowIndex(), 0); }
     void Type(const char* aEdit, const QString& aText)
     {
         QLineEdit* edit = Edit(aEdit);
@@ -56,7 +58,7 @@ protected:
     }
     void ClickRow(int aRow)
     {
-        const QRect r = Grid()->visualRect(Connector().Model()->index(aRow - 1, 1));
+        const QRect r = Grid()->visualRect(Connector().Model()->index(aRow - 1, 0));
         QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, r.center());
     }
     QVariant Block(const QString& aField, const QString& aWhere) { return Fetch(aField, "BUILDINGBLOCKS", aWhere); }
@@ -115,13 +117,13 @@ TEST_F(BuildingBlocksWindow, AKnownIdentifierIsSelected)
     EXPECT_EQ(Connector().SelectedItemID(), loam);
 }
 
-TEST_F(BuildingBlocksWindow, AnEmptyCollectionShowsNotAvailableAndOnlyInsert)
+TEST_F(BuildingBlocksWindow, AnEmptyCollectionShowsNoRowAndOnlyInsert)
 {
     Open(QString(), [](TDACDatabaseClass& aBlocks) { aBlocks.SetFilter("BUILDINGBLOCKID=%s", {QStringLiteral("-1")}); });
-    ASSERT_EQ(Connector().Model()->rowCount(), 1);
-    EXPECT_EQ(Cell(1, 0).toStdString(), "");
-    EXPECT_EQ(Cell(1, 1).toStdString(), "<not available>");
-    EXPECT_EQ(Cell(1, 6).toStdString(), "<not available>");
+    EXPECT_EQ(Connector().Model()->rowCount(), 0);
+    EXPECT_EQ(Connector().SourceModel()->rowCount(), 0);
+    EXPECT_EQ(Connector().SelectedObject(), nullptr);
+    EXPECT_FALSE(Grid()->selectionModel()->currentIndex().isValid());
     EXPECT_FALSE(Connector().GridHasData());
     ExpectActions({false, true, false, false, false, false, false});
     EXPECT_FALSE(Edit("edtBuildingBlocksCaption")->isEnabled() && !Edit("edtBuildingBlocksCaption")->isReadOnly());
@@ -158,7 +160,7 @@ TEST_F(BuildingBlocksWindow, AnEditShowsInTheGridAtOnceAndTheSaveQuestionDecides
     Open();
     ClickRow(2);
     Type("edtBuildingBlocksCaption", "Heavy clay");
-    EXPECT_EQ(Cell(2, 1).toStdString(), "Heavy clay");
+    EXPECT_EQ(Cell(2, 0).toStdString(), "Heavy clay");
     ExpectActions({true, false, true, true, true, true, false});
     FDialogs.Expect("question", "Save the item of BuildingBlocks ?", "Yes");
     QTest::keyClick(Grid(), Qt::Key_Down);
@@ -169,7 +171,7 @@ TEST_F(BuildingBlocksWindow, AnEditShowsInTheGridAtOnceAndTheSaveQuestionDecides
     FDialogs.Expect("question", "Save the item of BuildingBlocks ?", "No");
     QTest::keyClick(Grid(), Qt::Key_Up);
     EXPECT_EQ(SelectedName().toStdString(), "Heavy clay");
-    EXPECT_EQ(Cell(3, 2).toStdString(), "1200");
+    EXPECT_EQ(Cell(3, 1).toStdString(), "1200");
     EXPECT_EQ(Block("BULKDENSITY", "CAPTION='Loam'").toDouble(), 1200.0);
 
     Type("edtBuildingBlocksCaption", "Clay again");
@@ -241,8 +243,7 @@ TEST_F(BuildingBlocksWindow, DeletingTheOnlyRowLeavesTheEmptyState)
     ASSERT_EQ(SelectedName().toStdString(), "Clay");
     FDialogs.Expect("question", "Do you really want to delete this item of BuildingBlocks ?", "OK");
     QTest::keyClick(Grid(), Qt::Key_Delete);
-    EXPECT_EQ(Connector().Model()->rowCount(), 1);
-    EXPECT_EQ(Cell(1, 1).toStdString(), "<not available>");
+    EXPECT_EQ(Connector().Model()->rowCount(), 0);
     EXPECT_EQ(Connector().SelectedObject(), nullptr);
     ExpectActions({false, true, false, false, false, false, false});
     EXPECT_TRUE(Edit("edtBuildingBlocksCaption")->text().isEmpty());
@@ -273,7 +274,7 @@ TEST_F(BuildingBlocksWindow, ADatabaseErrorOnSaveLeavesTheRowEditedAndSaysWhy)
     FWindow->actSave->trigger();
     EXPECT_EQ(SelectedName().toStdString(), "Clay");
     EXPECT_EQ(Connector().SelectedObject()->ItemState(), isEdited);
-    EXPECT_EQ(Cell(2, 3).toStdString(), "0.97");
+    EXPECT_EQ(Cell(2, 2).toStdString(), "0.97");
     EXPECT_TRUE(FWindow->actSave->isEnabled());
     EXPECT_EQ(Block("POROSITY", "CAPTION='Clay'").toDouble(), 0.6);
 }
@@ -286,16 +287,16 @@ TEST_F(BuildingBlocksWindow, SortingByAHeaderKeepsTheSelectedRecord)
     ASSERT_EQ(SelectedName().toStdString(), "Clay");
     const QString id = Connector().SelectedItemID();
     QHeaderView* header = Grid()->horizontalHeader();
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
-    EXPECT_EQ((QStringList{Cell(1, 1), Cell(2, 1), Cell(3, 1), Cell(4, 1)}).join(",").toStdString(), "Clay,FOCUS,Loam,Sand");
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    EXPECT_EQ((QStringList{Cell(1, 0), Cell(2, 0), Cell(3, 0), Cell(4, 0)}).join(",").toStdString(), "Clay,FOCUS,Loam,Sand");
     EXPECT_EQ(Connector().SelectedItemID(), id);
     EXPECT_EQ(Connector().SelectedRowIndex(), 1);
     // again: descending; numbers sort as numbers
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
-    EXPECT_EQ(Cell(1, 1).toStdString(), "Sand");
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    EXPECT_EQ(Cell(1, 0).toStdString(), "Sand");
     EXPECT_EQ(Connector().SelectedItemID(), id);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
-    EXPECT_EQ((QStringList{Cell(1, 2), Cell(2, 2), Cell(3, 2), Cell(4, 2)}).join(",").toStdString(), "800,1100,1200,1300");
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+    EXPECT_EQ((QStringList{Cell(1, 1), Cell(2, 1), Cell(3, 1), Cell(4, 1)}).join(",").toStdString(), "800,1100,1200,1300");
 }
 
 TEST_F(BuildingBlocksWindow, CtrlFWithoutHistoryOpensTheDialogAndFinds)
@@ -460,3 +461,90 @@ TEST_F(BuildingBlocksWindow, ProgrammingErrorsNameTheConnectorAndTheOperation)
 }
 
 }  // namespace
+
+TEST_F(BuildingBlocksWindow, InsertsRemovalsAndDeletesChangeSingleRowsWithoutResettingTheGrid)
+{
+    AddBlocks();
+    Open();
+    // sorted by name descending: a removal in the middle of the collection is a move of the view's rows
+    QHeaderView* header = Grid()->horizontalHeader();
+    for (int k = 0; k < 2; ++k)
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    ASSERT_EQ((QStringList{Cell(1, 0), Cell(2, 0), Cell(3, 0), Cell(4, 0)}).join(",").toStdString(), "Sand,Loam,FOCUS,Clay");
+    QSignalSpy resets(Connector().Model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(Connector().Model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(Connector().Model(), &QAbstractItemModel::rowsRemoved);
+
+    QTest::keyClick(Grid(), Qt::Key_Insert);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(Connector().SelectedObject()->ItemState(), isInserted);
+    EXPECT_EQ(Connector().RowIndexFromItemID(Connector().SelectedItemID()), Connector().SelectedRowIndex());
+    FDialogs.Expect("question", "Save the item of BuildingBlocks ?", "No");
+    ClickRow(2);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(SelectedName().toStdString(), "Loam");
+
+    FDialogs.Expect("question", "Do you really want to delete this item of BuildingBlocks ?", "OK");
+    QTest::keyClick(Grid(), Qt::Key_Delete);
+    EXPECT_EQ(removed.count(), 2);
+    EXPECT_EQ((QStringList{Cell(1, 0), Cell(2, 0), Cell(3, 0)}).join(",").toStdString(), "Sand,FOCUS,Clay");
+    EXPECT_EQ(SelectedName().toStdString(), "FOCUS");
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(Block("COUNT(*)", "CAPTION='Loam'").toInt(), 0);
+}
+
+TEST(GridOrder, EmptyValuesComeFirstAndNumbersAndDatesCompareByValue)
+{
+    const QDateTime march(QDate(2024, 3, 1), QTime(9, 0)), newYearsEve(QDate(2023, 12, 31), QTime(23, 0));
+    const struct {
+        QVariant Left, Right;
+        bool Less;
+    } cases[] = {
+        // dates across months and years, whose texts start with the day
+        {newYearsEve, march, true},
+        {march, newYearsEve, false},
+        {QDate(2024, 2, 15), QDate(2024, 3, 1), true},
+        {QDate(2024, 3, 1), march, true},  // the day's start
+        {march, march, false},
+        // numbers: 2 before 10, whatever their types
+        {2, 10, true},
+        {10, 2, false},
+        {2.5, qlonglong(3), true},
+        {-1.0, 0, true},
+        // empty values before all others, and not before each other
+        {QVariant(), 0, true},
+        {QVariant(), march, true},
+        {QVariant(), QStringLiteral("a"), true},
+        {0, QVariant(), false},
+        {QVariant(), QVariant(), false},
+        // texts in the user's order; numbers and dates before texts in a mixed column
+        {QStringLiteral("apple"), QStringLiteral("Banana"), true},
+        {QStringLiteral("b"), QStringLiteral("a"), false},
+        {10, QStringLiteral("2"), true},
+        {QStringLiteral("2"), march, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TGridProxyModel::ValueLess(c.Left, c.Right), c.Less) << c.Left.toString().toStdString() << " < " << c.Right.toString().toStdString();
+}
+
+TEST_F(BuildingBlocksWindow, ADeleteTheDatabaseRefusesLeavesTheRowInItsPlaceAndSelected)
+{
+    AddBlocks();
+    FDB->ExecuteDirect("CREATE EXCEPTION NODELETE 'Loam stays'");
+    FDB->ExecuteDirect("CREATE TRIGGER NODELETE_BD FOR BUILDINGBLOCKS BEFORE DELETE AS BEGIN "
+                       "IF (OLD.CAPTION = 'Loam') THEN EXCEPTION NODELETE; END");
+    Open();
+    ClickRow(3);
+    ASSERT_EQ(SelectedName().toStdString(), "Loam");
+    FDialogs.Expect("question", "Do you really want to delete this item of BuildingBlocks ?", "OK").Expect("error", "Loam stays");
+    QTest::keyClick(Grid(), Qt::Key_Delete);
+    EXPECT_EQ((QStringList{Cell(1, 0), Cell(2, 0), Cell(3, 0), Cell(4, 0)}).join(",").toStdString(), "FOCUS,Clay,Loam,Sand");
+    EXPECT_EQ(SelectedName().toStdString(), "Loam");
+    EXPECT_EQ(Connector().SelectedRowIndex(), 3);
+    EXPECT_EQ(Block("COUNT(*)", "CAPTION='Loam'").toInt(), 1);
+    // and the next delete goes through
+    ClickRow(4);
+    FDialogs.Expect("question", "Do you really want to delete this item of BuildingBlocks ?", "OK");
+    QTest::keyClick(Grid(), Qt::Key_Delete);
+    EXPECT_EQ((QStringList{Cell(1, 0), Cell(2, 0), Cell(3, 0)}).join(",").toStdString(), "FOCUS,Clay,Loam");
+}

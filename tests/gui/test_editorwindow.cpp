@@ -60,14 +60,14 @@ TEST_F(EditorWindow, ALookupShowsNamesStoresKeysAndItsButtonReloadsOnTheSameRow)
     const QString clay = Fetch("BUILDINGBLOCKID", "BUILDINGBLOCKS", "CAPTION='Clay'").toString();
     THorizonsWindow& window = Open<THorizonsWindow>();
     ASSERT_GE(window.Connector().RowCount(), 2);
-    EXPECT_EQ(Cell(1, 2).toStdString(), "FOCUS");
+    EXPECT_EQ(Cell(1, 1).toStdString(), "FOCUS");
     QTest::keyClick(window.Grid(), Qt::Key_Down);
     const QString horizon = window.Connector().SelectedItemID();
 
     // choosing a block stores its key and shows its name at once
     auto* combo = window.findChild<QComboBox*>("cbxBuildingBlock");
     combo->setCurrentIndex(combo->findText("Clay"));
-    EXPECT_EQ(Cell(2, 2).toStdString(), "Clay");
+    EXPECT_EQ(Cell(2, 1).toStdString(), "Clay");
     EXPECT_EQ(window.Connector().SelectedObject()->Value("BUILDINGBLOCKID").toString(), clay);
     EXPECT_TRUE(window.actSave->isEnabled());
 
@@ -76,7 +76,7 @@ TEST_F(EditorWindow, ALookupShowsNamesStoresKeysAndItsButtonReloadsOnTheSameRow)
     QTest::mouseClick(window.findChild<QToolButton*>("cbxBuildingBlockLookup"), Qt::LeftButton);
     EXPECT_EQ(window.Opened, QStringList{clay});
     EXPECT_EQ(window.Connector().SelectedItemID(), horizon);
-    EXPECT_EQ(Cell(2, 2).toStdString(), "Renamed");
+    EXPECT_EQ(Cell(2, 1).toStdString(), "Renamed");
     EXPECT_EQ(combo->currentText().toStdString(), "Renamed");
     EXPECT_EQ(Fetch("BUILDINGBLOCKID", "SEDIMENTXBUILDINGBLOCK", "SEDIMENTXBUILDINGBLOCKID=" + horizon).toString(), clay);
 }

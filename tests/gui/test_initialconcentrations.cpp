@@ -32,6 +32,8 @@ protected:
         TfrmInitialConcentrations& result = *window;
         FTester =
             std::make_unique<QAbstractItemModelTester>(window->Connector().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        FSourceTester = std::make_unique<QAbstractItemModelTester>(window->Connector().SourceModel(),
+                                                                   QAbstractItemModelTester::FailureReportingMode::Fatal);
         FWindow = std::move(window);
         result.show();
         return result;
@@ -48,9 +50,9 @@ TEST_F(InitialConcentrationsWindow, ShowsTheRunsProfileAndANewRowBelongsToTheRun
     EXPECT_EQ(window.windowTitle().toStdString(), "FOCUS_KAVELO_6.6.4 Initial content sediment");
     EXPECT_EQ(window.ItemID(), QString::number(run));
     ASSERT_EQ(window.Connector().RowCount(), 2);
-    EXPECT_EQ(Cell(1, 1).toStdString(), "0");
-    EXPECT_EQ(Cell(1, 2).toStdString(), "0.05");
-    EXPECT_EQ(Cell(2, 1).toStdString(), "0.01");
+    EXPECT_EQ(Cell(1, 0).toStdString(), "0");
+    EXPECT_EQ(Cell(1, 1).toStdString(), "0.05");
+    EXPECT_EQ(Cell(2, 0).toStdString(), "0.01");
     EXPECT_EQ(window.GridMenu()->actions().last()->text().toStdString(), "Refresh");
 
     window.actInsert->trigger();
@@ -106,7 +108,7 @@ TEST_F(InitialConcentrationsWindow, RefreshAsksAboutChangesAndReadsTheProfileAga
     FDialogs.Expect("question", "Save the item of InitialConcSediment ?", "No");
     window.actRefresh->trigger();
     EXPECT_EQ(window.Connector().RowCount(), 2);
-    EXPECT_EQ(Cell(1, 2).toStdString(), "0.02");
+    EXPECT_EQ(Cell(1, 1).toStdString(), "0.02");
 }
 
 TEST_F(InitialConcentrationsWindow, ARunThatIsNotThereIsRefused)

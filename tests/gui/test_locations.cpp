@@ -44,10 +44,10 @@ TEST_F(LocationsWindow, AStandardLocationShowsItsNamesButCannotBeEditedOrDeleted
 {
     TfrmLocations& window = Open("1");
     EXPECT_EQ(window.windowTitle().toStdString(), "FOCUS_KAVELO_6.6.4 Locations");
-    EXPECT_EQ(Cell(1, 1).toStdString(), "D1_Ditch");
-    EXPECT_EQ(Cell(1, 3).toStdString(), "D1_Ditch");  // the water layer's name
-    EXPECT_EQ(Cell(1, 4).toStdString(), Fetch("CAPTION", "SEDIMENT", "SEDIMENTID=1").toString().toStdString());
-    EXPECT_EQ(Cell(1, 5).toStdString(), "D1.met");
+    EXPECT_EQ(Cell(1, 0).toStdString(), "D1_Ditch");
+    EXPECT_EQ(Cell(1, 2).toStdString(), "D1_Ditch");  // the water layer's name
+    EXPECT_EQ(Cell(1, 3).toStdString(), Fetch("CAPTION", "SEDIMENT", "SEDIMENTID=1").toString().toStdString());
+    EXPECT_EQ(Cell(1, 4).toStdString(), "D1.met");
     EXPECT_EQ(Combo("cbxWaterlayer")->currentText().toStdString(), "D1_Ditch");
     for (const char* name : {"edtLocationsCaption", "edtLocationsLatitude", "edtMeteoFileName"}) EXPECT_TRUE(Edit(name)->isReadOnly()) << name;
     EXPECT_FALSE(Combo("cbxSediment")->isEnabled());
@@ -219,7 +219,7 @@ TEST_F(LocationsWindow, CancelRestoresEveryControl)
     }
     Combo("cbxWaterlayer")->setCurrentIndex(Combo("cbxWaterlayer")->findText("D4_Pond"));
     Combo("cbxSediment")->setCurrentIndex(Combo("cbxSediment")->count() - 1);
-    EXPECT_EQ(Cell(window.Connector().SelectedRowIndex(), 3).toStdString(), "D4_Pond");
+    EXPECT_EQ(Cell(window.Connector().SelectedRowIndex(), 2).toStdString(), "D4_Pond");
 
     FDialogs.Expect("question", "Do you want to cancel the changes to this item of Locations?", "Yes");
     window.actCancel->trigger();

@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,7 +126,7 @@ protected:
     QStringList Names()
     {
         QStringList names;
-        for (int row = 1; row <= FWindow->Connector().RowCount(); ++row) names << Cell(row, 1);
+        for (int row = 1; row <= FWindow->Connector().RowCount(); ++row) names << Cell(row, 0);
         return names;
     }
     QAction* Action(const char* aName) { return FWindow->findChild<QAction*>(QLatin1String(aName)); }
@@ -245,12 +247,12 @@ TEST_F(ProjectsTest, TheListShowsTheExportedProjectsWithTheirColumnsAndControls)
     MakeDatabase({"INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH, EXPORTED) VALUES (40, 'Hidden', '/tmp/hidden', 'NO')"});
     TfrmProjects& window = Open();
     EXPECT_EQ(window.windowTitle(), "FOCUS_KAVELO_6.6.4");
-    TDACItemModel& model = *window.Connector().Model();
+    TGridProxyModel& model = *window.Connector().Model();
     QStringList headers;
-    for (int c = 1; c < model.columnCount(); ++c) headers << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    for (int c = 0; c < model.columnCount(); ++c) headers << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     EXPECT_EQ(headers, (QStringList{"Name", "Description", "CreationDate", "ModificationDate", "Comment"}));
     EXPECT_EQ(Names(), QStringList{"Example"});
-    EXPECT_EQ(Cell(1, 3), "01-03-2024 09:00:00");
+    EXPECT_EQ(Cell(1, 2), "01-03-2024 09:00:00");
     EXPECT_EQ(Control<QLineEdit>("edtProjectsPath")->text(), ExampleDir());
     EXPECT_TRUE(Control<QLineEdit>("edtProjectsCaption")->isReadOnly());
     EXPECT_TRUE(Control<QLineEdit>("edtProjectsPath")->isReadOnly());
@@ -583,4 +585,28 @@ TEST(About, TheBuildsOwnVersionsStandBesideTheProgram)
     EXPECT_EQ(about.Text("lblModelVersion"), "kavelo_focus_3 " + version + ".0");
     EXPECT_EQ(about.Text("lblGUIVersion"), version + ".0 (Qt " + QString::fromLatin1(QT_VERSION_STR) + ")");
     EXPECT_EQ(about.Text("lblDatabaseVersion"), "1, /data/kavelo.fdb");
+}
+
+TEST_F(ProjectsTest, TheDateColumnsSortByDateNotByTheirDayOfMonth)
+{
+    MakeDatabase({"INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH, EXPORTED, CREATIONDATE, MODIFICATIONDATE) VALUES "
+                   "(41, 'December', '/tmp/december', 'YES', '2023-12-31 10:00:00', '2024-01-02 00:00:00')",
+                   "INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH, EXPORTED, CREATIONDATE, MODIFICATIONDATE) VALUES "
+                   "(42, 'February', '/tmp/february', 'YES', '2024-02-15 08:00:00', '2024-02-15 08:00:00')",
+                   "INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH, EXPORTED, CREATIONDATE, MODIFICATIONDATE) VALUES "
+                   "(43, 'Old', '/tmp/old', 'YES', '1999-05-20 12:00:00', '1999-05-20 12:00:00')"});
+    TfrmProjects& window = Open();
+    QAbstractItemModelTester shown(window.Connector().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester all(window.Connector().SourceModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QHeaderView* header = window.findChild<QTableView*>("grdProjects")->horizontalHeader();
+    const auto click = [header](int aColumn) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(aColumn) + 5, header->height() / 2));
+    };
+    // "CreationDate": the example project was made on 01-03-2024
+    click(2);
+    EXPECT_EQ(Names(), (QStringList{"Old", "December", "February", "Example"}));
+    click(2);
+    EXPECT_EQ(Names(), (QStringList{"Example", "February", "December", "Old"}));
+    click(0);
+    EXPECT_EQ(Names(), (QStringList{"December", "Example", "February", "Old"}));
 }

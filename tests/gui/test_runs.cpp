@@ -38,6 +38,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -53,9 +54,9 @@ using namespace writertest;
 namespace {
 
 constexpr int kProject = 3;
-constexpr int kSelectedColumn = 2;
-constexpr int kResultsColumn = 5;
-constexpr int kSubstanceColumn = 6;
+constexpr int kSelectedColumn = 1;
+constexpr int kResultsColumn = 4;
+constexpr int kSubstanceColumn = 5;
 const char* const kUnknown = "{00000000-0000-0000-0000-000000000000}";
 
 // The runs window of the example project over the stand-in plug-in, with a
@@ -70,6 +71,7 @@ public:
     void TearDown() override
     {
         FTester.reset();
+        FSourceTester.reset();
         FWindow.reset();
         FDialogs.Verify();
         TfrmFindInGrid::DestroySingleton();
@@ -87,6 +89,8 @@ public:
         FWindow = std::make_unique<TfrmRuns>(&DB(), kProject);
         FTester =
             std::make_unique<QAbstractItemModelTester>(FWindow->Connector().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        FSourceTester = std::make_unique<QAbstractItemModelTester>(FWindow->Connector().SourceModel(),
+                                                                   QAbstractItemModelTester::FailureReportingMode::Fatal);
         if (aCores > 0)
             FWindow->SetOptionsSource([aCores, aExecute](int, TCalculationOptions& aOptions) {
                 aOptions.Cores = aCores;
@@ -128,7 +132,7 @@ public:
     void DoubleClick(int aRunID)
     {
         QTableView* grid = W().Grid();
-        const QModelIndex index = grid->model()->index(RowOf(aRunID) - 1, 3);
+        const QModelIndex index = grid->model()->index(RowOf(aRunID) - 1, 2);
         grid->scrollTo(index);
         const QPoint at = grid->visualRect(index).center();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
@@ -144,6 +148,7 @@ public:
 
     std::unique_ptr<TfrmRuns> FWindow;
     std::unique_ptr<QAbstractItemModelTester> FTester;
+    std::unique_ptr<QAbstractItemModelTester> FSourceTester;
 };
 
 }  // namespace
@@ -153,8 +158,8 @@ TEST_F(RunsWindowTest, ShowsTheRunsOfTheProjectWithTheSubstanceChoice)
     DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='%1' WHERE RUNID=4").arg(kUnknown));
     Open();
     EXPECT_EQ(W().Connector().Model()->rowCount(), 12);
-    EXPECT_EQ(Cell(1, 1), "1");
-    EXPECT_EQ(Cell(1, 3), "D1 ditch drift only");
+    EXPECT_EQ(Cell(1, 0), "1");
+    EXPECT_EQ(Cell(1, 2), "D1 ditch drift only");
     EXPECT_EQ(Cell(1, kSubstanceColumn), "Parent-A");
     EXPECT_EQ(Cell(RowOf(4), kSubstanceColumn), "<unknown substance>");
     EXPECT_EQ(Cell(1, kSelectedColumn), "Yes");
@@ -162,7 +167,7 @@ TEST_F(RunsWindowTest, ShowsTheRunsOfTheProjectWithTheSubstanceChoice)
     EXPECT_TRUE(W().findChild<QGroupBox*>("grpBrowse")->title().contains(" Runs of project Example "));
     const QStringList headers = [&] {
         QStringList h;
-        for (int c = 1; c < W().Connector().Model()->columnCount(); ++c)
+        for (int c = 0; c < W().Connector().Model()->columnCount(); ++c)
             h << W().Connector().Model()->headerData(c, Qt::Horizontal).toString();
         return h;
     }();
@@ -1216,4 +1221,226 @@ TEST_F(RunsWindowTest, ARefusedRangeShowsItsFieldAndTheAllowedValues)
         FDialogs.Expect("question", "Do you want to cancel the changes to this item of Runs?", QStringLiteral("Yes"));
         W().actCancel->trigger();
     }
+
+namespace {
+
+// The run identifiers in the order the grid shows them.
+QList<int> ShownRunIDs(TfrmRuns& aWindow)
+{
+    QList<int> ids;
+    const TGridProxyModel* model = aWindow.Connector().Model();
+    for (int row = 0; row < model->rowCount(); ++row) ids << model->ItemIDAt(row).toInt();
+    return ids;
+}
+
+void ClickHeader(TfrmRuns& aWindow, int aColumn)
+{
+    QHeaderView* header = aWindow.Grid()->horizontalHeader();
+    aWindow.Grid()->scrollTo(aWindow.Connector().Model()->index(0, aColumn));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(aColumn) + 5, header->height() / 2));
+}
+
+int ColumnOf(TfrmRuns& aWindow, const QString& aHeader)
+{
+    const TGridProxyModel* model = aWindow.Connector().Model();
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->Column(c).Header == aHeader) return c;
+    return -1;
+}
+
+}  // namespace
+
+TEST_F(RunsWindowTest, HeaderClicksSortDatesAndNumbersByValueWithEmptyValuesFirst)
+{
+    // days of month that sort the other way round than the dates themselves; runs 7 to 12 keep a 1990 date
+    DB().ExecuteDirect("UPDATE RUNS SET CREATIONDATE='1990-06-15 10:00:00', MODIFICATIONDATE='1990-06-15 10:00:00'");
+    DB().ExecuteDirect("UPDATE RUNS SET CREATIONDATE='2024-03-01 09:00:00' WHERE RUNID=1");
+    DB().ExecuteDirect("UPDATE RUNS SET CREATIONDATE='2023-12-31 23:00:00' WHERE RUNID=2");
+    DB().ExecuteDirect("UPDATE RUNS SET CREATIONDATE='2024-02-15 08:00:00' WHERE RUNID=3");
+    DB().ExecuteDirect("UPDATE RUNS SET CREATIONDATE='2024-02-15 07:59:59' WHERE RUNID=4");
+    DB().ExecuteDirect("UPDATE RUNS SET CREATIONDATE='2025-01-02 00:00:00' WHERE RUNID=5");
+    DB().ExecuteDirect("UPDATE RUNS SET CREATIONDATE='1999-11-30 12:00:00' WHERE RUNID=6");
+    DB().ExecuteDirect("UPDATE RUNS SET MODIFICATIONDATE=NULL WHERE RUNID IN (3, 11)");
+    DB().ExecuteDirect("UPDATE RUNS SET MODIFICATIONDATE='2001-01-01 00:00:00' WHERE RUNID=12");
+    Open();
+    const struct {
+        const char* Header;
+        Qt::SortOrder Direction;
+        QList<int> Order;
+    } cases[] = {
+        // identifiers 1 to 12: as text "10" would come before "2"
+        {"ID", Qt::AscendingOrder, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"ID", Qt::DescendingOrder, {12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
+        // across months and years; the ties keep their former order
+        {"CreationDate", Qt::AscendingOrder, {7, 8, 9, 10, 11, 12, 6, 2, 4, 3, 1, 5}},
+        {"CreationDate", Qt::DescendingOrder, {5, 1, 3, 4, 2, 6, 7, 8, 9, 10, 11, 12}},
+        // an empty date comes before every date
+        {"ModificationDate", Qt::AscendingOrder, {3, 11, 1, 2, 4, 5, 6, 7, 8, 9, 10, 12}},
+        {"ModificationDate", Qt::DescendingOrder, {12, 1, 2, 4, 5, 6, 7, 8, 9, 10, 3, 11}},
+    };
+    for (const auto& c : cases) {
+        const int column = ColumnOf(W(), QLatin1String(c.Header));
+        ASSERT_GE(column, 0) << c.Header;
+        // from the order of the identifiers, so ties start alike in every case: a first click
+        // sorts ascending, the next one descending
+        const TGridProxyModel* model = W().Connector().Model();
+        for (int k = 0; k < 2 && (model->SortColumn() != 0 || model->SortOrder() != Qt::AscendingOrder); ++k) ClickHeader(W(), 0);
+        ASSERT_EQ(ShownRunIDs(W()), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+        if (column != 0) ClickHeader(W(), column);
+        if (c.Direction == Qt::DescendingOrder) ClickHeader(W(), column);
+        EXPECT_EQ(ShownRunIDs(W()), c.Order) << c.Header << " " << c.Direction;
+        EXPECT_EQ(model->SortColumn(), column);
+    }
+    // the typed value is the one sorted by, the text the one shown
+    const QModelIndex first = W().Connector().Model()->index(RowOf(2) - 1, ColumnOf(W(), "CreationDate"));
+    EXPECT_EQ(first.data(Qt::DisplayRole).toString(), "31-12-2023 23:00:00");
+    EXPECT_EQ(first.data(TDACItemModel::SortRole).toDateTime(), QDateTime(QDate(2023, 12, 31), QTime(23, 0)));
+    EXPECT_EQ(first.data(TDACItemModel::ItemIDRole).toString(), "2");
+    EXPECT_FALSE(W().Connector().Model()->index(RowOf(3) - 1, ColumnOf(W(), "ModificationDate")).data(Qt::EditRole).isValid());
+}
+
+TEST_F(RunsWindowTest, SelectAllDeselectAllAndSelectFailedEachStoreTheirFlagsInOneTransaction)
+{
+    // every stored change of a run's flag notes the transaction it came in
+    DB().ExecuteDirect("CREATE TABLE FLAGWRITES (TX BIGINT, RUNID INTEGER)");
+    DB().ExecuteDirect(
+        "CREATE TRIGGER FLAGWRITES_AU FOR RUNS AFTER UPDATE AS BEGIN "
+        "IF (NEW.SELECTED IS DISTINCT FROM OLD.SELECTED) THEN "
+        "INSERT INTO FLAGWRITES (TX, RUNID) VALUES (CURRENT_TRANSACTION, NEW.RUNID); END");
+    DB().ExecuteDirect("UPDATE RUNS SET SELECTED='NO'");
+    DB().ExecuteDirect("UPDATE RUNS SET SELECTED='YES' WHERE RUNID IN (1, 2)");
+    DB().ExecuteDirect("UPDATE RUNS SET RUNRESULTS='Error' WHERE RUNID IN (2, 7, 9)");
+    DB().ExecuteDirect("DELETE FROM FLAGWRITES");
+    Open();
+    const auto writes = [this] {
+        QVariant rows, transactions;
+        DB().SingleValueFetch(QStringLiteral("COUNT(*)"), QStringLiteral("FLAGWRITES"), rows);
+        DB().SingleValueFetch(QStringLiteral("COUNT(DISTINCT TX)"), QStringLiteral("FLAGWRITES"), transactions);
+        DB().ExecuteDirect("DELETE FROM FLAGWRITES");
+        return std::pair{rows.toInt(), transactions.toInt()};
+    };
+    const auto selected = [] {
+        QList<int> ids;
+        for (int run = 1; run <= 12; ++run)
+            if (StoredSelected(run)) ids << run;
+        return ids;
+    };
+    W().actSelectAllRuns->trigger();
+    EXPECT_EQ(writes(), (std::pair{10, 1}));
+    EXPECT_EQ(selected().size(), 12);
+    W().actSelectFailedRuns->trigger();
+    EXPECT_EQ(writes(), (std::pair{9, 1}));
+    EXPECT_EQ(selected(), (QList<int>{2, 7, 9}));
+    W().actDeselectAllRuns->trigger();
+    EXPECT_EQ(writes(), (std::pair{3, 1}));
+    EXPECT_TRUE(selected().isEmpty());
+    for (int run = 1; run <= 12; ++run) EXPECT_EQ(Cell(RowOf(run), kSelectedColumn), "") << run;
+}
+
+TEST_F(RunsWindowTest, ASelectAllTheDatabaseRefusesStoresNoFlagAndTheGridShowsTheStoredOnes)
+{
+    DB().ExecuteDirect("UPDATE RUNS SET SELECTED='NO'");
+    DB().ExecuteDirect("CREATE EXCEPTION NOSELECT 'run 8 may not be selected'");
+    DB().ExecuteDirect(
+        "CREATE TRIGGER NOSELECT_BU FOR RUNS BEFORE UPDATE AS BEGIN "
+        "IF (NEW.RUNID = 8 AND NEW.SELECTED = 'YES') THEN EXCEPTION NOSELECT; END");
+    Open();
+    Select(3);
+    FDialogs.Expect("error", "run 8 may not be selected");
+    W().actSelectAllRuns->trigger();
+    for (int run = 1; run <= 12; ++run) {
+        EXPECT_FALSE(StoredSelected(run)) << run;
+        EXPECT_EQ(Cell(RowOf(run), kSelectedColumn), "") << run;
+    }
+    EXPECT_EQ(W().Connector().SelectedItemID(), "3");
+    EXPECT_EQ(W().Connector().SelectedObject()->ItemState(), isBrowse);
+}
+
+TEST_F(RunsWindowTest, TheFilterBoxShowsTheMatchingRunsAndCommandsStillReachTheHiddenOnes)
+{
+    Open();
+    Select(6);
+    QTest::keyClicks(W().edtFilter, "STREAM");
+    const QList<int> streams = ShownRunIDs(W());
+    ASSERT_FALSE(streams.isEmpty());
+    ASSERT_LT(streams.size(), 12);
+    for (int row = 1; row <= streams.size(); ++row)
+        EXPECT_TRUE(Cell(row, 2).contains("stream", Qt::CaseInsensitive)) << Cell(row, 2).toStdString();
+    // the run shown before is filtered away: the first match is selected
+    EXPECT_EQ(W().Connector().SelectedItemID().toInt(), streams.first());
+    // a refresh keeps the filter
+    W().actRefresh->trigger();
+    EXPECT_EQ(ShownRunIDs(W()), streams);
+    // "Select all runs" means all of them, the ones out of sight too
+    W().actDeselectAllRuns->trigger();
+    W().actSelectAllRuns->trigger();
+    for (int run = 1; run <= 12; ++run) EXPECT_TRUE(StoredSelected(run)) << run;
+    // a text in no run: no row, no selected run, and inserting is still possible
+    W().edtFilter->setText(QStringLiteral("no such run anywhere"));
+    EXPECT_EQ(W().Connector().RowCount(), 0);
+    EXPECT_EQ(W().Connector().SelectedObject(), nullptr);
+    ASSERT_TRUE(W().actInsert->isEnabled());
+    // a new run shows although its empty name matches no filter
+    W().actInsert->trigger();
+    EXPECT_EQ(W().Connector().RowCount(), 1);
+    ASSERT_NE(W().Connector().SelectedObject(), nullptr);
+    EXPECT_EQ(W().Connector().SelectedObject()->ItemState(), isInserted);
+    FDialogs.Expect("question", "Save the item of Runs ?", "No");
+    W().edtFilter->clear();
+    EXPECT_EQ(W().Connector().RowCount(), 12);
+    EXPECT_EQ(W().Collection().Count(), 12);
+}
+
+TEST_F(RunsWindowTest, AnEditedRunAsksBeforeTheFilterChangesAndCancelKeepsRowsAndText)
+{
+    Open();
+    Select(1);
+    QLineEdit* caption = W().findChild<QLineEdit*>("edtRunsCaption");
+    ASSERT_NE(caption, nullptr);
+    caption->setText(QStringLiteral("D1 edited"));
+    FDialogs.Expect("question", "Save the item of Runs ?", "Cancel");
+    QTest::keyClicks(W().edtFilter, "x");
+    EXPECT_EQ(W().edtFilter->text(), "");
+    EXPECT_EQ(W().Connector().RowCount(), 12);
+    EXPECT_EQ(W().Connector().SelectedObject()->ItemState(), isEdited);
+}
+
+TEST_F(RunsWindowTest, TheColumnChooserHidesAColumnAndTheNextWindowRemembersIt)
+{
+    TApplicationSettings& settings = TApplicationSettings::GetSingleton();
+    settings.SetHiddenGridColumns("Runs", {});
+    auto forget = qScopeGuard([&] { settings.SetHiddenGridColumns("Runs", {}); });
+    Open();
+    const int description = ColumnOf(W(), "Description");
+    QMenu* menu = W().ColumnMenu();
+    QAction* shown = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == "Description") shown = a;
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->isChecked());
+    shown->trigger();
+    EXPECT_TRUE(W().Grid()->isColumnHidden(description));
+    EXPECT_EQ(settings.HiddenGridColumns("Runs"), QStringList{"Description"});
+    // the filter looks at shown columns only
+    const QString text = W().Connector().Model()->Cell(0, description);
+    ASSERT_FALSE(text.isEmpty());
+    W().edtFilter->setText(text);
+    const int matches = W().Connector().RowCount();
+    FTester.reset();
+    FSourceTester.reset();
+    FWindow.reset();
+
+    Open();
+    EXPECT_TRUE(W().Grid()->isColumnHidden(description));
+    EXPECT_FALSE(W().Grid()->isColumnHidden(ColumnOf(W(), "Name")));
+    QAction* again = nullptr;
+    for (QAction* a : W().ColumnMenu()->actions())
+        if (a->text() == "Description") again = a;
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->isChecked());
+    again->trigger();
+    EXPECT_FALSE(W().Grid()->isColumnHidden(description));
+    EXPECT_TRUE(settings.HiddenGridColumns("Runs").isEmpty());
+    W().edtFilter->setText(text);
+    EXPECT_GT(W().Connector().RowCount(), matches);
 }

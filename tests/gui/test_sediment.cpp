@@ -40,8 +40,12 @@ protected:
         auto window = std::make_unique<TfrmSediment>(FDB.get(), std::move(aBlockEditor));
         TfrmSediment& result = *window;
         FTester = std::make_unique<QAbstractItemModelTester>(window->Connector().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        FSourceTester = std::make_unique<QAbstractItemModelTester>(window->Connector().SourceModel(),
+                                                                   QAbstractItemModelTester::FailureReportingMode::Fatal);
         FHorizonTester = std::make_unique<QAbstractItemModelTester>(window->Horizons().Connector().Model(),
                                                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
+        FHorizonSourceTester = std::make_unique<QAbstractItemModelTester>(window->Horizons().Connector().SourceModel(),
+                                                                          QAbstractItemModelTester::FailureReportingMode::Fatal);
         FWindow = std::move(window);
         result.SetItemIDToSelect(aItemID);
         result.show();
@@ -50,6 +54,7 @@ protected:
     void TearDown() override
     {
         FHorizonTester.reset();
+        FHorizonSourceTester.reset();
         WindowTest::TearDown();
     }
     TfrmSediment& Window() { return static_cast<TfrmSediment&>(*FWindow); }
@@ -58,6 +63,7 @@ protected:
     QLineEdit* Edit(const char* aName) { return FWindow->findChild<QLineEdit*>(aName); }
 
     std::unique_ptr<QAbstractItemModelTester> FHorizonTester;
+    std::unique_ptr<QAbstractItemModelTester> FHorizonSourceTester;
 };
 
 TEST_F(SedimentWindow, TheHorizonsFollowTheSelectedSedimentAndAStandardOnesCannotBeChanged)
@@ -65,11 +71,11 @@ TEST_F(SedimentWindow, TheHorizonsFollowTheSelectedSedimentAndAStandardOnesCanno
     const QString own = NewSediment("Clayey", 2);
     TfrmSediment& window = Open("1");
     EXPECT_EQ(window.windowTitle().toStdString(), "FOCUS_KAVELO_6.6.4 Sediments");
-    EXPECT_EQ(Cell(1, 3).toStdString(), Fetch("CAPTION", "SEDPROPERTIES", "OPTSEDPROPERTIES=1").toString().toStdString());
+    EXPECT_EQ(Cell(1, 2).toStdString(), Fetch("CAPTION", "SEDPROPERTIES", "OPTSEDPROPERTIES=1").toString().toStdString());
     EXPECT_EQ(Horizons().Connector().RowCount(), Count("SEDIMENTXBUILDINGBLOCK", "SEDIMENTID=1"));
-    EXPECT_EQ(HorizonCell(1, 1).toStdString(), "1");
-    EXPECT_EQ(HorizonCell(1, 2).toStdString(), "FOCUS");
-    EXPECT_EQ(HorizonCell(1, 3).toStdString(), "0.004");
+    EXPECT_EQ(HorizonCell(1, 0).toStdString(), "1");
+    EXPECT_EQ(HorizonCell(1, 1).toStdString(), "FOCUS");
+    EXPECT_EQ(HorizonCell(1, 2).toStdString(), "0.004");
     EXPECT_FALSE(Horizons().actInsert->isEnabled());
     EXPECT_FALSE(Horizons().actDelete->isEnabled());
     EXPECT_TRUE(Edit("edtSedimentxBuildingBlockThickness")->isReadOnly());
@@ -77,7 +83,7 @@ TEST_F(SedimentWindow, TheHorizonsFollowTheSelectedSedimentAndAStandardOnesCanno
     window.actLast->trigger();
     ASSERT_EQ(window.Connector().SelectedItemID(), own);
     EXPECT_EQ(Horizons().Connector().RowCount(), 2);
-    EXPECT_EQ(HorizonCell(2, 3).toStdString(), "0.02");
+    EXPECT_EQ(HorizonCell(2, 2).toStdString(), "0.02");
     EXPECT_TRUE(Horizons().actInsert->isEnabled());
     EXPECT_FALSE(Edit("edtSedimentxBuildingBlockThickness")->isReadOnly());
 }
@@ -93,7 +99,7 @@ TEST_F(SedimentWindow, ACopiedSedimentIsSavedWithItsHorizonsAndSelected)
     EXPECT_FALSE(window.actSave->isEnabled());
     EXPECT_EQ(Count("SEDIMENTXBUILDINGBLOCK", "SEDIMENTID=" + copy), 3);
     EXPECT_EQ(Horizons().Connector().RowCount(), 3);
-    EXPECT_EQ(HorizonCell(3, 3).toStdString(), "0.03");
+    EXPECT_EQ(HorizonCell(3, 2).toStdString(), "0.03");
     EXPECT_EQ(Count("SEDIMENTXBUILDINGBLOCK", "SEDIMENTID=" + own), 3);
 }
 

@@ -68,8 +68,8 @@ TEST_F(WaterLayerWindow, TheTabsFollowTheHydrologyTypeOfTheRowShown)
     EXPECT_EQ(UsableTabs(), "GW");
     window.actFirst->trigger();
     EXPECT_EQ(UsableTabs(), "GW");
-    EXPECT_EQ(Cell(1, 2).toStdString(), "WaterCourse");
-    EXPECT_EQ(Cell(1, 13).toStdString(), "Fischer");
+    EXPECT_EQ(Cell(1, 1).toStdString(), "WaterCourse");
+    EXPECT_EQ(Cell(1, 12).toStdString(), "Fischer");
 }
 
 TEST_F(WaterLayerWindow, ChangingTheTypeSwapsTheTabsAndKeepsTheOtherTypesValues)

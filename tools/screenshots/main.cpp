@@ -227,6 +227,12 @@ void RunsShots(const QString& aDatabaseCopy, const QString& aWork, const QDir& a
             window.Form()->pgcRuns->setCurrentWidget(page);
             Shoot(window, aFolder, QStringLiteral("TfrmRuns-") + page->objectName().mid(3));
         }
+        // the runs in ditches, the highest identifier first
+        window.Form()->pgcRuns->setCurrentIndex(0);
+        window.edtFilter->setText(QStringLiteral("ditch"));
+        window.Connector().SortByColumn(0);
+        window.Connector().SortByColumn(0);
+        Shoot(window, aFolder, QStringLiteral("TfrmRuns-Filter"));
     }
     {
         // the table of every run, one of them outdated

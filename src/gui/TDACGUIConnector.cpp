@@ -2,6 +2,7 @@
 
 #include "DelphiFormat.h"
 #include "Exceptions.h"
+#include "TEmptyGridText.h"
 #include "TStringGridUtils.h"
 #include "TfrmFindInGrid.h"
 
@@ -129,6 +130,9 @@ void TDACGUIConnector::SetGrid(QTableView* aGrid)
     FGrid->setSelectionModel(FSelection);
     // the view no longer refers to the one it made itself
     delete former;
+    FEmptyText = new TEmptyGridText(FGrid, [this] {
+        return FModel.rowCount() == 0 ? TEmptyGridText::NotAvailable() : QStringLiteral("No row matches the filter.");
+    });
     FGrid->setEnabled(false);
 }
 
@@ -1009,4 +1013,9 @@ void TDACGUIConnector::SetTRadioGroup(QButtonGroup* aTRadioGroup, int aItemIndex
         if (i == aItemIndex) buttons[i]->setChecked(true);
         buttons[i]->setEnabled(aEnabled);
     }
+}
+
+QString TDACGUIConnector::EmptyGridText() const
+{
+    return FEmptyText ? FEmptyText->Text() : QString();
 }

@@ -27,6 +27,7 @@ class QWidget;
 enum TDACGUIConnectorState { gsStopping, gsStopped, gsBusy, gsInteractive };
 
 class TDACGUIConnector;
+class TEmptyGridText;
 
 // Lets the connector veto a row change that the view makes itself (mouse,
 // keys), before the view moves its current row.
@@ -68,6 +69,8 @@ public:
     // The rows as the grid shows them (sorted, filtered), and all rows in collection order.
     TGridProxyModel* Model() { return &FProxy; }
     TDACItemModel* SourceModel() { return &FModel; }
+    // what an empty grid shows instead of rows
+    QString EmptyGridText() const;
     void SetObjectList(TDACDatabaseClass* aObjectList);
     TDACDatabaseClass* ObjectList() const { return FObjectList; }
     void ClearObjectList();
@@ -205,6 +208,7 @@ private:
     TDACItemModel FModel;
     TGridProxyModel FProxy{&FModel};
     TConnectorSelectionModel* FSelection = nullptr;
+    QPointer<TEmptyGridText> FEmptyText;
     TDACDatabaseClass* FObjectList = nullptr;
     TInitGridSetter FInitGridSetter;
     TPopulateGridRow FPopulateGridRow;

@@ -125,6 +125,8 @@ TEST_F(BuildingBlocksWindow, AnEmptyCollectionShowsNoRowAndOnlyInsert)
     EXPECT_EQ(Connector().SelectedObject(), nullptr);
     EXPECT_FALSE(Grid()->selectionModel()->currentIndex().isValid());
     EXPECT_FALSE(Connector().GridHasData());
+    // the zero-row grid still tells the user why it is blank
+    EXPECT_EQ(Connector().EmptyGridText(), "<not available>");
     ExpectActions({false, true, false, false, false, false, false});
     EXPECT_FALSE(Edit("edtBuildingBlocksCaption")->isEnabled() && !Edit("edtBuildingBlocksCaption")->isReadOnly());
 }

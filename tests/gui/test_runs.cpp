@@ -1378,6 +1378,7 @@ TEST_F(RunsWindowTest, TheFilterBoxShowsTheMatchingRunsAndCommandsStillReachTheH
     // a text in no run: no row, no selected run, and inserting is still possible
     W().edtFilter->setText(QStringLiteral("no such run anywhere"));
     EXPECT_EQ(W().Connector().RowCount(), 0);
+    EXPECT_EQ(W().Connector().EmptyGridText(), "No row matches the filter.");
     EXPECT_EQ(W().Connector().SelectedObject(), nullptr);
     ASSERT_TRUE(W().actInsert->isEnabled());
     // a new run shows although its empty name matches no filter

@@ -35,9 +35,11 @@ struct TDefault {
 };
 // The run options and the value each gets when it is missing.
 constexpr TDefault kRunOptionDefaults[] = {
-    {"DoExecute", true, 1},     {"StopOnError", true, 1},      {"WindowStyelOption", false, 2},
-    {"OutputOption", false, 1}, {"NrOfCoresOption", false, 1},
-};
+    {"DoExecute", true, 1},
+    {"StopOnError", true, 1},
+    {"WindowStyelOption", false, 2},
+    {"OutputOption", false, 1},
+};  // no core count: until the user chooses one, the run options take one less than the machine has
 }  // namespace
 
 TApplicationSettings::TApplicationSettings(const QString& aExecutablePath)

@@ -85,8 +85,7 @@ bool SameFile(const QString& aPath, const QString& aOther)
 }
 }  // namespace
 
-TfrmProjects::TfrmProjects(TStartupOptions aOptions, QWidget* aParent)
-    : QMainWindow(aParent), FUi(std::make_unique<Ui::TfrmProjects>())
+TfrmProjects::TfrmProjects(TStartupOptions aOptions, QWidget* aParent) : QMainWindow(aParent), FUi(std::make_unique<Ui::TfrmProjects>())
 {
     FUi->setupUi(this);
     FOwnViewer = std::make_unique<TQtHTMLViewer>();
@@ -206,7 +205,8 @@ void TfrmProjects::InitGrid()
     FColumnID_ProjectsCaption = FgcProjects->AddGridColumn(QStringLiteral("Name"), scaled(145), Qt::AlignLeft, TSortStyle::Text);
     FColumnID_ProjectsDescription = FgcProjects->AddGridColumn(QStringLiteral("Description"), scaled(145), Qt::AlignLeft, TSortStyle::Text);
     // a date column shows its whole date in any font
-    const int dateWidth = std::max(scaled(125), FUi->grdProjects->fontMetrics().horizontalAdvance(QStringLiteral("00-00-0000 00:00:00")) + scaled(10));
+    const int dateWidth =
+        std::max(scaled(125), FUi->grdProjects->fontMetrics().horizontalAdvance(QStringLiteral("00-00-0000 00:00:00")) + scaled(10));
     FColumnID_ProjectsCreationDate = FgcProjects->AddGridColumn(QStringLiteral("CreationDate"), dateWidth, Qt::AlignLeft, TSortStyle::Text);
     FColumnID_ProjectsModificationDate =
         FgcProjects->AddGridColumn(QStringLiteral("ModificationDate"), dateWidth, Qt::AlignLeft, TSortStyle::Text);
@@ -337,8 +337,8 @@ void TfrmProjects::showEvent(QShowEvent* aEvent)
 void TfrmProjects::changeEvent(QEvent* aEvent)
 {
     QMainWindow::changeEvent(aEvent);
-    if (aEvent->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible() && FgcProjects &&
-        FgcProjects->ActionStatus().Save && !FInvalidDataPosted) {
+    if (aEvent->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible() && FgcProjects && FgcProjects->ActionStatus().Save &&
+        !FInvalidDataPosted) {
         // said once the window is left, not while it is being left
         FInvalidDataPosted = true;
         QMetaObject::invokeMethod(this, &TfrmProjects::InvalidData, Qt::QueuedConnection);
@@ -398,10 +398,18 @@ void TfrmProjects::CloseOnSignal()
 
 void TfrmProjects::BringToFront()
 {
-    if (isMinimized()) showNormal();
-    show();
-    raise();
-    activateWindow();
+    // While a project is open this window is hidden and its runs window (or a
+    // dialog over that) is the one the user works in: that one comes forward.
+    // A minimised window of the program is restored, the hidden one stays hidden.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isMinimized()) w->showNormal();
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front) {
+        front = this;
+        show();
+    }
+    front->raise();
+    front->activateWindow();
 }
 
 // --- projects ---
@@ -662,7 +670,8 @@ void TfrmProjects::actOpenDatabaseExecute()
         ConnectApplicationDatabase(chosen);
         const int version = TDBVersion::GetSingleton().DBVersion();
         if (version != previousVersion) {
-            Dialogs().ShowError(Format("Kavelo cannot connect to the new database version: %d is incorrect, should be: %d", {version, previousVersion}));
+            Dialogs().ShowError(
+                Format("Kavelo cannot connect to the new database version: %d is incorrect, should be: %d", {version, previousVersion}));
             ConnectApplicationDatabase(previous);
         }
         SetUpProjects();

@@ -2,9 +2,11 @@
 
 #include "DelphiFormat.h"
 #include "Exceptions.h"
+#include "TDateField.h"
 #include "TStringGridUtils.h"
 #include "TfrmFindInGrid.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -12,16 +14,14 @@
 #include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QScrollBar>
-#include <QWheelEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QAbstractButton>
-#include <QTableView>
-#include <QStyledItemDelegate>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QWheelEvent>
 
 namespace {
 // Draws cells without the focus rectangle: the whole row is the selection.
@@ -588,9 +588,7 @@ TDialogResult TDACGUIConnector::SaveSelectedRow(bool aGridRefocus, const QString
             result = confirmation ? Dialogs().Ask(TDialogKind::Confirmation, aSaveQuery, aButtons, positive) : TDialogResult::Yes;
             switch (result) {
             case TDialogResult::Yes:
-            case TDialogResult::OK:
-                try {
-                    FObjectList->Save(CollectionIndexOf(item));
+            case TDialogResult::OK: try { FObjectList->Save(CollectionIndexOf(item));
                 } catch (const Exception& e) {
                     Dialogs().ShowError(e.Message());
                     result = TDialogResult::Cancel;
@@ -661,8 +659,10 @@ bool TDACGUIConnector::DeleteSelectedRow(bool aConfirmation)
     Require(FActionStatus.Delete, "DeleteSelectedRow", "Delete not allowed");
     if (aConfirmation && !Dialogs().AskOKCancel(FDeleteQuery)) return false;
     QString next;
-    if (FSelectedRowIndex < RowCount()) next = ItemIDOfRowIndex(FSelectedRowIndex + 1);
-    else if (FSelectedRowIndex > 1) next = ItemIDOfRowIndex(FSelectedRowIndex - 1);
+    if (FSelectedRowIndex < RowCount())
+        next = ItemIDOfRowIndex(FSelectedRowIndex + 1);
+    else if (FSelectedRowIndex > 1)
+        next = ItemIDOfRowIndex(FSelectedRowIndex - 1);
     {
         TBusy busy(this);
         try {
@@ -721,8 +721,8 @@ void TDACGUIConnector::SortByColumn(int aColumn)
     const QString id = SelectedItemID();
     {
         TBusy busy(this);
-        const Qt::SortOrder order = FModel.SortColumn() == aColumn && FModel.SortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder
-                                                                                                               : Qt::AscendingOrder;
+        const Qt::SortOrder order =
+            FModel.SortColumn() == aColumn && FModel.SortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
         FModel.sort(aColumn, order);
         FGrid->horizontalHeader()->setSortIndicator(aColumn, order);
     }
@@ -886,6 +886,14 @@ void TDACGUIConnector::SetTDateTimePicker(QDateTimeEdit* aTDateTimePicker, const
     aTDateTimePicker->setDateTime(aDateTime);
     aTDateTimePicker->setEnabled(aEnabled);
     Colour(aTDateTimePicker, aEnabled);
+}
+
+void TDACGUIConnector::SetTDateField(TDateField* aField, const QDate& aDate, bool aEnabled)
+{
+    const QSignalBlocker block(aField);
+    aField->setDate(aDate);
+    aField->setEnabled(aEnabled);
+    Colour(aField, aEnabled);
 }
 
 void TDACGUIConnector::SetTComboBox(QComboBox* aTComboBox, bool aEnabled)

@@ -1,9 +1,10 @@
 #include "WriterFixture.h"
 
 #include "RecordingViewer.h"
-#include "TApplicationSettings.h"
 #include "SpecialEnvUtils.h"
+#include "TApplicationSettings.h"
 #include "TCalculationProgress.h"
+#include "TDateField.h"
 #include "TModel.h"
 #include "TRunFiles.h"
 #include "TfrmApplicationSchemes.h"
@@ -248,7 +249,8 @@ TEST_F(RunsWindowTest, ASaveRefusesAnEntryModelWithoutItsFileAndWarnsAboutIgnore
     // drainage entries with a drift-only model: saved, and the user hears they are ignored
     QComboBox* model = W().findChild<QComboBox*>("cbxLateralEntryModel");
     model->setCurrentIndex(model->findText("DriftOnly"));
-    FDialogs.Expect("warning", "Type Drainage: its entries are ignored, Model DriftOnly calculates spray drift entries only (tab Entries).");
+    FDialogs.Expect("warning",
+                    "Type Drainage: its entries are ignored, Model DriftOnly calculates spray drift entries only (tab Entries).");
     W().actSave->trigger();
     EXPECT_EQ(TCollectionGenerator::GenRun(4, false)->Item(0)->OPTLATENTRYMODEL(), 4);
 }
@@ -326,7 +328,9 @@ TEST_F(RunsWindowTest, ACancelEndsTheRunningModelsAndKeepsTheFinishedRuns)
     // no lock and no partial output of a stopped model is left to be read as a result
     EXPECT_TRUE(QDir(RunDir()).entryList({"*.lck"}, QDir::Files).isEmpty());
     for (int run = 2; run <= 6; ++run) {
-        EXPECT_EQ(RunFileNames(run), (QStringList{QStringLiteral("%1.outputs").arg(run), QStringLiteral("%1.sha256").arg(run), QStringLiteral("%1.txw").arg(run)})) << run;
+        EXPECT_EQ(RunFileNames(run), (QStringList{QStringLiteral("%1.outputs").arg(run), QStringLiteral("%1.sha256").arg(run),
+                                                  QStringLiteral("%1.txw").arg(run)}))
+            << run;
         EXPECT_EQ(Results(run), "") << run;
     }
     EXPECT_TRUE(W().actCalculate->isEnabled());
@@ -616,6 +620,29 @@ TEST_F(RunsWindowTest, ANewRunBelongsToTheProjectAndStoresTheChosenSubstance)
     EXPECT_EQ(W().Form()->edtRunID->text(), QString::number(run->RUNID()));
 }
 
+TEST_F(RunsWindowTest, ATypedSimulationDateReachesTheRunAndAnImpossibleOneIsRefusedNamingTheField)
+{
+    Open();
+    Select(1);
+    Ui::TfrmRuns& f = *W().Form();
+    const auto run = [&] { return static_cast<TdciRUNS*>(W().Connector().SelectedObject()); };
+    const QDate begin = run()->Value("STARTDATE").toDateTime().date();
+    const auto type = [&](TDateField* aField, const QString& aDigits) {
+        aField->setCursorPosition(0);
+        QTest::keyClicks(aField, aDigits);
+        QTest::keyClick(aField, Qt::Key_Return);
+    };
+    FDialogs.Expect("error",
+                    "End date simulation: \"31-02-1975\" is not a date (day-month-year). The date stays " + f.dtpEndDate->text() + ".");
+    type(f.dtpEndDate, "31021975");
+    EXPECT_EQ(run()->ItemState(), isBrowse) << "nothing changed";
+
+    type(f.dtpStartDate, "15031975");
+    EXPECT_NE(begin, QDate(1975, 3, 15));
+    EXPECT_EQ(run()->Value("STARTDATE").toDateTime().date(), QDate(1975, 3, 15));
+    EXPECT_EQ(run()->ItemState(), isEdited);
+}
+
 TEST_F(RunsWindowTest, TheEditorsOfTheRunsSchemeInitialContentsAndCorrectionFactorsOpenOnTheRun)
 {
     Open();
@@ -774,8 +801,8 @@ TEST_F(RunsWindowTest, TheHelpMenuOpensItsFourDocuments)
     W().SetHTMLViewer(&viewer);
     for (QAction* action : {W().actUserGuide, W().actAddendum, W().actModelWebPage, W().actWhatsNew}) action->trigger();
     const TApplicationSettings& settings = TApplicationSettings::GetSingleton();
-    EXPECT_EQ(viewer.Pages, (QStringList{settings.HelpManualURL(), settings.AddendumURL(), settings.ModelWebPageURL(),
-                                         settings.ReleaseNotesURL()}));
+    EXPECT_EQ(viewer.Pages,
+              (QStringList{settings.HelpManualURL(), settings.AddendumURL(), settings.ModelWebPageURL(), settings.ReleaseNotesURL()}));
     EXPECT_EQ(viewer.Pages.removeDuplicates(), 0);
 }
 

@@ -19,6 +19,16 @@ TDateField::TDateField(QWidget* aParent) : QLineEdit(aParent)
     pick->setObjectName(QStringLiteral("actPickDate"));
     pick->setToolTip(QStringLiteral("Pick the date from a calendar"));
     connect(pick, &QAction::triggered, this, &TDateField::ShowCalendar);
+    // as wide as a date and its button, as the date pickers were
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize TDateField::sizeHint() const
+{
+    const QSize base = QLineEdit::sizeHint();
+    const int text = fontMetrics().horizontalAdvance(QStringLiteral("00-00-00000"));
+    const int button = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this) + 12;
+    return {text + button + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + 8, base.height()};
 }
 
 // Not through editingFinished: the mask holds that back for an unfinished date, which would then stay on

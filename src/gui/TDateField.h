@@ -17,6 +17,7 @@ public:
 
     explicit TDateField(QWidget* aParent = nullptr);
 
+    QSize sizeHint() const override;
     QDate date() const { return FDate; }
     // Shows aDate (an invalid date shows an empty field); dateChanged when it is another.
     void setDate(const QDate& aDate);

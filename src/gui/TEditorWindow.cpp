@@ -1,5 +1,6 @@
 #include "TEditorWindow.h"
 
+#include "TWindowPlacement.h"
 #include "DelphiFormat.h"
 #include "Exceptions.h"
 #include "TApplicationTexts.h"
@@ -46,6 +47,7 @@ TEditorWindow::TEditorWindow(TDACDatabase* aDatabase, const TTexts& aTexts, QWid
 {
     FUi->setupUi(this);
     setObjectName(aTexts.Name);
+    TWindowPlacement::Attach(this, aTexts.Name);
     setModal(true);
     setResult(QDialog::Rejected);
     FConnector = new TDACGUIConnector(aTexts.SingleItemCaption, this);
@@ -172,6 +174,11 @@ void TEditorWindow::SetCollection(TDACDatabaseClass* aCollectionNotOwned)
 QBoxLayout* TEditorWindow::PanelsLayout() const
 {
     return FUi->panels;
+}
+
+QWidget* TEditorWindow::PanelsArea() const
+{
+    return FUi->scrPanels;
 }
 
 QBoxLayout* TEditorWindow::ButtonsLayout() const

@@ -16,7 +16,9 @@
 #include "TEditorWindow.h"
 #include "TProcessFormats.h"
 #include "TQtDialogs.h"
+#include "TRegistryKey.h"
 #include "TRunFiles.h"
+#include "TWindowPlacement.h"
 #include "TfrmFindInGrid.h"
 #include "TfrmProjectCaption.h"
 #include "TfrmRuns.h"
@@ -32,6 +34,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -88,6 +91,15 @@ bool SameFile(const QString& aPath, const QString& aOther)
 TfrmProjects::TfrmProjects(TStartupOptions aOptions, QWidget* aParent) : QMainWindow(aParent), FUi(std::make_unique<Ui::TfrmProjects>())
 {
     FUi->setupUi(this);
+    // on a screen smaller than the controls need, the window scrolls instead of cutting the buttons off
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrCentral"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(takeCentralWidget());
+    setCentralWidget(scroll);
+    resize(900, 620);
+    TWindowPlacement::Attach(this);
     FOwnViewer = std::make_unique<TQtHTMLViewer>();
     FViewer = FOwnViewer.get();
     FOpenRuns = [this](int aProjectID) {
@@ -322,6 +334,30 @@ bool TfrmProjects::SaveOrDiscard()
     return answer == TDialogResult::Yes || answer == TDialogResult::No;
 }
 
+// --- the project of the last session ---
+
+namespace {
+const QString kLastProject = QStringLiteral("LastProject");
+const QString kLastProjectDatabase = QStringLiteral("LastProjectDatabase");
+}  // namespace
+
+QString TfrmProjects::LastProject() const
+{
+    // a project of another database file is not this one's
+    const TRegistryKey key(TRegistryRoot::CurrentUser, TApplicationSettings::KaveloKey);
+    if (!key.ValueExists(kLastProject) || !key.ValueExists(kLastProjectDatabase)) return QString();
+    if (!SameFile(key.ReadString(kLastProjectDatabase), Database().DBPath())) return QString();
+    return key.ReadString(kLastProject);
+}
+
+void TfrmProjects::RememberLastProject(const QString& aItemID)
+{
+    if (aItemID.isEmpty()) return;
+    TRegistryKey key(TRegistryRoot::CurrentUser, TApplicationSettings::KaveloKey);
+    key.WriteString(kLastProject, aItemID);
+    key.WriteString(kLastProjectDatabase, QFileInfo(Database().DBPath()).absoluteFilePath());
+}
+
 // --- window events ---
 
 void TfrmProjects::showEvent(QShowEvent* aEvent)
@@ -330,6 +366,7 @@ void TfrmProjects::showEvent(QShowEvent* aEvent)
     if (FFormActivated || !FStarted) return;
     FFormActivated = true;
     FUi->pgcProjects->setCurrentIndex(0);
+    if (FItemID.isEmpty()) FItemID = LastProject();
     Guarded([this] { StartList(); });
     FUi->grdProjects->setFocus();
 }
@@ -367,6 +404,13 @@ void TfrmProjects::closeEvent(QCloseEvent* aEvent)
     if (!mayClose) {
         aEvent->ignore();
         return;
+    }
+    if (FStarted && FgcProjects && FgcProjects->GridHasData()) {
+        try {
+            RememberLastProject(FgcProjects->SelectedItemID());
+        } catch (const Exception&) {
+            // the settings are a convenience: closing goes on
+        }
     }
     aEvent->accept();
     emit Closed();
@@ -587,6 +631,7 @@ void TfrmProjects::btnOpenRunsClick()
     auto* project = static_cast<TdciPROJECTS*>(FgcProjects->SelectedObject());
     if (!project || project->ItemState() == isInserted) return;
     FItemID = project->ItemID();
+    RememberLastProject(FItemID);
     hide();
     bool gotoProjects = true;
     try {

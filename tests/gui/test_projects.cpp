@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -504,6 +505,25 @@ TEST_F(ProjectsTest, ASecondStartRestoresTheRunsWindowOfTheOpenProjectAndKeepsTh
     window.BringToFront();
     EXPECT_FALSE(window.isMinimized());
     EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(ProjectsTest, TheNextStartSelectsTheProjectLeftSelectedAndFitsTheScreen)
+{
+    MakeDatabase({"INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH, EXPORTED) VALUES (40, 'Second', '/tmp/second', 'YES')",
+                  "INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH, EXPORTED) VALUES (41, 'Third', '/tmp/third', 'YES')"});
+    Open();
+    const QString first = Cell(FWindow->Connector().SelectedRowIndex(), 1);
+    Select("Third");
+    ASSERT_NE(first, "Third");
+    FDialogs.Expect("question", "Do you want to close the application ?", "Yes");
+    FWindow->close();
+    FWindow.reset();
+
+    TfrmProjects& again = Open();
+    EXPECT_EQ(Cell(again.Connector().SelectedRowIndex(), 1), "Third");
+    const QRect screen = again.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(again.geometry())) << again.width() << "x" << again.height();
+    EXPECT_LE(again.minimumWidth(), screen.width());
 }
 
 TEST_F(ProjectsTest, ClosingAsksAboutUnsavedChangesFirstAndQuitsOnlyOnADeliberateYes)

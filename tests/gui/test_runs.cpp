@@ -27,6 +27,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -618,6 +620,19 @@ TEST_F(RunsWindowTest, ANewRunBelongsToTheProjectAndStoresTheChosenSubstance)
     EXPECT_EQ(stored->Item(0)->SUBSTANCECHECKSUM(), TKORAInterface::GetSubstanceChecksumByGUID(stored->Item(0)->SUBSTANCEGUID()));
     EXPECT_EQ(TKORAInterface::GetSubstanceCodeByGUID(stored->Item(0)->SUBSTANCEGUID()), "HighKoc-C");
     EXPECT_EQ(W().Form()->edtRunID->text(), QString::number(run->RUNID()));
+}
+
+// The offscreen screen (800 x 800) is smaller than the window's controls need, as a laptop at 200 %.
+TEST_F(RunsWindowTest, TheWindowFitsTheScreenAndItsPanelsScrollInsteadOfLeavingIt)
+{
+    Open();
+    const QRect screen = W().screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(W().geometry())) << W().width() << "x" << W().height();
+    EXPECT_LE(W().minimumWidth(), screen.width());
+    EXPECT_LE(W().minimumHeight(), screen.height());
+    auto* panels = W().findChild<QScrollArea*>("scrPanels");
+    ASSERT_NE(panels, nullptr);
+    EXPECT_TRUE(screen.contains(QRect(panels->mapToGlobal(QPoint(0, 0)), panels->size())));
 }
 
 TEST_F(RunsWindowTest, ATypedSimulationDateReachesTheRunAndAnImpossibleOneIsRefusedNamingTheField)

@@ -21,6 +21,7 @@
 #include "TTableSupport.h"
 #include "TVersionInfo.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -77,6 +78,7 @@ void TApplicationLifetime::StartUp()
     try {
         TApplicationSettings& settings = TApplicationSettings::CreateSingleton(FOptions.ExecutablePath);
         settings.CheckAndCreateHKCURegistry();
+        RemoveOldPages();
         // new projects are made in the projects folder of this installation
         TTableEnvironment::SetDriveRoot(settings.DriveRoot());
         SetDefaultProjectsRoot(settings.ProjectsRoot());
@@ -122,6 +124,16 @@ void TApplicationLifetime::StartUp()
     if (!settled.isEmpty()) Dialogs().ShowWarning(settled.join(QLatin1Char('\r')));
     if (!FFirstStart.isEmpty()) Dialogs().ShowInformation(FFirstStart);
     FFirstStart.clear();
+}
+
+void TApplicationLifetime::RemoveOldPages()
+{
+    // pages of earlier sessions pile up in the cache folder; a day is long enough to read one
+    try {
+        TApplicationSettings::RemoveOldPages(TInstallLayout::UserCacheDir(), QDateTime::currentDateTime().addDays(-1));
+    } catch (const Exception&) {
+        // a page that cannot go is no reason not to start
+    }
 }
 
 void TApplicationLifetime::PrepareUser()

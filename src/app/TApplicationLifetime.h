@@ -84,6 +84,8 @@ public:
     // registration); StartUp then says what was made. Failures raise
     // EStartupError. A development build: nothing.
     void PrepareUser();
+    // Pages of earlier sessions in the cache folder go; failures are no reason not to start.
+    static void RemoveOldPages();
     // The program entry's start: prepares the user's files, creates the
     // substance interface and starts up.
     // A failure is shown through the installed dialogs (a connection failure as

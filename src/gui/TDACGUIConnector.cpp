@@ -2,6 +2,7 @@
 
 #include "DelphiFormat.h"
 #include "Exceptions.h"
+#include "TDateField.h"
 #include "TEmptyGridText.h"
 #include "TStringGridUtils.h"
 #include "TfrmFindInGrid.h"
@@ -995,6 +996,14 @@ void TDACGUIConnector::SetTDateTimePicker(QDateTimeEdit* aTDateTimePicker, const
     aTDateTimePicker->setDateTime(aDateTime);
     aTDateTimePicker->setEnabled(aEnabled);
     Colour(aTDateTimePicker, aEnabled);
+}
+
+void TDACGUIConnector::SetTDateField(TDateField* aField, const QDate& aDate, bool aEnabled)
+{
+    const QSignalBlocker block(aField);
+    aField->setDate(aDate);
+    aField->setEnabled(aEnabled);
+    Colour(aField, aEnabled);
 }
 
 void TDACGUIConnector::SetTComboBox(QComboBox* aTComboBox, bool aEnabled)

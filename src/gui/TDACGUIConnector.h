@@ -10,14 +10,15 @@
 #include <QItemSelectionModel>
 #include <QObject>
 #include <QPointer>
-#include <QTableView>
 #include <QString>
+#include <QTableView>
 #include <functional>
 
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
+class TDateField;
 class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
@@ -162,6 +163,7 @@ public:
     void SetTMemo(QPlainTextEdit* aTMemo, const QString& aText, bool aEnabled);
     void SetTCheckBox(QCheckBox* aTCheckBox, bool aChecked, bool aEnabled);
     void SetTDateTimePicker(QDateTimeEdit* aTDateTimePicker, const QDateTime& aDateTime, bool aEnabled);
+    void SetTDateField(TDateField* aField, const QDate& aDate, bool aEnabled);
     void SetTComboBox(QComboBox* aTComboBox, bool aEnabled);
     void SetTRadioGroup(QButtonGroup* aTRadioGroup, int aItemIndex, bool aEnabled);
     static QColor ErrorColor() { return QColor(Qt::red); }

@@ -4,6 +4,7 @@
 #include "DelphiFormat.h"
 #include "Exceptions.h"
 #include "TApplicationTexts.h"
+#include "TWindowPlacement.h"
 #include "ui_TEditorWindow.h"
 
 #include <QAction>
@@ -49,6 +50,7 @@ TEditorWindow::TEditorWindow(TDACDatabase* aDatabase, const TTexts& aTexts, QWid
 {
     FUi->setupUi(this);
     setObjectName(aTexts.Name);
+    TWindowPlacement::Attach(this, aTexts.Name);
     setModal(true);
     setResult(QDialog::Rejected);
     FConnector = new TDACGUIConnector(aTexts.SingleItemCaption, this);
@@ -208,6 +210,11 @@ void TEditorWindow::SetCollection(TDACDatabaseClass* aCollectionNotOwned)
 QBoxLayout* TEditorWindow::PanelsLayout() const
 {
     return FUi->panels;
+}
+
+QWidget* TEditorWindow::PanelsArea() const
+{
+    return FUi->scrPanels;
 }
 
 QBoxLayout* TEditorWindow::ButtonsLayout() const

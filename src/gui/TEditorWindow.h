@@ -115,6 +115,8 @@ protected:
 
     // The browse and edit panels side by side, and the row of buttons at the bottom.
     QBoxLayout* PanelsLayout() const;
+    // The scrolled area that holds the panels: a window that lays out more beside them moves this.
+    QWidget* PanelsArea() const;
     QBoxLayout* ButtonsLayout() const;
 
     // A grid too wide for any screen scrolls its columns instead of widening the window.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IDialogs.h"
 #include "HTMLViewer.h"
+#include "IDialogs.h"
 
 #include <memory>
 
@@ -30,9 +30,10 @@ public:
     static QString QtFilter(const QString& aFilter);
 };
 
-// Opens pages in the user's browser.
+// Opens pages in the user's browser; without one it says where the page is.
 class TQtHTMLViewer : public IHTMLViewer {
 public:
     void ViewHTMLFile(const QString& aFilePath) override;
     void ViewURL(const QString& aURL) override;
+    static QString NoBrowserText(const QString& aPage);
 };

@@ -1,20 +1,27 @@
 #include "TQtDialogs.h"
 
+#include "DelphiFormat.h"
 #include "Exceptions.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
 
+QString TQtHTMLViewer::NoBrowserText(const QString& aPage)
+{
+    return Format("No browser could be opened. The page is saved as \"%s\": open it in a browser yourself.", {aPage});
+}
+
 void TQtHTMLViewer::ViewHTMLFile(const QString& aFilePath)
 {
     if (!QFileInfo(aFilePath).isFile()) throw EInOutError(QStringLiteral("The page \"%1\" does not exist").arg(aFilePath));
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(aFilePath).absoluteFilePath())))
-        throw EInOutError(QStringLiteral("No browser could open the page \"%1\"").arg(aFilePath));
+    const QString page = QFileInfo(aFilePath).absoluteFilePath();
+    // the page is written and stays: the user can still open it by hand
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page))) Dialogs().ShowWarning(NoBrowserText(page));
 }
 
 void TQtHTMLViewer::ViewURL(const QString& aURL)
 {
     if (!QDesktopServices::openUrl(QUrl::fromUserInput(aURL)))
-        throw EInOutError(QStringLiteral("No browser could open \"%1\"").arg(aURL));
+        Dialogs().ShowWarning(Format("No browser could be opened for \"%s\": open it in a browser yourself.", {aURL}));
 }

@@ -210,10 +210,9 @@ TfrmApplicationSchemes::TfrmApplicationSchemes(TDACDatabase* aDatabase, const QS
     panels->setStretch(0, 1);
     panels->setStretch(1, 0);
     auto* window = static_cast<QBoxLayout*>(layout());
-    window->removeItem(panels);
-    panels->setParent(nullptr);
+    window->removeWidget(PanelsArea());
     auto* columns = new QHBoxLayout;
-    columns->addLayout(panels, 2);
+    columns->addWidget(PanelsArea(), 2);
     columns->addWidget(FApplications, 3);
     window->insertLayout(0, columns, 1);
     auto* note = new QLabel(QStringLiteral("Note that for FOCUS application schemes the annual date shown is the intended date; PAT has "

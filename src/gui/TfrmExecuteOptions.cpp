@@ -37,6 +37,18 @@ void TfrmExecuteOptions::SetMaxNrOfCores(int aMax)
     FUi->cbxNrOfCores->clear();
     for (int i = 1; i <= FMaxNrOfCores; ++i) FUi->cbxNrOfCores->addItem(QString::number(i));
     FUi->cbxNrOfCores->setCurrentIndex(chosen >= 1 && chosen <= FMaxNrOfCores ? chosen - 1 : -1);
+    const QString advice = CoresAdviceText(FMaxNrOfCores);
+    FUi->lblCoresAdvice->setText(advice);
+    FUi->cbxNrOfCores->setToolTip(advice);
+}
+
+QString TfrmExecuteOptions::CoresAdviceText(int aMax)
+{
+    if (aMax <= 1) return QStringLiteral("This computer has one core: the model runs on it.");
+    return Format(
+        "This computer has %d cores. Using %d leaves one free, so the computer stays responsive while the model runs; "
+        "all %d finish a large calculation sooner.",
+        {aMax, TExecuteOptions::DefaultNrOfCores(aMax), aMax});
 }
 
 bool TfrmExecuteOptions::GetDoExecute() const

@@ -23,6 +23,8 @@ public:
 
     // Offers "1" ... aMax cores (at least one).
     void SetMaxNrOfCores(int aMax);
+    // Why the default leaves one core free, for a machine of aMax cores.
+    static QString CoresAdviceText(int aMax);
 
     bool GetDoExecute() const;
     TOutputOption GetOutputOption() const;

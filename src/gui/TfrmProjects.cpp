@@ -16,7 +16,9 @@
 #include "TEditorWindow.h"
 #include "TProcessFormats.h"
 #include "TQtDialogs.h"
+#include "TRegistryKey.h"
 #include "TRunFiles.h"
+#include "TWindowPlacement.h"
 #include "TfrmFindInGrid.h"
 #include "TfrmProjectCaption.h"
 #include "TfrmRuns.h"
@@ -33,6 +35,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -87,10 +90,18 @@ bool SameFile(const QString& aPath, const QString& aOther)
 }
 }  // namespace
 
-TfrmProjects::TfrmProjects(TStartupOptions aOptions, QWidget* aParent)
-    : QMainWindow(aParent), FUi(std::make_unique<Ui::TfrmProjects>())
+TfrmProjects::TfrmProjects(TStartupOptions aOptions, QWidget* aParent) : QMainWindow(aParent), FUi(std::make_unique<Ui::TfrmProjects>())
 {
     FUi->setupUi(this);
+    // on a screen smaller than the controls need, the window scrolls instead of cutting the buttons off
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrCentral"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(takeCentralWidget());
+    setCentralWidget(scroll);
+    resize(900, 620);
+    TWindowPlacement::Attach(this);
     FOwnViewer = std::make_unique<TQtHTMLViewer>();
     FViewer = FOwnViewer.get();
     FOpenRuns = [this](int aProjectID) {
@@ -215,7 +226,8 @@ void TfrmProjects::InitGrid()
     FColumnID_ProjectsCaption = FgcProjects->AddGridColumn(QStringLiteral("Name"), scaled(145), Qt::AlignLeft, TSortStyle::Text);
     FColumnID_ProjectsDescription = FgcProjects->AddGridColumn(QStringLiteral("Description"), scaled(145), Qt::AlignLeft, TSortStyle::Text);
     // a date column shows its whole date in any font
-    const int dateWidth = std::max(scaled(125), FUi->grdProjects->fontMetrics().horizontalAdvance(QStringLiteral("00-00-0000 00:00:00")) + scaled(10));
+    const int dateWidth =
+        std::max(scaled(125), FUi->grdProjects->fontMetrics().horizontalAdvance(QStringLiteral("00-00-0000 00:00:00")) + scaled(10));
     FColumnID_ProjectsCreationDate = FgcProjects->AddGridColumn(QStringLiteral("CreationDate"), dateWidth, Qt::AlignLeft, TSortStyle::Text);
     FColumnID_ProjectsModificationDate =
         FgcProjects->AddGridColumn(QStringLiteral("ModificationDate"), dateWidth, Qt::AlignLeft, TSortStyle::Text);
@@ -352,6 +364,30 @@ bool TfrmProjects::SaveOrDiscard()
     return answer == TDialogResult::Yes || answer == TDialogResult::No;
 }
 
+// --- the project of the last session ---
+
+namespace {
+const QString kLastProject = QStringLiteral("LastProject");
+const QString kLastProjectDatabase = QStringLiteral("LastProjectDatabase");
+}  // namespace
+
+QString TfrmProjects::LastProject() const
+{
+    // a project of another database file is not this one's
+    const TRegistryKey key(TRegistryRoot::CurrentUser, TApplicationSettings::KaveloKey);
+    if (!key.ValueExists(kLastProject) || !key.ValueExists(kLastProjectDatabase)) return QString();
+    if (!SameFile(key.ReadString(kLastProjectDatabase), Database().DBPath())) return QString();
+    return key.ReadString(kLastProject);
+}
+
+void TfrmProjects::RememberLastProject(const QString& aItemID)
+{
+    if (aItemID.isEmpty()) return;
+    TRegistryKey key(TRegistryRoot::CurrentUser, TApplicationSettings::KaveloKey);
+    key.WriteString(kLastProject, aItemID);
+    key.WriteString(kLastProjectDatabase, QFileInfo(Database().DBPath()).absoluteFilePath());
+}
+
 // --- window events ---
 
 void TfrmProjects::showEvent(QShowEvent* aEvent)
@@ -360,6 +396,7 @@ void TfrmProjects::showEvent(QShowEvent* aEvent)
     if (FFormActivated || !FStarted) return;
     FFormActivated = true;
     FUi->pgcProjects->setCurrentIndex(0);
+    if (FItemID.isEmpty()) FItemID = LastProject();
     Guarded([this] { StartList(); });
     FUi->grdProjects->setFocus();
 }
@@ -367,8 +404,8 @@ void TfrmProjects::showEvent(QShowEvent* aEvent)
 void TfrmProjects::changeEvent(QEvent* aEvent)
 {
     QMainWindow::changeEvent(aEvent);
-    if (aEvent->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible() && FgcProjects &&
-        FgcProjects->ActionStatus().Save && !FInvalidDataPosted) {
+    if (aEvent->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible() && FgcProjects && FgcProjects->ActionStatus().Save &&
+        !FInvalidDataPosted) {
         // said once the window is left, not while it is being left
         FInvalidDataPosted = true;
         QMetaObject::invokeMethod(this, &TfrmProjects::InvalidData, Qt::QueuedConnection);
@@ -397,6 +434,13 @@ void TfrmProjects::closeEvent(QCloseEvent* aEvent)
     if (!mayClose) {
         aEvent->ignore();
         return;
+    }
+    if (FStarted && FgcProjects && FgcProjects->GridHasData()) {
+        try {
+            RememberLastProject(FgcProjects->SelectedItemID());
+        } catch (const Exception&) {
+            // the settings are a convenience: closing goes on
+        }
     }
     aEvent->accept();
     emit Closed();
@@ -428,10 +472,18 @@ void TfrmProjects::CloseOnSignal()
 
 void TfrmProjects::BringToFront()
 {
-    if (isMinimized()) showNormal();
-    show();
-    raise();
-    activateWindow();
+    // While a project is open this window is hidden and its runs window (or a
+    // dialog over that) is the one the user works in: that one comes forward.
+    // A minimised window of the program is restored, the hidden one stays hidden.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isMinimized()) w->showNormal();
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front) {
+        front = this;
+        show();
+    }
+    front->raise();
+    front->activateWindow();
 }
 
 // --- projects ---
@@ -609,6 +661,7 @@ void TfrmProjects::btnOpenRunsClick()
     auto* project = static_cast<TdciPROJECTS*>(FgcProjects->SelectedObject());
     if (!project || project->ItemState() == isInserted) return;
     FItemID = project->ItemID();
+    RememberLastProject(FItemID);
     hide();
     bool gotoProjects = true;
     try {
@@ -692,7 +745,8 @@ void TfrmProjects::actOpenDatabaseExecute()
         ConnectApplicationDatabase(chosen);
         const int version = TDBVersion::GetSingleton().DBVersion();
         if (version != previousVersion) {
-            Dialogs().ShowError(Format("Kavelo cannot connect to the new database version: %d is incorrect, should be: %d", {version, previousVersion}));
+            Dialogs().ShowError(
+                Format("Kavelo cannot connect to the new database version: %d is incorrect, should be: %d", {version, previousVersion}));
             ConnectApplicationDatabase(previous);
         }
         SetUpProjects();

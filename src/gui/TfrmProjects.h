@@ -80,6 +80,9 @@ private:
     void Guarded(const std::function<void()>& aAction);
     int RunDialog(QDialog& aDialog);
     bool SaveOrDiscard();
+    // The project the user last opened or left selected in this database file; empty: none.
+    QString LastProject() const;
+    void RememberLastProject(const QString& aItemID);
 
     void actInsertProjectsExecute();
     void actCopyProjectsExecute();

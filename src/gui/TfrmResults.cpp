@@ -1,4 +1,5 @@
 #include "TfrmResults.h"
+#include "TWindowPlacement.h"
 
 #include "DelphiFormat.h"
 #include "Exceptions.h"
@@ -163,6 +164,7 @@ TfrmResults::TfrmResults(int aProjectID, const QString& aProjectCaption, const Q
     FUi->setupUi(this);
     setWindowTitle(Format("Results - %s", {aProjectCaption}));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
+    TWindowPlacement::Attach(this, QStringLiteral("TfrmResults"));
     FProxy->setSourceModel(FModel);
     FUi->grdResults->setModel(FProxy);
     FUi->grdResults->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter | Qt::AlignVCenter);

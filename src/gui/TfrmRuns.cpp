@@ -9,6 +9,7 @@
 #include "TApplicationSettings.h"
 #include "TApplicationTexts.h"
 #include "TCalculationProgress.h"
+#include "TDateField.h"
 #include "TExecuteOptions.h"
 #include "THydrologyType.h"
 #include "TModelList.h"
@@ -33,7 +34,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -323,9 +323,12 @@ void TfrmRuns::BuildControls()
         connect(box, &QCheckBox::toggled, this, changed);
     for (QComboBox* combo : {FUi->cbxSubstance, FUi->cbxPrintMethod, FUi->cbxTargetLayer})
         connect(combo, &QComboBox::currentIndexChanged, this, changed);
-    for (QDateTimeEdit* picker :
-         std::initializer_list<QDateTimeEdit*>{FUi->dtpStartDate, FUi->tmpStartTime, FUi->dtpEndDate, FUi->tmpEndTime})
+    for (QDateTimeEdit* picker : std::initializer_list<QDateTimeEdit*>{FUi->tmpStartTime, FUi->tmpEndTime})
         connect(picker, &QDateTimeEdit::dateTimeChanged, this, changed);
+    // a typed date counts once it is complete: an impossible one is refused, naming the field
+    for (TDateField* date : {FUi->dtpStartDate, FUi->dtpEndDate}) connect(date, &TDateField::dateChanged, this, changed);
+    FUi->dtpStartDate->SetCaption(QStringLiteral("Begin date simulation"));
+    FUi->dtpEndDate->SetCaption(QStringLiteral("End date simulation"));
     connect(FUi->memComment, &QPlainTextEdit::textChanged, this, changed);
     connect(FUi->chkOptThicknessSedimentOutput2, &QCheckBox::toggled, this, [this, changed](bool aTicked) {
         SecondTargetLayerToggled(aTicked);
@@ -589,7 +592,6 @@ void TfrmRuns::BuildActions()
     });
 }
 
-
 // --- data ---
 
 void TfrmRuns::OpenCollection()
@@ -836,9 +838,9 @@ void TfrmRuns::ControlsShown(TDACDatabaseClassItem* aItem)
     c.SetTEdit(FUi->edtCrop, crop, false, 0);
     const QDateTime start = run ? run->Value(QStringLiteral("STARTDATE")).toDateTime() : QDateTime();
     const QDateTime end = run ? run->Value(QStringLiteral("ENDDATE")).toDateTime() : QDateTime();
-    c.SetTDateTimePicker(FUi->dtpStartDate, start, canEdit);
+    c.SetTDateField(FUi->dtpStartDate, start.date(), canEdit);
     c.SetTDateTimePicker(FUi->tmpStartTime, start, canEdit);
-    c.SetTDateTimePicker(FUi->dtpEndDate, end, canEdit);
+    c.SetTDateField(FUi->dtpEndDate, end.date(), canEdit);
     c.SetTDateTimePicker(FUi->tmpEndTime, end, canEdit);
     c.SetTMemo(FUi->memComment, run ? run->COMMENT() : QString(), canEdit);
     FLatEntryFileButton->setEnabled(canEdit);
@@ -912,7 +914,7 @@ void TfrmRuns::ControlsToObject(TDACDatabaseClassItem* aItem)
         run->SetSUBSTANCECHECKSUM(TKORAInterface::GetSubstanceChecksumByGUID(FSubstances[substance].GUID));
     }
     // the pickers show whole seconds
-    const auto setMoment = [&](const char* aColumn, QDateEdit* aDate, QTimeEdit* aTime) {
+    const auto setMoment = [&](const char* aColumn, TDateField* aDate, QTimeEdit* aTime) {
         const QDateTime shown(aDate->date(), aTime->time());
         const QDateTime stored = run->Value(QLatin1String(aColumn)).toDateTime();
         if (!stored.isValid() || stored.toSecsSinceEpoch() != shown.toSecsSinceEpoch()) run->SetValue(QLatin1String(aColumn), shown);

@@ -15,7 +15,6 @@
 
 class QCheckBox;
 class QPushButton;
-class QDateEdit;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;

@@ -11,6 +11,7 @@
 #include "TRegistryKey.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -35,9 +36,11 @@ struct TDefault {
 };
 // The run options and the value each gets when it is missing.
 constexpr TDefault kRunOptionDefaults[] = {
-    {"DoExecute", true, 1},     {"StopOnError", true, 1},      {"WindowStyelOption", false, 2},
-    {"OutputOption", false, 1}, {"NrOfCoresOption", false, 1},
-};
+    {"DoExecute", true, 1},
+    {"StopOnError", true, 1},
+    {"WindowStyelOption", false, 2},
+    {"OutputOption", false, 1},
+};  // no core count: until the user chooses one, the run options take one less than the machine has
 }  // namespace
 
 TApplicationSettings::TApplicationSettings(const QString& aExecutablePath)
@@ -198,15 +201,28 @@ QString TApplicationSettings::ModelProgram() const
 
 QString TApplicationSettings::TempDir() const
 {
-    if (FLayout.Installed()) {
-        // pages outlive the program (the browser opens them later): not in a folder that is cleaned at boot
-        const QString cache = TInstallLayout::UserCacheDir();
-        if (!QDir().mkpath(cache)) throw EInOutError(Format("Could not create directory \"%s\"", {cache}));
-        return cache;
+    if (!FLayout.Installed()) {
+        for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
+            const QString value = GetEnvVariable(QString::fromLatin1(name));
+            if (!value.isEmpty()) return IncludeTrailingPathDelimiter(value);
+        }
     }
-    for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
-        const QString value = GetEnvVariable(QString::fromLatin1(name));
-        if (!value.isEmpty()) return IncludeTrailingPathDelimiter(value);
+    // Pages outlive the program (the browser opens them later): not in a folder that is
+    // cleaned at boot, and never the program's folder, which an installation cannot write.
+    const QString cache = TInstallLayout::UserCacheDir();
+    if (!QDir().mkpath(cache)) throw EInOutError(Format("Could not create directory \"%s\"", {cache}));
+    return cache;
+}
+
+int TApplicationSettings::RemoveOldPages(const QString& aFolder, const QDateTime& aBefore)
+{
+    int removed = 0;
+    const QFileInfoList pages =
+        QDir(aFolder).entryInfoList({QStringLiteral("*.htm"), QStringLiteral("*.html")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& page : pages) {
+        // a link may point at anything of the user's: only our own files go
+        if (page.isSymLink() || page.lastModified() >= aBefore) continue;
+        if (QFile::remove(page.absoluteFilePath())) ++removed;
     }
-    return FAppDir;
+    return removed;
 }

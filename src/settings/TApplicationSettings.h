@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QDateTime;
+
 // Where things are: the database file (ini file beside the executable of a
 // development build, in the user's configuration folder of an installed
 // program), the projects folder and the run options (user registry), the
@@ -78,9 +80,13 @@ public:
     // The model program beside the executable.
     QString ModelProgram() const;
     // Where pages for the browser are written, with a trailing delimiter: %TMP%,
-    // else %TEMP%, else %TMPDIR%, else the executable's folder; an installed
-    // program always uses the user's cache folder, which it makes.
+    // else %TEMP%, else %TMPDIR%, else the user's cache folder (made when
+    // missing); an installed program always uses the user's cache folder.
     QString TempDir() const;
+    // Removes the pages (*.htm, *.html) in aFolder last written before aBefore;
+    // answers how many went. Only the program's own cache folder is cleaned:
+    // a shared temporary folder holds other programs' pages.
+    static int RemoveOldPages(const QString& aFolder, const QDateTime& aBefore);
     // The ini file of an installed program: in the user's configuration folder.
     static QString UserIniFile() { return TInstallLayout::UserConfigDir() + QStringLiteral("kavelo.ini"); }
 

@@ -82,6 +82,11 @@ QStringList TExecuteOptions::RunPlaceChoices()
 
 int TExecuteOptions::MaxNrOfCores(int aMachineCoreCount)
 {
+    return std::max(1, aMachineCoreCount);
+}
+
+int TExecuteOptions::DefaultNrOfCores(int aMachineCoreCount)
+{
     return std::max(1, aMachineCoreCount - 1);
 }
 
@@ -111,11 +116,15 @@ TExecuteOptions TExecuteOptions::Load(const TApplicationSettings& aSettings, int
     case 2: o.WindowStyle = TWindowMode::wmNORMAL; break;
     default: o.WindowStyle = TWindowMode::wmHIDE; break;
     }
-    const int cores = aSettings.HKCUGetInt(kNrOfCores);
-    o.NrOfCores = cores >= 1 && cores <= aMaxNrOfCores ? cores : 0;
     // where the model runs came later: settings of earlier versions lack it
     const QString key = TApplicationSettings::KaveloKey;
     const auto stored = [&](const QString& aName) { return aSettings.HKCUVarExists(aName, key, false); };
+    if (stored(kNrOfCores)) {
+        const int cores = aSettings.HKCUGetInt(kNrOfCores);
+        o.NrOfCores = cores >= 1 && cores <= aMaxNrOfCores ? cores : 0;
+    } else {
+        o.NrOfCores = DefaultNrOfCores(aMaxNrOfCores);
+    }
     if (stored(kRunPlace) && aSettings.HKCUGetInt(kRunPlace) == 1) o.Where = TRunPlace::SlurmCluster;
     if (stored(kSlurmPartition)) o.Slurm.Partition = aSettings.HKCUGetStr(kSlurmPartition, key);
     if (stored(kSlurmMaxTasks) && aSettings.HKCUGetInt(kSlurmMaxTasks) >= 1) o.Slurm.MaxTasks = aSettings.HKCUGetInt(kSlurmMaxTasks);

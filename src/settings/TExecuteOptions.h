@@ -43,16 +43,18 @@ struct TExecuteOptions {
 
     // Reads the values; unknown output and window values read as the first
     // output choice and as hidden; a core count outside 1..aMaxNrOfCores reads
-    // as 0; an unknown place as this computer, a most-tasks count below 1 as the default.
+    // as 0, none stored as DefaultNrOfCores(aMaxNrOfCores); an unknown place as this computer, a most-tasks count below 1 as the default.
     static TExecuteOptions Load(const TApplicationSettings& aSettings, int aMaxNrOfCores);
     // The output choice alone, as Load reads it: the writer asks for it once per run.
     static TOutputOption LoadOutputOption(const TApplicationSettings& aSettings);
     // Writes the values back.
     void Save(TApplicationSettings& aSettings) const;
 
-    // The largest core count offered: one core stays free for the user; a
-    // single-core machine still offers one.
+    // The largest core count offered: every core of the machine (at least one).
     static int MaxNrOfCores(int aMachineCoreCount);
+    // The count chosen until the user chooses: one core stays free for the
+    // user's other work; a single-core machine still runs on its one core.
+    static int DefaultNrOfCores(int aMachineCoreCount);
     // "1" ... MaxNrOfCores, the texts of the core choice.
     static QStringList CoreChoices(int aMachineCoreCount);
     // "This computer", "Slurm cluster": the texts of the place choice.

@@ -1,18 +1,20 @@
 // The Qt dialogs: the buttons a question offers, what a press answers, the file filters.
 #include "Exceptions.h"
+#include "ScriptedDialogs.h"
 #include "TQtDialogs.h"
+#include "TestFiles.h"
 #include "TfrmFindInGrid.h"
 
 #include <QComboBox>
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -50,7 +52,8 @@ TEST_P(QtQuestion, OffersItsButtonsAndAnswersThePressedOne)
 INSTANTIATE_TEST_SUITE_P(
     Cases, QtQuestion,
     ::testing::Values(AskCase{"YesNo", TDialogButtons::YesNo, TDialogResult::Yes, QMessageBox::No, TDialogResult::No, 2},
-                      AskCase{"YesNoCancel", TDialogButtons::YesNoCancel, TDialogResult::Yes, QMessageBox::Cancel, TDialogResult::Cancel, 3},
+                      AskCase{"YesNoCancel", TDialogButtons::YesNoCancel, TDialogResult::Yes, QMessageBox::Cancel, TDialogResult::Cancel,
+                              3},
                       AskCase{"OKCancel", TDialogButtons::OKCancel, TDialogResult::OK, QMessageBox::Ok, TDialogResult::OK, 2},
                       AskCase{"YesCancel", TDialogButtons::YesCancel, TDialogResult::Cancel, QMessageBox::Yes, TDialogResult::Yes, 2}),
     [](const ::testing::TestParamInfo<AskCase>& aInfo) { return aInfo.param.name; });
@@ -116,6 +119,25 @@ TEST(QtHTMLViewer, AMissingPageIsAnErrorNamingIt)
     } catch (const EInOutError& e) {
         EXPECT_EQ(e.Message().toStdString(), "The page \"/no/such/page.html\" does not exist");
     }
+}
+
+// The offscreen platform has no browser, as a machine without a desktop.
+TEST(QtHTMLViewer, WithoutABrowserItSaysWhereThePageIs)
+{
+    TScriptedDialogs dialogs;
+    TScopedDialogs scoped(dialogs);
+    QTemporaryDir dir;
+    const QString page = dir.filePath("7_Run.htm");
+    WriteText(page, "<html></html>");
+    TQtHTMLViewer viewer;
+    dialogs.Expect("warning", page);
+    viewer.ViewHTMLFile(page);
+    dialogs.Expect("warning", "\"https://example.invalid/manual\"");
+    viewer.ViewURL("https://example.invalid/manual");
+    EXPECT_EQ(dialogs.Log,
+              (QStringList{"warning: No browser could be opened. The page is saved as \"" + page + "\": open it in a browser yourself.",
+                           "warning: No browser could be opened for \"https://example.invalid/manual\": open it in a "
+                           "browser yourself."}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "AppTestSupport.h"
 #include "CaseName.h"
 #include "TApplicationSettings.h"
+#include "TRegistryKey.h"
 #include "TfrmExecuteOptions.h"
 #include "ui_TfrmExecuteOptions.h"
 
@@ -105,8 +106,23 @@ TEST_F(ExecuteOptionsDialogTest, ShowsItsCaptionsAndOffersTheCoresItIsGiven)
         return texts;
     };
     EXPECT_EQ(items(), (QStringList{"1", "2", "3"}));
+    // why not every core by default is said beside the choice and over it
+    EXPECT_EQ(ui.lblCoresAdvice->text(),
+              "This computer has 3 cores. Using 2 leaves one free, so the computer stays responsive while the model runs; all 3 "
+              "finish a large calculation sooner.");
+    EXPECT_EQ(ui.cbxNrOfCores->toolTip(), ui.lblCoresAdvice->text());
     FForm->SetMaxNrOfCores(0);  // a single-core machine
     EXPECT_EQ(items(), QStringList{"1"});
+    EXPECT_EQ(ui.lblCoresAdvice->text(), "This computer has one core: the model runs on it.");
+}
+
+TEST_F(ExecuteOptionsDialogTest, WithoutAStoredCountItSelectsOneCoreLessThanTheMachineHas)
+{
+    TRegistryKey(TRegistryRoot::CurrentUser, TApplicationSettings::KaveloKey).DeleteValue("NrOfCoresOption");
+    FForm->SetMaxNrOfCores(4);
+    FForm->show();
+    EXPECT_EQ(FForm->Form()->cbxNrOfCores->currentText(), "3");
+    EXPECT_EQ(FForm->Form()->cbxNrOfCores->count(), 4);
 }
 
 TEST_F(ExecuteOptionsDialogTest, GenerateOnlyDisablesTheWindowTypeAndTheCores)

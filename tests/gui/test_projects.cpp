@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -74,7 +75,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(ExampleDir() + QStringLiteral("/KAVELO")));
         TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Velderwerk\\KORA"))
             .WriteString(QStringLiteral("kora_dll"), QStringLiteral(KORA_STANDIN));
-        TRegistryKey(TRegistryRoot::CurrentUser, TApplicationSettings::PelkaKey).WriteString(QStringLiteral("ProjectDatapath"), ProjectsDir());
+        TRegistryKey(TRegistryRoot::CurrentUser, TApplicationSettings::PelkaKey)
+            .WriteString(QStringLiteral("ProjectDatapath"), ProjectsDir());
     }
     void TearDown() override
     {
@@ -166,12 +168,24 @@ TEST(ProjectNames, AreRefusedWithTheirReason)
         const char* Name;
         QString Error;
     } cases[] = {
-        {"Field trial 2", kInvalidCharacters}, {"", QStringLiteral("Invalid new caption")}, {"   ", QStringLiteral("Invalid new caption")},
-        {"a+b", kInvalidCharacters},           {"a=b", kInvalidCharacters},                 {"a/b", kInvalidCharacters},
-        {"a\\b", kInvalidCharacters},          {"a(b)", kInvalidCharacters},               {"a<b>", kInvalidCharacters},
-        {"a*b", kInvalidCharacters},           {"a:b", kInvalidCharacters},                 {"a\"b", kInvalidCharacters},
-        {"a|b", kInvalidCharacters},           {"a,b", kInvalidCharacters},                 {"a.b", kInvalidCharacters},
-        {"a?b", kInvalidCharacters},           {"Field_trial-2", QString()},                {"_PELKA", QString()},
+        {"Field trial 2", kInvalidCharacters},
+        {"", QStringLiteral("Invalid new caption")},
+        {"   ", QStringLiteral("Invalid new caption")},
+        {"a+b", kInvalidCharacters},
+        {"a=b", kInvalidCharacters},
+        {"a/b", kInvalidCharacters},
+        {"a\\b", kInvalidCharacters},
+        {"a(b)", kInvalidCharacters},
+        {"a<b>", kInvalidCharacters},
+        {"a*b", kInvalidCharacters},
+        {"a:b", kInvalidCharacters},
+        {"a\"b", kInvalidCharacters},
+        {"a|b", kInvalidCharacters},
+        {"a,b", kInvalidCharacters},
+        {"a.b", kInvalidCharacters},
+        {"a?b", kInvalidCharacters},
+        {"Field_trial-2", QString()},
+        {"_PELKA", QString()},
     };
     for (const auto& c : cases) EXPECT_EQ(ProjectCaptionError(QLatin1String(c.Name)), c.Error) << c.Name;
     // the message has never listed the plus sign, and does not now
@@ -191,14 +205,16 @@ TEST(ProjectNames, TheNewProjectDialogStaysOpenUntilTheNameIsValidAndCancelAlway
     }
     for (bool copy : {false, true}) {
         // a name given up on needs no check
-        std::unique_ptr<QDialog> dialog = copy ? std::unique_ptr<QDialog>(new TfrmProjectCaption) : std::make_unique<TfrmProjectCaptionNew>();
+        std::unique_ptr<QDialog> dialog =
+            copy ? std::unique_ptr<QDialog>(new TfrmProjectCaption) : std::make_unique<TfrmProjectCaptionNew>();
         std::deque<TNameStep> steps = {{"a b", QDialogButtonBox::Cancel}};
         EXPECT_EQ(PlayNameDialog(*dialog, steps), QDialog::Rejected) << copy;
     }
     TfrmProjectCaption copy;
     copy.SetOriginalCaption("Example");
     EXPECT_TRUE(copy.edtOriginalCaption->isReadOnly());
-    std::deque<TNameStep> steps = {{"Example copy", QDialogButtonBox::Ok}, {"Example+1", QDialogButtonBox::Ok}, {"Example_1", QDialogButtonBox::Ok}};
+    std::deque<TNameStep> steps = {
+        {"Example copy", QDialogButtonBox::Ok}, {"Example+1", QDialogButtonBox::Ok}, {"Example_1", QDialogButtonBox::Ok}};
     dialogs.Expect("error", kInvalidCharacters).Expect("error", kInvalidCharacters);
     EXPECT_EQ(PlayNameDialog(copy, steps), QDialog::Accepted);
     EXPECT_EQ(copy.NewCaption(), "Example_1");
@@ -208,8 +224,9 @@ TEST(ProjectNames, TheNewProjectDialogStaysOpenUntilTheNameIsValidAndCancelAlway
 TEST(ProjectNames, CharactersAbove127AreRemovedAndTheCaretStepsLeft)
 {
     for (const char* dialogName : {"new", "copy"}) {
-        std::unique_ptr<QDialog> dialog =
-            QLatin1String(dialogName) == QLatin1String("copy") ? std::unique_ptr<QDialog>(new TfrmProjectCaption) : std::make_unique<TfrmProjectCaptionNew>();
+        std::unique_ptr<QDialog> dialog = QLatin1String(dialogName) == QLatin1String("copy")
+                                              ? std::unique_ptr<QDialog>(new TfrmProjectCaption)
+                                              : std::make_unique<TfrmProjectCaptionNew>();
         auto* edit = dialog->findChild<QLineEdit*>("edtNewCaption");
         dialog->show();
         QTest::keyClicks(edit, "Prvu");
@@ -218,7 +235,9 @@ TEST(ProjectNames, CharactersAbove127AreRemovedAndTheCaretStepsLeft)
         QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_Eacute, QString::fromUtf8("\xc3\xa9"), Qt::NoModifier);
         EXPECT_EQ(edit->text(), "Prvu") << dialogName;
         EXPECT_EQ(edit->cursorPosition(), 2) << dialogName;
-        edit->setText(QString::fromUtf8("A\xc3\xa9\xe2\x82\xac" "B"));
+        edit->setText(
+            QString::fromUtf8("A\xc3\xa9\xe2\x82\xac"
+                              "B"));
         EXPECT_EQ(edit->text(), "AB") << dialogName;
     }
 }
@@ -265,7 +284,8 @@ TEST_F(ProjectsTest, TheListShowsTheExportedProjectsWithTheirColumnsAndControls)
     QTest::keyClicks(Control<QLineEdit>("edtProjectsDescription"), " (edited)");
     EXPECT_TRUE(Action("actSaveProjects")->isEnabled());
     Trigger("actSaveProjects");
-    EXPECT_EQ(Fetch("DESCRIPTION", "PROJECTS", "PROJECTID=3").toString(), "Drift, drainage and run-off runs at standard locations (edited)");
+    EXPECT_EQ(Fetch("DESCRIPTION", "PROJECTS", "PROJECTID=3").toString(),
+              "Drift, drainage and run-off runs at standard locations (edited)");
     EXPECT_NE(Fetch("MODIFICATIONDATE", "PROJECTS", "PROJECTID=3").toDateTime().date().year(), 2024);
 }
 
@@ -442,7 +462,8 @@ TEST_F(ProjectsTest, TheRunsWindowOfTheProjectIsShownAndItsChoiceIsFollowed)
             shownProject = runs->ProjectID();
             hiddenMeanwhile = !window.isVisible();
             // the runs window asks itself before it ends the program
-            if (QLatin1String(choice) == QLatin1String("actExit")) FDialogs.Expect("question", "Do you want to close the application ?", "Yes");
+            if (QLatin1String(choice) == QLatin1String("actExit"))
+                FDialogs.Expect("question", "Do you want to close the application ?", "Yes");
             runs->findChild<QAction*>(QLatin1String(choice))->trigger();
             // never left open: a test that fails still ends
             if (runs->isVisible()) runs->QDialog::done(QDialog::Rejected);
@@ -455,6 +476,60 @@ TEST_F(ProjectsTest, TheRunsWindowOfTheProjectIsShownAndItsChoiceIsFollowed)
     EXPECT_TRUE(window.ForceCloseApplication());
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(closed.size(), 1);
+}
+
+// What a second start of the program asks of the running one.
+TEST_F(ProjectsTest, ASecondStartRestoresTheRunsWindowOfTheOpenProjectAndKeepsTheProjectsHidden)
+{
+    TfrmProjects& window = Open();
+    struct {
+        bool minimisedBefore = false, minimisedAfter = true, runsShown = false, projectsShown = true;
+    } seen;
+    QTimer::singleShot(0, &window, [&] {
+        TfrmRuns* runs = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* r = qobject_cast<TfrmRuns*>(w); r && r->isVisible()) runs = r;
+        if (!runs) return;
+        runs->showMinimized();
+        seen.minimisedBefore = runs->isMinimized();
+        window.BringToFront();
+        seen.minimisedAfter = runs->isMinimized();
+        seen.runsShown = runs->isVisible();
+        seen.projectsShown = window.isVisible();
+        runs->findChild<QAction*>(QStringLiteral("actProjects"))->trigger();
+        if (runs->isVisible()) runs->QDialog::done(QDialog::Rejected);
+    });
+    QTest::mouseClick(window.findChild<QPushButton*>("btnOpenRuns"), Qt::LeftButton);
+    EXPECT_TRUE(seen.minimisedBefore);
+    EXPECT_FALSE(seen.minimisedAfter) << "a minimised runs window is restored";
+    EXPECT_TRUE(seen.runsShown);
+    EXPECT_FALSE(seen.projectsShown) << "the projects window stays hidden while its project is open";
+    EXPECT_TRUE(window.isVisible()) << "back to the projects";
+
+    // without an open project the projects window itself comes back from the task bar
+    window.showMinimized();
+    window.BringToFront();
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(ProjectsTest, TheNextStartSelectsTheProjectLeftSelectedAndFitsTheScreen)
+{
+    MakeDatabase({"INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH, EXPORTED) VALUES (40, 'Second', '/tmp/second', 'YES')",
+                  "INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH, EXPORTED) VALUES (41, 'Third', '/tmp/third', 'YES')"});
+    Open();
+    const QString first = Cell(FWindow->Connector().SelectedRowIndex(), 1);
+    Select("Third");
+    ASSERT_NE(first, "Third");
+    FDialogs.Expect("question", "Do you want to close the application ?", "Yes");
+    FWindow->close();
+    FWindow.reset();
+
+    TfrmProjects& again = Open();
+    EXPECT_EQ(Cell(again.Connector().SelectedRowIndex(), 1), "Third");
+    const QRect screen = again.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(again.geometry())) << again.width() << "x" << again.height();
+    EXPECT_LE(again.minimumWidth(), screen.width());
 }
 
 TEST_F(ProjectsTest, ClosingAsksAboutUnsavedChangesFirstAndQuitsOnlyOnADeliberateYes)
@@ -485,9 +560,10 @@ TEST_F(ProjectsTest, SwitchingToAFileThatIsNoDatabaseNamesTheCausesAndKeepsTheDa
     const QString junk = FDir.filePath("notes.fdb");
     WriteText(junk, "not a database\n");
     FDialogs.Expect("open file", "Open FOCUS_KAVELO_6.6.4 database | Firebird databases (*.fdb)|*.FDB|", junk)
-        .Expect("error", "Kavelo cannot connect to the new database: \r\nOpening file \"" + junk +
-                             "\" failed.\r\n\r\nPossible causes:\r\n  1) this file is not a FireBird file,\r\n  2) this file is not on a local "
-                             "disk,\r\n  3) the file is readonly,\r\n  4) your account has no rights to open this file.\r\n(SystemText=\"");
+        .Expect("error",
+                "Kavelo cannot connect to the new database: \r\nOpening file \"" + junk +
+                    "\" failed.\r\n\r\nPossible causes:\r\n  1) this file is not a FireBird file,\r\n  2) this file is not on a local "
+                    "disk,\r\n  3) the file is readonly,\r\n  4) your account has no rights to open this file.\r\n(SystemText=\"");
     Trigger("actOpenDatabase");
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.ForceCloseApplication());
@@ -511,7 +587,9 @@ TEST_F(ProjectsTest, SwitchingRefusesOnlyTheTemplateNameAndAnotherVersionAndStor
     TTestDatabase older(TemplateStatements({}, {}) << "UPDATE SYSDBINFO SET DBVERSION = DBVERSION - 1", "older.fdb");
     const int version = Fetch("DBVERSION", "SYSDBINFO").toInt();
     FDialogs.Expect("open file", "Open FOCUS_KAVELO_6.6.4 database", older.Path())
-        .Expect("error", QStringLiteral("Kavelo cannot connect to the new database version: %1 is incorrect, should be: %2").arg(version - 1).arg(version));
+        .Expect("error", QStringLiteral("Kavelo cannot connect to the new database version: %1 is incorrect, should be: %2")
+                             .arg(version - 1)
+                             .arg(version));
     Trigger("actOpenDatabase");
     EXPECT_EQ(DB().DBPath(), FDatabase->Path());
     EXPECT_EQ(Names(), QStringList{"Example"});

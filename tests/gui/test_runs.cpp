@@ -4,6 +4,7 @@
 #include "SpecialEnvUtils.h"
 #include "TApplicationSettings.h"
 #include "TCalculationProgress.h"
+#include "TDateField.h"
 #include "TModel.h"
 #include "TRunFiles.h"
 #include "TfrmApplicationSchemes.h"
@@ -39,6 +40,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -794,6 +797,42 @@ TEST_F(RunsWindowTest, ANewRunGetsThePeriodOfTheProjectsLastRunNoDepositionAndTh
         EXPECT_TRUE(stored->Item(0)->HYDROLOGY());
         FWindow.reset();
     }
+}
+
+// The offscreen screen (800 x 800) is smaller than the window's controls need, as a laptop at 200 %.
+TEST_F(RunsWindowTest, TheWindowFitsTheScreenAndItsPanelsScrollInsteadOfLeavingIt)
+{
+    Open();
+    const QRect screen = W().screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(W().geometry())) << W().width() << "x" << W().height();
+    EXPECT_LE(W().minimumWidth(), screen.width());
+    EXPECT_LE(W().minimumHeight(), screen.height());
+    auto* panels = W().findChild<QScrollArea*>("scrPanels");
+    ASSERT_NE(panels, nullptr);
+    EXPECT_TRUE(screen.contains(QRect(panels->mapToGlobal(QPoint(0, 0)), panels->size())));
+}
+
+TEST_F(RunsWindowTest, ATypedSimulationDateReachesTheRunAndAnImpossibleOneIsRefusedNamingTheField)
+{
+    Open();
+    Select(1);
+    Ui::TfrmRuns& f = *W().Form();
+    const auto run = [&] { return static_cast<TdciRUNS*>(W().Connector().SelectedObject()); };
+    const QDate begin = run()->Value("STARTDATE").toDateTime().date();
+    const auto type = [&](TDateField* aField, const QString& aDigits) {
+        aField->setCursorPosition(0);
+        QTest::keyClicks(aField, aDigits);
+        QTest::keyClick(aField, Qt::Key_Return);
+    };
+    FDialogs.Expect("error",
+                    "End date simulation: \"31-02-1975\" is not a date (day-month-year). The date stays " + f.dtpEndDate->text() + ".");
+    type(f.dtpEndDate, "31021975");
+    EXPECT_EQ(run()->ItemState(), isBrowse) << "nothing changed";
+
+    type(f.dtpStartDate, "15031975");
+    EXPECT_NE(begin, QDate(1975, 3, 15));
+    EXPECT_EQ(run()->Value("STARTDATE").toDateTime().date(), QDate(1975, 3, 15));
+    EXPECT_EQ(run()->ItemState(), isEdited);
 }
 
 TEST_F(RunsWindowTest, TheEditorsOfTheRunsSchemeInitialContentsAndCorrectionFactorsOpenOnTheRun)

@@ -20,13 +20,14 @@ protected:
     TApplicationSettings* FSettings = nullptr;
 };
 
-TEST_F(ExecuteOptionsTest, DefaultsAreExecuteSelectedOutputNormalWindowOneCore)
+TEST_F(ExecuteOptionsTest, DefaultsAreExecuteSelectedOutputNormalWindowAndOneCoreLeftFree)
 {
-    const TExecuteOptions o = TExecuteOptions::Load(*FSettings, 7);
+    const TExecuteOptions o = TExecuteOptions::Load(*FSettings, 8);
     EXPECT_TRUE(o.DoExecute);
     EXPECT_EQ(o.OutputOption, TOutputOption::SelectedPerRun);
     EXPECT_EQ(o.WindowStyle, TWindowMode::wmNORMAL);
-    EXPECT_EQ(o.NrOfCores, 1);
+    EXPECT_EQ(o.NrOfCores, 7);
+    EXPECT_EQ(TExecuteOptions::Load(*FSettings, 1).NrOfCores, 1) << "a single core is still used";
 }
 
 TEST_F(ExecuteOptionsTest, StoredValuesMapOntoTheChoices)
@@ -71,11 +72,23 @@ TEST_F(ExecuteOptionsTest, SaveWritesTheFourValuesBack)
     EXPECT_EQ(back.NrOfCores, 3);
 }
 
-TEST(ExecuteOptions, CoreChoicesLeaveOneCoreFree)
+TEST(ExecuteOptions, EveryCoreIsOfferedAndTheDefaultLeavesOneFree)
 {
-    EXPECT_EQ(TExecuteOptions::CoreChoices(8), (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
-    EXPECT_EQ(TExecuteOptions::CoreChoices(2), (QStringList{"1"}));
-    EXPECT_EQ(TExecuteOptions::CoreChoices(1), (QStringList{"1"}));
+    const struct {
+        int machine;
+        QStringList choices;
+        int defaultCores;
+    } cases[] = {
+        {8, {"1", "2", "3", "4", "5", "6", "7", "8"}, 7},
+        {2, {"1", "2"}, 1},
+        {1, {"1"}, 1},
+        {0, {"1"}, 1},  // a count the system could not tell
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TExecuteOptions::CoreChoices(c.machine), c.choices) << c.machine;
+        EXPECT_EQ(TExecuteOptions::MaxNrOfCores(c.machine), c.choices.size()) << c.machine;
+        EXPECT_EQ(TExecuteOptions::DefaultNrOfCores(c.machine), c.defaultCores) << c.machine;
+    }
 }
 
 TEST_F(ExecuteOptionsTest, WhereTheModelRunsIsStoredWithTheOtherRunOptions)

@@ -3,7 +3,10 @@
 #include "TApplicationSettings.h"
 #include "TRegistryKey.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUrl>
 
 // A program "kavelo" in a folder "bin" of its own, with its ini file beside it.
@@ -153,7 +156,48 @@ TEST_F(SettingsTest, TheTemporaryFolderFollowsTheEnvironment)
     ClearEnvVariable("TEMP");
     EXPECT_EQ(s.TempDir(), "/scratch/tmpdir/");
     ClearEnvVariable("TMPDIR");
-    EXPECT_EQ(s.TempDir(), s.AppDir());
+    // never the program's folder: the user's cache folder, made when missing
+    QTemporaryDir cache;
+    TScopedEnvVariable xdg("XDG_CACHE_HOME", cache.filePath("xdg"));
+    EXPECT_EQ(s.TempDir(), cache.filePath("xdg") + "/kavelo/");
+    EXPECT_TRUE(QFileInfo(cache.filePath("xdg/kavelo")).isDir());
+}
+
+TEST(OldPages, OnlyPagesWrittenBeforeTheTimeGoAndNoLinks)
+{
+    QTemporaryDir dir;
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct {
+        const char* name;
+        int ageHours;
+        bool goes;
+    } cases[] = {
+        {"7_Old run.htm", 30, true},  {"old.html", 48, true},         {"3_New run.htm", 2, false},
+        {"old notes.txt", 48, false}, {"old picture.png", 48, false},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(c.name);
+        WriteText(path, "page");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(now.addSecs(-3600LL * c.ageHours), QFileDevice::FileModificationTime));
+    }
+    // a link to an old page elsewhere is left, and so is what it points at
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("kept.htm");
+    WriteText(target, "page");
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(now.addDays(-5), QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(QFile::link(target, dir.filePath("link.htm")));
+
+    EXPECT_EQ(TApplicationSettings::RemoveOldPages(dir.path(), now.addDays(-1)), 2);
+    for (const auto& c : cases) EXPECT_EQ(QFileInfo::exists(dir.filePath(c.name)), !c.goes) << c.name;
+    EXPECT_TRUE(QFileInfo(dir.filePath("link.htm")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_EQ(TApplicationSettings::RemoveOldPages(dir.filePath("missing"), now), 0);
 }
 
 // A program installed under a prefix: <prefix>/bin/kavelo beside <prefix>/lib/kavelo

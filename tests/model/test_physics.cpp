@@ -115,6 +115,52 @@ TEST(ModelPhysics, StableTracerKeepsItsMassAndEquilibratesWithThePoreWater)
     EXPECT_GT(last.Water[wToSed], 0);
 }
 
+struct EquilibriumCase {
+    const char* Name;
+    double N;           // Freundlich exponent of the sediment and the suspended solids
+    bool FromSediment;  // the tracer starts in the sediment, the water clean
+};
+
+class FreundlichEquilibrium : public ::testing::TestWithParam<EquilibriumCase> {};
+
+// Each capacity lags its concentration by at most 5 (1 - n) %, the water's and the pore water's
+// in opposite directions at worst: the two end that close, whichever side the tracer starts on.
+TEST_P(FreundlichEquilibrium, PoreWaterEndsWithinTheLagOfTheWater)
+{
+    const EquilibriumCase& c = GetParam();
+    ModelInput in = QuietInput();
+    in.EndDay = in.StartDay + 999;
+    in.Compounds[0].CofDifWatRef = 4.3e-5;
+    in.Compounds[0].KomSed = 50;
+    in.Compounds[0].KomSus = 50;
+    in.Compounds[0].ExpFreSed = c.N;
+    in.Compounds[0].ExpFreSus = c.N;
+    in.ConSus = 20;
+    in.CntOmSusSol = 0.1;
+    in.Horizons = {{0.01, 4, 800, 0.05, 0.6, 0.5}};
+    in.ThiLayTgt1 = 0.01;
+    if (c.FromSediment)
+        in.CntSysSedIni = {{0.0, 2.0}, {0.01, 2.0}};
+    else
+        in.ConSysWatIni = 1.0;
+    const RunResult r = Simulate(in);
+    ASSERT_TRUE(r.Diag.Errors.empty());
+    const double m0 = Total(r.Rows.Prints.front().Rows[0]);
+    ASSERT_GT(m0, 0);
+    // the sum of the sediment's initial layers rounds a little more than that of one water cell
+    for (const auto& p : r.Rows.Prints) EXPECT_LE(Rel(Total(p.Rows[0]), m0), 1e-11);
+    const SubstanceRow& last = r.Rows.Prints.back().Rows[0];
+    EXPECT_GT(last.Conc[0], 0);
+    EXPECT_LE(Rel(last.Conc[4], last.Conc[0]), 2 * 0.05 * (1 - c.N) + 1e-6) << "pore water " << last.Conc[4] << " water " << last.Conc[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Model, FreundlichEquilibrium,
+                         ::testing::Values(EquilibriumCase{"LinearFromWater", 1.0, false}, EquilibriumCase{"LinearFromSediment", 1.0, true},
+                                           EquilibriumCase{"Exponent09FromWater", 0.9, false},
+                                           EquilibriumCase{"Exponent09FromSediment", 0.9, true},
+                                           EquilibriumCase{"Exponent07FromSediment", 0.7, true}),
+                         [](const ::testing::TestParamInfo<EquilibriumCase>& aInfo) { return std::string(aInfo.param.Name); });
+
 TEST(ModelPhysics, SuspendedSolidsRatio)
 {
     ModelInput in = QuietInput();

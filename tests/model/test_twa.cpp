@@ -290,8 +290,7 @@ TEST_P(GlobalMaxima, AreTheLargestAnnualMaximaWithFreundlichWaterAndChangingFlow
 {
     const InputCase& c = GetParam();
     std::ofstream(Path("7.txw"), std::ios::binary) << ReadFile(std::string(KAVELO_MODEL_DATA) + "/" + c.Input);
-    if (c.EntryFile)
-        std::ofstream(Path(c.EntryFile), std::ios::binary) << ReadFile(std::string(KAVELO_MODEL_DATA) + "/" + c.EntryFile);
+    if (c.EntryFile) std::ofstream(Path(c.EntryFile), std::ios::binary) << ReadFile(std::string(KAVELO_MODEL_DATA) + "/" + c.EntryFile);
     QProcess model;
     model.setWorkingDirectory(FDir.path());
     model.start(QStringLiteral(KAVELO_MODEL_PROGRAM), {QStringLiteral("7")});

@@ -776,15 +776,36 @@ void Simulation::StepSubstance(int s, double dt)
         double* m = &u.M[base];
         double sum = 0;
         double prev = x[0];
+        // Freundlich: the least margins of the masses to their refresh bands, found while the
+        // masses are in registers (reading them back two at a time would wait for the stores)
+        double below = 0, above = 0;
+        bool margins = false;
         if (!fastSed) {
             // x e - (low e) prev: one multiplication less on the chain from layer to layer
             const double* le = &u.LE[base];
             m[0] = prev;
-            for (int i = 1; i < n; ++i) {
-                prev = std::max(x[i] * e[i] - le[i] * prev, 0.0);
-                x[i] = prev;
-                m[i] = prev;
-                sum += prev;
+            if (u.Linear) {
+                for (int i = 1; i < n; ++i) {
+                    prev = std::max(x[i] * e[i] - le[i] * prev, 0.0);
+                    x[i] = prev;
+                    m[i] = prev;
+                    sum += prev;
+                }
+            } else {
+                const double* lo = &u.MLo[base];
+                const double* hi = &u.MHi[base];
+                // a NaN bound (a band taken at mass 0) never counts, as in a plain comparison
+                below = std::min(std::numeric_limits<double>::infinity(), prev - lo[0]);
+                above = std::max(-std::numeric_limits<double>::infinity(), prev - hi[0]);
+                for (int i = 1; i < n; ++i) {
+                    prev = std::max(x[i] * e[i] - le[i] * prev, 0.0);
+                    x[i] = prev;
+                    m[i] = prev;
+                    sum += prev;
+                    below = std::min(below, prev - lo[i]);
+                    above = std::max(above, prev - hi[i]);
+                }
+                margins = true;
             }
             if (u.FeedsSediment)
                 for (int i = 1; i < n; ++i) tr[i] = kSed * x[i];
@@ -827,7 +848,9 @@ void Simulation::StepSubstance(int s, double dt)
             double* lo = &u.MLo[base];
             double* hi = &u.MHi[base];
             const double negligible = 1e-8 * (sum + x[0]);
-            const bool outside = AnyOutside(x, lo, hi, n, negligible);  // mostly none
+            // mostly none; the margins only tell which segments to look at cell by cell
+            const bool outside = margins ? below < -0.5 * negligible || above > 0.5 * negligible
+                                         : AnyOutside(x, lo, hi, n, negligible);
             for (int i = 0; outside && i < n; ++i) {
                 if (x[i] >= lo[i] - negligible && x[i] <= hi[i] + negligible) continue;
                 const Holding& h = i == 0 ? u.WaterSeg[seg] : u.Sed[i - 1];

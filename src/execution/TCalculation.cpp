@@ -60,9 +60,7 @@ private:
 };
 
 TCalculation::TCalculation(int aProjectID, QObject* aParent)
-    : QObject(aParent),
-      FProjectID(aProjectID),
-      FRuns(std::make_unique<TdcRUNS>(&TDACDatabaseConnection::GetSingleton().GetDACDatabase()))
+    : QObject(aParent), FProjectID(aProjectID), FRuns(std::make_unique<TdcRUNS>(&TDACDatabaseConnection::GetSingleton().GetDACDatabase()))
 {
     FRuns->SetBoundFilter(QStringLiteral("PROJECTID=?"), {aProjectID});
     FRuns->SetLocateByItemIDMethod(lmDictionary);
@@ -71,6 +69,8 @@ TCalculation::TCalculation(int aProjectID, QObject* aParent)
 TCalculation::~TCalculation()
 {
     if (!Running()) return;
+    // the window that listened is half gone (its child, this, goes in its destructor): nobody hears the end
+    blockSignals(true);
     // the program goes while the models run: they end now, and no run stays "Prepared"
     Cancel();
     JoinWorker();
@@ -214,9 +214,10 @@ void TCalculation::Cancel()
 
 QString TCalculation::LeftRunError(int aRunID)
 {
-    return Format("Run %d: the calculation ended before the model finished (the program was killed, or its terminal closed). "
-                  "Calculate the run again.",
-                  {aRunID});
+    return Format(
+        "Run %d: the calculation ended before the model finished (the program was killed, or its terminal closed). "
+        "Calculate the run again.",
+        {aRunID});
 }
 
 QList<int> TCalculation::SettleLeftRuns(int aProjectID, QStringList* aMessages)

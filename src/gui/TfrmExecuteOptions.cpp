@@ -5,8 +5,13 @@
 #include "DelphiFormat.h"
 #include "IDialogs.h"
 #include "TApplicationSettings.h"
+#include "TWindowPlacement.h"
 
+#include <QGroupBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -18,6 +23,7 @@ TfrmExecuteOptions::TfrmExecuteOptions(QWidget* aParent) : QDialog(aParent), FUi
 {
     FUi->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    ScrollGroups();
     SetMaxNrOfCores(1);
     connect(FUi->rbExecute, &QRadioButton::toggled, this, &TfrmExecuteOptions::UpdateEnabled);
     connect(FUi->rbGenerateOnly, &QRadioButton::toggled, this, &TfrmExecuteOptions::UpdateEnabled);
@@ -28,6 +34,28 @@ TfrmExecuteOptions::TfrmExecuteOptions(QWidget* aParent) : QDialog(aParent), FUi
 }
 
 TfrmExecuteOptions::~TfrmExecuteOptions() = default;
+
+void TfrmExecuteOptions::ScrollGroups()
+{
+    // on a small screen at a large scale the groups scroll, OK and Cancel stay in sight
+    auto* groups = new QWidget;
+    auto* inner = new QVBoxLayout(groups);
+    inner->setContentsMargins(0, 0, 0, 0);
+    for (QGroupBox* g : {FUi->grpOutputOptions, FUi->grpExecutionOptions, FUi->grpWindowType, FUi->grpMultiCore, FUi->grpWhere}) {
+        FUi->layMain->removeWidget(g);
+        inner->addWidget(g);
+    }
+    inner->addStretch();
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrGroups"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(groups);
+    scroll->setMinimumWidth(groups->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+    FUi->layMain->insertWidget(0, scroll, 1);
+    TWindowPlacement::Attach(this, QStringLiteral("TfrmExecuteOptions"));
+}
 
 void TfrmExecuteOptions::SetMaxNrOfCores(int aMax)
 {

@@ -48,6 +48,7 @@ protected:
     void showEvent(QShowEvent* aEvent) override;
 
 private:
+    void ScrollGroups();
     void ShowStoredOptions();
     void StoreOptions();
     void UpdateEnabled();

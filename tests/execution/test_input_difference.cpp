@@ -1,3 +1,4 @@
+#include "CalculationRun.h"
 #include "CalculationFixture.h"
 
 #include "SpecialEnvUtils.h"
@@ -101,7 +102,7 @@ TEST_F(InputDifferenceTest, TheCalculatedInputIsTheOneWrittenNowUntilTheRunChang
     FDialogs.Expect("information", TCalculation::FinishedText(1));
     TCalculation calculation(kProject);
     ASSERT_TRUE(calculation.CheckHighKoc({1}));
-    ASSERT_TRUE(calculation.Run({1}, Options()).Error.isEmpty());
+    ASSERT_TRUE(CalculateToEnd(calculation, {1}, Options()).Error.isEmpty());
 
     const TInputText calculated = TInputDifference::Calculated(1);
     EXPECT_EQ(calculated.Title, "Run 1 D1 ditch drift only (calculated)");

@@ -518,7 +518,7 @@ TEST_F(ProjectsTest, TheNextStartSelectsTheProjectLeftSelectedAndFitsTheScreen)
     MakeDatabase({"INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH, EXPORTED) VALUES (40, 'Second', '/tmp/second', 'YES')",
                   "INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH, EXPORTED) VALUES (41, 'Third', '/tmp/third', 'YES')"});
     Open();
-    const QString first = Cell(FWindow->Connector().SelectedRowIndex(), 1);
+    const QString first = Cell(FWindow->Connector().SelectedRowIndex(), 0);
     Select("Third");
     ASSERT_NE(first, "Third");
     FDialogs.Expect("question", "Do you want to close the application ?", "Yes");
@@ -526,7 +526,7 @@ TEST_F(ProjectsTest, TheNextStartSelectsTheProjectLeftSelectedAndFitsTheScreen)
     FWindow.reset();
 
     TfrmProjects& again = Open();
-    EXPECT_EQ(Cell(again.Connector().SelectedRowIndex(), 1), "Third");
+    EXPECT_EQ(Cell(again.Connector().SelectedRowIndex(), 0), "Third");
     const QRect screen = again.screen()->availableGeometry();
     EXPECT_TRUE(screen.contains(again.geometry())) << again.width() << "x" << again.height();
     EXPECT_LE(again.minimumWidth(), screen.width());

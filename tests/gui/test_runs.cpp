@@ -324,6 +324,30 @@ TEST_F(RunsWindowTest, GenerateOnlyLeavesTheStatusesEmpty)
     EXPECT_FALSE(QFileInfo::exists(RunFile(1, "sum")));
 }
 
+TEST_F(RunsWindowTest, TheWindowGoingWhileItsModelsRunEndsThemWithoutCallingBackIntoIt)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    TScopedEnvVariable slow(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("60000"));
+    TScopedEnvVariable quick(QStringLiteral("KAVELO_FAKE_MS_1"), QStringLiteral("10"));
+    Open();
+    SelectOnly({1, 2, 3});
+    FDialogs.Expect("question", "Koc >= 30.000 L/kg", QStringLiteral("OK"));
+    QEventLoop loop;
+    QObject::connect(&W(), &TfrmRuns::CalculationStarted, &W(), [&](TCalculation* aCalculation) {
+        QObject::connect(aCalculation, &TCalculation::Progress, &loop, [&](int aFinished, int aBusy, int) {
+            if (aFinished == 1 && aBusy == 2) loop.quit();
+        });
+    });
+    W().actCalculate->trigger();
+    ASSERT_TRUE(W().Calculating());
+    loop.exec();
+    // as when the program quits: the calculation goes with its window
+    FWindow.reset();
+    EXPECT_EQ(Stored(1), "Available");
+    for (int run : {2, 3}) EXPECT_EQ(Stored(run), "") << run;
+}
+
 TEST_F(RunsWindowTest, AStatusTheDatabaseRefusesMidCalculationLeavesTheWindowUpAndTheRunError)
 {
     UseModel(QStringLiteral(KAVELO_FAKEMODEL));
@@ -1260,6 +1284,7 @@ TEST_F(RunsWindowTest, ARefusedRangeShowsItsFieldAndTheAllowedValues)
         FDialogs.Expect("question", "Do you want to cancel the changes to this item of Runs?", QStringLiteral("Yes"));
         W().actCancel->trigger();
     }
+}
 
 namespace {
 

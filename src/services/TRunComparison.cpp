@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "KaveloTables.gen.h"
 #include "NullValues.h"
+#include "TCsvText.h"
 #include "TDACDatabase.h"
 #include "TResultTable.h"
 #include "TRunStatuses.h"
@@ -47,41 +48,6 @@ TOverlaySeries Pick(const std::vector<TRecord>& aTable, double TRecord::*aField,
 QString YearText(int aYear)
 {
     return aYear ? QString::number(aYear) : QStringLiteral("all years");
-}
-
-// "yyyy-MM-dd hh:mm" of a count of minutes since the date origin; the day's text is made once per day.
-class TMinuteText {
-public:
-    char* Write(char* aOut, long long aMinutes)
-    {
-        const long long day = aMinutes >= 0 ? aMinutes / 1440 : -((-aMinutes + 1439) / 1440);
-        if (day != FDay || FDayText[0] == 0) {
-            int y, m, d;
-            DecodeDate(static_cast<double>(day), y, m, d);
-            std::snprintf(FDayText, sizeof FDayText, "%04d-%02d-%02d ", y, m, d);
-            FDay = day;
-        }
-        const int minute = static_cast<int>(aMinutes - day * 1440);
-        std::memcpy(aOut, FDayText, 11);
-        aOut[11] = char('0' + minute / 600);
-        aOut[12] = char('0' + minute / 60 % 10);
-        aOut[13] = ':';
-        aOut[14] = char('0' + minute % 60 / 10);
-        aOut[15] = char('0' + minute % 10);
-        return aOut + 16;
-    }
-
-private:
-    long long FDay = 0;
-    char FDayText[24] = {};
-};
-
-QByteArray CsvField(const QString& aText)
-{
-    QByteArray utf8 = aText.toUtf8();
-    if (!utf8.contains(',') && !utf8.contains('"') && !utf8.contains('\n') && !utf8.contains('\r')) return utf8;
-    utf8.replace("\"", "\"\"");
-    return '"' + utf8 + '"';
 }
 
 long long MinuteOf(double aDate)
@@ -323,7 +289,7 @@ QByteArray TRunComparison::Csv(const TOverlay& aOverlay)
     out.resize(header + static_cast<qsizetype>(minutes.size()) * (16 + 25 * columns + 2));
     char* p = out.data() + header;
     std::vector<qsizetype> next(static_cast<size_t>(columns), 0);
-    TMinuteText dates;
+    TCsvMinuteText dates;
     for (long long minute : minutes) {
         p = dates.Write(p, minute);
         for (qsizetype c = 0; c < columns; ++c) {

@@ -3,6 +3,7 @@
 #include "DelphiFormat.h"
 #include "Exceptions.h"
 #include "FileUtils.h"
+#include "TCsvText.h"
 #include "TChartTickers.h"
 #include "TChartTools.h"
 #include "TfrmGraphOptions.h"
@@ -83,41 +84,6 @@ void FrameAxis(QCPAxis* aAxis)
     aAxis->grid()->setVisible(false);
     aAxis->setTicks(false);
     aAxis->setTickLabels(false);
-}
-
-// "yyyy-MM-dd hh:mm" of dates in rising order; the day's text is made once per day.
-class TCsvDates {
-public:
-    // Writes 16 characters at aOut.
-    char* Write(char* aOut, TDateTime aDate)
-    {
-        const long long minutes = std::llround(aDate * 1440.0);
-        const long long day = minutes >= 0 ? minutes / 1440 : -((-minutes + 1439) / 1440);
-        if (day != FDay || FDayText[0] == 0) {
-            int y, m, d;
-            DecodeDate(static_cast<double>(day), y, m, d);
-            std::snprintf(FDayText, sizeof FDayText, "%04d-%02d-%02d ", y, m, d);
-            FDay = day;
-        }
-        const int minuteOfDay = static_cast<int>(minutes - day * 1440);
-        const char time[5] = {char('0' + minuteOfDay / 600), char('0' + minuteOfDay / 60 % 10), ':', char('0' + minuteOfDay % 60 / 10),
-                              char('0' + minuteOfDay % 10)};
-        std::memcpy(aOut, FDayText, 11);
-        std::memcpy(aOut + 11, time, 5);
-        return aOut + 16;
-    }
-
-private:
-    long long FDay = 0;
-    char FDayText[24] = {};
-};
-
-QByteArray CsvField(const QString& aText)
-{
-    QByteArray utf8 = aText.toUtf8();
-    if (!utf8.contains(',') && !utf8.contains('"') && !utf8.contains('\n')) return utf8;
-    utf8.replace("\"", "\"\"");
-    return '"' + utf8 + '"';
 }
 
 // The unit of an axis caption: the text in its last brackets, "m³.h⁻¹" of "Discharge (m³.h⁻¹)".
@@ -487,9 +453,9 @@ QByteArray TfrmGraph01::CsvBytes() const
     const qsizetype header = out.size();
     out.resize(header + rows * (kDate + kValue * static_cast<qsizetype>(FSeries.size()) + kLineEnd));
     char* p = out.data() + header;
-    TCsvDates dates;
+    TCsvMinuteText dates;
     for (int r = 0; r < rows; ++r) {
-        p = dates.Write(p, FSeries.front().Values.Dates[r]);
+        p = dates.Write(p, std::llround(FSeries.front().Values.Dates[r] * 1440.0));
         for (const TSeries& s : FSeries) {
             *p++ = ',';
             p = std::to_chars(p, p + 24, s.Values.Values[r]).ptr;

@@ -36,6 +36,7 @@
 #include <QSocketNotifier>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -252,6 +253,21 @@ QString StatusWithCause(int aRunID, const QString& aStatus)
     return aStatus;
 }
 
+// How often a calculation on the cluster asks about its array; unset: the calculation's own interval.
+// Short intervals let a script (or a test) see a run's end sooner, at one squeue call per interval.
+std::optional<std::chrono::milliseconds> SlurmPollFromEnvironment()
+{
+    constexpr int kMinPollMs = 10;
+    constexpr int kMaxPollMs = 60000;
+    if (qEnvironmentVariableIsEmpty("KAVELO_SLURM_POLL_MS")) return std::nullopt;
+    const QString text = qEnvironmentVariable("KAVELO_SLURM_POLL_MS");
+    bool ok = false;
+    const int ms = text.trimmed().toInt(&ok);
+    if (!ok || ms < kMinPollMs || ms > kMaxPollMs)
+        throw EUsage(Format("KAVELO_SLURM_POLL_MS \"%s\" is not a number of milliseconds from %d to %d", {text, kMinPollMs, kMaxPollMs}));
+    return std::chrono::milliseconds(ms);
+}
+
 // ---- the command line itself
 
 struct TProject {
@@ -298,6 +314,7 @@ private:
     TCommandLineDialogs FDialogs{FConsole, FProgress};
     std::unique_ptr<TStopSignals> FStopSignals;
     std::optional<TRunSpec> FRunSpec;
+    std::optional<std::chrono::milliseconds> FSlurmPoll;
 };
 
 const QStringList kCommands{QStringLiteral("list"), QStringLiteral("check"), QStringLiteral("calculate"), QStringLiteral("status"),
@@ -338,7 +355,9 @@ void TCommandLine::DefineOptions()
         "project's runs within it. A run whose results came from other inputs than it has now shows \"Outdated\".\n"
         "Exit codes: 0 done (every run \"Available\"; diff: the inputs are equal), 1 some run ended otherwise (diff: the\n"
         "inputs differ), 2 bad usage or unknown project or run, 3 the program cannot start, 4 diff: an input file cannot\n"
-        "be written or read, 130 cancelled (SIGINT, SIGTERM)."));
+        "be written or read, 130 cancelled (SIGINT, SIGTERM).\n\n"
+        "Environment: KAVELO_SLURM_POLL_MS, how often calculate --slurm asks the cluster about its array, in\n"
+        "milliseconds from 10 to 60000 (default 1000)."));
     FParser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, check, calculate, status, report, results or diff"));
     FParser.addOptions({
         {QStringLiteral("help"), QStringLiteral("Shows this help.")},
@@ -414,6 +433,7 @@ void TCommandLine::CheckOptions()
         if (FParser.isSet(QString::fromLatin1(option)) && !slurm) throw EUsage(Format("--%s needs --slurm", {QString::fromLatin1(option)}));
     if (slurm && FParser.isSet(QStringLiteral("cores")))
         throw EUsage(QStringLiteral("--cores and --slurm exclude each other: on the cluster --max-tasks says how many runs at once"));
+    if (slurm) FSlurmPoll = SlurmPollFromEnvironment();
     if (FParser.isSet(QStringLiteral("max-tasks"))) {
         bool ok = false;
         const int tasks = FParser.value(QStringLiteral("max-tasks")).toInt(&ok);
@@ -743,6 +763,7 @@ int TCommandLine::Calculate()
         if (FParser.isSet(QStringLiteral("partition"))) options.Slurm.Partition = FParser.value(QStringLiteral("partition"));
         if (FParser.isSet(QStringLiteral("max-tasks"))) options.Slurm.MaxTasks = FParser.value(QStringLiteral("max-tasks")).toInt();
         FProgress.SetOnCluster(true);
+        if (FSlurmPoll) calculation.SetSlurmPollInterval(*FSlurmPoll);
     }
     if (FParser.isSet(QStringLiteral("outputs"))) {
         const QString outputs = FParser.value(QStringLiteral("outputs"));

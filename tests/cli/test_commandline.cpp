@@ -341,6 +341,26 @@ TEST_F(CommandLineTest, WithoutYesADeclinedCalculationLeavesEveryRunAsItWas)
     EXPECT_EQ(StoredStatuses(), statusesBefore);
 }
 
+// ---- how often the calculation on the cluster asks about its array
+
+class SlurmPollTest : public CommandLineTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SlurmPollTest, AnIntervalThatIsNotMillisecondsInRangeIsBadUsageOfTheClusterCalculationOnly)
+{
+    FEnvironment.insert(QStringLiteral("KAVELO_SLURM_POLL_MS"), QString::fromLatin1(GetParam()));
+    const TProgramResult cluster = RunProgram({"calculate", "--project", "Example", "--all", "--slurm"});
+    EXPECT_EQ(cluster.Code, 2) << cluster.Err.toStdString();
+    EXPECT_THAT(cluster.Err.toStdString(),
+                HasSubstr(std::string("KAVELO_SLURM_POLL_MS \"") + GetParam() + "\" is not a number of milliseconds from 10 to 60000"));
+    EXPECT_EQ(StoredStatuses(), kNotCalculated);
+    // the commands that do not use the cluster never read it
+    const TProgramResult status = RunProgram({"status", "--project", "Example", "--runs", "1"});
+    EXPECT_EQ(status.Code, 0) << status.Err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SlurmPollTest, ::testing::Values("fast", "0", "9", "60001", "50ms", "-50"),
+                         [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param); });
+
 // ---- the run list
 
 struct TSpecCase {

@@ -31,6 +31,8 @@ public:
             << "the local cluster runs: ctest starts it (scripts/local-slurm start)";
         qputenv("SLURM_CONF", KAVELO_SLURM_CONF);
         FEnvironment.insert(QStringLiteral("SLURM_CONF"), QStringLiteral(KAVELO_SLURM_CONF));
+        // a run's end is seen within 50 ms instead of the default second
+        FEnvironment.insert(QStringLiteral("KAVELO_SLURM_POLL_MS"), QStringLiteral("50"));
     }
 };
 

@@ -3,66 +3,130 @@
 // cells on demand, so binding may cost at most a fifth more than opening. The
 // same for the runs window of a project of 10,000 runs, whose refresh also reads
 // the substances, the run folder and the correction factors of every run.
+// The windows open as in the program: after its start-up, on the database it connected.
 #include "Exceptions.h"
 #include "IDialogs.h"
 #include "KaveloTables.gen.h"
+#include "TApplicationLifetime.h"
 #include "TDACDatabase.h"
 #include "TDACFirebird.h"
-#include "TFileLock.h"
-#include "TKORAInterface.h"
 #include "TMakeDb.h"
 #include "TRegistryKey.h"
-#include "TRunProjectSource.h"
 #include "TfrmBuildingBlocks.h"
 #include "TfrmRuns.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace {
 
 constexpr int kBlocks = 10000;
+constexpr int kRuns = 10000;
+constexpr int kProject = 3;
 
-// Creates aPath from aStatements (no forced writes: it is thrown away) and connects aDB to it.
-void CreateAndConnect(const QString& aPath, const QStringList& aStatements, TDACDatabase& aDB)
-{
-    TFirebirdCreateOptions options;
-    options.UserName = DACDefaultUserName;
-    options.Password = DACDefaultPassword;
-    options.ForcedWrites = false;
-    CreateFirebirdDatabase(aPath, QStringLiteral(KAVELO_FIREBIRD_ROOT), options, aStatements);
-    aDB.Connect(dtDBXFirebirdEmbedded, QString(), aPath, DACDefaultUserName, DACDefaultPassword, false,
-                QStringLiteral(KAVELO_FIREBIRD_ROOT));
-}
-
-class TBenchDatabase {
+// A window that would ask something here is a fault of the benchmark's data.
+class TNoDialogs : public IDialogs {
 public:
-    TBenchDatabase()
+    void ShowInformation(const QString& aText) override { Refuse(aText); }
+    void ShowWarning(const QString& aText) override { Refuse(aText); }
+    void ShowError(const QString& aText) override { Refuse(aText); }
+    TDialogResult Ask(TDialogKind, const QString& aText, TDialogButtons, TDialogResult) override { Refuse(aText); }
+    bool SelectDirectory(const QString& aCaption, const QString&, bool, QString&) override { Refuse(aCaption); }
+    QString OpenFileName(const QString& aTitle, const QString&) override { Refuse(aTitle); }
+    QString SaveFileName(const QString& aTitle, const QString&, const QString&) override { Refuse(aTitle); }
+
+private:
+    [[noreturn]] static void Refuse(const QString& aText) { throw Exception(QStringLiteral("Unexpected dialog: ") + aText); }
+};
+
+// The program started on the example database, whose project holds 10,000 runs
+// of the example's first one, each with its correction factors, beside 10,000
+// building blocks, over the stand-in substance library. Settings, cache and
+// database live in a temporary folder.
+class TBenchProgram {
+public:
+    TBenchProgram()
     {
+        for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+            QSettings::setPath(format, QSettings::UserScope, FDir.filePath(QStringLiteral("user")));
+            QSettings::setPath(format, QSettings::SystemScope, FDir.filePath(QStringLiteral("machine")));
+        }
+        // the start-up clears old pages from the user's cache folder: this one's
+        qputenv("XDG_CACHE_HOME", FDir.filePath(QStringLiteral("cache")).toLocal8Bit());
+        TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Velderwerk\\KORA"))
+            .WriteString(QStringLiteral("kora_dll"), QStringLiteral(KAVELO_KORA));
+        QDir().mkpath(FDir.filePath(QStringLiteral("Projects/Example/KAVELO")));
+        const QString program = FDir.filePath(QStringLiteral("program"));
+        QDir().mkpath(program);
+
         const QString blocks = QStringLiteral(
                                    "EXECUTE BLOCK AS DECLARE i INTEGER = 100; BEGIN WHILE (i < %1) DO BEGIN "
                                    "INSERT INTO BUILDINGBLOCKS (BUILDINGBLOCKID, CAPTION, BULKDENSITY, POROSITY, TORTUOSITY, "
                                    "RATIOORGANICMATTER, LENDISSEDLIQ, LOCKED) VALUES (:i, 'Block ' || :i, 800 + MOD(:i, 700), 0.6, 0.6, "
                                    "0.09, 0.05, 'NO'); i = i + 1; END END")
                                    .arg(100 + kBlocks);
-        CreateAndConnect(FDir.filePath(QStringLiteral("bench.fdb")), TemplateStatements({}, {}) + QStringList{blocks}, FDB);
+        const QString runs = QStringLiteral(
+                                 "EXECUTE BLOCK AS DECLARE i INTEGER = 100; BEGIN WHILE (i < %1) DO BEGIN "
+                                 "INSERT INTO RUNS (RUNID, CAPTION, PROJECTID, LOCATIONID, LATERALENTRYTYPEID, SUBSTANCEGUID, CROPID, "
+                                 "APPLICATIONSCHEMEID, SELECTED, LOCKED, RUNRESULTS, STARTDATE, ENDDATE, TIMESTEPSEDIMENT, TIMSTPWAT, "
+                                 "INITIALCONCWL) VALUES (:i, 'Run ' || :i, 3, 1, 3, '{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2C01}', 1, 1, "
+                                 "'NO', 'NO', '', '1975-01-01', '1994-12-31', 1800, 1800, 0); "
+                                 "INSERT INTO CFMETABOLITEUPSTREAMCATCHMENT (CFID, RUNID, SUBSTANCEGUID, CORRECTIONFACTOR) VALUES "
+                                 "(2 * :i + 100000, :i, '{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2C02}', 0); "
+                                 "INSERT INTO CFMETABOLITEUPSTREAMCATCHMENT (CFID, RUNID, SUBSTANCEGUID, CORRECTIONFACTOR) VALUES "
+                                 "(2 * :i + 100001, :i, '{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2C04}', 0); "
+                                 "i = i + 1; END END")
+                                 .arg(100 + kRuns);
+        const QString clear = QStringLiteral("DELETE FROM RUNS WHERE PROJECTID=%1").arg(kProject);
+        const QString database = FDir.filePath(QStringLiteral("bench.fdb"));
+        TFirebirdCreateOptions create;
+        create.UserName = DACDefaultUserName;
+        create.Password = DACDefaultPassword;
+        create.ForcedWrites = false;  // thrown away afterwards
+        CreateFirebirdDatabase(database, QStringLiteral(KAVELO_FIREBIRD_ROOT), create,
+                               TemplateStatements({}, {}, {QStringLiteral(KAVELO_EXAMPLE_DIR)},
+                                                  {{QStringLiteral("PROJECTSDIR"), FDir.filePath(QStringLiteral("Projects"))}}) +
+                                   QStringList{blocks, clear, runs});
+
+        QFile ini(program + QStringLiteral("/kavelo.ini"));
+        if (!ini.open(QIODevice::WriteOnly)) throw Exception(QStringLiteral("Cannot write ") + ini.fileName());
+        ini.write(QStringLiteral("[Database]\nDatabaseName=%1\nPath=%2\n").arg(QFileInfo(database).fileName(), FDir.path()).toUtf8());
+        ini.close();
+        TStartupOptions options;
+        options.ExecutablePath = program + QStringLiteral("/kavelo");
+        options.ClientDir = QStringLiteral(KAVELO_FIREBIRD_ROOT);
+        TApplicationLifetime::CreateSubstanceInterface();
+        FLifetime = std::make_unique<TApplicationLifetime>(options);
+        FLifetime->StartUp();
     }
-    TDACDatabase& DB() { return FDB; }
+    ~TBenchProgram()
+    {
+        const QStringList failures = FLifetime->ShutDown();
+        for (const QString& f : failures) qWarning("%s", qPrintable(f));
+    }
+    TDACDatabase& DB() { return TDACDatabaseConnection::GetSingleton().GetDACDatabase(); }
 
 private:
     QTemporaryDir FDir;
-    TDACDatabase FDB;
+    std::unique_ptr<TApplicationLifetime> FLifetime;
 };
 
-TBenchDatabase& Database()
+// Started by the first benchmark that needs it, shut down before the application object goes.
+std::unique_ptr<TBenchProgram> gProgram;
+
+TBenchProgram& Program()
 {
-    static TBenchDatabase db;
-    return db;
+    if (!gProgram) gProgram = std::make_unique<TBenchProgram>();
+    return *gProgram;
 }
 
 // Opening a collection, timed; closing is not timed in either benchmark.
@@ -99,94 +163,21 @@ void TimeFirstScreen(benchmark::State& aState, TEditorWindow& aWindow, int aRows
 
 void BM_OpenCollection(benchmark::State& aState)
 {
-    TdcBUILDINGBLOCKS blocks(&Database().DB());
+    TdcBUILDINGBLOCKS blocks(&Program().DB());
     TimeOpen(aState, blocks);
 }
 BENCHMARK(BM_OpenCollection)->Unit(benchmark::kMillisecond);
 
 void BM_OpenBindAndShowFirstScreen(benchmark::State& aState)
 {
-    TfrmBuildingBlocks window(&Database().DB());
+    TfrmBuildingBlocks window(&Program().DB());
     TimeFirstScreen(aState, window, kBlocks + 1);
 }
 BENCHMARK(BM_OpenBindAndShowFirstScreen)->Unit(benchmark::kMillisecond);
 
-constexpr int kRuns = 10000;
-
-// A window that would ask something here is a fault of the benchmark's data.
-class TNoDialogs : public IDialogs {
-public:
-    void ShowInformation(const QString& aText) override { Refuse(aText); }
-    void ShowWarning(const QString& aText) override { Refuse(aText); }
-    void ShowError(const QString& aText) override { Refuse(aText); }
-    TDialogResult Ask(TDialogKind, const QString& aText, TDialogButtons, TDialogResult) override { Refuse(aText); }
-    bool SelectDirectory(const QString& aCaption, const QString&, bool, QString&) override { Refuse(aCaption); }
-    QString OpenFileName(const QString& aTitle, const QString&) override { Refuse(aTitle); }
-    QString SaveFileName(const QString& aTitle, const QString&, const QString&) override { Refuse(aTitle); }
-
-private:
-    [[noreturn]] static void Refuse(const QString& aText) { throw Exception(QStringLiteral("Unexpected dialog: ") + aText); }
-};
-constexpr int kProject = 3;
-
-// The example database whose project holds 10,000 runs of the example's first
-// one, each with its correction factors, over the stand-in substance library.
-class TRunsDatabase {
-public:
-    TRunsDatabase()
-    {
-        for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
-            QSettings::setPath(format, QSettings::UserScope, FDir.filePath(QStringLiteral("user")));
-            QSettings::setPath(format, QSettings::SystemScope, FDir.filePath(QStringLiteral("machine")));
-        }
-        TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Velderwerk\\KORA"))
-            .WriteString(QStringLiteral("kora_dll"), QStringLiteral(KAVELO_KORA));
-        TKORAInterface::CreateSingleton(QStringLiteral("."));
-        QDir().mkpath(FDir.filePath(QStringLiteral("Projects/Example/KAVELO")));
-        const QString runs = QStringLiteral(
-                                 "EXECUTE BLOCK AS DECLARE i INTEGER = 100; BEGIN WHILE (i < %1) DO BEGIN "
-                                 "INSERT INTO RUNS (RUNID, CAPTION, PROJECTID, LOCATIONID, LATERALENTRYTYPEID, SUBSTANCEGUID, CROPID, "
-                                 "APPLICATIONSCHEMEID, SELECTED, LOCKED, RUNRESULTS, STARTDATE, ENDDATE, TIMESTEPSEDIMENT, TIMSTPWAT, "
-                                 "INITIALCONCWL) VALUES (:i, 'Run ' || :i, 3, 1, 3, '{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2C01}', 1, 1, "
-                                 "'NO', 'NO', '', '1975-01-01', '1994-12-31', 1800, 1800, 0); "
-                                 "INSERT INTO CFMETABOLITEUPSTREAMCATCHMENT (CFID, RUNID, SUBSTANCEGUID, CORRECTIONFACTOR) VALUES "
-                                 "(2 * :i + 100000, :i, '{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2C02}', 0); "
-                                 "INSERT INTO CFMETABOLITEUPSTREAMCATCHMENT (CFID, RUNID, SUBSTANCEGUID, CORRECTIONFACTOR) VALUES "
-                                 "(2 * :i + 100001, :i, '{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2C04}', 0); "
-                                 "i = i + 1; END END")
-                                 .arg(100 + kRuns);
-        const QString clear = QStringLiteral("DELETE FROM RUNS WHERE PROJECTID=3");
-        CreateAndConnect(FDir.filePath(QStringLiteral("runs.fdb")),
-                         TemplateStatements({}, {}, {QStringLiteral(KAVELO_EXAMPLE_DIR)},
-                                            {{QStringLiteral("PROJECTSDIR"), FDir.filePath(QStringLiteral("Projects"))}}) +
-                             QStringList{clear, runs},
-                         FDB);
-        // the window finds the files of a run through its project
-        TRunFiles::SetProjectSource(&FProjectSource);
-    }
-    ~TRunsDatabase()
-    {
-        TRunFiles::SetProjectSource(nullptr);
-        FDB.Disconnect();
-        TKORAInterface::DestroySingleton();
-    }
-    TDACDatabase& DB() { return FDB; }
-
-private:
-    QTemporaryDir FDir;
-    TDACDatabase FDB;
-    TRunProjectSource FProjectSource{&FDB};
-};
-
-TRunsDatabase& RunsDatabase()
-{
-    static TRunsDatabase db;
-    return db;
-}
-
 void BM_OpenRunsOfProject(benchmark::State& aState)
 {
-    TdcRUNS runs(&RunsDatabase().DB());
+    TdcRUNS runs(&Program().DB());
     runs.SetBoundFilter(QStringLiteral("PROJECTID=?"), {kProject});
     runs.SetOrderBy(QStringLiteral("RUNID"));
     TimeOpen(aState, runs);
@@ -195,7 +186,7 @@ BENCHMARK(BM_OpenRunsOfProject)->Unit(benchmark::kMillisecond);
 
 void BM_RunsWindowFirstScreen(benchmark::State& aState)
 {
-    TfrmRuns window(&RunsDatabase().DB(), kProject);
+    TfrmRuns window(&Program().DB(), kProject);
     TimeFirstScreen(aState, window, kRuns);
 }
 BENCHMARK(BM_RunsWindowFirstScreen)->Unit(benchmark::kMillisecond);
@@ -203,7 +194,7 @@ BENCHMARK(BM_RunsWindowFirstScreen)->Unit(benchmark::kMillisecond);
 // The first screen and the comparison of every run's correction factors that follows it.
 void BM_RunsWindowFirstScreenAndFactors(benchmark::State& aState)
 {
-    TfrmRuns window(&RunsDatabase().DB(), kProject);
+    TfrmRuns window(&Program().DB(), kProject);
     window.show();
     QApplication::processEvents();
     for (auto _ : aState) {
@@ -224,12 +215,11 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    TFileLock::CreateSingleton();
     TNoDialogs dialogs;
     TScopedDialogs scope(dialogs);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    TFileLock::DestroySingleton();
+    gProgram.reset();
     return 0;
 }

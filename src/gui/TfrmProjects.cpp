@@ -280,10 +280,7 @@ void TfrmProjects::ActionListUpdate()
 void TfrmProjects::StartList()
 {
     if (FgcProjects->State() == gsInteractive) FgcProjects->Stop();
-    if (FdcProjects->IsOpen()) FdcProjects->Close();
-    FdcProjects->ClearAllFilters();
-    FdcProjects->SetFilter(QStringLiteral("EXPORTED=%s"), {Database().ServerBooleanToStr(true, true)});
-    FdcProjects->Open(omReplace);
+    TProjectService::OpenListed(*FdcProjects);
     StartConnector(FItemID);
 }
 

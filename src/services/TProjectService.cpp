@@ -89,6 +89,15 @@ QString TProjectService::CreateProjectFolder(const QString& aPath, QString* aMad
     return QString();
 }
 
+void TProjectService::OpenListed(TdcPROJECTS& aProjects)
+{
+    if (aProjects.IsOpen()) aProjects.Close();
+    aProjects.ClearAllFilters();
+    aProjects.SetBoundFilter(TrsdPROJECTS::NameEXPORTED(false) + QStringLiteral("=?"),
+                             {aProjects.DBNotOwned()->ServerBooleanToStr(true, false)});
+    aProjects.Open(omReplace);
+}
+
 void TProjectService::SaveItem(TdcPROJECTS& aProjects, TdciPROJECTS* aItem)
 {
     for (int i = 0; i < aProjects.Count(); ++i)

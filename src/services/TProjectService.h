@@ -42,6 +42,10 @@ public:
     // beside the source's folder. No trailing delimiter.
     static QString CopyPath(const QString& aSourcePath, const QString& aSourceCaption, const QString& aNewCaption);
 
+    // (Re)opens aProjects on the projects the list shows: those made or copied by
+    // the program (EXPORTED), not the ones only other programs use.
+    static void OpenListed(TdcPROJECTS& aProjects);
+
     // Adds project aCaption to aProjects (open), in folder NewProjectPath, not
     // selected, and stores it before its folder (with KAVELO inside) is made, so
     // that a name in use touches no folder. A refused name or row raises and

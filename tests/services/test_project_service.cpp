@@ -134,6 +134,21 @@ TEST(ProjectFolders, ACopyFollowsTheFolderNamedAsTheProjectAndANewOneLiesInThePr
     EXPECT_EQ(TProjectService::NewProjectPath("/data/projects/", "Fresh"), "/data/projects/Fresh/");
 }
 
+TEST_F(ProjectServiceTest, TheListHoldsTheProjectsTheProgramMadeOrCopied)
+{
+    Sql("INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH, EXPORTED) VALUES (40, 'Hidden', '/tmp/hidden', 'NO')");
+    FService->CopyProject(*FProjects, Project("Example"), "Copied");
+    TdcPROJECTS listed(FDB.get());
+    for (int open = 0; open < 2; ++open) {
+        // opened again, it reads the rows anew
+        TProjectService::OpenListed(listed);
+        QStringList names;
+        for (int i = 0; i < listed.Count(); ++i) names << listed.Item(i)->CAPTION();
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"Copied", "Example"})) << open;
+    }
+}
+
 TEST_F(ProjectServiceTest, ANewProjectIsStoredBeforeItsFolderIsMadeAndARefusedOneLeavesNothing)
 {
     const TNewProject made = FService->NewProject(*FProjects, "Fresh", ProjectsDir());

@@ -11,6 +11,7 @@
 #include "TConsoleDialogs.h"
 #include "TDACDatabase.h"
 #include "TDBVersion.h"
+#include "TDatabaseFile.h"
 #include "TProcessFormats.h"
 #include "TQtDialogs.h"
 #include "TRegistryKey.h"
@@ -23,7 +24,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -34,14 +34,11 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 namespace {
 // A date as the windows show it: the program's short date and the long time.
@@ -62,18 +59,6 @@ public:
     TWaitCursorScope(const TWaitCursorScope&) = delete;
     TWaitCursorScope& operator=(const TWaitCursorScope&) = delete;
 };
-
-// The same file, also through a link or another spelling of its path.
-bool SameFile(const QString& aPath, const QString& aOther)
-{
-#ifdef Q_OS_UNIX
-    struct stat a {};
-    struct stat b {};
-    if (::stat(QFile::encodeName(aPath).constData(), &a) == 0 && ::stat(QFile::encodeName(aOther).constData(), &b) == 0)
-        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-#endif
-    return QFileInfo(aPath).absoluteFilePath() == QFileInfo(aOther).absoluteFilePath();
-}
 }  // namespace
 
 TfrmProjects::TfrmProjects(TDACDatabase& aDatabase, QWidget* aParent)
@@ -349,7 +334,7 @@ QString TfrmProjects::LastProject() const
     // a project of another database file is not this one's
     const TRegistryKey key(TRegistryRoot::CurrentUser, TApplicationSettings::KaveloKey);
     if (!key.ValueExists(kLastProject) || !key.ValueExists(kLastProjectDatabase)) return QString();
-    if (!SameFile(key.ReadString(kLastProjectDatabase), Database().DBPath())) return QString();
+    if (!TDatabaseFile::SameFile(key.ReadString(kLastProjectDatabase), Database().DBPath())) return QString();
     return key.ReadString(kLastProject);
 }
 
@@ -557,36 +542,15 @@ void TfrmProjects::ViewDocument(const QString& aURL)
 
 void TfrmProjects::TrialOpen(const QString& aPath)
 {
-    TDACDatabase& current = Database();
-    try {
-        TDACDatabase trial;
-        // the lock shows a file another program uses; the file open now is ours already
-        const bool isCurrent = SameFile(aPath, current.DBPath());
-        const TApplicationSettings& settings = TApplicationSettings::GetSingleton();
-        trial.Connect(isCurrent ? dtDBXFirebirdEmbedded : dtDBXFirebirdEmbeddedLckFile, QString(), aPath, settings.DatabaseUserName(),
-                      settings.DatabasePassword(), false, current.ClientDir());
-        trial.Disconnect();
-        TCloseSignals::Install();
-    } catch (const Exception& e) {
-        // the database client takes the stop signals over when it attaches
-        TCloseSignals::Install();
-        const QString lines = QStringLiteral("\r\n");
-        throw Exception(Format(tr("Opening file \"%s\" failed."), {aPath}) + lines + lines + tr("Possible causes:") + lines +
-                        tr("  1) this file is not a FireBird file,") + lines + tr("  2) this file is not on a local disk,") + lines +
-                        tr("  3) the file is readonly,") + lines + tr("  4) your account has no rights to open this file.") + lines +
-                        Format(tr("(SystemText=\"%s\")"), {e.Message()}));
-    }
+    // the database client takes the stop signals over when it attaches
+    const auto reinstall = qScopeGuard([] { TCloseSignals::Install(); });
+    TDatabaseFile::TrialOpen(Database(), aPath);
 }
 
 void TfrmProjects::ConnectApplicationDatabase(const QString& aPath)
 {
-    TDACDatabase& db = Database();
-    const TApplicationSettings& settings = TApplicationSettings::GetSingleton();
-    // locked like the file of the start-up, so that no second program takes it meanwhile
-    db.Connect(dtDBXFirebirdEmbeddedLckFile, QString(), aPath, settings.DatabaseUserName(), settings.DatabasePassword(), false,
-               db.ClientDir());
-    // the database client took the stop signals over again
-    TCloseSignals::Install();
+    const auto reinstall = qScopeGuard([] { TCloseSignals::Install(); });
+    TDatabaseFile::Connect(Database(), aPath);
 }
 
 void TfrmProjects::actOpenDatabaseExecute()
@@ -598,7 +562,7 @@ void TfrmProjects::actOpenDatabaseExecute()
     const QString chosen = Dialogs().OpenFileNameIn(tr("Open ") + TApplicationTexts::ApplicationNameVersion() + tr(" database"),
                                                     tr("Firebird databases (*.fdb)|*.FDB|"), QFileInfo(previous).absolutePath());
     if (chosen.isEmpty()) return;
-    if (QFileInfo(chosen).fileName() == QLatin1String("_PELKA.FDB")) {
+    if (TDatabaseFile::IsTemplate(chosen)) {
         Dialogs().ShowError(Format(tr("Kavelo cannot connect to template database %s."), {chosen}));
         return;
     }

@@ -1,6 +1,7 @@
 #include "KaveloTables.gen.h"
 #include "TCascadedRuns.h"
 #include "TDACDatabase.h"
+#include "TDatabaseFile.h"
 #include "TEngineVersion.h"
 #include "TFileLock.h"
 #include "TProjectService.h"
@@ -366,4 +367,31 @@ TEST_F(ProjectServiceTest, TheRunsADeleteTakesAlongAreFoundByTheirKeyAndNamedAtM
 TEST_F(ProjectServiceTest, TheEngineNamesItsVersion)
 {
     EXPECT_TRUE(QRegularExpression(R"(^\d+\.\d+\.\d+)").match(EngineVersion(*FDB)).hasMatch()) << EngineVersion(*FDB).toStdString();
+}
+
+TEST(DatabaseFiles, AreTheSameThroughALinkOrAnotherSpellingAndOnlyTheTemplatesNameIsRefused)
+{
+    QTemporaryDir dir;
+    WriteText(dir.filePath("a.fdb"), "a");
+    WriteText(dir.filePath("b.fdb"), "b");
+    ASSERT_TRUE(QFile::link(dir.filePath("a.fdb"), dir.filePath("link.fdb")));
+    const struct {
+        QString Path;
+        QString Other;
+        bool Same;
+    } files[] = {
+        {dir.filePath("a.fdb"), dir.filePath("a.fdb"), true},        {dir.filePath("a.fdb"), dir.path() + "/./a.fdb", true},
+        {dir.filePath("a.fdb"), dir.filePath("link.fdb"), true},     {dir.filePath("a.fdb"), dir.filePath("b.fdb"), false},
+        {dir.filePath("a.fdb"), dir.filePath("missing.fdb"), false},
+    };
+    for (const auto& f : files) EXPECT_EQ(TDatabaseFile::SameFile(f.Path, f.Other), f.Same) << f.Other.toStdString();
+
+    const struct {
+        const char* Path;
+        bool Template;
+    } names[] = {
+        {"/data/_PELKA.FDB", true},      {"_PELKA.FDB", true},         {"/data/_pelka.fdb", false},
+        {"/data/_PELKA.FDB.bak", false}, {"/_PELKA.FDB/x.fdb", false},
+    };
+    for (const auto& n : names) EXPECT_EQ(TDatabaseFile::IsTemplate(QLatin1String(n.Path)), n.Template) << n.Path;
 }

@@ -322,6 +322,22 @@ TEST_F(ProjectsTest, ACopyHasItsOwnFolderRunsAndLateralEntryFilesOfTheOriginal)
     EXPECT_EQ(Names(), (QStringList{"Example", "Example_2"}));
 }
 
+TEST_F(ProjectsTest, ACopyThatFailsPartWaySaysWhyAndTheListKeepsTheOriginalSelected)
+{
+    // the copy's lateral-entry files, pointed into so long a folder, do not fit their column
+    const QString deep = ProjectsDir() + "/" + QString(245 - ProjectsDir().size() - 9, QLatin1Char('d'));
+    MakeDatabase({QStringLiteral("UPDATE PROJECTS SET PATH = '%1/Example' WHERE PROJECTID = 3").arg(deep)});
+    TfrmProjects& window = Open();
+    FSteps = {{"Example_2", QDialogButtonBox::Ok}};
+    FDialogs.Expect("error", "LATENTRYFILE cannot exceed 255 characters");
+    Trigger("actCopyProjects");
+    EXPECT_EQ(Names(), QStringList{"Example"});
+    EXPECT_EQ(Cell(window.Connector().SelectedRowIndex(), 0), "Example");
+    EXPECT_EQ(Count("PROJECTS"), 1);
+    EXPECT_EQ(Count("RUNS"), 6);
+    EXPECT_FALSE(QFileInfo::exists(deep + "/Example_2"));
+}
+
 TEST_F(ProjectsTest, DeletingAProjectAsksAboutItsRunsOrTheRowAndRemovesItsFolder)
 {
     MakeDatabase({QStringLiteral("INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH, EXPORTED) VALUES (40, 'Empty', '%1/Empty/', 'YES')")

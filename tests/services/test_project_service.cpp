@@ -1,3 +1,4 @@
+#include "ErrorOf.h"
 #include "KaveloTables.gen.h"
 #include "TCascadedRuns.h"
 #include "TDACDatabase.h"
@@ -231,7 +232,9 @@ TEST_F(ProjectServiceTest, ACopyThatFailsPartWayLeavesNoRowNoRunsAndNoFolderItMa
     for (bool folderThere : {false, true}) {
         // a folder that was there keeps what it holds
         if (folderThere) WriteText(deep + "/Example_2/note.txt", "kept");
-        EXPECT_THROW(FService->CopyProject(*FProjects, Project("Example"), "Example_2"), Exception) << folderThere;
+        EXPECT_EQ(ErrorOf([&] { FService->CopyProject(*FProjects, Project("Example"), "Example_2"); }),
+                  "LATENTRYFILE cannot exceed 255 characters")
+            << folderThere;
         EXPECT_EQ(Count("PROJECTS"), 1) << folderThere;
         EXPECT_EQ(Count("RUNS"), runs) << folderThere;
         EXPECT_EQ(FProjects->Count(), 1) << folderThere;

@@ -2,14 +2,23 @@
 
 #include "TApplicationTexts.h"
 #include "TCloseSignals.h"
+#include "TDACDatabase.h"
 #include "TInstanceMarker.h"
 #include "TQtDialogs.h"
+#include "TfrmFindInGrid.h"
 #include "TfrmProjects.h"
 
 #include <QApplication>
 #include <QFileInfo>
 
 #include <optional>
+
+TStartupOptions WindowedStartup(TStartupOptions aOptions)
+{
+    if (!aOptions.CreateFindDialog) aOptions.CreateFindDialog = [] { TfrmFindInGrid::CreateSingleton(QStringLiteral(".UK")); };
+    if (!aOptions.DestroyFindDialog) aOptions.DestroyFindDialog = [] { TfrmFindInGrid::DestroySingleton(); };
+    return aOptions;
+}
 
 int RunWindowedProgram(const TWindowedOptions& aOptions)
 {
@@ -29,12 +38,15 @@ int RunWindowedProgram(const TWindowedOptions& aOptions)
     case TApplicationLifetime::ecStart: break;
     }
 
-    // its creation starts the program up (a failure was shown), its destruction shuts it down
+    // the program is up before its window exists; the window goes before the program shuts down
     std::optional<TBlockedStopSignals> blocked(std::in_place);
-    TfrmProjects window(aOptions.Startup);
+    TApplicationLifetime lifetime(WindowedStartup(aOptions.Startup));
+    const bool started = lifetime.StartUpOrShowFailure();
+    // the database client took the stop signals over when it attached
     TCloseSignals::Install();
     blocked.reset();
-    if (!window.Started()) return 1;
+    if (!started) return 1;
+    TfrmProjects window(TDACDatabaseConnection::GetSingleton().GetDACDatabase());
     marker.SetOnBringToFront([&window] { window.BringToFront(); });
     QObject::connect(&window, &TfrmProjects::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     window.show();

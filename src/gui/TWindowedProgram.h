@@ -18,7 +18,13 @@ struct TWindowedOptions {
     std::function<void(TfrmProjects&)> WhenShown;
 };
 
+// aOptions with what the windows add to the start-up (the find dialog, made
+// once the program is up and gone before it shuts down) unless set already.
+TStartupOptions WindowedStartup(TStartupOptions aOptions);
+
 // The program with its windows, from the single-instance check to the end of
-// the message loop; the QApplication must exist. Answers the exit code.
+// the message loop; the QApplication must exist. Answers the exit code. The
+// program starts up before its main window is made (a failed start shows its
+// cause and makes no window) and shuts down after the window is gone.
 // SIGTERM, SIGINT and SIGHUP close it as a close request that asks nothing.
 int RunWindowedProgram(const TWindowedOptions& aOptions = {});

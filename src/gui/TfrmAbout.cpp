@@ -5,6 +5,7 @@
 #include "TApplicationSettings.h"
 #include "TApplicationTexts.h"
 #include "TDACDatabase.h"
+#include "TEngineVersion.h"
 #include "TKORAInterface.h"
 #include "ui_TfrmAbout.h"
 
@@ -28,9 +29,9 @@ TfrmAbout::TfrmAbout(const QString& aAppDir, const QString& aDatabasePath, QWidg
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         FUi->versions->addRow(aCaption, label);
     };
-    row("lblQtVersion", QStringLiteral("Qt version:"), QString::fromLatin1(qVersion()));
-    row("lblEngineVersion", QStringLiteral("Firebird version:"), EngineVersion());
-    row("lblSubstanceLibraryVersion", QStringLiteral("Substance library:"), SubstanceLibraryVersion());
+    row("lblQtVersion", tr("Qt version:"), QString::fromLatin1(qVersion()));
+    row("lblEngineVersion", tr("Firebird version:"), EngineVersion());
+    row("lblSubstanceLibraryVersion", tr("Substance library:"), SubstanceLibraryVersion());
     FUi->lblMaker->setText(TApplicationTexts::Maker());
 }
 
@@ -38,16 +39,12 @@ TfrmAbout::~TfrmAbout() = default;
 
 QString TfrmAbout::EngineVersion()
 {
-    if (!TDACDatabaseConnection::Created()) return QStringLiteral("not connected");
+    if (!TDACDatabaseConnection::Created()) return tr("not connected");
     try {
-        TDACDatabase& db = TDACDatabaseConnection::GetSingleton().GetDACDatabase();
-        TDACStatement query;
-        db.OpenQuery(QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') FROM RDB$DATABASE"), {}, query);
-        const QString version = query->Next() ? query->Value(0).toString().trimmed() : QString();
-        query->Close();
-        return version.isEmpty() ? QStringLiteral("not known") : version;
+        const QString version = ::EngineVersion(TDACDatabaseConnection::GetSingleton().GetDACDatabase());
+        return version.isEmpty() ? tr("not known") : version;
     } catch (const Exception& e) {
-        return QStringLiteral("not known (") + e.Message() + QLatin1Char(')');
+        return tr("not known (") + e.Message() + QLatin1Char(')');
     }
 }
 
@@ -56,9 +53,9 @@ QString TfrmAbout::SubstanceLibraryVersion()
     try {
         const QString version = TKORAInterface::Version();
         // the library names itself
-        return version.isEmpty() ? QStringLiteral("not known") : version;
+        return version.isEmpty() ? tr("not known") : version;
     } catch (const Exception&) {
-        return QStringLiteral("not loaded");
+        return tr("not loaded");
     }
 }
 
@@ -77,6 +74,6 @@ QString TfrmAbout::Text(const char* aLabel) const
 
 void TfrmAbout::showEvent(QShowEvent* aEvent)
 {
-    setWindowTitle(TApplicationTexts::ApplicationNameVersion() + QStringLiteral(" - About"));
+    setWindowTitle(TApplicationTexts::ApplicationNameVersion() + tr(" - About"));
     QDialog::showEvent(aEvent);
 }

@@ -269,7 +269,7 @@ bool TfrmApplicationSchemes::AskCascade(TDACDatabaseClassItem* aItem, bool& aAsk
     FCascadedRuns.Clear();
     if (aItem->ItemState() == isInserted) return true;  // nothing refers to it yet
     auto* scheme = static_cast<TdciAPPLICATIONSCHEMES*>(aItem);
-    FCascadedRuns.Find(QStringLiteral("r.APPLICATIONSCHEMEID = %1").arg(scheme->ItemID().toLongLong()));
+    FCascadedRuns.FindOfApplicationScheme(scheme->ItemID().toLongLong());
     return AskDependents(*scheme->RUNS(), QStringLiteral("Runs"), aAsked, FCascadedRuns.Names()) &&
            AskDependents(*scheme->ABSOLUTEAPPLICATIONS(), QStringLiteral("AbsoluteApplications"), aAsked);
 }

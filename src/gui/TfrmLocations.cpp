@@ -95,7 +95,7 @@ bool TfrmLocations::AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked)
     auto* location = static_cast<TdciLOCATIONS*>(aItem);
     FCascadedRuns.Clear();
     if (location->ItemState() == isInserted) return true;
-    FCascadedRuns.Find(QStringLiteral("r.LOCATIONID = %1").arg(location->ItemID().toLongLong()));
+    FCascadedRuns.FindOfLocation(location->ItemID().toLongLong());
     return AskDependents(*location->FOCUSSCENARIOS(), QStringLiteral("FocusScenarios"), aAsked) &&
            AskDependents(*location->RUNS(), QStringLiteral("Runs"), aAsked, FCascadedRuns.Names());
 }

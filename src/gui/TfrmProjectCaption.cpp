@@ -1,6 +1,7 @@
 #include "TfrmProjectCaption.h"
 
 #include "IDialogs.h"
+#include "TProjectService.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -10,16 +11,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-QString ProjectCaptionError(const QString& aCaption)
-{
-    if (aCaption.trimmed().isEmpty()) return QStringLiteral("Invalid new caption");
-    // the plus sign is refused too, although the message has never listed it
-    static const QString refused = QStringLiteral(" /\\()><*:\"|,.+=?");
-    for (const QChar c : aCaption)
-        if (refused.contains(c)) return QStringLiteral("Invalid characters: <space> = / \\ ( ) * : ? \" < > | , . ");
-    return QString();
-}
 
 void KeepASCIIOnly(QLineEdit* aEdit)
 {
@@ -57,7 +48,7 @@ QLineEdit* NameEdit(QDialog* aDialog, const char* aName)
 // False (with the reason shown) when the name cannot be used.
 bool Acceptable(const QString& aCaption)
 {
-    const QString error = ProjectCaptionError(aCaption);
+    const QString error = TProjectService::CaptionError(aCaption);
     if (error.isEmpty()) return true;
     Dialogs().ShowError(error);
     return false;
@@ -67,11 +58,11 @@ bool Acceptable(const QString& aCaption)
 TfrmProjectCaptionNew::TfrmProjectCaptionNew(QWidget* aParent) : QDialog(aParent)
 {
     setObjectName(QStringLiteral("TfrmProjectCaptionNew"));
-    setWindowTitle(QStringLiteral("Name for a new project"));
+    setWindowTitle(tr("Name for a new project"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     edtNewCaption = NameEdit(this, "edtNewCaption");
-    form->addRow(QStringLiteral("Project name:"), edtNewCaption);
+    form->addRow(tr("Project name:"), edtNewCaption);
     layout->addLayout(form);
     layout->addWidget(Buttons(this));
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -96,7 +87,7 @@ void TfrmProjectCaptionNew::done(int aResult)
 TfrmProjectCaption::TfrmProjectCaption(QWidget* aParent) : QDialog(aParent)
 {
     setObjectName(QStringLiteral("TfrmProjectCaption"));
-    setWindowTitle(QStringLiteral("Create new caption for copied project"));
+    setWindowTitle(tr("Create new caption for copied project"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     edtOriginalCaption = new QLineEdit(this);
@@ -107,11 +98,11 @@ TfrmProjectCaption::TfrmProjectCaption(QWidget* aParent) : QDialog(aParent)
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
     edtOriginalCaption->setPalette(palette);
     edtNewCaption = NameEdit(this, "edtNewCaption");
-    form->addRow(QStringLiteral("Original name:"), edtOriginalCaption);
-    form->addRow(QStringLiteral("New name:"), edtNewCaption);
+    form->addRow(tr("Original name:"), edtOriginalCaption);
+    form->addRow(tr("New name:"), edtNewCaption);
     layout->addLayout(form);
-    auto* note = new QLabel(QStringLiteral("Note that in the copied project KAVELO input files connect to \n"
-                                           "drainage/runoff data files from the original project."),
+    auto* note = new QLabel(tr("Note that in the copied project KAVELO input files connect to \n"
+                               "drainage/runoff data files from the original project."),
                             this);
     note->setObjectName(QStringLiteral("lblNote"));
     layout->addWidget(note);

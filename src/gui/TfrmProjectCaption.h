@@ -5,10 +5,6 @@
 
 class QLineEdit;
 
-// Why a project name cannot be used (the name trimmed is empty, or it holds a
-// character a folder name or the model's files cannot take); empty when it can.
-QString ProjectCaptionError(const QString& aCaption);
-
 // Keeps a name edit to 7-bit characters: a change that leaves a character above
 // code 127 removes every such character and puts the caret one place left.
 void KeepASCIIOnly(QLineEdit* aEdit);

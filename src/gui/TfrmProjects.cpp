@@ -3,21 +3,18 @@
 #include "DateTimeUtils.h"
 #include "DelphiFormat.h"
 #include "Exceptions.h"
-#include "FileUtils.h"
 #include "HTMLViewer.h"
 #include "KaveloTables.gen.h"
 #include "TApplicationSettings.h"
 #include "TApplicationTexts.h"
-#include "TCascadedRuns.h"
 #include "TCloseSignals.h"
 #include "TConsoleDialogs.h"
 #include "TDACDatabase.h"
 #include "TDBVersion.h"
-#include "TEditorWindow.h"
+#include "TDatabaseFile.h"
 #include "TProcessFormats.h"
 #include "TQtDialogs.h"
 #include "TRegistryKey.h"
-#include "TRunFiles.h"
 #include "TWindowPlacement.h"
 #include "TfrmFindInGrid.h"
 #include "TfrmProjectCaption.h"
@@ -27,8 +24,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -39,20 +34,13 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 namespace {
-const QString kItemCaption = QStringLiteral("item of Projects");
-
 // A date as the windows show it: the program's short date and the long time.
 QString DateText(TDateTime aValue)
 {
@@ -63,11 +51,6 @@ QString DateText(TDateTime aValue)
     return DateTimeToQDateTime(aValue).toString(date + QStringLiteral(" HH:mm:ss"));
 }
 
-bool IsDelimiter(QChar aChar)
-{
-    return aChar == QLatin1Char('/') || aChar == QLatin1Char('\\');
-}
-
 // Wait cursor while a piece of work runs.
 class TWaitCursorScope {
 public:
@@ -76,21 +59,10 @@ public:
     TWaitCursorScope(const TWaitCursorScope&) = delete;
     TWaitCursorScope& operator=(const TWaitCursorScope&) = delete;
 };
-
-// The same file, also through a link or another spelling of its path.
-bool SameFile(const QString& aPath, const QString& aOther)
-{
-#ifdef Q_OS_UNIX
-    struct stat a {};
-    struct stat b {};
-    if (::stat(QFile::encodeName(aPath).constData(), &a) == 0 && ::stat(QFile::encodeName(aOther).constData(), &b) == 0)
-        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-#endif
-    return QFileInfo(aPath).absoluteFilePath() == QFileInfo(aOther).absoluteFilePath();
-}
 }  // namespace
 
-TfrmProjects::TfrmProjects(TStartupOptions aOptions, QWidget* aParent) : QMainWindow(aParent), FUi(std::make_unique<Ui::TfrmProjects>())
+TfrmProjects::TfrmProjects(TDACDatabase& aDatabase, QWidget* aParent)
+    : QMainWindow(aParent), FUi(std::make_unique<Ui::TfrmProjects>()), FDatabase(aDatabase), FProjectService(&aDatabase)
 {
     FUi->setupUi(this);
     // on a screen smaller than the controls need, the window scrolls instead of cutting the buttons off
@@ -109,14 +81,6 @@ TfrmProjects::TfrmProjects(TStartupOptions aOptions, QWidget* aParent) : QMainWi
         runs.exec();
         return runs.GotoProjects();
     };
-
-    // --- start-up ---
-    if (!aOptions.CreateFindDialog) aOptions.CreateFindDialog = [] { TfrmFindInGrid::CreateSingleton(QStringLiteral(".UK")); };
-    if (!aOptions.DestroyFindDialog) aOptions.DestroyFindDialog = [] { TfrmFindInGrid::DestroySingleton(); };
-    if (!aOptions.YieldHook) aOptions.YieldHook = [] { QCoreApplication::processEvents(); };
-    FLifetime = std::make_unique<TApplicationLifetime>(std::move(aOptions));
-    FStarted = FLifetime->StartUpOrShowFailure();
-    if (!FStarted) return;
     setWindowTitle(TApplicationTexts::ApplicationNameVersion());
 
     // --- actions ---
@@ -179,20 +143,18 @@ TfrmProjects::TfrmProjects(TStartupOptions aOptions, QWidget* aParent) : QMainWi
 TfrmProjects::~TfrmProjects()
 {
     DropProjects();
-    // the shutdown: what the start-up created goes in the reverse order
-    FLifetime.reset();
 }
 
 TDACDatabase& TfrmProjects::Database() const
 {
-    return TDACDatabaseConnection::GetSingleton().GetDACDatabase();
+    return FDatabase;
 }
 
 void TfrmProjects::SetUpProjects()
 {
     DropProjects();
     FdcProjects = std::make_unique<TdcPROJECTS>(&Database());
-    FgcProjects = new TDACGUIConnector(kItemCaption, this);
+    FgcProjects = new TDACGUIConnector(tr("item of Projects"), this);
     FgcProjects->SetGrid(FUi->grdProjects);
     FgcProjects->SetInitGridSetter([this] { InitGrid(); });
     FgcProjects->SetPopulateGridRow([this](TDACDatabaseClassItem* aItem) { return RowTexts(aItem); });
@@ -223,15 +185,14 @@ void TfrmProjects::InitGrid()
     const auto scaled = [scale](int aDesign) { return static_cast<int>(std::lround(aDesign * scale)); };
     FUi->grdProjects->verticalHeader()->setDefaultSectionSize(scaled(21));
     FUi->grdProjects->horizontalHeader()->setMinimumHeight(scaled(21));
-    FColumnID_ProjectsCaption = FgcProjects->AddGridColumn(QStringLiteral("Name"), scaled(145), Qt::AlignLeft, TSortStyle::Text);
-    FColumnID_ProjectsDescription = FgcProjects->AddGridColumn(QStringLiteral("Description"), scaled(145), Qt::AlignLeft, TSortStyle::Text);
+    FColumnID_ProjectsCaption = FgcProjects->AddGridColumn(tr("Name"), scaled(145), Qt::AlignLeft, TSortStyle::Text);
+    FColumnID_ProjectsDescription = FgcProjects->AddGridColumn(tr("Description"), scaled(145), Qt::AlignLeft, TSortStyle::Text);
     // a date column shows its whole date in any font
     const int dateWidth =
         std::max(scaled(125), FUi->grdProjects->fontMetrics().horizontalAdvance(QStringLiteral("00-00-0000 00:00:00")) + scaled(10));
-    FColumnID_ProjectsCreationDate = FgcProjects->AddGridColumn(QStringLiteral("CreationDate"), dateWidth, Qt::AlignLeft, TSortStyle::Text);
-    FColumnID_ProjectsModificationDate =
-        FgcProjects->AddGridColumn(QStringLiteral("ModificationDate"), dateWidth, Qt::AlignLeft, TSortStyle::Text);
-    FColumnID_ProjectsComment = FgcProjects->AddGridColumn(QStringLiteral("Comment"), scaled(135), Qt::AlignLeft, TSortStyle::Text);
+    FColumnID_ProjectsCreationDate = FgcProjects->AddGridColumn(tr("CreationDate"), dateWidth, Qt::AlignLeft, TSortStyle::Text);
+    FColumnID_ProjectsModificationDate = FgcProjects->AddGridColumn(tr("ModificationDate"), dateWidth, Qt::AlignLeft, TSortStyle::Text);
+    FColumnID_ProjectsComment = FgcProjects->AddGridColumn(tr("Comment"), scaled(135), Qt::AlignLeft, TSortStyle::Text);
     int width = 2 * FUi->grdProjects->frameWidth() + FUi->grdProjects->verticalScrollBar()->sizeHint().width() + 1;
     for (int c = 0; c < FgcProjects->Model()->columnCount(); ++c) width += FgcProjects->Model()->Column(c).Width;
     FUi->grdProjects->setMinimumWidth(width);
@@ -292,8 +253,8 @@ void TfrmProjects::ActionListUpdate()
     if (!FPosition) return;
     // where the user is, and why Save went grey
     const bool rows = FgcProjects->State() != gsStopped && FgcProjects->State() != gsStopping && FgcProjects->GridHasData();
-    FPosition->setText(rows ? Format("Project %d of %d", {FgcProjects->SelectedRowIndex(), FgcProjects->RowCount()})
-                            : QStringLiteral("No projects"));
+    FPosition->setText(rows ? Format(tr("Project %d of %d"), {FgcProjects->SelectedRowIndex(), FgcProjects->RowCount()})
+                            : tr("No projects"));
     const QString refusal = FgcProjects->DecodingErrorText();
     if (!refusal.isEmpty())
         FUi->statusbar->showMessage(refusal);
@@ -304,10 +265,7 @@ void TfrmProjects::ActionListUpdate()
 void TfrmProjects::StartList()
 {
     if (FgcProjects->State() == gsInteractive) FgcProjects->Stop();
-    if (FdcProjects->IsOpen()) FdcProjects->Close();
-    FdcProjects->ClearAllFilters();
-    FdcProjects->SetFilter(QStringLiteral("EXPORTED=%s"), {Database().ServerBooleanToStr(true, true)});
-    FdcProjects->Open(omReplace);
+    TProjectService::OpenListed(*FdcProjects);
     StartConnector(FItemID);
 }
 
@@ -376,7 +334,7 @@ QString TfrmProjects::LastProject() const
     // a project of another database file is not this one's
     const TRegistryKey key(TRegistryRoot::CurrentUser, TApplicationSettings::KaveloKey);
     if (!key.ValueExists(kLastProject) || !key.ValueExists(kLastProjectDatabase)) return QString();
-    if (!SameFile(key.ReadString(kLastProjectDatabase), Database().DBPath())) return QString();
+    if (!TDatabaseFile::SameFile(key.ReadString(kLastProjectDatabase), Database().DBPath())) return QString();
     return key.ReadString(kLastProject);
 }
 
@@ -393,7 +351,7 @@ void TfrmProjects::RememberLastProject(const QString& aItemID)
 void TfrmProjects::showEvent(QShowEvent* aEvent)
 {
     QMainWindow::showEvent(aEvent);
-    if (FFormActivated || !FStarted) return;
+    if (FFormActivated) return;
     FFormActivated = true;
     FUi->pgcProjects->setCurrentIndex(0);
     if (FItemID.isEmpty()) FItemID = LastProject();
@@ -418,16 +376,16 @@ void TfrmProjects::InvalidData()
     if (!FgcProjects || !FgcProjects->ActionStatus().Save || !WindowWasLeftForAnother(this)) return;
     raise();
     activateWindow();
-    Dialogs().ShowInformation(QStringLiteral("Changes have not been saved to this item of Projects, save or cancel first."));
+    Dialogs().ShowInformation(tr("Changes have not been saved to this item of Projects, save or cancel first."));
 }
 
 void TfrmProjects::closeEvent(QCloseEvent* aEvent)
 {
-    bool mayClose = !FStarted || FForceCloseApplication;
+    bool mayClose = FForceCloseApplication;
     if (!mayClose) {
         // as the runs window: the unsaved row first, then the quit, which takes a deliberate Yes
         Guarded([&] {
-            mayClose = SaveOrDiscard() && Dialogs().Ask(TDialogKind::Confirmation, QStringLiteral("Do you want to close the application ?"),
+            mayClose = SaveOrDiscard() && Dialogs().Ask(TDialogKind::Confirmation, tr("Do you want to close the application ?"),
                                                         TDialogButtons::YesNo, TDialogResult::No) == TDialogResult::Yes;
         });
     }
@@ -435,7 +393,7 @@ void TfrmProjects::closeEvent(QCloseEvent* aEvent)
         aEvent->ignore();
         return;
     }
-    if (FStarted && FgcProjects && FgcProjects->GridHasData()) {
+    if (FgcProjects && FgcProjects->GridHasData()) {
         try {
             RememberLastProject(FgcProjects->SelectedItemID());
         } catch (const Exception&) {
@@ -490,53 +448,21 @@ void TfrmProjects::BringToFront()
 
 void TfrmProjects::actInsertProjectsExecute()
 {
+    if (!SaveOrDiscard()) return;
     TfrmProjectCaptionNew dialog(this);
     if (RunDialog(dialog) != QDialog::Accepted) return;
-    const QString name = dialog.NewCaption();
-    FgcProjects->InsertRow();
-    auto* project = static_cast<TdciPROJECTS*>(FgcProjects->SelectedObject());
-    QString folder;
+    TNewProject made;
     try {
-        folder = IncludeTrailingPathDelimiter(IncludeTrailingPathDelimiter(TApplicationSettings::GetSingleton().ProjectDataPath()) + name);
-        project->SetCAPTION(name);
-        project->SetPATH(folder);
-        project->SetSELECTED(false);
-        // stored before its folder is made: a name another project has touches no folder
-        for (int i = 0; i < FdcProjects->Count(); ++i)
-            if (FdcProjects->Item(i) == project) FdcProjects->Save(i);
+        made = FProjectService.NewProject(*FdcProjects, dialog.NewCaption(), TApplicationSettings::GetSingleton().ProjectDataPath());
     } catch (const Exception& e) {
-        FgcProjects->CancelChangesSelectedRow(false);
+        StartConnector(FgcProjects->SelectedItemID());
         Dialogs().ShowError(QStringLiteral(", ") + e.Message() + QStringLiteral("\""));
         return;
     }
-    FItemID = project->ItemID();
-    CreateProjectFolder(folder);
+    FItemID = made.Project->ItemID();
+    if (!made.FolderError.isEmpty()) Dialogs().ShowError(made.FolderError);
     StartConnector(FItemID);
     FUi->pgcProjects->setCurrentIndex(0);
-}
-
-void TfrmProjects::CreateProjectFolder(const QString& aPath)
-{
-    // a folder that is there already keeps what it holds: it may belong to someone
-    std::error_code error;
-    std::filesystem::create_directories((IncludeTrailingPathDelimiter(aPath) + QStringLiteral("KAVELO")).toStdString(), error);
-    if (error) Dialogs().ShowError(QStringLiteral("New directory for project failed with error : ") + QString::number(error.value()));
-}
-
-QString TfrmProjects::CopyPath(const QString& aSourcePath, const QString& aSourceCaption, const QString& aNewCaption)
-{
-    QString path = aSourcePath;
-    while (!path.isEmpty() && IsDelimiter(path.back())) path.chop(1);
-    qsizetype end = path.size();
-    qsizetype lastStart = -1;
-    while (end > 0) {
-        qsizetype start = end;
-        while (start > 0 && !IsDelimiter(path[start - 1])) --start;
-        if (lastStart < 0) lastStart = start;
-        if (path.mid(start, end - start) == aSourceCaption) return path.left(start) + aNewCaption;
-        end = start - 1;
-    }
-    return path.left(std::max<qsizetype>(lastStart, 0)) + aNewCaption;
 }
 
 void TfrmProjects::actCopyProjectsExecute()
@@ -550,102 +476,34 @@ void TfrmProjects::actCopyProjectsExecute()
     if (RunDialog(dialog) != QDialog::Accepted) return;
     TWaitCursorScope wait;
     const QString sourceID = source->ItemID();
-    int index = InvalidIndex;
+    TNewProject made;
     try {
-        TdciPROJECTS* copy = source->CopyItem(FdcProjects.get(), index);
-        copy->SetCAPTION(dialog.NewCaption());
-        // the list shows only these: a copy made here must stay in it
-        copy->SetEXPORTED(true);
-        copy->SetPATH(CopyPath(source->PATH(), source->CAPTION(), copy->CAPTION()));
-        FdcProjects->Save(index);
-        source->CopyDetails(copy);
-        CreateProjectFolder(copy->PATH());
-        RepointLateralEntryFiles(source->PATH(), copy);
-        FItemID = copy->ItemID();
+        made = FProjectService.CopyProject(*FdcProjects, source, dialog.NewCaption());
     } catch (...) {
-        if (index != InvalidIndex && FdcProjects->IsValidIndex(index, false)) {
-            try {
-                // a saved copy goes from the database with its runs
-                FdcProjects->Delete(index, true);
-            } catch (const Exception&) {
-                // the copy's own error is the one to report
-            }
-        }
         StartConnector(sourceID);
         throw;
     }
+    FItemID = made.Project->ItemID();
+    if (!made.FolderError.isEmpty()) Dialogs().ShowError(made.FolderError);
     StartConnector(FItemID);
-}
-
-void TfrmProjects::RepointLateralEntryFiles(const QString& aSourcePath, TdciPROJECTS* aCopy)
-{
-    TdcRUNS* runs = aCopy->RUNS();
-    runs->Open(omReplace);
-    for (int i = 0; i < runs->Count(); ++i) {
-        TdciRUNS* run = runs->Item(i);
-        const QString file = run->LATENTRYFILE();
-        // a name with a folder already points somewhere on purpose
-        if (file.isEmpty() || std::any_of(file.cbegin(), file.cend(), IsDelimiter)) continue;
-        const int model = run->OPTLATENTRYMODEL();
-        if (model != 2 && model != 3) continue;
-        QVariant dirName;
-        Database().SingleValueFetch(QStringLiteral("DIR_NAME"), QStringLiteral("FOCUSCROPS"), dirName, QStringLiteral("CROPID=?"),
-                                    {run->CROPID()});
-        const QString folder = model == 2 ? TRunFiles::DrainageDirOf(aSourcePath, dirName.toString())
-                                          : TRunFiles::RunoffDirOf(aSourcePath, dirName.toString(), run->FOCUSCROPNR());
-        run->SetLATENTRYFILE(folder + file);
-        runs->Save(i);
-    }
-    runs->Close();
 }
 
 void TfrmProjects::actDeleteProjectsExecute()
 {
     auto* project = static_cast<TdciPROJECTS*>(FgcProjects->SelectedObject());
     if (!project) return;
-    TdcRUNS* runs = project->RUNS();
-    runs->Open(omReplace);
-    const int runCount = runs->Count();
-    runs->Close();
-    const bool asked = runCount > 0;
-    TCascadedRuns going(&Database());
-    if (asked) {
-        going.Find(QStringLiteral("r.PROJECTID = %1").arg(project->PROJECTID()));
-        // what goes cannot be had back: a deliberate OK
-        if (Dialogs().Ask(TDialogKind::Confirmation,
-                          Format("Deleting this project will also delete the %d runs (including results of calculations) in this "
-                                 "project, do you want to continue?",
-                                 {runCount}) +
-                              QStringLiteral("\n\n") + going.Names(),
-                          TDialogButtons::OKCancel, TDialogResult::Cancel) != TDialogResult::OK)
-            return;
-    }
-    const QString path = project->PATH();
-    const qint64 id = project->PROJECTID();
+    TProjectDeletion going = FProjectService.Deletion(project->PROJECTID());
+    const bool asked = going.Runs.Count() > 0;
+    // what goes cannot be had back: a deliberate OK
+    if (asked && Dialogs().Ask(TDialogKind::Confirmation,
+                               Format(tr("Deleting this project will also delete the %d runs (including results of calculations) in this "
+                                         "project, do you want to continue?"),
+                                      {going.Runs.Count()}) +
+                                   QStringLiteral("\n\n") + going.Runs.Names(),
+                               TDialogButtons::OKCancel, TDialogResult::Cancel) != TDialogResult::OK)
+        return;
     if (!FgcProjects->DeleteSelectedRow(!asked)) return;
-    // a folder the project shares with another keeps everything else
-    going.RemoveFiles();
-    RemoveProjectFolder(path, id);
-}
-
-void TfrmProjects::RemoveProjectFolder(const QString& aPath, qint64 aProjectID)
-{
-    const QString folder = QDir::cleanPath(QDir::fromNativeSeparators(aPath));
-    // only a folder of its own: never a relative or root one, nor one that holds another project's
-    if (aPath.trimmed().isEmpty() || QDir::isRelativePath(folder) || QDir(folder).isRoot()) return;
-    std::unique_ptr<IDACQuery> query;
-    Database().OpenQuery(QStringLiteral("SELECT PROJECTID, PATH FROM PROJECTS"), query);
-    while (query->Next()) {
-        if (query->Value(0).toLongLong() == aProjectID) continue;
-        const QString other = QDir::cleanPath(QDir::fromNativeSeparators(query->Value(1).toString()));
-        if (other == folder || other.startsWith(folder + QLatin1Char('/'))) {
-            query->Close();
-            return;
-        }
-    }
-    query->Close();
-    QDir(folder).removeRecursively();
-    Yield();
+    FProjectService.RemoveFilesOf(going);
 }
 
 void TfrmProjects::actRefreshGridProjectsExecute()
@@ -684,37 +542,15 @@ void TfrmProjects::ViewDocument(const QString& aURL)
 
 void TfrmProjects::TrialOpen(const QString& aPath)
 {
-    TDACDatabase& current = Database();
-    try {
-        TDACDatabase trial;
-        // the lock shows a file another program uses; the file open now is ours already
-        const bool isCurrent = SameFile(aPath, current.DBPath());
-        const TApplicationSettings& settings = TApplicationSettings::GetSingleton();
-        trial.Connect(isCurrent ? dtDBXFirebirdEmbedded : dtDBXFirebirdEmbeddedLckFile, QString(), aPath, settings.DatabaseUserName(),
-                      settings.DatabasePassword(), false, current.ClientDir());
-        trial.Disconnect();
-        TCloseSignals::Install();
-    } catch (const Exception& e) {
-        // the database client takes the stop signals over when it attaches
-        TCloseSignals::Install();
-        const QString lines = QStringLiteral("\r\n");
-        throw Exception(Format("Opening file \"%s\" failed.", {aPath}) + lines + lines + QStringLiteral("Possible causes:") + lines +
-                        QStringLiteral("  1) this file is not a FireBird file,") + lines +
-                        QStringLiteral("  2) this file is not on a local disk,") + lines + QStringLiteral("  3) the file is readonly,") +
-                        lines + QStringLiteral("  4) your account has no rights to open this file.") + lines +
-                        Format("(SystemText=\"%s\")", {e.Message()}));
-    }
+    // the database client takes the stop signals over when it attaches
+    const auto reinstall = qScopeGuard([] { TCloseSignals::Install(); });
+    TDatabaseFile::TrialOpen(Database(), aPath);
 }
 
 void TfrmProjects::ConnectApplicationDatabase(const QString& aPath)
 {
-    TDACDatabase& db = Database();
-    const TApplicationSettings& settings = TApplicationSettings::GetSingleton();
-    // locked like the file of the start-up, so that no second program takes it meanwhile
-    db.Connect(dtDBXFirebirdEmbeddedLckFile, QString(), aPath, settings.DatabaseUserName(), settings.DatabasePassword(), false,
-               db.ClientDir());
-    // the database client took the stop signals over again
-    TCloseSignals::Install();
+    const auto reinstall = qScopeGuard([] { TCloseSignals::Install(); });
+    TDatabaseFile::Connect(Database(), aPath);
 }
 
 void TfrmProjects::actOpenDatabaseExecute()
@@ -723,16 +559,15 @@ void TfrmProjects::actOpenDatabaseExecute()
     TDACDatabase& db = Database();
     const QString previous = db.DBPath();
     const int previousVersion = TDBVersion::GetSingleton().DBVersion();
-    const QString chosen =
-        Dialogs().OpenFileNameIn(QStringLiteral("Open ") + TApplicationTexts::ApplicationNameVersion() + QStringLiteral(" database"),
-                                 QStringLiteral("Firebird databases (*.fdb)|*.FDB|"), QFileInfo(previous).absolutePath());
+    const QString chosen = Dialogs().OpenFileNameIn(tr("Open ") + TApplicationTexts::ApplicationNameVersion() + tr(" database"),
+                                                    tr("Firebird databases (*.fdb)|*.FDB|"), QFileInfo(previous).absolutePath());
     if (chosen.isEmpty()) return;
-    if (QFileInfo(chosen).fileName() == QLatin1String("_PELKA.FDB")) {
-        Dialogs().ShowError(Format("Kavelo cannot connect to template database %s.", {chosen}));
+    if (TDatabaseFile::IsTemplate(chosen)) {
+        Dialogs().ShowError(Format(tr("Kavelo cannot connect to template database %s."), {chosen}));
         return;
     }
     TWaitCursorScope wait;
-    const QString failure = QStringLiteral("Kavelo cannot connect to the new database: \r\n");
+    const QString failure = tr("Kavelo cannot connect to the new database: \r\n");
     try {
         TrialOpen(chosen);
     } catch (const Exception& e) {
@@ -745,12 +580,12 @@ void TfrmProjects::actOpenDatabaseExecute()
         ConnectApplicationDatabase(chosen);
         const int version = TDBVersion::GetSingleton().DBVersion();
         if (version != previousVersion) {
-            Dialogs().ShowError(
-                Format("Kavelo cannot connect to the new database version: %d is incorrect, should be: %d", {version, previousVersion}));
+            Dialogs().ShowError(Format(tr("Kavelo cannot connect to the new database version: %d is incorrect, should be: %d"),
+                                       {version, previousVersion}));
             ConnectApplicationDatabase(previous);
         }
         SetUpProjects();
-        setWindowTitle(Format("%s Projects, DB: %s", {TApplicationTexts::ApplicationNameVersion(), db.DBPath()}));
+        setWindowTitle(Format(tr("%s Projects, DB: %s"), {TApplicationTexts::ApplicationNameVersion(), db.DBPath()}));
         FItemID.clear();
         FUi->pgcProjects->setCurrentIndex(0);
         StartList();

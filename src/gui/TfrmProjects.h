@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TApplicationLifetime.h"
 #include "TDACGUIConnector.h"
+#include "TProjectService.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -17,9 +17,9 @@ namespace Ui {
 class TfrmProjects;
 }
 
-// The main window: the list of projects. Its creation starts the program up
-// (settings, database, substance library), its destruction shuts it down.
-// Opening a project shows the project's runs window while this one hides.
+// The main window: the list of projects of the program's database, which is
+// connected before the window is made and stays until it is gone. Opening a
+// project shows the project's runs window while this one hides.
 class TfrmProjects : public QMainWindow {
     Q_OBJECT
 public:
@@ -29,11 +29,10 @@ public:
     // Runs a modal dialog of this window and answers its result (tests drive it).
     using TRunDialog = std::function<int(QDialog& aDialog)>;
 
-    explicit TfrmProjects(TStartupOptions aOptions = {}, QWidget* aParent = nullptr);
+    // aDatabase: the program's connected database; a switch of the database file reconnects it.
+    explicit TfrmProjects(TDACDatabase& aDatabase, QWidget* aParent = nullptr);
     ~TfrmProjects() override;
 
-    // False when the start-up failed (its message was shown): the program ends.
-    bool Started() const { return FStarted; }
     TDACGUIConnector& Connector() { return *FgcProjects; }
     TdcPROJECTS& Projects() { return *FdcProjects; }
     bool ForceCloseApplication() const { return FForceCloseApplication; }
@@ -46,11 +45,6 @@ public:
     // A stop signal: a running calculation is cancelled, nothing is asked, the
     // program ends with what is saved.
     void CloseOnSignal();
-
-    // Folder of a copy of a project: the source's folder up to its last folder
-    // named as the project, followed by the new name; without such a folder,
-    // beside the source's folder. No trailing delimiter.
-    static QString CopyPath(const QString& aSourcePath, const QString& aSourceCaption, const QString& aNewCaption);
 
 signals:
     // The window closed: the program ends.
@@ -92,15 +86,12 @@ private:
     void btnOpenRunsClick();
     void ViewDocument(const QString& aURL);
 
-    void CreateProjectFolder(const QString& aPath);
-    void RemoveProjectFolder(const QString& aPath, qint64 aProjectID);
-    void RepointLateralEntryFiles(const QString& aSourcePath, TdciPROJECTS* aCopy);
     void TrialOpen(const QString& aPath);
     void ConnectApplicationDatabase(const QString& aPath);
 
     std::unique_ptr<Ui::TfrmProjects> FUi;
-    std::unique_ptr<TApplicationLifetime> FLifetime;
-    bool FStarted = false;
+    TDACDatabase& FDatabase;
+    TProjectService FProjectService;
     std::unique_ptr<TdcPROJECTS> FdcProjects;
     TDACGUIConnector* FgcProjects = nullptr;
     QString FItemID;

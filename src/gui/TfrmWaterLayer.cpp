@@ -305,8 +305,7 @@ bool TfrmWaterLayer::AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked)
     FCascadedRuns.Clear();
     if (aItem->ItemState() == isInserted) return true;
     // the locations take their runs along
-    FCascadedRuns.Find(
-        QStringLiteral("r.LOCATIONID IN (SELECT LOCATIONID FROM LOCATIONS WHERE WATERLAYERID = %1)").arg(aItem->ItemID().toLongLong()));
+    FCascadedRuns.FindOfWaterLayer(aItem->ItemID().toLongLong());
     const QString runs = FCascadedRuns.Count() == 0
                              ? QString()
                              : QStringLiteral("With them %1 item(s) from table Runs:\n").arg(FCascadedRuns.Count()) + FCascadedRuns.Names();

@@ -1,11 +1,13 @@
 #include "../results/RecordingViewer.h"
 #include "ScriptedDialogs.h"
+#include "TApplicationLifetime.h"
 #include "TApplicationSettings.h"
 #include "TApplicationTexts.h"
 #include "TDACDatabase.h"
 #include "TIniFile.h"
 #include "TMakeDb.h"
 #include "TRegistryKey.h"
+#include "TWindowedProgram.h"
 #include "TestDatabase.h"
 #include "TestFiles.h"
 #include "TfrmAbout.h"
@@ -13,13 +15,13 @@
 #include "TfrmProjects.h"
 #include "TfrmRuns.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QAbstractItemModelTester>
-#include <QHeaderView>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,7 +82,7 @@ protected:
     }
     void TearDown() override
     {
-        FWindow.reset();
+        Close();
         EXPECT_TRUE(FSteps.empty()) << "name dialog steps left over";
         FDialogs.Verify();
     }
@@ -102,19 +104,31 @@ protected:
                                  .arg(db.fileName(), db.absolutePath())
                                  .toUtf8());
     }
-    // The window started up and shown, its name dialogs played from FSteps.
-    TfrmProjects& Open()
+    TStartupOptions Startup() const
     {
-        if (!FDatabase) MakeDatabase();
         TStartupOptions options;
         options.ExecutablePath = ProgramDir() + QStringLiteral("/kavelo");
         options.ClientDir = TestClientDir();
-        FWindow = std::make_unique<TfrmProjects>(options);
-        EXPECT_TRUE(FWindow->Started());
+        return WindowedStartup(options);
+    }
+    // The program started up, then its window made and shown, its name dialogs played from FSteps.
+    TfrmProjects& Open()
+    {
+        Close();
+        if (!FDatabase) MakeDatabase();
+        FLifetime = std::make_unique<TApplicationLifetime>(Startup());
+        EXPECT_TRUE(FLifetime->StartUpOrShowFailure());
+        FWindow = std::make_unique<TfrmProjects>(DB());
         FWindow->SetRunDialog([this](QDialog& aDialog) { return PlayNameDialog(aDialog, FSteps); });
         FWindow->SetHTMLViewer(&FViewer);
         FWindow->show();
         return *FWindow;
+    }
+    // as the program ends: the window first, then the shutdown
+    void Close()
+    {
+        FWindow.reset();
+        FLifetime.reset();
     }
     TDACDatabase& DB() { return TDACDatabaseConnection::GetSingleton().GetDACDatabase(); }
     QVariant Fetch(const QString& aField, const QString& aTable, const QString& aWhere = QString())
@@ -158,39 +172,10 @@ protected:
     TRecordingViewer FViewer;
     std::unique_ptr<TTestDatabase> FDatabase;
     std::deque<TNameStep> FSteps;
+    std::unique_ptr<TApplicationLifetime> FLifetime;
     std::unique_ptr<TfrmProjects> FWindow;
 };
 }  // namespace
-
-TEST(ProjectNames, AreRefusedWithTheirReason)
-{
-    const struct {
-        const char* Name;
-        QString Error;
-    } cases[] = {
-        {"Field trial 2", kInvalidCharacters},
-        {"", QStringLiteral("Invalid new caption")},
-        {"   ", QStringLiteral("Invalid new caption")},
-        {"a+b", kInvalidCharacters},
-        {"a=b", kInvalidCharacters},
-        {"a/b", kInvalidCharacters},
-        {"a\\b", kInvalidCharacters},
-        {"a(b)", kInvalidCharacters},
-        {"a<b>", kInvalidCharacters},
-        {"a*b", kInvalidCharacters},
-        {"a:b", kInvalidCharacters},
-        {"a\"b", kInvalidCharacters},
-        {"a|b", kInvalidCharacters},
-        {"a,b", kInvalidCharacters},
-        {"a.b", kInvalidCharacters},
-        {"a?b", kInvalidCharacters},
-        {"Field_trial-2", QString()},
-        {"_PELKA", QString()},
-    };
-    for (const auto& c : cases) EXPECT_EQ(ProjectCaptionError(QLatin1String(c.Name)), c.Error) << c.Name;
-    // the message has never listed the plus sign, and does not now
-    EXPECT_FALSE(kInvalidCharacters.contains(QLatin1Char('+')));
-}
 
 TEST(ProjectNames, TheNewProjectDialogStaysOpenUntilTheNameIsValidAndCancelAlwaysLeaves)
 {
@@ -240,25 +225,6 @@ TEST(ProjectNames, CharactersAbove127AreRemovedAndTheCaretStepsLeft)
                               "B"));
         EXPECT_EQ(edit->text(), "AB") << dialogName;
     }
-}
-
-TEST(ProjectCopyPath, FollowsTheFolderNamedAsTheProject)
-{
-    const struct {
-        const char* Source;
-        const char* Caption;
-        const char* Copy;
-    } cases[] = {
-        {"/p/Example", "Example", "/p/Example_copy"},
-        {"/p/Example/", "Example", "/p/Example_copy"},
-        // the project's own folder, not a parent folder that starts with its name
-        {"/data/Example projects/Example", "Example", "/data/Example projects/Example_copy"},
-        {"/p/Example/sub/", "Example", "/p/Example_copy"},
-        // a folder not named as the project: the copy goes beside it
-        {"/p/Renamed/", "Example", "/p/Example_copy"},
-        {"C:\\Pelkaprojects\\Example\\", "Example", "C:\\Pelkaprojects\\Example_copy"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(TfrmProjects::CopyPath(c.Source, c.Caption, "Example_copy"), c.Copy) << c.Source;
 }
 
 TEST_F(ProjectsTest, TheListShowsTheExportedProjectsWithTheirColumnsAndControls)
@@ -354,6 +320,22 @@ TEST_F(ProjectsTest, ACopyHasItsOwnFolderRunsAndLateralEntryFilesOfTheOriginal)
     // the list shows the copy after a refresh as well
     Trigger("actRefreshGridProjects");
     EXPECT_EQ(Names(), (QStringList{"Example", "Example_2"}));
+}
+
+TEST_F(ProjectsTest, ACopyThatFailsPartWaySaysWhyAndTheListKeepsTheOriginalSelected)
+{
+    // the copy's lateral-entry files, pointed into so long a folder, do not fit their column
+    const QString deep = ProjectsDir() + "/" + QString(245 - ProjectsDir().size() - 9, QLatin1Char('d'));
+    MakeDatabase({QStringLiteral("UPDATE PROJECTS SET PATH = '%1/Example' WHERE PROJECTID = 3").arg(deep)});
+    TfrmProjects& window = Open();
+    FSteps = {{"Example_2", QDialogButtonBox::Ok}};
+    FDialogs.Expect("error", "LATENTRYFILE cannot exceed 255 characters");
+    Trigger("actCopyProjects");
+    EXPECT_EQ(Names(), QStringList{"Example"});
+    EXPECT_EQ(Cell(window.Connector().SelectedRowIndex(), 0), "Example");
+    EXPECT_EQ(Count("PROJECTS"), 1);
+    EXPECT_EQ(Count("RUNS"), 6);
+    EXPECT_FALSE(QFileInfo::exists(deep + "/Example_2"));
 }
 
 TEST_F(ProjectsTest, DeletingAProjectAsksAboutItsRunsOrTheRowAndRemovesItsFolder)
@@ -523,7 +505,7 @@ TEST_F(ProjectsTest, TheNextStartSelectsTheProjectLeftSelectedAndFitsTheScreen)
     ASSERT_NE(first, "Third");
     FDialogs.Expect("question", "Do you want to close the application ?", "Yes");
     FWindow->close();
-    FWindow.reset();
+    Close();
 
     TfrmProjects& again = Open();
     EXPECT_EQ(Cell(again.Connector().SelectedRowIndex(), 0), "Third");
@@ -607,7 +589,10 @@ TEST_F(ProjectsTest, SwitchingRefusesOnlyTheTemplateNameAndAnotherVersionAndStor
     const TIniFile ini(IniFile());
     EXPECT_EQ(ini.ReadString("Database", "DatabaseName", QString()), "_pelka.fdb");
     EXPECT_EQ(QDir::cleanPath(ini.ReadString("Database", "Path", QString())), QDir::cleanPath(lower.Folder()));
+    // the window goes with its database still there; the shutdown frees the file
     FWindow.reset();
+    EXPECT_TRUE(QFile::exists(lower.Path() + ".lck"));
+    Close();
     EXPECT_FALSE(QFile::exists(lower.Path() + ".lck"));
 }
 
@@ -619,16 +604,46 @@ TEST_F(ProjectsTest, HelpOpensTheConfiguredDocuments)
     EXPECT_EQ(FViewer.Pages, (QStringList{"file:///help/manual.html", "https://www.velderwerk.example/kavelo/whatsnew.html"}));
 }
 
-TEST_F(ProjectsTest, AFailedStartShowsItsCauseAndNothingElse)
+TEST_F(ProjectsTest, TheProgramIsUpBeforeItsWindowIsMadeAndShutsDownOnlyAfterTheWindowWent)
+{
+    MakeDatabase();
+    TWindowedOptions options;
+    options.Startup = Startup();
+    options.Startup.Dialogs = &FDialogs;
+    options.MarkerFolder = FDir.filePath(QStringLiteral("marker"));
+    struct {
+        bool ConnectedWhenShown = false, ConnectedWhenWindowWent = false;
+        QStringList Names;
+    } seen;
+    options.WhenShown = [&](TfrmProjects& aWindow) {
+        seen.ConnectedWhenShown = TDACDatabaseConnection::Created() && TDACDatabaseConnection::GetSingleton().GetDACDatabase().Connected();
+        for (int row = 1; row <= aWindow.Connector().RowCount(); ++row) seen.Names << aWindow.Connector().Model()->Cell(row - 1, 0);
+        QObject::connect(&aWindow, &QObject::destroyed, [&] { seen.ConnectedWhenWindowWent = TDACDatabaseConnection::Created(); });
+        FDialogs.Expect("question", "Do you want to close the application ?", "Yes");
+        QTimer::singleShot(0, &aWindow, [&aWindow] { aWindow.close(); });
+    };
+    EXPECT_EQ(RunWindowedProgram(options), 0);
+    EXPECT_TRUE(seen.ConnectedWhenShown);
+    EXPECT_EQ(seen.Names, QStringList{"Example"});
+    EXPECT_TRUE(seen.ConnectedWhenWindowWent);
+    EXPECT_FALSE(TDACDatabaseConnection::Created());
+    EXPECT_FALSE(QFile::exists(FDatabase->Path() + ".lck"));
+}
+
+TEST_F(ProjectsTest, AFailedStartShowsItsCauseAndMakesNoWindow)
 {
     MakeDatabase();
     QFile::remove(FDatabase->Path());
+    TWindowedOptions options;
+    options.Startup = Startup();
+    options.Startup.Dialogs = &FDialogs;
+    options.MarkerFolder = FDir.filePath(QStringLiteral("marker"));
+    bool shown = false;
+    options.WhenShown = [&shown](TfrmProjects&) { shown = true; };
     FDialogs.Expect("error", "Kavelo cannot start: \r\nFile \"" + FDatabase->Path() + "\" does not exist");
-    TStartupOptions options;
-    options.ExecutablePath = ProgramDir() + QStringLiteral("/kavelo");
-    options.ClientDir = TestClientDir();
-    TfrmProjects window(options);
-    EXPECT_FALSE(window.Started());
+    EXPECT_EQ(RunWindowedProgram(options), 1);
+    EXPECT_FALSE(shown);
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TfrmProjects*>(w), nullptr);
     EXPECT_FALSE(TDACDatabaseConnection::Created());
 }
 
@@ -667,18 +682,20 @@ TEST(About, TheBuildsOwnVersionsStandBesideTheProgram)
 
 TEST_F(ProjectsTest, TheDateColumnsSortByDateNotByTheirDayOfMonth)
 {
-    MakeDatabase({"INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH, EXPORTED, CREATIONDATE, MODIFICATIONDATE) VALUES "
-                   "(41, 'December', '/tmp/december', 'YES', '2023-12-31 10:00:00', '2024-01-02 00:00:00')",
-                   "INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH, EXPORTED, CREATIONDATE, MODIFICATIONDATE) VALUES "
-                   "(42, 'February', '/tmp/february', 'YES', '2024-02-15 08:00:00', '2024-02-15 08:00:00')",
-                   "INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH, EXPORTED, CREATIONDATE, MODIFICATIONDATE) VALUES "
-                   "(43, 'Old', '/tmp/old', 'YES', '1999-05-20 12:00:00', '1999-05-20 12:00:00')"});
+    MakeDatabase(
+        {"INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH, EXPORTED, CREATIONDATE, MODIFICATIONDATE) VALUES "
+         "(41, 'December', '/tmp/december', 'YES', '2023-12-31 10:00:00', '2024-01-02 00:00:00')",
+         "INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH, EXPORTED, CREATIONDATE, MODIFICATIONDATE) VALUES "
+         "(42, 'February', '/tmp/february', 'YES', '2024-02-15 08:00:00', '2024-02-15 08:00:00')",
+         "INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH, EXPORTED, CREATIONDATE, MODIFICATIONDATE) VALUES "
+         "(43, 'Old', '/tmp/old', 'YES', '1999-05-20 12:00:00', '1999-05-20 12:00:00')"});
     TfrmProjects& window = Open();
     QAbstractItemModelTester shown(window.Connector().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QAbstractItemModelTester all(window.Connector().SourceModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QHeaderView* header = window.findChild<QTableView*>("grdProjects")->horizontalHeader();
     const auto click = [header](int aColumn) {
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(aColumn) + 5, header->height() / 2));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(aColumn) + 5, header->height() / 2));
     };
     // "CreationDate": the example project was made on 01-03-2024
     click(2);

@@ -24,6 +24,7 @@
 #include "TfrmAbout.h"
 #include "TfrmProjectCaption.h"
 #include "TfrmProjects.h"
+#include "TWindowedProgram.h"
 #include "TfrmCompareGraphs.h"
 #include "TfrmCompareInputs.h"
 #include "TfrmResults.h"
@@ -387,8 +388,8 @@ void Shots(TDACDatabase& aDatabase, const QDir& aFolder)
     Shoot(*error, aFolder, QStringLiteral("TQtDialogs-Warning"));
 }
 
-// The main window starts the program up itself: a program folder of its own whose
-// ini file names the copy, with settings apart from the user's.
+// The program started up as the windowed program starts: a program folder of its own
+// whose ini file names the copy, with settings apart from the user's.
 void ProjectShots(const QString& aDatabase, const QDir& aFolder)
 {
     QTemporaryDir program;
@@ -404,8 +405,10 @@ void ProjectShots(const QString& aDatabase, const QDir& aFolder)
     TStartupOptions options;
     options.ExecutablePath = program.filePath(QStringLiteral("kavelo"));
     options.ClientDir = QStringLiteral(KAVELO_FIREBIRD_ROOT);
-    TfrmProjects window(options);
-    if (!window.Started()) throw Exception(QStringLiteral("The projects window did not start"));
+    // as the program does: up first, then its window, which goes before the shutdown
+    TApplicationLifetime lifetime(WindowedStartup(options));
+    if (!lifetime.StartUpOrShowFailure()) throw Exception(QStringLiteral("The program did not start"));
+    TfrmProjects window(TDACDatabaseConnection::GetSingleton().GetDACDatabase());
     window.resize(900, 600);
     Shoot(window, aFolder, QStringLiteral("TfrmProjects"));
     window.findChild<QTabWidget*>(QStringLiteral("pgcProjects"))->setCurrentIndex(1);

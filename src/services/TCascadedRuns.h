@@ -12,8 +12,12 @@ class TCascadedRuns {
 public:
     explicit TCascadedRuns(TDACDatabase* aDatabase) : FDatabase(aDatabase) {}
 
-    // Finds the runs aCondition selects: a condition on RUNS (as r) built from keys only.
-    void Find(const QString& aCondition);
+    // The runs of a project, of a location, of an application scheme, or of the
+    // locations of a water layer (a water layer's delete takes its locations along).
+    void FindOfProject(qint64 aProjectID);
+    void FindOfLocation(qint64 aLocationID);
+    void FindOfApplicationScheme(qint64 aSchemeID);
+    void FindOfWaterLayer(qint64 aWaterLayerID);
     int Count() const { return static_cast<int>(FRuns.size()); }
     // The runs with their projects, one a line, for the question.
     QString Names() const;
@@ -23,6 +27,9 @@ public:
     void Clear() { FRuns.clear(); }
 
 private:
+    // aCondition: a condition on RUNS (as r) with one parameter, aKey.
+    void Find(const QString& aCondition, qint64 aKey);
+
     struct TRun {
         qint64 ID;
         QString Caption;

@@ -12,16 +12,37 @@ namespace {
 constexpr int kNamesShown = 15;
 }  // namespace
 
-void TCascadedRuns::Find(const QString& aCondition)
+void TCascadedRuns::FindOfProject(qint64 aProjectID)
+{
+    Find(QStringLiteral("r.PROJECTID = ?"), aProjectID);
+}
+
+void TCascadedRuns::FindOfLocation(qint64 aLocationID)
+{
+    Find(QStringLiteral("r.LOCATIONID = ?"), aLocationID);
+}
+
+void TCascadedRuns::FindOfApplicationScheme(qint64 aSchemeID)
+{
+    Find(QStringLiteral("r.APPLICATIONSCHEMEID = ?"), aSchemeID);
+}
+
+void TCascadedRuns::FindOfWaterLayer(qint64 aWaterLayerID)
+{
+    Find(QStringLiteral("r.LOCATIONID IN (SELECT LOCATIONID FROM LOCATIONS WHERE WATERLAYERID = ?)"), aWaterLayerID);
+}
+
+void TCascadedRuns::Find(const QString& aCondition, qint64 aKey)
 {
     FRuns.clear();
-    std::unique_ptr<IDACQuery> query;
+    TDACStatement query;
     FDatabase->OpenQuery(QStringLiteral("SELECT r.RUNID, r.CAPTION, p.CAPTION, p.PATH FROM RUNS r LEFT JOIN PROJECTS p "
-                                        "ON p.PROJECTID = r.PROJECTID WHERE %1 ORDER BY p.CAPTION, r.RUNID")
-                             .arg(aCondition),
-                         query);
+                                        "ON p.PROJECTID = r.PROJECTID WHERE ") +
+                             aCondition + QStringLiteral(" ORDER BY p.CAPTION, r.RUNID"),
+                         {aKey}, query);
     while (query->Next())
         FRuns << TRun{query->Value(0).toLongLong(), query->Value(1).toString(), query->Value(2).toString(), query->Value(3).toString()};
+    query->Close();
 }
 
 QString TCascadedRuns::Names() const

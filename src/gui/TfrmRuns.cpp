@@ -17,6 +17,7 @@
 #include "TRunFileViews.h"
 #include "TRunFiles.h"
 #include "TRunRules.h"
+#include "TRunService.h"
 #include "TRunStatuses.h"
 #include "TSubstanceChanges.h"
 #include "TfrmAbout.h"
@@ -69,8 +70,6 @@ const TEditorWindow::TTexts Texts{
     .NameColumn = QStringLiteral("CAPTION"),
 };
 
-const QString kAvailable = QStringLiteral("Available");
-const QString kInvalid = QStringLiteral("Invalid");
 
 QString FlagText(TDACDatabaseClassItem* aItem, const char* aColumn)
 {
@@ -83,18 +82,10 @@ QString DateTimeText(const QVariant& aValue, bool aWithTime)
     return aValue.toDateTime().toString(aWithTime ? QStringLiteral("dd-MM-yyyy HH:mm:ss") : QStringLiteral("dd-MM-yyyy"));
 }
 
-// Sets a column that stays adjustable on a locked run: the lock check is
-// skipped for this one setter, whether or not the value changes.
+// Sets a column that stays adjustable on a locked run.
 void SetUnlocked(TdciRUNS& aRun, const std::function<void()>& aSetter)
 {
-    aRun.SetSkipIsLockedCheck(true);
-    try {
-        aSetter();
-    } catch (...) {
-        aRun.SetSkipIsLockedCheck(false);
-        throw;
-    }
-    aRun.SetSkipIsLockedCheck(false);
+    TRunService::SetUnlocked(aRun, aSetter);
 }
 
 // Fills a list of a reference table's rows by caption, keyed by the row's identifier.
@@ -119,20 +110,13 @@ TfrmRuns::TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent)
     : TEditorWindow(aDatabase, Texts, aParent),
       FUi(std::make_unique<Ui::TfrmRuns>()),
       FProjectID(aProjectID),
-      FProject(std::make_unique<TdcPROJECTS>(aDatabase)),
+      FService(std::make_unique<TRunService>(aDatabase, aProjectID)),
       FLocations(std::make_unique<TdcLOCATIONS>(aDatabase)),
       FPrintMethods(std::make_unique<TdcDELTIMPRN>(aDatabase)),
       FTargetLayers(std::make_unique<TdcTARGETLAYER>(aDatabase)),
       FCrops(std::make_unique<TdcFOCUSCROPS>(aDatabase))
 {
-    FProject->SetBoundFilter(QStringLiteral("PROJECTID=?"), {aProjectID});
-    auto runs = std::make_unique<TdcRUNS>(aDatabase);
-    runs->SetBoundFilter(QStringLiteral("PROJECTID=?"), {aProjectID});
-    runs->SetOrderBy(QStringLiteral("RUNID"));
-    runs->SetLocateByItemIDMethod(lmDictionary);
-    // a new run belongs to this project
-    runs->SetPROJECTID(aProjectID);
-    SetCollection(std::move(runs));
+    SetCollection(FService->MakeRuns());
     StackPanels();
     SetGridWidensWindow(false);  // 48 columns
     CloseButton()->hide();       // the window is left through "Projects" or "Exit"
@@ -421,113 +405,45 @@ QString TfrmRuns::PositionText()
 
 void TfrmRuns::BuildActions()
 {
-    auto action = [this](const char* aName, const QString& aText, const QString& aHint = QString()) {
-        auto* a = new QAction(aText, this);
-        a->setObjectName(QLatin1String(aName));
-        if (!aHint.isEmpty()) {
-            a->setToolTip(aHint);
-            a->setStatusTip(aHint);
-        }
-        return a;
-    };
-    actCalculate = action("actCalculate", QStringLiteral("Calculate"), QStringLiteral("Calculate the selected runs"));
-    actCalculate->setShortcut(Qt::Key_F9);
-    actPreviewInputFile = action("actPreviewInputFile", QStringLiteral("Preview input file"));
-    actViewInputFile = action("actViewInputFile", QStringLiteral("View input file"));
-    actReportFile = action("actReportFile", QStringLiteral("Report file"));
-    actSummaryFile = action("actSummaryFile", QStringLiteral("Summary file..."));
-    actLogFile = action("actLogFile", QStringLiteral("Log file..."));
-    actErrorFile = action("actErrorFile", QStringLiteral("Error file..."));
-    actSelectAllRuns = action("actSelectAllRuns", QStringLiteral("Select all runs"));
-    actDeselectAllRuns = action("actDeselectAllRuns", QStringLiteral("Deselect all runs"));
-    actSelectFailedRuns = action("actSelectFailedRuns", QStringLiteral("Select failed runs"),
-                                 QStringLiteral("Select the runs that ended with an error or whose results are invalid or outdated"));
-    actDeleteOutput = action("actDeleteOutput", QStringLiteral("&Delete output of selected run"));
-    actSubstance = action("actSubstance", QStringLiteral("S&ubstance ..."));
-    actScenarios = action("actScenarios", QStringLiteral("&Scenarios ..."));
-    actApplicationSchemes = action("actApplicationSchemes", QStringLiteral("&Application Schemes ..."));
-    actInitialConditions = action("actInitialConditions", QStringLiteral("&Initial conditions for pesticides ..."));
-    actGraphs = action("actGraphs", QStringLiteral("Graphs predef"));
-    // the menu names the command, the tool bar says it short
-    actGraphs->setIconText(QStringLiteral("Graphs"));
-    actResults = action("actResults", QStringLiteral("Results"),
-                        QStringLiteral("Maxima and time-weighted averages of the runs in one table, to copy or export"));
-    actCompareGraphs =
-        action("actCompareGraphs", QStringLiteral("Compare graphs..."), QStringLiteral("One quantity of the ticked runs on one chart"));
-    actCompareInputs = action("actCompareInputs", QStringLiteral("Compare inputs..."),
-                              QStringLiteral("What differs between the input files of the two ticked runs"));
-    actProjects = action("actProjects", QStringLiteral("Projects"), QStringLiteral("Back to the projects"));
-    actExit = action("actExit", QStringLiteral("Exit"), QStringLiteral("Close the application"));
-    actAbout = action("actAbout", QStringLiteral("About..."));
-    actUserGuide = action("actUserGuide", QStringLiteral("User Guide"));
-    actAddendum = action("actAddendum", QStringLiteral("Addendum manual..."));
-    actModelWebPage = action("actModelWebPage", QStringLiteral("Model web page..."));
-    actWhatsNew = action("actWhatsNew", QStringLiteral("What's new..."));
-
-    auto* toolbar = new QToolBar(this);
-    toolbar->setObjectName(QStringLiteral("tlbRuns"));
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    toolbar->addAction(actProjects);
-    toolbar->addAction(actPreviewInputFile);
-    toolbar->addAction(actCalculate);
-    toolbar->addAction(actViewInputFile);
-    toolbar->addAction(actGraphs);
-    toolbar->addAction(actReportFile);
-    toolbar->addAction(actResults);
-    toolbar->addAction(actUserGuide);
-    toolbar->addAction(actExit);
-    FToolbar = toolbar;
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, toolbar);
+    // the commands, their tool bar and menus are the form's; the window takes them over
+    for (auto [field, action] : std::initializer_list<std::pair<QAction**, QAction*>>{
+             {&actCalculate, FUi->actCalculate},
+             {&actPreviewInputFile, FUi->actPreviewInputFile},
+             {&actViewInputFile, FUi->actViewInputFile},
+             {&actReportFile, FUi->actReportFile},
+             {&actSummaryFile, FUi->actSummaryFile},
+             {&actLogFile, FUi->actLogFile},
+             {&actErrorFile, FUi->actErrorFile},
+             {&actSelectAllRuns, FUi->actSelectAllRuns},
+             {&actDeselectAllRuns, FUi->actDeselectAllRuns},
+             {&actSelectFailedRuns, FUi->actSelectFailedRuns},
+             {&actDeleteOutput, FUi->actDeleteOutput},
+             {&actSubstance, FUi->actSubstance},
+             {&actScenarios, FUi->actScenarios},
+             {&actApplicationSchemes, FUi->actApplicationSchemes},
+             {&actInitialConditions, FUi->actInitialConditions},
+             {&actGraphs, FUi->actGraphs},
+             {&actResults, FUi->actResults},
+             {&actCompareGraphs, FUi->actCompareGraphs},
+             {&actCompareInputs, FUi->actCompareInputs},
+             {&actProjects, FUi->actProjects},
+             {&actExit, FUi->actExit},
+             {&actUserGuide, FUi->actUserGuide},
+             {&actAddendum, FUi->actAddendum},
+             {&actModelWebPage, FUi->actModelWebPage},
+             {&actWhatsNew, FUi->actWhatsNew},
+             {&actAbout, FUi->actAbout}})
+        *field = action;
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    box->insertWidget(0, FUi->tlbRuns);
+    FToolbar = FUi->tlbRuns;
     // shown only while a calculation runs
     FProgress = new TCalculationProgress(this);
     FProgress->setObjectName(QStringLiteral("pnlProgress"));
-    static_cast<QVBoxLayout*>(layout())->insertWidget(1, FProgress);
-
-    auto* bar = new QMenuBar(this);
-    bar->setObjectName(QStringLiteral("mnuRuns"));
-    // a menu entry under its own caption that follows its action
-    const auto entry = [](QMenu* aMenu, const QString& aText, QAction* aAction) {
-        QAction* e = aMenu->addAction(aText, aAction, &QAction::trigger);
-        e->setEnabled(aAction->isEnabled());
-        QObject::connect(aAction, &QAction::changed, e, [e, aAction] { e->setEnabled(aAction->isEnabled()); });
-    };
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    entry(file, QStringLiteral("Close"), actExit);
-    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-    entry(edit, QStringLiteral("Projects..."), actProjects);
-    entry(edit, QStringLiteral("&Locations..."), actScenarios);
-    entry(edit, QStringLiteral("S&ubstance..."), actSubstance);
-    entry(edit, QStringLiteral("&Application schemes..."), actApplicationSchemes);
-    entry(edit, QStringLiteral("&Initial conditions for pesticides..."), actInitialConditions);
-    edit->addSeparator();
-    edit->addAction(actFind);
-    QMenu* view = bar->addMenu(QStringLiteral("&View"));
-    entry(view, QStringLiteral("View input file..."), actViewInputFile);
-    entry(view, QStringLiteral("Report file..."), actReportFile);
-    entry(view, QStringLiteral("Results..."), actResults);
-    view->addAction(actCompareInputs);
-    view->addAction(actSummaryFile);
-    view->addAction(actLogFile);
-    view->addAction(actErrorFile);
-    QMenu* runs = bar->addMenu(QStringLiteral("&Runs"));
-    runs->addAction(actCalculate);
-    runs->addSeparator();
-    runs->addAction(actSelectAllRuns);
-    runs->addAction(actDeselectAllRuns);
-    runs->addAction(actSelectFailedRuns);
-    runs->addAction(actDeleteOutput);
-    QMenu* graphs = bar->addMenu(QStringLiteral("&Graphs"));
-    graphs->addAction(actGraphs);
-    graphs->addAction(actCompareGraphs);
-    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-    help->addAction(actUserGuide);
-    help->addAction(actAddendum);
-    help->addAction(actModelWebPage);
-    help->addAction(actWhatsNew);
-    help->addSeparator();
-    help->addAction(actAbout);
-    layout()->setMenuBar(bar);
-    FMenuBar = bar;
+    box->insertWidget(1, FProgress);
+    box->setMenuBar(FUi->mnuRuns);
+    FMenuBar = FUi->mnuRuns;
+    FUi->mnuEdit->addAction(actFind);
     for (QAction* a : {actSelectAllRuns, actDeselectAllRuns, actSelectFailedRuns, actDeleteOutput}) GridMenu()->addAction(a);
 
     connect(actCalculate, &QAction::triggered, this, [this] { Guarded([this] { Calculate(); }); });
@@ -598,10 +514,8 @@ void TfrmRuns::OpenCollection()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    if (FProject->IsOpen()) FProject->Close();
-    FProject->Open(omReplace);
-    if (FProject->Count() == 0) throw Exception(Format("%s.%s : Project %d not found", {"TfrmRuns", "OpenCollection", FProjectID}));
-    const TdciPROJECTS& project = *FProject->Item(0);
+    FService->ReadProject();
+    const TdciPROJECTS& project = FService->Project();
     FProjectLocked = project.LOCKED();
     SetBrowseTitle(QStringLiteral(" Runs of project ") + project.CAPTION() + QStringLiteral(" "));
     // which project, also in the task bar
@@ -666,101 +580,34 @@ QString TfrmRuns::LocationCaption(int aLocationID) const
 
 void TfrmRuns::RefreshRunResults()
 {
-    auto& runs = static_cast<TdcRUNS&>(Collection());
-    if (runs.Count() == 0) return;
-    // one listing of the run folder instead of three look-ups per run
-    enum { kError = 1, kWarning = 2, kSummary = 4 };
-    QHash<qint64, int> files;
-    for (const QString& name : QDir(RunDir()).entryList(QDir::Files)) {
-        const int dot = name.indexOf(QLatin1Char('.'));
-        bool number = false;
-        const qint64 id = QStringView(name).left(dot).toLongLong(&number);
-        if (dot <= 0 || !number) continue;
-        const QStringView extension = QStringView(name).mid(dot + 1);
-        if (extension == QLatin1String("err"))
-            files[id] |= kError;
-        else if (extension == QLatin1String("wrn"))
-            files[id] |= kWarning;
-        else if (extension == QLatin1String("sum"))
-            files[id] |= kSummary;
-    }
-    for (int i = 0; i < runs.Count(); ++i) {
-        TdciRUNS& run = *runs.Item(i);
-        const int has = files.value(run.RUNID());
-        if (has == 0 || run.RUNRESULTS() == kInvalid) continue;
-        const QString status = TRunChecks::ResultFromFiles(has & kError, has & kWarning, has & kSummary);
-        // without a result the status stays
-        if (status.isEmpty() || status == run.RUNRESULTS()) continue;
-        SetUnlocked(run, [&] { run.SetRUNRESULTS(status); });
-        run.Save();
-    }
+    FService->RefreshRunResults(static_cast<TdcRUNS&>(Collection()));
 }
 
 void TfrmRuns::RefreshOutdated(const QList<int>& aRunIDs)
 {
     if (!Collection().IsOpen()) return;
-    const QMap<int, QString> statuses = TRunStatuses::Effective(FProjectID, aRunIDs);
+    const TRunService::TOutdated found = FService->FindOutdated(aRunIDs);
     if (aRunIDs.isEmpty()) FOutdated.clear();
-    for (auto it = statuses.cbegin(); it != statuses.cend(); ++it) {
-        if (it.value() == TRunStatuses::OutdatedText())
-            FOutdated.insert(it.key());
-        else
-            FOutdated.remove(it.key());
-    }
+    FOutdated.unite(found.Outdated);
+    FOutdated.subtract(found.Current);
 }
 
 QString TfrmRuns::ShownStatus(const TdciRUNS& aRun) const
 {
-    const QString stored = aRun.RUNRESULTS();
-    // a status the calculation stored since is shown as it is
-    return FOutdated.contains(aRun.RUNID()) && TRunStatuses::HasResults(stored) ? TRunStatuses::OutdatedText() : stored;
+    return TRunService::ShownStatus(aRun, FOutdated);
 }
 
 void TfrmRuns::SyncAllCorrectionFactors()
 {
     FSyncPending = false;
-    auto& runs = static_cast<TdcRUNS&>(Collection());
-    if (!runs.IsOpen() || FProjectLocked) return;
-    QSet<QString> substances;
-    for (int i = 0; i < runs.Count(); ++i)
-        if (!runs.Item(i)->LOCKED() && !runs.Item(i)->SUBSTANCEGUID().isEmpty()) substances.insert(runs.Item(i)->SUBSTANCEGUID());
-    // per substance, the database names the runs whose factors no longer match
-    // its water metabolites (as many rows, none of another substance) in one
-    // pass: a project of many runs is not fetched row by row
-    QSet<qint64> stale;
-    for (const QString& substance : std::as_const(substances)) {
-        TKORAEntryList water;
-        TKORAInterface::GetMetaboliteGUIDList(substance, CommonKORAConstants::CompartmentWater, true, true, water);
-        QVariantList params{FProjectID, substance, static_cast<int>(water.size())};
-        QString foreign = QStringLiteral("0");
-        if (!water.isEmpty()) {
-            QStringList marks;
-            for (const TKORAEntry& m : water) {
-                marks << QStringLiteral("?");
-                params << m.GUID;
-            }
-            foreign = QStringLiteral("SUM(CASE WHEN F.SUBSTANCEGUID NOT IN (%1) THEN 1 ELSE 0 END)").arg(marks.join(QLatin1Char(',')));
-        }
-        const QString sql = QStringLiteral(
-                                "SELECT R.RUNID FROM RUNS R LEFT JOIN CFMETABOLITEUPSTREAMCATCHMENT F ON F.RUNID=R.RUNID "
-                                "WHERE R.PROJECTID=? AND R.SUBSTANCEGUID=? GROUP BY R.RUNID HAVING COUNT(F.RUNID) <> ? OR %1 > 0")
-                                .arg(foreign);
-        TDACStatement query;
-        Database()->OpenQuery(sql, params, query);
-        while (query->Next()) stale.insert(query->Value(0).toLongLong());
-        query->Close();
-    }
-    for (int i = 0; i < runs.Count() && !stale.isEmpty(); ++i) {
-        TdciRUNS& run = *runs.Item(i);
-        if (!run.LOCKED() && stale.contains(run.RUNID())) TSubstanceChanges::SyncCorrectionFactors(run);
-    }
+    if (FProjectLocked) return;
+    FService->SyncAllCorrectionFactors(static_cast<TdcRUNS&>(Collection()));
 }
 
 void TfrmRuns::AfterSave(TDACDatabaseClassItem* aItem)
 {
     auto* run = static_cast<TdciRUNS*>(aItem);
-    if (!run->LOCKED() && !FProjectLocked) TSubstanceChanges::SyncCorrectionFactors(*run);
-    const QString warning = LateralEntryWarning(*run);
+    const QString warning = FService->AfterSave(*run);
     if (!warning.isEmpty()) Dialogs().ShowWarning(warning);
     // what was saved may be what the run's input file is made of
     RefreshOutdated({static_cast<int>(run->RUNID())});
@@ -877,7 +724,7 @@ void TfrmRuns::ControlsShown(TDACDatabaseClassItem* aItem)
 
 void TfrmRuns::NewRowDefaults(TDACDatabaseClassItem* aItem)
 {
-    SetNewRunDefaults(*static_cast<TdciRUNS*>(aItem));
+    TRunService::SetNewRunDefaults(*static_cast<TdciRUNS*>(aItem));
 }
 
 void TfrmRuns::ShowStatusOf(TdciRUNS* aRun)
@@ -974,43 +821,25 @@ void TfrmRuns::SecondTargetLayerToggled(bool aTicked)
 void TfrmRuns::ChooseLateralEntryFile()
 {
     const QString path =
-        Dialogs().OpenFileNameIn(QStringLiteral("Lateral entry file"), QStringLiteral("All files (*.*)|*.*"), FProject->Item(0)->PATH());
+        Dialogs().OpenFileNameIn(QStringLiteral("Lateral entry file"), QStringLiteral("All files (*.*)|*.*"), FService->Project().PATH());
     if (path.isEmpty()) return;
     findChild<QLineEdit*>(QStringLiteral("edtLatEntryFile"))->setText(path);
 }
 
 QString TfrmRuns::RunDir() const
 {
-    return TRunFiles::RunDirOf(FProject->Item(0)->PATH());
+    return FService->RunDir();
 }
 
 // --- commands ---
-
-void TfrmRuns::SaveFlag(TdciRUNS& aRun, bool aSelected)
-{
-    if (aRun.SELECTED() == aSelected) return;
-    // selecting is no edit of the run: a locked run is selected too
-    SetUnlocked(aRun, [&] { aRun.SetSELECTED(aSelected); });
-    aRun.Save();
-}
 
 bool TfrmRuns::SaveFlags(const std::function<bool(const TdciRUNS& aRun)>& aSelected)
 {
     if (!SavePending()) return false;
     const QString current = Connector().SelectedItemID();
-    QList<TdciRUNS*> changed;
     try {
-        for (TdciRUNS* run : RunsInGridOrder()) {
-            const bool selected = aSelected(*run);
-            if (run->SELECTED() == selected) continue;
-            SetUnlocked(*run, [&] { run->SetSELECTED(selected); });
-            changed << run;
-        }
-        // one transaction: every flag is stored or none
-        Collection().SaveAll();
+        TRunService::SaveSelection(static_cast<TdcRUNS&>(Collection()), aSelected);
     } catch (...) {
-        for (TdciRUNS* run : changed)
-            if (run->ItemState() == isEdited) run->CancelChanges();
         RefreshOn(current);
         throw;
     }
@@ -1095,8 +924,7 @@ void TfrmRuns::SelectFailedRuns()
     if (!SavePending()) return;
     QSet<const TdciRUNS*> failed;
     for (const TdciRUNS* run : RunsInGridOrder()) {
-        const QString status = ShownStatus(*run);
-        if (status == QStringLiteral("Error") || TRunStatuses::FromOtherInputs(status)) failed << run;
+        if (TRunService::Failed(ShownStatus(*run))) failed << run;
     }
     // nothing to choose: the user's choice stays as it was
     if (failed.isEmpty()) {
@@ -1115,7 +943,7 @@ void TfrmRuns::ToggleSelected(const QModelIndex& aIndex)
     auto* run = static_cast<TdciRUNS*>(Connector().Model()->ItemAt(aIndex.row()));
     // the first click moved to the row, unless the move was refused
     if (!run || run != SelectedRun() || !SavePending()) return;
-    SaveFlag(*run, !run->SELECTED());
+    TRunService::SaveSelected(*run, !run->SELECTED());
     Connector().RefreshRowOf(run->ItemID());
     UpdatePosition();
 }
@@ -1135,7 +963,6 @@ void TfrmRuns::DeleteOutputOfSelectedRuns()
 {
     if (!SavePending()) return;
     const QString current = Connector().SelectedItemID();
-    const QString runDir = RunDir();
     QList<TdciRUNS*> chosen;
     for (TdciRUNS* run : RunsInGridOrder())
         if (run->SELECTED()) chosen << run;
@@ -1144,44 +971,18 @@ void TfrmRuns::DeleteOutputOfSelectedRuns()
         if (TdciRUNS* run = SelectedRun(); run && run->ItemState() == isBrowse) chosen << run;
     if (chosen.isEmpty()) return;
 
-    QList<TdciRUNS*> runs;
-    QStringList busy;
-    qint64 bytes = 0;
-    for (TdciRUNS* run : chosen) {
-        const qint64 id = run->RUNID();
-        // its files belong to the model process that writes them
-        if (TRunChecks::ModelStillRuns(id)) {
-            busy << Format("Run %d is still being calculated by a model process: its files were left alone.", {id});
-            continue;
-        }
-        if (TRunFiles::RunFilesIn(runDir, id).isEmpty() && run->RUNRESULTS().isEmpty()) continue;
-        runs << run;
-        bytes += TRunFiles::RunFilesSizeIn(runDir, id);
-    }
-    if (!busy.isEmpty()) Dialogs().ShowError(busy.join(QLatin1Char('\r')));
-    if (runs.isEmpty()) {
-        if (busy.isEmpty())
+    const TRunService::TOutputPlan plan = FService->PlanOutputDeletion(chosen);
+    if (!plan.Busy.isEmpty()) Dialogs().ShowError(plan.Busy.join(QLatin1Char('\r')));
+    if (plan.Runs.isEmpty()) {
+        if (plan.Busy.isEmpty())
             Dialogs().ShowInformation(chosen.size() == 1 ? Format("Run %d has no output to delete.", {chosen.first()->RUNID()})
                                                          : Format("The %d selected runs have no output to delete.", {chosen.size()}));
         return;
     }
-    const int count = static_cast<int>(runs.size());
-    const QString question = Format("Delete the results of %d %s (%s)?", {count, count == 1 ? "run" : "runs", SizeText(bytes)});
+    const int count = static_cast<int>(plan.Runs.size());
+    const QString question = Format("Delete the results of %d %s (%s)?", {count, count == 1 ? "run" : "runs", SizeText(plan.Bytes)});
     if (Dialogs().Ask(TDialogKind::Confirmation, question, TDialogButtons::YesNo, TDialogResult::No) != TDialogResult::Yes) return;
-    QStringList failed;
-    for (TdciRUNS* run : runs) {
-        try {
-            TRunFiles::DeleteRunFilesIn(runDir, run->RUNID());
-        } catch (const Exception& e) {
-            failed << e.Message();
-            continue;
-        }
-        // without files a run has no result, not even an invalidated one
-        if (!run->RUNRESULTS().isEmpty()) {
-            SetUnlocked(*run, [&] { run->SetRUNRESULTS(QString()); });
-            run->Save();
-        }
-    }
+    const QStringList failed = FService->DeleteOutputs(plan);
     RefreshOn(current);
     if (!failed.isEmpty()) Dialogs().ShowError(failed.join(QLatin1Char('\r')));
 }
@@ -1275,7 +1076,7 @@ void TfrmRuns::PreviewInputFile()
     TdciRUNS* run = StoredSelectedRun();
     if (!run) return;
     // the run as the calculation would check it; the checks tell their own failures
-    if (!TRunChecks::CheckHighKoc({run}, FProject->Item(0)->FOCUS(), FHighKOCRunsList)) return;
+    if (!TRunChecks::CheckHighKoc({run}, FService->Project().FOCUS(), FHighKOCRunsList)) return;
     QString error;
     if (!TRunChecks::CheckCorrectionFactors(*run, error)) return;
     TRunFileViews::PreviewInputFile(static_cast<int>(run->RUNID()), &FHighKOCRunsList, *FViewer);
@@ -1299,7 +1100,7 @@ void TfrmRuns::OpenResults()
     QList<int> selected;
     for (TdciRUNS* run : RunsInGridOrder())
         if (run->SELECTED() && run->ItemState() != isInserted) selected << static_cast<int>(run->RUNID());
-    TfrmResults window(FProjectID, FProject->Item(0)->CAPTION(), selected, this);
+    TfrmResults window(FProjectID, FService->Project().CAPTION(), selected, this);
     window.exec();
 }
 
@@ -1428,21 +1229,33 @@ void TfrmRuns::Calculate()
 bool TfrmRuns::AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked)
 {
     aAsked = false;
+    FDeletedRunID = -1;
     auto* run = static_cast<TdciRUNS*>(aItem);
     if (run->ItemState() == isInserted) return true;
-    return AskDependents(*run->INITIALCONCSEDIMENT(), QStringLiteral("InitialConcSediment"), aAsked) &&
-           AskDependents(*run->dcINITIALCONCWL(), QStringLiteral("InitialConcWL"), aAsked);
+    TRunService::CheckRunDeletable(run->RUNID());
+    if (!AskDependents(*run->INITIALCONCSEDIMENT(), QStringLiteral("InitialConcSediment"), aAsked) ||
+        !AskDependents(*run->dcINITIALCONCWL(), QStringLiteral("InitialConcWL"), aAsked))
+        return false;
+    FDeletedRunID = run->RUNID();
+    return true;
+}
+
+void TfrmRuns::RowDeleted()
+{
+    // the files of a run that is gone would only wait for a run of the same id
+    const qint64 id = std::exchange(FDeletedRunID, -1);
+    if (id >= 0) FService->DeleteRunFiles(id);
 }
 
 int TfrmRuns::CopyRow(int aCollectionIndex)
 {
     const int index = CopyByTable<TdcRUNS>(aCollectionIndex);
     // the copy has no files of its own, so no result either
-    static_cast<TdciRUNS*>(Collection().Item(index))->SetRUNRESULTS(QString());
+    TRunService::PrepareCopy(*static_cast<TdciRUNS*>(Collection().Item(index)));
     return index;
 }
 
 void TfrmRuns::CopySaved(TDACDatabaseClassItem* aSource, TDACDatabaseClassItem* aCopy)
 {
-    static_cast<TdciRUNS*>(aSource)->CopyDetails(static_cast<TdciRUNS*>(aCopy));
+    TRunService::CopySaved(*static_cast<TdciRUNS*>(aSource), *static_cast<TdciRUNS*>(aCopy));
 }

@@ -66,8 +66,8 @@ public:
     void RefuseUpdates(const QString& aCondition, const QString& aMessage)
     {
         DB().ExecuteDirect(QStringLiteral("CREATE EXCEPTION E_REFUSED '%1'").arg(aMessage));
-        DB().ExecuteDirect(
-            QStringLiteral("CREATE TRIGGER T_REFUSED FOR RUNS BEFORE UPDATE AS BEGIN IF (%1) THEN EXCEPTION E_REFUSED; END").arg(aCondition));
+        DB().ExecuteDirect(QStringLiteral("CREATE TRIGGER T_REFUSED FOR RUNS BEFORE UPDATE AS BEGIN IF (%1) THEN EXCEPTION E_REFUSED; END")
+                               .arg(aCondition));
     }
 
     std::unique_ptr<TRunService> FService;
@@ -136,8 +136,8 @@ TEST_F(RunServiceTest, FailedRunsAreThoseWithAnErrorOrResultsOfOtherInputs)
     const struct {
         const char* Status;
         bool Failed;
-    } cases[] = {{"Error", true}, {"Invalid", true}, {"Outdated", true}, {"Warning", false}, {"Available", false}, {"", false},
-                 {"Prepared", false}};
+    } cases[] = {{"Error", true},      {"Invalid", true}, {"Outdated", true}, {"Warning", false},
+                 {"Available", false}, {"", false},       {"Prepared", false}};
     for (const auto& c : cases) EXPECT_EQ(TRunService::Failed(QString::fromLatin1(c.Status)), c.Failed) << c.Status;
 }
 
@@ -147,8 +147,12 @@ TEST_F(RunServiceTest, TheShownStatusIsOutdatedOnlyForStoredResults)
         const char* Stored;
         bool Outdated;
         const char* Shown;
-    } cases[] = {{"Available", true, "Outdated"}, {"Warning", true, "Outdated"}, {"Error", true, "Error"},
-                 {"Available", false, "Available"}, {"", true, ""}, {"Prepared", true, "Prepared"}};
+    } cases[] = {{"Available", true, "Outdated"},
+                 {"Warning", true, "Outdated"},
+                 {"Error", true, "Error"},
+                 {"Available", false, "Available"},
+                 {"", true, ""},
+                 {"Prepared", true, "Prepared"}};
     for (const auto& c : cases) {
         TRunService::SetUnlocked(Run(1), [&] { Run(1).SetRUNRESULTS(QString::fromLatin1(c.Stored)); });
         const QSet<qint64> outdated = c.Outdated ? QSet<qint64>{1} : QSet<qint64>{};
@@ -171,9 +175,10 @@ TEST_F(RunServiceTest, TheResultsFollowTheFilesInTheRunFolder)
     const struct {
         int Run;
         const char* Status;
-    } expected[] = {{1, "Error"},       {2, "Warning"}, {3, "Available"}, {4, ""}, {5, "Invalid"},
-                    {6, "Available"},   {7, "Error"},   {8, ""},          {10, ""}};
-    for (const auto& e : expected) EXPECT_EQ(Stored(QStringLiteral("RUNRESULTS"), e.Run).toString(), QString::fromLatin1(e.Status)) << e.Run;
+    } expected[] = {{1, "Error"},     {2, "Warning"}, {3, "Available"}, {4, ""}, {5, "Invalid"},
+                    {6, "Available"}, {7, "Error"},   {8, ""},          {10, ""}};
+    for (const auto& e : expected)
+        EXPECT_EQ(Stored(QStringLiteral("RUNRESULTS"), e.Run).toString(), QString::fromLatin1(e.Status)) << e.Run;
     EXPECT_EQ(Run(4).ItemState(), isEdited);
     Run(4).CancelChanges();
 
@@ -238,7 +243,8 @@ TEST_F(RunServiceTest, ADeletedRunTakesItsFilesAlongButNotThoseOfOtherRuns)
     Files({"1.txw", "1.sum", "1.sha256", "1_Hydrology.csv", "10.txw", "11.sum"});
     TWorkLock running;
     ASSERT_TRUE(running.TryAcquire(TRunFiles::ModelLockFile(1)));
-    EXPECT_EQ(ErrorOf([] { TRunService::CheckRunDeletable(1); }), "Run 1 is still being calculated by a model process: it cannot be deleted now.");
+    EXPECT_EQ(ErrorOf([] { TRunService::CheckRunDeletable(1); }),
+              "Run 1 is still being calculated by a model process: it cannot be deleted now.");
     running.Release();
     EXPECT_NO_THROW(TRunService::CheckRunDeletable(1));
 

@@ -58,6 +58,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 const TEditorWindow::TTexts Texts{
@@ -138,7 +139,7 @@ TfrmRuns::TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent)
     const auto flag = [](const char* aColumn) { return [aColumn](TDACDatabaseClassItem* aItem) { return FlagText(aItem, aColumn); }; };
     AddGridColumn(QStringLiteral("ID"), 40, QStringLiteral("RUNID"));
     AddGridColumn(QStringLiteral("Selected"), 60, QStringLiteral("SELECTED"), [](TDACDatabaseClassItem* aItem) {
-        return static_cast<TdciRUNS*>(aItem)->SELECTED() ? QStringLiteral("Yes") : QString();
+        return static_cast<TdciRUNS*>(aItem)->SELECTED() ? tr("Yes") : QString();
     });
     AddGridColumn(QStringLiteral("Name"), 160, QStringLiteral("CAPTION"));
     AddGridColumn(QStringLiteral("Description"), 160, QStringLiteral("DESCRIPTION"));
@@ -213,10 +214,10 @@ void TfrmRuns::BuildControls()
     TDACDatabase* db = Database();
 
     SetEditForm(FUi->formRunComponents);
-    AddTextEdit(QStringLiteral("edtRunsCaption"), QStringLiteral("Name:"), QStringLiteral("CAPTION"));
-    AddTextEdit(QStringLiteral("edtRunsDescription"), QStringLiteral("Description:"), QStringLiteral("DESCRIPTION"));
+    AddTextEdit(QStringLiteral("edtRunsCaption"), tr("Name:"), QStringLiteral("CAPTION"));
+    AddTextEdit(QStringLiteral("edtRunsDescription"), tr("Description:"), QStringLiteral("DESCRIPTION"));
     SetEditForm(FUi->formScenario);
-    AddLookup(QStringLiteral("cbxLocation"), QStringLiteral("Location:"), QStringLiteral("LOCATIONID"), std::make_unique<TdcLOCATIONS>(db),
+    AddLookup(QStringLiteral("cbxLocation"), tr("Location:"), QStringLiteral("LOCATIONID"), std::make_unique<TdcLOCATIONS>(db),
               QStringLiteral("CAPTION"), [this](const QString& aItemID) {
                   TfrmLocations window(Database(), this);
                   window.SetItemIDToSelect(aItemID);
@@ -228,7 +229,7 @@ void TfrmRuns::BuildControls()
         auto* row = new QHBoxLayout(field);
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(FUi->edtCrop, 1);
-        auto* hint = new QLabel(QStringLiteral("set by PELKA for FOCUS runs"), field);
+        auto* hint = new QLabel(tr("set by PELKA for FOCUS runs"), field);
         hint->setObjectName(QStringLiteral("lblCropHint"));
         hint->setEnabled(false);
         row->addWidget(hint);
@@ -241,59 +242,59 @@ void TfrmRuns::BuildControls()
         FUi->formScenario->addRow(FUi->lbl_formScenario_0, field);
     }
     SetEditForm(FUi->formPesticide);
-    AddLookup(QStringLiteral("cbxApplicationScheme"), QStringLiteral("Application scheme:"), QStringLiteral("APPLICATIONSCHEMEID"),
+    AddLookup(QStringLiteral("cbxApplicationScheme"), tr("Application scheme:"), QStringLiteral("APPLICATIONSCHEMEID"),
               std::make_unique<TdcAPPLICATIONSCHEMES>(db), QStringLiteral("CAPTION"), [this](const QString& aItemID) {
                   // "0" for a run without a scheme: the window then says it could not find it
                   TfrmApplicationSchemes window(Database(), aItemID.isEmpty() ? QStringLiteral("0") : aItemID, this);
                   window.exec();
               });
     SetEditForm(FUi->formInitialConditions);
-    QLineEdit* initial = AddNumberEdit(QStringLiteral("edtInitialConcWL"), QStringLiteral("Initial concentration water layer (mg/L):"),
+    QLineEdit* initial = AddNumberEdit(QStringLiteral("edtInitialConcWL"), tr("Initial concentration water layer (mg/L):"),
                                        QStringLiteral("INITIALCONCWL"));
     FInitialContentButton =
-        AddButtonBeside(initial, QStringLiteral("btnInitialContentSediment"), QStringLiteral("Initial content sediment..."));
+        AddButtonBeside(initial, QStringLiteral("btnInitialContentSediment"), tr("Initial content sediment..."));
 
     SetEditForm(FUi->formAtmosphericDeposition);
-    AddNumberEdit(QStringLiteral("edtFraAtmDepCum24h"), QStringLiteral("Cumulative fraction atmospheric deposition in 24 hours (-):"),
+    AddNumberEdit(QStringLiteral("edtFraAtmDepCum24h"), tr("Cumulative fraction atmospheric deposition in 24 hours (-):"),
                   QStringLiteral("FRAATMDEPCUM24H"));
-    AddNumberEdit(QStringLiteral("edtXCrpWatSysTop"), QStringLiteral("Distance between crop and top of waterbody:"),
+    AddNumberEdit(QStringLiteral("edtXCrpWatSysTop"), tr("Distance between crop and top of waterbody:"),
                   QStringLiteral("XCRPWATSYSTTOP"));
     SetEditForm(FUi->formDrainageRunoff);
-    AddLookup(QStringLiteral("cbxLateralEntryType"), QStringLiteral("Type:"), QStringLiteral("LATERALENTRYTYPEID"),
+    AddLookup(QStringLiteral("cbxLateralEntryType"), tr("Type:"), QStringLiteral("LATERALENTRYTYPEID"),
               std::make_unique<TdcLATERALENTRYTYPE>(db), QStringLiteral("CAPTION"));
-    AddLookup(QStringLiteral("cbxLateralEntryModel"), QStringLiteral("Model:"), QStringLiteral("OPTLATENTRYMODEL"),
+    AddLookup(QStringLiteral("cbxLateralEntryModel"), tr("Model:"), QStringLiteral("OPTLATENTRYMODEL"),
               std::make_unique<TdcLATERALENTRYMODEL>(db), QStringLiteral("CAPTION"));
-    QLineEdit* file = AddTextEdit(QStringLiteral("edtLatEntryFile"), QStringLiteral("File name:"), QStringLiteral("LATENTRYFILE"));
+    QLineEdit* file = AddTextEdit(QStringLiteral("edtLatEntryFile"), tr("File name:"), QStringLiteral("LATENTRYFILE"));
     FLatEntryFileButton = AddButtonBeside(file, QStringLiteral("btnLatEntryFile"), QStringLiteral("..."));
     connect(FLatEntryFileButton, &QPushButton::clicked, this, [this] { Guarded([this] { ChooseLateralEntryFile(); }); });
-    AddLookup(QStringLiteral("cbxLoadingHourDay"), QStringLiteral("Loading fluxes:"), QStringLiteral("OPTLOADINGHOURDAY"),
+    AddLookup(QStringLiteral("cbxLoadingHourDay"), tr("Loading fluxes:"), QStringLiteral("OPTLOADINGHOURDAY"),
               std::make_unique<TdcLOADINGHOURDAY>(db), QStringLiteral("CAPTION"));
     AddNumberEdit(QStringLiteral("edtThicknessSedEroAdded"),
-                  QStringLiteral("Thickness sediment layer,\nto which mass sorbed to eroded soil is added (m):"),
+                  tr("Thickness sediment layer,\nto which mass sorbed to eroded soil is added (m):"),
                   QStringLiteral("THICKNESSSEDEROADDED"));
     SetEditForm(FUi->formAllEntries);
-    AddNumberEdit(QStringLiteral("edtStartDistanceEntries"), QStringLiteral("Start position (m):"), QStringLiteral("STARTDISTANCEENTRIES"));
-    AddNumberEdit(QStringLiteral("edtEndDistanceEntries"), QStringLiteral("End position (m):"), QStringLiteral("ENDDISTANCEENTRIES"));
+    AddNumberEdit(QStringLiteral("edtStartDistanceEntries"), tr("Start position (m):"), QStringLiteral("STARTDISTANCEENTRIES"));
+    AddNumberEdit(QStringLiteral("edtEndDistanceEntries"), tr("End position (m):"), QStringLiteral("ENDDISTANCEENTRIES"));
     SetEditForm(FUi->formUpstreamCatchment);
-    AddNumberEdit(QStringLiteral("edtRatioUpstreamBound"), QStringLiteral("Ratio of upstream catchment treated (0 - 1):"),
+    AddNumberEdit(QStringLiteral("edtRatioUpstreamBound"), tr("Ratio of upstream catchment treated (0 - 1):"),
                   QStringLiteral("RATIOUPSTREAMBOUND"));
     FCFButton = new QPushButton(QStringLiteral("CF"), FUi->grpUpstreamCatchment);
     FCFButton->setObjectName(QStringLiteral("btnCF"));
     FCFButton->setAutoDefault(false);
-    FCFButton->setToolTip(QStringLiteral("Only for primary water metabolites from parent in stream"));
+    FCFButton->setToolTip(tr("Only for primary water metabolites from parent in stream"));
     FCFButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    FUi->formUpstreamCatchment->addRow(QStringLiteral("Correction Factor metabolite formation in upstream catchment:"), FCFButton);
+    FUi->formUpstreamCatchment->addRow(tr("Correction Factor metabolite formation in upstream catchment:"), FCFButton);
     SetEditForm(FUi->formRunoff);
-    AddNumberEdit(QStringLiteral("edtRatioInfiltration"), QStringLiteral("Fraction infiltrating, draining to waterbody (0-1):"),
+    AddNumberEdit(QStringLiteral("edtRatioInfiltration"), tr("Fraction infiltrating, draining to waterbody (0-1):"),
                   QStringLiteral("RATIOINFILTRATION"));
 
     SetEditForm(FUi->formCalculationTimeSteps);
-    AddNumberEdit(QStringLiteral("edtTimeStepHydrology"), QStringLiteral("Hydrology time step (s):"), QStringLiteral("TIMESTEPHYDROLOGY"));
-    AddLookup(QStringLiteral("cbxOptTimStp"), QStringLiteral("Fate simulation time step option:"), QStringLiteral("OPTTIMSTP"),
+    AddNumberEdit(QStringLiteral("edtTimeStepHydrology"), tr("Hydrology time step (s):"), QStringLiteral("TIMESTEPHYDROLOGY"));
+    AddLookup(QStringLiteral("cbxOptTimStp"), tr("Fate simulation time step option:"), QStringLiteral("OPTTIMSTP"),
               std::make_unique<TdcTIMSTP>(db), QStringLiteral("CAPTION"));
     SetEditForm(FUi->formSimulationPeriod);
-    AddIntegerEdit(QStringLiteral("edtInitYears"), QStringLiteral("Warm-up period [y]:"), QStringLiteral("INITYEARS"));
-    AddLookup(QStringLiteral("cbxOptSimHydrology"), QStringLiteral("Run option:"), QStringLiteral("OPTSIMHYDROLOGY"),
+    AddIntegerEdit(QStringLiteral("edtInitYears"), tr("Warm-up period [y]:"), QStringLiteral("INITYEARS"));
+    AddLookup(QStringLiteral("cbxOptSimHydrology"), tr("Run option:"), QStringLiteral("OPTSIMHYDROLOGY"),
               std::make_unique<TdcHYDROLOGYOPTIONS>(db), QStringLiteral("CAPTION"));
     SetEditForm(nullptr);
 
@@ -311,8 +312,8 @@ void TfrmRuns::BuildControls()
         connect(picker, &QDateTimeEdit::dateTimeChanged, this, changed);
     // a typed date counts once it is complete: an impossible one is refused, naming the field
     for (TDateField* date : {FUi->dtpStartDate, FUi->dtpEndDate}) connect(date, &TDateField::dateChanged, this, changed);
-    FUi->dtpStartDate->SetCaption(QStringLiteral("Begin date simulation"));
-    FUi->dtpEndDate->SetCaption(QStringLiteral("End date simulation"));
+    FUi->dtpStartDate->SetCaption(tr("Begin date simulation"));
+    FUi->dtpEndDate->SetCaption(tr("End date simulation"));
     connect(FUi->memComment, &QPlainTextEdit::textChanged, this, changed);
     connect(FUi->chkOptThicknessSedimentOutput2, &QCheckBox::toggled, this, [this, changed](bool aTicked) {
         SecondTargetLayerToggled(aTicked);
@@ -360,7 +361,7 @@ void TfrmRuns::SaveRefused(TDACDatabaseClassItem* aItem)
         for (QWidget* w = control; w; w = w->parentWidget())
             if (FUi->pgcRuns->indexOf(w) >= 0) FUi->pgcRuns->setCurrentWidget(w);
         control->setFocus();
-        ShowStatus(FieldLabel(control) + Format(": %s is out of range. %s.", {NumberText(value), range.Tip()}));
+        ShowStatus(FieldLabel(control) + Format(tr(": %s is out of range. %s."), {NumberText(value), range.Tip()}));
         return;
     }
 }
@@ -369,10 +370,10 @@ void TfrmRuns::SetRangeTips()
 {
     for (const TRunValueRange& range : RunValueRanges())
         if (QWidget* control = NumberControl(range.Column)) control->setToolTip(range.Tip());
-    FUi->edtTimeStepOutput->setToolTip(QStringLiteral("Every how many output time steps a line is printed: a whole number from 1"));
+    FUi->edtTimeStepOutput->setToolTip(tr("Every how many output time steps a line is printed: a whole number from 1"));
     findChild<QLineEdit*>(QStringLiteral("edtInitYears"))
-        ->setToolTip(QStringLiteral("Years simulated before the period: a whole number from 0"));
-    findChild<QLineEdit*>(QStringLiteral("edtInitialConcWL"))->setToolTip(QStringLiteral("In mg/L, from 0"));
+        ->setToolTip(tr("Years simulated before the period: a whole number from 0"));
+    findChild<QLineEdit*>(QStringLiteral("edtInitialConcWL"))->setToolTip(tr("In mg/L, from 0"));
 }
 
 void TfrmRuns::SetTabOrder()
@@ -396,11 +397,11 @@ void TfrmRuns::SetTabOrder()
 QString TfrmRuns::PositionText()
 {
     if (Connector().State() == gsStopped || Connector().State() == gsStopping || !Connector().GridHasData())
-        return QStringLiteral("No runs");
+        return tr("No runs");
     int selected = 0;
     for (int i = 0; i < Collection().Count(); ++i)
         if (static_cast<TdciRUNS*>(Collection().Item(i))->SELECTED()) ++selected;
-    return Format("Run %d of %d, %d selected for calculation", {Connector().SelectedRowIndex(), Connector().RowCount(), selected});
+    return Format(tr("Run %d of %d, %d selected for calculation"), {Connector().SelectedRowIndex(), Connector().RowCount(), selected});
 }
 
 void TfrmRuns::BuildActions()
@@ -461,17 +462,17 @@ void TfrmRuns::BuildActions()
                 if (!run) return;
                 const int id = static_cast<int>(run->RUNID());
                 // a report takes a moment to write: say so while it does
-                ShowStatus(Format("Opening the %s of run %d...", {aWhat, id}));
+                ShowStatus(Format(tr("Opening the %s of run %d..."), {tr(aWhat), id}));
                 StatusBar()->repaint();
                 QApplication::setOverrideCursor(Qt::WaitCursor);
                 auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
                 try {
                     aView(id, *FViewer);
                 } catch (...) {
-                    ShowStatus(Format("The %s of run %d could not be opened.", {aWhat, id}));
+                    ShowStatus(Format(tr("The %s of run %d could not be opened."), {tr(aWhat), id}));
                     throw;
                 }
-                ShowStatus(Format("Opened the %s of run %d in the browser.", {aWhat, id}));
+                ShowStatus(Format(tr("Opened the %s of run %d in the browser."), {tr(aWhat), id}));
             });
         });
     };
@@ -517,7 +518,7 @@ void TfrmRuns::OpenCollection()
     FService->ReadProject();
     const TdciPROJECTS& project = FService->Project();
     FProjectLocked = project.LOCKED();
-    SetBrowseTitle(QStringLiteral(" Runs of project ") + project.CAPTION() + QStringLiteral(" "));
+    SetBrowseTitle(tr(" Runs of project ") + project.CAPTION() + QStringLiteral(" "));
     // which project, also in the task bar
     if (!Calculating()) setWindowTitle(TApplicationTexts::ApplicationNameVersion() + QStringLiteral(" - ") + project.CAPTION());
     Collection().SetObjectListLocked(FProjectLocked);
@@ -821,7 +822,7 @@ void TfrmRuns::SecondTargetLayerToggled(bool aTicked)
 void TfrmRuns::ChooseLateralEntryFile()
 {
     const QString path =
-        Dialogs().OpenFileNameIn(QStringLiteral("Lateral entry file"), QStringLiteral("All files (*.*)|*.*"), FService->Project().PATH());
+        Dialogs().OpenFileNameIn(tr("Lateral entry file"), tr("All files (*.*)|*.*"), FService->Project().PATH());
     if (path.isEmpty()) return;
     findChild<QLineEdit*>(QStringLiteral("edtLatEntryFile"))->setText(path);
 }
@@ -855,8 +856,8 @@ void TfrmRuns::BuildGridTools()
 {
     edtFilter = new QLineEdit(this);
     edtFilter->setObjectName(QStringLiteral("edtFilter"));
-    edtFilter->setPlaceholderText(QStringLiteral("Filter runs"));
-    edtFilter->setToolTip(QStringLiteral("Shows the runs with this text in a shown column"));
+    edtFilter->setPlaceholderText(tr("Filter runs"));
+    edtFilter->setToolTip(tr("Shows the runs with this text in a shown column"));
     edtFilter->setClearButtonEnabled(true);
     BrowseLayout()->insertWidget(1, edtFilter);
     connect(edtFilter, &QLineEdit::textChanged, this, [this] { Guarded([this] { ApplyFilter(); }); });
@@ -915,8 +916,8 @@ void TfrmRuns::ShowColumn(int aColumn, bool aShown)
 void TfrmRuns::SelectAllRuns(bool aSelected)
 {
     if (!SaveFlags([aSelected](const TdciRUNS&) { return aSelected; })) return;
-    ShowStatus(aSelected ? Format("All %d runs selected for calculation.", {RunsInGridOrder().size()})
-                         : QStringLiteral("No run selected for calculation."));
+    ShowStatus(aSelected ? Format(tr("All %d runs selected for calculation."), {RunsInGridOrder().size()})
+                         : tr("No run selected for calculation."));
 }
 
 void TfrmRuns::SelectFailedRuns()
@@ -928,13 +929,13 @@ void TfrmRuns::SelectFailedRuns()
     }
     // nothing to choose: the user's choice stays as it was
     if (failed.isEmpty()) {
-        const QString none = QStringLiteral("No run ended with an error or has invalid or outdated results: the selection is kept.");
+        const QString none = tr("No run ended with an error or has invalid or outdated results: the selection is kept.");
         ShowStatus(none);
         Dialogs().ShowInformation(none);
         return;
     }
     if (!SaveFlags([&failed](const TdciRUNS& aRun) { return failed.contains(&aRun); })) return;
-    ShowStatus(Format("%d failed %s selected for calculation.", {failed.size(), failed.size() == 1 ? "run" : "runs"}));
+    ShowStatus(Format(tr("%d failed %s selected for calculation."), {failed.size(), failed.size() == 1 ? "run" : "runs"}));
 }
 
 void TfrmRuns::ToggleSelected(const QModelIndex& aIndex)
@@ -952,10 +953,10 @@ namespace {
 // Sizes as the file managers of the desktop give them (1 MB = 1,000,000 bytes).
 QString SizeText(qint64 aBytes)
 {
-    if (aBytes < 1000) return QStringLiteral("%1 bytes").arg(aBytes);
-    if (aBytes < 1000 * 1000) return QStringLiteral("%1 KB").arg(qRound(aBytes / 1e3));
-    if (aBytes < 1000 * 1000 * 1000) return QStringLiteral("%1 MB").arg(qRound(aBytes / 1e6));
-    return QStringLiteral("%1 GB").arg(aBytes / 1e9, 0, 'f', 1);
+    if (aBytes < 1000) return QCoreApplication::translate("TfrmRuns", "%1 bytes").arg(aBytes);
+    if (aBytes < 1000 * 1000) return QCoreApplication::translate("TfrmRuns", "%1 KB").arg(qRound(aBytes / 1e3));
+    if (aBytes < 1000 * 1000 * 1000) return QCoreApplication::translate("TfrmRuns", "%1 MB").arg(qRound(aBytes / 1e6));
+    return QCoreApplication::translate("TfrmRuns", "%1 GB").arg(aBytes / 1e9, 0, 'f', 1);
 }
 }  // namespace
 
@@ -975,12 +976,12 @@ void TfrmRuns::DeleteOutputOfSelectedRuns()
     if (!plan.Busy.isEmpty()) Dialogs().ShowError(plan.Busy.join(QLatin1Char('\r')));
     if (plan.Runs.isEmpty()) {
         if (plan.Busy.isEmpty())
-            Dialogs().ShowInformation(chosen.size() == 1 ? Format("Run %d has no output to delete.", {chosen.first()->RUNID()})
-                                                         : Format("The %d selected runs have no output to delete.", {chosen.size()}));
+            Dialogs().ShowInformation(chosen.size() == 1 ? Format(tr("Run %d has no output to delete."), {chosen.first()->RUNID()})
+                                                         : Format(tr("The %d selected runs have no output to delete."), {chosen.size()}));
         return;
     }
     const int count = static_cast<int>(plan.Runs.size());
-    const QString question = Format("Delete the results of %d %s (%s)?", {count, count == 1 ? "run" : "runs", SizeText(plan.Bytes)});
+    const QString question = Format(tr("Delete the results of %d %s (%s)?"), {count, count == 1 ? "run" : "runs", SizeText(plan.Bytes)});
     if (Dialogs().Ask(TDialogKind::Confirmation, question, TDialogButtons::YesNo, TDialogResult::No) != TDialogResult::Yes) return;
     const QStringList failed = FService->DeleteOutputs(plan);
     RefreshOn(current);
@@ -1089,7 +1090,7 @@ void TfrmRuns::OpenGraphs()
     if (!run || run->ItemState() == isInserted) return;
     const THydrologyType kind = HydrologyTypeFromLocationCaption(LocationCaption(run->LOCATIONID()));
     TfrmGraphsPredefinedKAVELO window(this, RunDir(), QString::number(run->RUNID()), run->OPTTHICKNESSSEDIMENTOUTPUT2(), kind);
-    window.SetRunCaption(QStringLiteral("Run %1 %2").arg(run->RUNID()).arg(run->CAPTION()));
+    window.SetRunCaption(tr("Run %1 %2").arg(run->RUNID()).arg(run->CAPTION()));
     window.SetLateralEntryRoute(LateralEntryRouteOfModel(run->OPTLATENTRYMODEL()));
     window.exec();
 }
@@ -1111,7 +1112,7 @@ void TfrmRuns::CompareGraphs()
     for (TdciRUNS* run : RunsInGridOrder())
         if (run->SELECTED() && run->ItemState() != isInserted) ticked << static_cast<int>(run->RUNID());
     if (ticked.size() < 2) {
-        Dialogs().ShowInformation(QStringLiteral("Tick two or more runs to compare their graphs."));
+        Dialogs().ShowInformation(tr("Tick two or more runs to compare their graphs."));
         return;
     }
     TfrmCompareGraphs window(this, TRunComparison::ProjectRuns(FProjectID, ticked), RunDir());
@@ -1129,7 +1130,7 @@ void TfrmRuns::CompareInputs()
     if (ticked.size() == 1 && current && current->ItemState() != isInserted && current->RUNID() != ticked.first())
         ticked << static_cast<int>(current->RUNID());
     if (ticked.size() != 2) {
-        Dialogs().ShowInformation(QStringLiteral("Tick the two runs whose input files to compare."));
+        Dialogs().ShowInformation(tr("Tick the two runs whose input files to compare."));
         return;
     }
     TfrmCompareInputs window(this, ticked.at(0), ticked.at(1));
@@ -1149,7 +1150,7 @@ void TfrmRuns::done(int aResult)
     if (Calculating()) return;
     if (!AskSaveBeforeClose()) return;
     // quitting takes a deliberate Yes
-    if (!FGotoProjects && Dialogs().Ask(TDialogKind::Confirmation, QStringLiteral("Do you want to close the application ?"),
+    if (!FGotoProjects && Dialogs().Ask(TDialogKind::Confirmation, tr("Do you want to close the application ?"),
                                         TDialogButtons::YesNo, TDialogResult::No) != TDialogResult::Yes)
         return;
     QDialog::done(aResult);

@@ -61,16 +61,19 @@
 #include <utility>
 
 namespace {
-const TEditorWindow::TTexts Texts{
-    .Name = QStringLiteral("TfrmRuns"),
-    .SingleItemCaption = QStringLiteral("item of Runs"),
-    .CaptionFormat = QStringLiteral("%s"),
-    .UnsavedMessage = QStringLiteral("Changes have not been saved to this item of Runs, save or cancel first."),
-    .BrowseTitle = QStringLiteral(" Runs of project "),
-    .EditTitle = QStringLiteral(" Edit Run "),
-    .NameColumn = QStringLiteral("CAPTION"),
-};
-
+TEditorWindow::TTexts Texts()
+{
+    const auto tr = [](const char* aText) { return QCoreApplication::translate("TfrmRuns", aText); };
+    return {
+        .Name = QStringLiteral("TfrmRuns"),
+        .SingleItemCaption = tr("item of Runs"),
+        .CaptionFormat = QStringLiteral("%s"),
+        .UnsavedMessage = tr("Changes have not been saved to this item of Runs, save or cancel first."),
+        .BrowseTitle = tr(" Runs of project "),
+        .EditTitle = tr(" Edit Run "),
+        .NameColumn = QStringLiteral("CAPTION"),
+    };
+}
 
 QString FlagText(TDACDatabaseClassItem* aItem, const char* aColumn)
 {
@@ -108,7 +111,7 @@ void SelectData(QComboBox* aCombo, const QVariant& aKey)
 }  // namespace
 
 TfrmRuns::TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent)
-    : TEditorWindow(aDatabase, Texts, aParent),
+    : TEditorWindow(aDatabase, Texts(), aParent),
       FUi(std::make_unique<Ui::TfrmRuns>()),
       FProjectID(aProjectID),
       FService(std::make_unique<TRunService>(aDatabase, aProjectID)),
@@ -137,65 +140,65 @@ TfrmRuns::TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent)
         return [column = QString::fromLatin1(aColumn)](TDACDatabaseClassItem* aItem) { return NumberText(aItem->Value(column)); };
     };
     const auto flag = [](const char* aColumn) { return [aColumn](TDACDatabaseClassItem* aItem) { return FlagText(aItem, aColumn); }; };
-    AddGridColumn(QStringLiteral("ID"), 40, QStringLiteral("RUNID"));
-    AddGridColumn(QStringLiteral("Selected"), 60, QStringLiteral("SELECTED"), [](TDACDatabaseClassItem* aItem) {
+    AddGridColumn(tr("ID"), 40, QStringLiteral("RUNID"));
+    AddGridColumn(tr("Selected"), 60, QStringLiteral("SELECTED"), [](TDACDatabaseClassItem* aItem) {
         return static_cast<TdciRUNS*>(aItem)->SELECTED() ? tr("Yes") : QString();
     });
-    AddGridColumn(QStringLiteral("Name"), 160, QStringLiteral("CAPTION"));
-    AddGridColumn(QStringLiteral("Description"), 160, QStringLiteral("DESCRIPTION"));
-    AddGridColumn(QStringLiteral("Results"), 70, QStringLiteral("RUNRESULTS"),
+    AddGridColumn(tr("Name"), 160, QStringLiteral("CAPTION"));
+    AddGridColumn(tr("Description"), 160, QStringLiteral("DESCRIPTION"));
+    AddGridColumn(tr("Results"), 70, QStringLiteral("RUNRESULTS"),
                   [this](TDACDatabaseClassItem* aItem) { return ShownStatus(*static_cast<TdciRUNS*>(aItem)); });
-    AddGridColumn(QStringLiteral("SubstanceCode"), 100, QStringLiteral("SUBSTANCEGUID"),
+    AddGridColumn(tr("SubstanceCode"), 100, QStringLiteral("SUBSTANCEGUID"),
                   [this](TDACDatabaseClassItem* aItem) { return SubstanceCode(static_cast<TdciRUNS*>(aItem)->SUBSTANCEGUID()); });
-    AddGridColumn(QStringLiteral("CreationDate"), 150, QStringLiteral("CREATIONDATE"),
+    AddGridColumn(tr("CreationDate"), 150, QStringLiteral("CREATIONDATE"),
                   [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("CREATIONDATE")), true); });
-    AddGridColumn(QStringLiteral("ModificationDate"), 150, QStringLiteral("MODIFICATIONDATE"),
+    AddGridColumn(tr("ModificationDate"), 150, QStringLiteral("MODIFICATIONDATE"),
                   [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("MODIFICATIONDATE")), true); });
-    AddGridColumn(QStringLiteral("Location"), 100, QStringLiteral("LOCATIONID"));
-    AddGridColumn(QStringLiteral("FocusCropNr"), 80, QStringLiteral("FOCUSCROPNR"));
-    AddGridColumn(QStringLiteral("Comment"), 120, QStringLiteral("COMMENT"),
+    AddGridColumn(tr("Location"), 100, QStringLiteral("LOCATIONID"));
+    AddGridColumn(tr("FocusCropNr"), 80, QStringLiteral("FOCUSCROPNR"));
+    AddGridColumn(tr("Comment"), 120, QStringLiteral("COMMENT"),
                   [](TDACDatabaseClassItem* aItem) { return static_cast<TdciRUNS*>(aItem)->COMMENT().simplified(); });
-    AddGridColumn(QStringLiteral("Locked"), 50, QStringLiteral("LOCKED"), flag("LOCKED"));
-    AddGridColumn(QStringLiteral("StartDate"), 80, QStringLiteral("STARTDATE"),
+    AddGridColumn(tr("Locked"), 50, QStringLiteral("LOCKED"), flag("LOCKED"));
+    AddGridColumn(tr("StartDate"), 80, QStringLiteral("STARTDATE"),
                   [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("STARTDATE")), false); });
-    AddGridColumn(QStringLiteral("EndDate"), 80, QStringLiteral("ENDDATE"),
+    AddGridColumn(tr("EndDate"), 80, QStringLiteral("ENDDATE"),
                   [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("ENDDATE")), false); });
     for (const char* column :
          {"TimestepSediment", "TimestepOutput", "TimestepHydrology", "ThicknessSedimentOutput1", "ThicknessSedimentOutput2"})
-        AddGridColumn(QLatin1String(column), 80, QString::fromLatin1(column).toUpper());
-    AddGridColumn(QStringLiteral("OptThicknessSedimentOutput2"), 80, QStringLiteral("OPTTHICKNESSSEDIMENTOUTPUT2"),
+        AddGridColumn(tr(column), 80, QString::fromLatin1(column).toUpper());
+    AddGridColumn(tr("OptThicknessSedimentOutput2"), 80, QStringLiteral("OPTTHICKNESSSEDIMENTOUTPUT2"),
                   flag("OPTTHICKNESSSEDIMENTOUTPUT2"));
-    AddGridColumn(QStringLiteral("NrOfHydrologyCurves"), 80, QStringLiteral("NROFHYDROLOGYCURVES"));
+    AddGridColumn(tr("NrOfHydrologyCurves"), 80, QStringLiteral("NROFHYDROLOGYCURVES"));
     // the option columns show the stored option, as the other columns do
-    AddGridColumn(QStringLiteral("OptSimHydrology"), 80, QStringLiteral("OPTSIMHYDROLOGY"), text("OPTSIMHYDROLOGY"));
-    AddGridColumn(QStringLiteral("OptLatEntryModel"), 80, QStringLiteral("OPTLATENTRYMODEL"), text("OPTLATENTRYMODEL"));
-    AddGridColumn(QStringLiteral("LatEntryFile"), 120, QStringLiteral("LATENTRYFILE"));
-    AddGridColumn(QStringLiteral("OptDelTimPrn"), 80, QStringLiteral("OPTDELTIMPRN"));
-    AddGridColumn(QStringLiteral("PrintCumulatives"), 80, QStringLiteral("PRINTCUMULATIVES"), flag("PRINTCUMULATIVES"));
+    AddGridColumn(tr("OptSimHydrology"), 80, QStringLiteral("OPTSIMHYDROLOGY"), text("OPTSIMHYDROLOGY"));
+    AddGridColumn(tr("OptLatEntryModel"), 80, QStringLiteral("OPTLATENTRYMODEL"), text("OPTLATENTRYMODEL"));
+    AddGridColumn(tr("LatEntryFile"), 120, QStringLiteral("LATENTRYFILE"));
+    AddGridColumn(tr("OptDelTimPrn"), 80, QStringLiteral("OPTDELTIMPRN"));
+    AddGridColumn(tr("PrintCumulatives"), 80, QStringLiteral("PRINTCUMULATIVES"), flag("PRINTCUMULATIVES"));
     for (const char* column : {"SedSysPrn", "SedSysLst", "TimStpWat"})
-        AddGridColumn(QLatin1String(column), 80, QString::fromLatin1(column).toUpper());
-    AddGridColumn(QStringLiteral("OptTimStp"), 80, QStringLiteral("OPTTIMSTP"), text("OPTTIMSTP"));
-    AddGridColumn(QStringLiteral("OptDelOutFiles"), 80, QStringLiteral("OPTDELOUTFILES"), flag("OPTDELOUTFILES"));
-    AddGridColumn(QStringLiteral("OptReport"), 80, QStringLiteral("OPTREPORT"), flag("OPTREPORT"));
-    AddGridColumn(QStringLiteral("TableOutputDepths"), 80, QStringLiteral("TABLEOUTPUTDEPTHS"), flag("TABLEOUTPUTDEPTHS"));
-    AddGridColumn(QStringLiteral("OptLoadingHourDay"), 80, QStringLiteral("OPTLOADINGHOURDAY"), text("OPTLOADINGHOURDAY"));
+        AddGridColumn(tr(column), 80, QString::fromLatin1(column).toUpper());
+    AddGridColumn(tr("OptTimStp"), 80, QStringLiteral("OPTTIMSTP"), text("OPTTIMSTP"));
+    AddGridColumn(tr("OptDelOutFiles"), 80, QStringLiteral("OPTDELOUTFILES"), flag("OPTDELOUTFILES"));
+    AddGridColumn(tr("OptReport"), 80, QStringLiteral("OPTREPORT"), flag("OPTREPORT"));
+    AddGridColumn(tr("TableOutputDepths"), 80, QStringLiteral("TABLEOUTPUTDEPTHS"), flag("TABLEOUTPUTDEPTHS"));
+    AddGridColumn(tr("OptLoadingHourDay"), 80, QStringLiteral("OPTLOADINGHOURDAY"), text("OPTLOADINGHOURDAY"));
     for (const char* column :
          {"StartDistanceEntries", "EndDistanceEntries", "RatioInfiltration", "ThicknessSedEroAdded", "RatioUpstreamBound"})
-        AddGridColumn(QLatin1String(column), 80, QString::fromLatin1(column).toUpper());
-    AddGridColumn(QStringLiteral("OptInputUpstreamBound"), 80, QStringLiteral("OPTINPUTUPSTREAMBOUND"), flag("OPTINPUTUPSTREAMBOUND"));
-    AddGridColumn(QStringLiteral("InitYears"), 60, QStringLiteral("INITYEARS"));
-    AddGridColumn(QStringLiteral("TargetPercentile"), 80, QString(), [](TDACDatabaseClassItem*) { return QStringLiteral("0"); });
-    AddGridColumn(QStringLiteral("ConcentrationsTgt"), 80, QStringLiteral("CONCENTRATIONSTGT"), flag("CONCENTRATIONSTGT"));
-    AddGridColumn(QStringLiteral("MassBalWaterlayer"), 80, QStringLiteral("MASSBALWATERLAYER"), flag("MASSBALWATERLAYER"));
-    AddGridColumn(QStringLiteral("MassBalSediment"), 80, QStringLiteral("MASSBALSEDIMENT"), flag("MASSBALSEDIMENT"));
-    AddGridColumn(QStringLiteral("Distribution"), 80, QStringLiteral("DISTRIBUTION"), flag("DISTRIBUTION"));
-    AddGridColumn(QStringLiteral("Hydrlogy"), 80, QStringLiteral("HYDROLOGY"), flag("HYDROLOGY"));
-    AddGridColumn(QStringLiteral("LateralFluxes"), 80, QStringLiteral("LATERALFLUXES"), flag("LATERALFLUXES"));
+        AddGridColumn(tr(column), 80, QString::fromLatin1(column).toUpper());
+    AddGridColumn(tr("OptInputUpstreamBound"), 80, QStringLiteral("OPTINPUTUPSTREAMBOUND"), flag("OPTINPUTUPSTREAMBOUND"));
+    AddGridColumn(tr("InitYears"), 60, QStringLiteral("INITYEARS"));
+    AddGridColumn(tr("TargetPercentile"), 80, QString(), [](TDACDatabaseClassItem*) { return QStringLiteral("0"); });
+    AddGridColumn(tr("ConcentrationsTgt"), 80, QStringLiteral("CONCENTRATIONSTGT"), flag("CONCENTRATIONSTGT"));
+    AddGridColumn(tr("MassBalWaterlayer"), 80, QStringLiteral("MASSBALWATERLAYER"), flag("MASSBALWATERLAYER"));
+    AddGridColumn(tr("MassBalSediment"), 80, QStringLiteral("MASSBALSEDIMENT"), flag("MASSBALSEDIMENT"));
+    AddGridColumn(tr("Distribution"), 80, QStringLiteral("DISTRIBUTION"), flag("DISTRIBUTION"));
+    AddGridColumn(tr("Hydrlogy"), 80, QStringLiteral("HYDROLOGY"), flag("HYDROLOGY"));
+    AddGridColumn(tr("LateralFluxes"), 80, QStringLiteral("LATERALFLUXES"), flag("LATERALFLUXES"));
 
     BuildControls();
     BuildActions();
     Connector().SourceModel()->SetCellBackground([this](int aColumn, const QString& aText) {
-        return aText == TRunStatuses::OutdatedText() && Connector().Model()->Column(aColumn).Header == QLatin1String("Results")
+        return aText == TRunStatuses::OutdatedText() && Connector().Model()->Column(aColumn).Header == tr("Results")
                    ? OutdatedColor()
                    : QColor();
     });

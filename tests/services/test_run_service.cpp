@@ -320,3 +320,26 @@ TEST_F(RunServiceTest, ASavedRunGetsItsFactorsAndTellsWhatItsEntriesDoNotUse)
     FService->AfterSave(Run(3));
     EXPECT_EQ(Count(QStringLiteral("CFMETABOLITEUPSTREAMCATCHMENT"), QStringLiteral("RUNID=3")), 0);
 }
+
+TEST_F(RunServiceTest, ANewRunBelongsToTheProjectAndTakesThePeriodOfItsLastRun)
+{
+    DB().ExecuteDirect("UPDATE RUNS SET STARTDATE='1980-03-01', ENDDATE='1985-02-28' WHERE RUNID=12");
+    const struct {
+        const char* Name;
+        const char* Statement;
+        QDate Start, End;
+    } cases[] = {{"the last run's period", "UPDATE RUNS SET PROJECTID=3 WHERE RUNID=12", QDate(1980, 3, 1), QDate(1985, 2, 28)},
+                 {"twenty years without a run of a period", "UPDATE RUNS SET ENDDATE=STARTDATE", QDate(1975, 1, 1), QDate(1994, 12, 31)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        DB().ExecuteDirect(QString::fromLatin1(c.Statement));
+        const std::unique_ptr<TdcRUNS> runs = FService->MakeRuns();
+        runs->Open(omReplace);
+        TdciRUNS& run = *runs->Item(runs->Insert());
+        TRunService::SetNewRunDefaults(run);
+        EXPECT_EQ(run.PROJECTID(), kProject);
+        EXPECT_EQ(run.Value(QStringLiteral("STARTDATE")).toDate(), c.Start);
+        EXPECT_EQ(run.Value(QStringLiteral("ENDDATE")).toDate(), c.End);
+        EXPECT_TRUE(run.CONCENTRATIONSTGT() && run.HYDROLOGY() && run.LATERALFLUXES());
+    }
+}

@@ -20,6 +20,7 @@
 #include "TRunFiles.h"
 #include "TResultExport.h"
 #include "TRunReport.h"
+#include "TRunService.h"
 #include "TRunStatuses.h"
 #include "TSaveToKaveloMFile.h"
 #include "TSubstanceChanges.h"
@@ -275,11 +276,7 @@ struct TProject {
     QString Caption;
 };
 
-struct TRun {
-    int ID = 0;
-    QString Caption;
-    QString Status;
-};
+using TRun = TRunService::TRunState;
 
 class TCommandLine {
 public:
@@ -566,19 +563,8 @@ TProject TCommandLine::FindProject(const QString& aNameOrID) const
 
 QList<TRun> TCommandLine::ProjectRuns(int aProjectID) const
 {
-    TdcRUNS runs(&TDACDatabaseConnection::GetSingleton().GetDACDatabase());
-    runs.SetFilter(QStringLiteral("PROJECTID=%d"), {aProjectID});
-    runs.Open(omReplace);
     // what every command shows and chooses by: results of other inputs than the run has now are outdated
-    const QMap<int, QString> statuses = TRunStatuses::Effective(aProjectID, {});
-    QList<TRun> result;
-    for (int i = 0; i < runs.Count(); ++i) {
-        const TdciRUNS& run = *runs.Item(i);
-        const int id = static_cast<int>(run.RUNID());
-        result << TRun{id, run.CAPTION(), statuses.value(id, run.RUNRESULTS())};
-    }
-    std::sort(result.begin(), result.end(), [](const TRun& a, const TRun& b) { return a.ID < b.ID; });
-    return result;
+    return TRunService(&TDACDatabaseConnection::GetSingleton().GetDACDatabase(), aProjectID).RunStates();
 }
 
 // The runs a command names: those of --runs in their order, else the project's runs,
@@ -617,14 +603,8 @@ QList<TRun> TCommandLine::ChosenRuns(const TProject& aProject, const QList<TRun>
         if (chosen.isEmpty()) Err(Format("No run of project \"%s\" has outdated results.", {aProject.Caption}));
         return chosen;
     }
-    TdcRUNS runs(&TDACDatabaseConnection::GetSingleton().GetDACDatabase());
-    runs.SetFilter(QStringLiteral("PROJECTID=%d"), {aProject.ID});
-    runs.Open(omReplace);
-    QSet<int> selected;
-    for (int i = 0; i < runs.Count(); ++i)
-        if (runs.Item(i)->SELECTED()) selected.insert(static_cast<int>(runs.Item(i)->RUNID()));
     for (const TRun& run : aRuns)
-        if (selected.contains(run.ID)) chosen << run;
+        if (run.Selected) chosen << run;
     if (chosen.isEmpty())
         throw EUsage(Format("Project \"%s\" has no selected runs: name them with --runs, --all or --failed", {aProject.Caption}));
     return chosen;

@@ -24,6 +24,8 @@
 #include <QTableView>
 #include <QWheelEvent>
 
+#include <utility>
+
 namespace {
 // Draws cells without the focus rectangle: the whole row is the selection.
 class TNoFocusDelegate : public QStyledItemDelegate {
@@ -49,6 +51,11 @@ void TConnectorSelectionModel::setCurrentIndex(const QModelIndex& aIndex, QItemS
 {
     const int old = currentIndex().row();
     if (aIndex.isValid() && old >= 0 && aIndex.row() != old) {
+        // the save question's dialog would run inside the view's click and this change
+        if (FConnector->RowChangeAsks()) {
+            FConnector->DeferRowChange(aIndex.row());
+            return;
+        }
         if (!FConnector->BeforeRowChange(old, aIndex.row())) return;
         QItemSelectionModel::setCurrentIndex(aIndex, aCommand);
         FConnector->AfterRowChange(aIndex.row());
@@ -476,6 +483,51 @@ bool TDACGUIConnector::BeforeRowChange(int aOldModelRow, int aNewModelRow)
     }
     FInteractiveChange = allow;
     return allow;
+}
+
+bool TDACGUIConnector::RowChangeAsks() const
+{
+    if (FState != gsInteractive) return false;
+    if (FControlDecodingError) return true;
+    const TDACDatabaseClassItem* item = const_cast<TDACGUIConnector*>(this)->SelectedObject();
+    return item && (item->ItemState() == isEdited || item->ItemState() == isInserted);
+}
+
+void TDACGUIConnector::DeferRowChange(int aNewModelRow)
+{
+    if (aNewModelRow < 0 || aNewModelRow >= FProxy.rowCount()) return;
+    const QString target = FProxy.ItemIDAt(aNewModelRow);
+    if (target.isEmpty()) return;
+    FDeferredTarget = target;
+    if (FDeferredPending) return;
+    FDeferredPending = true;
+    QMetaObject::invokeMethod(this, [this] { AskDeferredRowChange(); }, Qt::QueuedConnection);
+}
+
+void TDACGUIConnector::AskDeferredRowChange()
+{
+    FDeferredPending = false;
+    const QString target = std::exchange(FDeferredTarget, QString());
+    if (FState != gsInteractive || FProxy.RowOfItemID(target) < 0) return;
+    try {
+        bool allow = false;
+        {
+            TBusy busy(this);
+            allow = RowChangeChecks();
+            for (const TRowChangingListener& listener : FRowChangingListeners) {
+                if (!allow) break;
+                listener(this, FSelectedRowIndex, FProxy.RowOfItemID(target) + 1, allow);
+            }
+        }
+        // Cancel keeps the row and its edits; a No may have taken a new row away, so the target goes by id
+        if (!allow || FProxy.RowOfItemID(target) < 0) {
+            SetActionStatus(SelectedObject());
+            return;
+        }
+        SelectRowFromItemID(target);
+    } catch (const Exception& e) {
+        Dialogs().ShowError(e.Message());
+    }
 }
 
 void TDACGUIConnector::AfterRowChange(int aNewModelRow)

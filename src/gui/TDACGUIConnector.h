@@ -174,6 +174,11 @@ public:
     // (model rows) go on; and what follows when it went.
     bool BeforeRowChange(int aOldModelRow, int aNewModelRow);
     void AfterRowChange(int aNewModelRow);
+    // Whether leaving the selected row asks the save question first.
+    bool RowChangeAsks() const;
+    // The user's move to aNewModelRow, refused for now: the question is asked once the
+    // event that moved has ended, then the move goes to that row if it still exists.
+    void DeferRowChange(int aNewModelRow);
 
 signals:
     void ActionStatusChanged();
@@ -204,6 +209,7 @@ private:
     void ApplySelectionColours();
     void MarkEdit(QLineEdit* aEdit, bool aError, const QColor& aNoErrorColor, const char* aExpected);
     void Refill(const QString& aItemIDToSelect);
+    void AskDeferredRowChange();
 
     QString FSaveQuery, FDeleteQuery, FCancelChangesQuery;
     QPointer<QTableView> FGrid;
@@ -234,4 +240,6 @@ private:
     bool FOwnHint = false;
     int FSelectedRowIndex = 1;
     int FResets = 0;  // grid refills, so a user's move can tell it went stale
+    QString FDeferredTarget;  // the row a refused move asked for, by item id
+    bool FDeferredPending = false;
 };

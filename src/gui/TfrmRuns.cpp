@@ -17,6 +17,7 @@
 #include "TRunFileViews.h"
 #include "TRunFiles.h"
 #include "TRunRules.h"
+#include "TRunService.h"
 #include "TRunStatuses.h"
 #include "TSubstanceChanges.h"
 #include "TfrmAbout.h"
@@ -57,20 +58,22 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
-const TEditorWindow::TTexts Texts{
-    .Name = QStringLiteral("TfrmRuns"),
-    .SingleItemCaption = QStringLiteral("item of Runs"),
-    .CaptionFormat = QStringLiteral("%s"),
-    .UnsavedMessage = QStringLiteral("Changes have not been saved to this item of Runs, save or cancel first."),
-    .BrowseTitle = QStringLiteral(" Runs of project "),
-    .EditTitle = QStringLiteral(" Edit Run "),
-    .NameColumn = QStringLiteral("CAPTION"),
-};
-
-const QString kAvailable = QStringLiteral("Available");
-const QString kInvalid = QStringLiteral("Invalid");
+TEditorWindow::TTexts Texts()
+{
+    const auto tr = [](const char* aText) { return QCoreApplication::translate("TfrmRuns", aText); };
+    return {
+        .Name = QStringLiteral("TfrmRuns"),
+        .SingleItemCaption = tr("item of Runs"),
+        .CaptionFormat = QStringLiteral("%s"),
+        .UnsavedMessage = tr("Changes have not been saved to this item of Runs, save or cancel first."),
+        .BrowseTitle = tr(" Runs of project "),
+        .EditTitle = tr(" Edit Run "),
+        .NameColumn = QStringLiteral("CAPTION"),
+    };
+}
 
 QString FlagText(TDACDatabaseClassItem* aItem, const char* aColumn)
 {
@@ -83,18 +86,10 @@ QString DateTimeText(const QVariant& aValue, bool aWithTime)
     return aValue.toDateTime().toString(aWithTime ? QStringLiteral("dd-MM-yyyy HH:mm:ss") : QStringLiteral("dd-MM-yyyy"));
 }
 
-// Sets a column that stays adjustable on a locked run: the lock check is
-// skipped for this one setter, whether or not the value changes.
+// Sets a column that stays adjustable on a locked run.
 void SetUnlocked(TdciRUNS& aRun, const std::function<void()>& aSetter)
 {
-    aRun.SetSkipIsLockedCheck(true);
-    try {
-        aSetter();
-    } catch (...) {
-        aRun.SetSkipIsLockedCheck(false);
-        throw;
-    }
-    aRun.SetSkipIsLockedCheck(false);
+    TRunService::SetUnlocked(aRun, aSetter);
 }
 
 // Fills a list of a reference table's rows by caption, keyed by the row's identifier.
@@ -116,23 +111,16 @@ void SelectData(QComboBox* aCombo, const QVariant& aKey)
 }  // namespace
 
 TfrmRuns::TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent)
-    : TEditorWindow(aDatabase, Texts, aParent),
+    : TEditorWindow(aDatabase, Texts(), aParent),
       FUi(std::make_unique<Ui::TfrmRuns>()),
       FProjectID(aProjectID),
-      FProject(std::make_unique<TdcPROJECTS>(aDatabase)),
+      FService(std::make_unique<TRunService>(aDatabase, aProjectID)),
       FLocations(std::make_unique<TdcLOCATIONS>(aDatabase)),
       FPrintMethods(std::make_unique<TdcDELTIMPRN>(aDatabase)),
       FTargetLayers(std::make_unique<TdcTARGETLAYER>(aDatabase)),
       FCrops(std::make_unique<TdcFOCUSCROPS>(aDatabase))
 {
-    FProject->SetBoundFilter(QStringLiteral("PROJECTID=?"), {aProjectID});
-    auto runs = std::make_unique<TdcRUNS>(aDatabase);
-    runs->SetBoundFilter(QStringLiteral("PROJECTID=?"), {aProjectID});
-    runs->SetOrderBy(QStringLiteral("RUNID"));
-    runs->SetLocateByItemIDMethod(lmDictionary);
-    // a new run belongs to this project
-    runs->SetPROJECTID(aProjectID);
-    SetCollection(std::move(runs));
+    SetCollection(FService->MakeRuns());
     StackPanels();
     SetGridWidensWindow(false);  // 48 columns
     CloseButton()->hide();       // the window is left through "Projects" or "Exit"
@@ -152,65 +140,65 @@ TfrmRuns::TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent)
         return [column = QString::fromLatin1(aColumn)](TDACDatabaseClassItem* aItem) { return NumberText(aItem->Value(column)); };
     };
     const auto flag = [](const char* aColumn) { return [aColumn](TDACDatabaseClassItem* aItem) { return FlagText(aItem, aColumn); }; };
-    AddGridColumn(QStringLiteral("ID"), 40, QStringLiteral("RUNID"));
-    AddGridColumn(QStringLiteral("Selected"), 60, QStringLiteral("SELECTED"), [](TDACDatabaseClassItem* aItem) {
-        return static_cast<TdciRUNS*>(aItem)->SELECTED() ? QStringLiteral("Yes") : QString();
+    AddGridColumn(tr("ID"), 40, QStringLiteral("RUNID"));
+    AddGridColumn(tr("Selected"), 60, QStringLiteral("SELECTED"), [](TDACDatabaseClassItem* aItem) {
+        return static_cast<TdciRUNS*>(aItem)->SELECTED() ? tr("Yes") : QString();
     });
-    AddGridColumn(QStringLiteral("Name"), 160, QStringLiteral("CAPTION"));
-    AddGridColumn(QStringLiteral("Description"), 160, QStringLiteral("DESCRIPTION"));
-    AddGridColumn(QStringLiteral("Results"), 70, QStringLiteral("RUNRESULTS"),
+    AddGridColumn(tr("Name"), 160, QStringLiteral("CAPTION"));
+    AddGridColumn(tr("Description"), 160, QStringLiteral("DESCRIPTION"));
+    AddGridColumn(tr("Results"), 70, QStringLiteral("RUNRESULTS"),
                   [this](TDACDatabaseClassItem* aItem) { return ShownStatus(*static_cast<TdciRUNS*>(aItem)); });
-    AddGridColumn(QStringLiteral("SubstanceCode"), 100, QStringLiteral("SUBSTANCEGUID"),
+    AddGridColumn(tr("SubstanceCode"), 100, QStringLiteral("SUBSTANCEGUID"),
                   [this](TDACDatabaseClassItem* aItem) { return SubstanceCode(static_cast<TdciRUNS*>(aItem)->SUBSTANCEGUID()); });
-    AddGridColumn(QStringLiteral("CreationDate"), 150, QStringLiteral("CREATIONDATE"),
+    AddGridColumn(tr("CreationDate"), 150, QStringLiteral("CREATIONDATE"),
                   [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("CREATIONDATE")), true); });
-    AddGridColumn(QStringLiteral("ModificationDate"), 150, QStringLiteral("MODIFICATIONDATE"),
+    AddGridColumn(tr("ModificationDate"), 150, QStringLiteral("MODIFICATIONDATE"),
                   [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("MODIFICATIONDATE")), true); });
-    AddGridColumn(QStringLiteral("Location"), 100, QStringLiteral("LOCATIONID"));
-    AddGridColumn(QStringLiteral("FocusCropNr"), 80, QStringLiteral("FOCUSCROPNR"));
-    AddGridColumn(QStringLiteral("Comment"), 120, QStringLiteral("COMMENT"),
+    AddGridColumn(tr("Location"), 100, QStringLiteral("LOCATIONID"));
+    AddGridColumn(tr("FocusCropNr"), 80, QStringLiteral("FOCUSCROPNR"));
+    AddGridColumn(tr("Comment"), 120, QStringLiteral("COMMENT"),
                   [](TDACDatabaseClassItem* aItem) { return static_cast<TdciRUNS*>(aItem)->COMMENT().simplified(); });
-    AddGridColumn(QStringLiteral("Locked"), 50, QStringLiteral("LOCKED"), flag("LOCKED"));
-    AddGridColumn(QStringLiteral("StartDate"), 80, QStringLiteral("STARTDATE"),
+    AddGridColumn(tr("Locked"), 50, QStringLiteral("LOCKED"), flag("LOCKED"));
+    AddGridColumn(tr("StartDate"), 80, QStringLiteral("STARTDATE"),
                   [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("STARTDATE")), false); });
-    AddGridColumn(QStringLiteral("EndDate"), 80, QStringLiteral("ENDDATE"),
+    AddGridColumn(tr("EndDate"), 80, QStringLiteral("ENDDATE"),
                   [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("ENDDATE")), false); });
     for (const char* column :
          {"TimestepSediment", "TimestepOutput", "TimestepHydrology", "ThicknessSedimentOutput1", "ThicknessSedimentOutput2"})
-        AddGridColumn(QLatin1String(column), 80, QString::fromLatin1(column).toUpper());
-    AddGridColumn(QStringLiteral("OptThicknessSedimentOutput2"), 80, QStringLiteral("OPTTHICKNESSSEDIMENTOUTPUT2"),
+        AddGridColumn(tr(column), 80, QString::fromLatin1(column).toUpper());
+    AddGridColumn(tr("OptThicknessSedimentOutput2"), 80, QStringLiteral("OPTTHICKNESSSEDIMENTOUTPUT2"),
                   flag("OPTTHICKNESSSEDIMENTOUTPUT2"));
-    AddGridColumn(QStringLiteral("NrOfHydrologyCurves"), 80, QStringLiteral("NROFHYDROLOGYCURVES"));
+    AddGridColumn(tr("NrOfHydrologyCurves"), 80, QStringLiteral("NROFHYDROLOGYCURVES"));
     // the option columns show the stored option, as the other columns do
-    AddGridColumn(QStringLiteral("OptSimHydrology"), 80, QStringLiteral("OPTSIMHYDROLOGY"), text("OPTSIMHYDROLOGY"));
-    AddGridColumn(QStringLiteral("OptLatEntryModel"), 80, QStringLiteral("OPTLATENTRYMODEL"), text("OPTLATENTRYMODEL"));
-    AddGridColumn(QStringLiteral("LatEntryFile"), 120, QStringLiteral("LATENTRYFILE"));
-    AddGridColumn(QStringLiteral("OptDelTimPrn"), 80, QStringLiteral("OPTDELTIMPRN"));
-    AddGridColumn(QStringLiteral("PrintCumulatives"), 80, QStringLiteral("PRINTCUMULATIVES"), flag("PRINTCUMULATIVES"));
+    AddGridColumn(tr("OptSimHydrology"), 80, QStringLiteral("OPTSIMHYDROLOGY"), text("OPTSIMHYDROLOGY"));
+    AddGridColumn(tr("OptLatEntryModel"), 80, QStringLiteral("OPTLATENTRYMODEL"), text("OPTLATENTRYMODEL"));
+    AddGridColumn(tr("LatEntryFile"), 120, QStringLiteral("LATENTRYFILE"));
+    AddGridColumn(tr("OptDelTimPrn"), 80, QStringLiteral("OPTDELTIMPRN"));
+    AddGridColumn(tr("PrintCumulatives"), 80, QStringLiteral("PRINTCUMULATIVES"), flag("PRINTCUMULATIVES"));
     for (const char* column : {"SedSysPrn", "SedSysLst", "TimStpWat"})
-        AddGridColumn(QLatin1String(column), 80, QString::fromLatin1(column).toUpper());
-    AddGridColumn(QStringLiteral("OptTimStp"), 80, QStringLiteral("OPTTIMSTP"), text("OPTTIMSTP"));
-    AddGridColumn(QStringLiteral("OptDelOutFiles"), 80, QStringLiteral("OPTDELOUTFILES"), flag("OPTDELOUTFILES"));
-    AddGridColumn(QStringLiteral("OptReport"), 80, QStringLiteral("OPTREPORT"), flag("OPTREPORT"));
-    AddGridColumn(QStringLiteral("TableOutputDepths"), 80, QStringLiteral("TABLEOUTPUTDEPTHS"), flag("TABLEOUTPUTDEPTHS"));
-    AddGridColumn(QStringLiteral("OptLoadingHourDay"), 80, QStringLiteral("OPTLOADINGHOURDAY"), text("OPTLOADINGHOURDAY"));
+        AddGridColumn(tr(column), 80, QString::fromLatin1(column).toUpper());
+    AddGridColumn(tr("OptTimStp"), 80, QStringLiteral("OPTTIMSTP"), text("OPTTIMSTP"));
+    AddGridColumn(tr("OptDelOutFiles"), 80, QStringLiteral("OPTDELOUTFILES"), flag("OPTDELOUTFILES"));
+    AddGridColumn(tr("OptReport"), 80, QStringLiteral("OPTREPORT"), flag("OPTREPORT"));
+    AddGridColumn(tr("TableOutputDepths"), 80, QStringLiteral("TABLEOUTPUTDEPTHS"), flag("TABLEOUTPUTDEPTHS"));
+    AddGridColumn(tr("OptLoadingHourDay"), 80, QStringLiteral("OPTLOADINGHOURDAY"), text("OPTLOADINGHOURDAY"));
     for (const char* column :
          {"StartDistanceEntries", "EndDistanceEntries", "RatioInfiltration", "ThicknessSedEroAdded", "RatioUpstreamBound"})
-        AddGridColumn(QLatin1String(column), 80, QString::fromLatin1(column).toUpper());
-    AddGridColumn(QStringLiteral("OptInputUpstreamBound"), 80, QStringLiteral("OPTINPUTUPSTREAMBOUND"), flag("OPTINPUTUPSTREAMBOUND"));
-    AddGridColumn(QStringLiteral("InitYears"), 60, QStringLiteral("INITYEARS"));
-    AddGridColumn(QStringLiteral("TargetPercentile"), 80, QString(), [](TDACDatabaseClassItem*) { return QStringLiteral("0"); });
-    AddGridColumn(QStringLiteral("ConcentrationsTgt"), 80, QStringLiteral("CONCENTRATIONSTGT"), flag("CONCENTRATIONSTGT"));
-    AddGridColumn(QStringLiteral("MassBalWaterlayer"), 80, QStringLiteral("MASSBALWATERLAYER"), flag("MASSBALWATERLAYER"));
-    AddGridColumn(QStringLiteral("MassBalSediment"), 80, QStringLiteral("MASSBALSEDIMENT"), flag("MASSBALSEDIMENT"));
-    AddGridColumn(QStringLiteral("Distribution"), 80, QStringLiteral("DISTRIBUTION"), flag("DISTRIBUTION"));
-    AddGridColumn(QStringLiteral("Hydrlogy"), 80, QStringLiteral("HYDROLOGY"), flag("HYDROLOGY"));
-    AddGridColumn(QStringLiteral("LateralFluxes"), 80, QStringLiteral("LATERALFLUXES"), flag("LATERALFLUXES"));
+        AddGridColumn(tr(column), 80, QString::fromLatin1(column).toUpper());
+    AddGridColumn(tr("OptInputUpstreamBound"), 80, QStringLiteral("OPTINPUTUPSTREAMBOUND"), flag("OPTINPUTUPSTREAMBOUND"));
+    AddGridColumn(tr("InitYears"), 60, QStringLiteral("INITYEARS"));
+    AddGridColumn(tr("TargetPercentile"), 80, QString(), [](TDACDatabaseClassItem*) { return QStringLiteral("0"); });
+    AddGridColumn(tr("ConcentrationsTgt"), 80, QStringLiteral("CONCENTRATIONSTGT"), flag("CONCENTRATIONSTGT"));
+    AddGridColumn(tr("MassBalWaterlayer"), 80, QStringLiteral("MASSBALWATERLAYER"), flag("MASSBALWATERLAYER"));
+    AddGridColumn(tr("MassBalSediment"), 80, QStringLiteral("MASSBALSEDIMENT"), flag("MASSBALSEDIMENT"));
+    AddGridColumn(tr("Distribution"), 80, QStringLiteral("DISTRIBUTION"), flag("DISTRIBUTION"));
+    AddGridColumn(tr("Hydrlogy"), 80, QStringLiteral("HYDROLOGY"), flag("HYDROLOGY"));
+    AddGridColumn(tr("LateralFluxes"), 80, QStringLiteral("LATERALFLUXES"), flag("LATERALFLUXES"));
 
     BuildControls();
     BuildActions();
     Connector().SourceModel()->SetCellBackground([this](int aColumn, const QString& aText) {
-        return aText == TRunStatuses::OutdatedText() && Connector().Model()->Column(aColumn).Header == QLatin1String("Results")
+        return aText == TRunStatuses::OutdatedText() && Connector().Model()->Column(aColumn).Header == tr("Results")
                    ? OutdatedColor()
                    : QColor();
     });
@@ -229,10 +217,10 @@ void TfrmRuns::BuildControls()
     TDACDatabase* db = Database();
 
     SetEditForm(FUi->formRunComponents);
-    AddTextEdit(QStringLiteral("edtRunsCaption"), QStringLiteral("Name:"), QStringLiteral("CAPTION"));
-    AddTextEdit(QStringLiteral("edtRunsDescription"), QStringLiteral("Description:"), QStringLiteral("DESCRIPTION"));
+    AddTextEdit(QStringLiteral("edtRunsCaption"), tr("Name:"), QStringLiteral("CAPTION"));
+    AddTextEdit(QStringLiteral("edtRunsDescription"), tr("Description:"), QStringLiteral("DESCRIPTION"));
     SetEditForm(FUi->formScenario);
-    AddLookup(QStringLiteral("cbxLocation"), QStringLiteral("Location:"), QStringLiteral("LOCATIONID"), std::make_unique<TdcLOCATIONS>(db),
+    AddLookup(QStringLiteral("cbxLocation"), tr("Location:"), QStringLiteral("LOCATIONID"), std::make_unique<TdcLOCATIONS>(db),
               QStringLiteral("CAPTION"), [this](const QString& aItemID) {
                   TfrmLocations window(Database(), this);
                   window.SetItemIDToSelect(aItemID);
@@ -244,7 +232,7 @@ void TfrmRuns::BuildControls()
         auto* row = new QHBoxLayout(field);
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(FUi->edtCrop, 1);
-        auto* hint = new QLabel(QStringLiteral("set by PELKA for FOCUS runs"), field);
+        auto* hint = new QLabel(tr("set by PELKA for FOCUS runs"), field);
         hint->setObjectName(QStringLiteral("lblCropHint"));
         hint->setEnabled(false);
         row->addWidget(hint);
@@ -257,59 +245,59 @@ void TfrmRuns::BuildControls()
         FUi->formScenario->addRow(FUi->lbl_formScenario_0, field);
     }
     SetEditForm(FUi->formPesticide);
-    AddLookup(QStringLiteral("cbxApplicationScheme"), QStringLiteral("Application scheme:"), QStringLiteral("APPLICATIONSCHEMEID"),
+    AddLookup(QStringLiteral("cbxApplicationScheme"), tr("Application scheme:"), QStringLiteral("APPLICATIONSCHEMEID"),
               std::make_unique<TdcAPPLICATIONSCHEMES>(db), QStringLiteral("CAPTION"), [this](const QString& aItemID) {
                   // "0" for a run without a scheme: the window then says it could not find it
                   TfrmApplicationSchemes window(Database(), aItemID.isEmpty() ? QStringLiteral("0") : aItemID, this);
                   window.exec();
               });
     SetEditForm(FUi->formInitialConditions);
-    QLineEdit* initial = AddNumberEdit(QStringLiteral("edtInitialConcWL"), QStringLiteral("Initial concentration water layer (mg/L):"),
+    QLineEdit* initial = AddNumberEdit(QStringLiteral("edtInitialConcWL"), tr("Initial concentration water layer (mg/L):"),
                                        QStringLiteral("INITIALCONCWL"));
     FInitialContentButton =
-        AddButtonBeside(initial, QStringLiteral("btnInitialContentSediment"), QStringLiteral("Initial content sediment..."));
+        AddButtonBeside(initial, QStringLiteral("btnInitialContentSediment"), tr("Initial content sediment..."));
 
     SetEditForm(FUi->formAtmosphericDeposition);
-    AddNumberEdit(QStringLiteral("edtFraAtmDepCum24h"), QStringLiteral("Cumulative fraction atmospheric deposition in 24 hours (-):"),
+    AddNumberEdit(QStringLiteral("edtFraAtmDepCum24h"), tr("Cumulative fraction atmospheric deposition in 24 hours (-):"),
                   QStringLiteral("FRAATMDEPCUM24H"));
-    AddNumberEdit(QStringLiteral("edtXCrpWatSysTop"), QStringLiteral("Distance between crop and top of waterbody:"),
+    AddNumberEdit(QStringLiteral("edtXCrpWatSysTop"), tr("Distance between crop and top of waterbody:"),
                   QStringLiteral("XCRPWATSYSTTOP"));
     SetEditForm(FUi->formDrainageRunoff);
-    AddLookup(QStringLiteral("cbxLateralEntryType"), QStringLiteral("Type:"), QStringLiteral("LATERALENTRYTYPEID"),
+    AddLookup(QStringLiteral("cbxLateralEntryType"), tr("Type:"), QStringLiteral("LATERALENTRYTYPEID"),
               std::make_unique<TdcLATERALENTRYTYPE>(db), QStringLiteral("CAPTION"));
-    AddLookup(QStringLiteral("cbxLateralEntryModel"), QStringLiteral("Model:"), QStringLiteral("OPTLATENTRYMODEL"),
+    AddLookup(QStringLiteral("cbxLateralEntryModel"), tr("Model:"), QStringLiteral("OPTLATENTRYMODEL"),
               std::make_unique<TdcLATERALENTRYMODEL>(db), QStringLiteral("CAPTION"));
-    QLineEdit* file = AddTextEdit(QStringLiteral("edtLatEntryFile"), QStringLiteral("File name:"), QStringLiteral("LATENTRYFILE"));
+    QLineEdit* file = AddTextEdit(QStringLiteral("edtLatEntryFile"), tr("File name:"), QStringLiteral("LATENTRYFILE"));
     FLatEntryFileButton = AddButtonBeside(file, QStringLiteral("btnLatEntryFile"), QStringLiteral("..."));
     connect(FLatEntryFileButton, &QPushButton::clicked, this, [this] { Guarded([this] { ChooseLateralEntryFile(); }); });
-    AddLookup(QStringLiteral("cbxLoadingHourDay"), QStringLiteral("Loading fluxes:"), QStringLiteral("OPTLOADINGHOURDAY"),
+    AddLookup(QStringLiteral("cbxLoadingHourDay"), tr("Loading fluxes:"), QStringLiteral("OPTLOADINGHOURDAY"),
               std::make_unique<TdcLOADINGHOURDAY>(db), QStringLiteral("CAPTION"));
     AddNumberEdit(QStringLiteral("edtThicknessSedEroAdded"),
-                  QStringLiteral("Thickness sediment layer,\nto which mass sorbed to eroded soil is added (m):"),
+                  tr("Thickness sediment layer,\nto which mass sorbed to eroded soil is added (m):"),
                   QStringLiteral("THICKNESSSEDEROADDED"));
     SetEditForm(FUi->formAllEntries);
-    AddNumberEdit(QStringLiteral("edtStartDistanceEntries"), QStringLiteral("Start position (m):"), QStringLiteral("STARTDISTANCEENTRIES"));
-    AddNumberEdit(QStringLiteral("edtEndDistanceEntries"), QStringLiteral("End position (m):"), QStringLiteral("ENDDISTANCEENTRIES"));
+    AddNumberEdit(QStringLiteral("edtStartDistanceEntries"), tr("Start position (m):"), QStringLiteral("STARTDISTANCEENTRIES"));
+    AddNumberEdit(QStringLiteral("edtEndDistanceEntries"), tr("End position (m):"), QStringLiteral("ENDDISTANCEENTRIES"));
     SetEditForm(FUi->formUpstreamCatchment);
-    AddNumberEdit(QStringLiteral("edtRatioUpstreamBound"), QStringLiteral("Ratio of upstream catchment treated (0 - 1):"),
+    AddNumberEdit(QStringLiteral("edtRatioUpstreamBound"), tr("Ratio of upstream catchment treated (0 - 1):"),
                   QStringLiteral("RATIOUPSTREAMBOUND"));
     FCFButton = new QPushButton(QStringLiteral("CF"), FUi->grpUpstreamCatchment);
     FCFButton->setObjectName(QStringLiteral("btnCF"));
     FCFButton->setAutoDefault(false);
-    FCFButton->setToolTip(QStringLiteral("Only for primary water metabolites from parent in stream"));
+    FCFButton->setToolTip(tr("Only for primary water metabolites from parent in stream"));
     FCFButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    FUi->formUpstreamCatchment->addRow(QStringLiteral("Correction Factor metabolite formation in upstream catchment:"), FCFButton);
+    FUi->formUpstreamCatchment->addRow(tr("Correction Factor metabolite formation in upstream catchment:"), FCFButton);
     SetEditForm(FUi->formRunoff);
-    AddNumberEdit(QStringLiteral("edtRatioInfiltration"), QStringLiteral("Fraction infiltrating, draining to waterbody (0-1):"),
+    AddNumberEdit(QStringLiteral("edtRatioInfiltration"), tr("Fraction infiltrating, draining to waterbody (0-1):"),
                   QStringLiteral("RATIOINFILTRATION"));
 
     SetEditForm(FUi->formCalculationTimeSteps);
-    AddNumberEdit(QStringLiteral("edtTimeStepHydrology"), QStringLiteral("Hydrology time step (s):"), QStringLiteral("TIMESTEPHYDROLOGY"));
-    AddLookup(QStringLiteral("cbxOptTimStp"), QStringLiteral("Fate simulation time step option:"), QStringLiteral("OPTTIMSTP"),
+    AddNumberEdit(QStringLiteral("edtTimeStepHydrology"), tr("Hydrology time step (s):"), QStringLiteral("TIMESTEPHYDROLOGY"));
+    AddLookup(QStringLiteral("cbxOptTimStp"), tr("Fate simulation time step option:"), QStringLiteral("OPTTIMSTP"),
               std::make_unique<TdcTIMSTP>(db), QStringLiteral("CAPTION"));
     SetEditForm(FUi->formSimulationPeriod);
-    AddIntegerEdit(QStringLiteral("edtInitYears"), QStringLiteral("Warm-up period [y]:"), QStringLiteral("INITYEARS"));
-    AddLookup(QStringLiteral("cbxOptSimHydrology"), QStringLiteral("Run option:"), QStringLiteral("OPTSIMHYDROLOGY"),
+    AddIntegerEdit(QStringLiteral("edtInitYears"), tr("Warm-up period [y]:"), QStringLiteral("INITYEARS"));
+    AddLookup(QStringLiteral("cbxOptSimHydrology"), tr("Run option:"), QStringLiteral("OPTSIMHYDROLOGY"),
               std::make_unique<TdcHYDROLOGYOPTIONS>(db), QStringLiteral("CAPTION"));
     SetEditForm(nullptr);
 
@@ -327,8 +315,8 @@ void TfrmRuns::BuildControls()
         connect(picker, &QDateTimeEdit::dateTimeChanged, this, changed);
     // a typed date counts once it is complete: an impossible one is refused, naming the field
     for (TDateField* date : {FUi->dtpStartDate, FUi->dtpEndDate}) connect(date, &TDateField::dateChanged, this, changed);
-    FUi->dtpStartDate->SetCaption(QStringLiteral("Begin date simulation"));
-    FUi->dtpEndDate->SetCaption(QStringLiteral("End date simulation"));
+    FUi->dtpStartDate->SetCaption(tr("Begin date simulation"));
+    FUi->dtpEndDate->SetCaption(tr("End date simulation"));
     connect(FUi->memComment, &QPlainTextEdit::textChanged, this, changed);
     connect(FUi->chkOptThicknessSedimentOutput2, &QCheckBox::toggled, this, [this, changed](bool aTicked) {
         SecondTargetLayerToggled(aTicked);
@@ -376,7 +364,7 @@ void TfrmRuns::SaveRefused(TDACDatabaseClassItem* aItem)
         for (QWidget* w = control; w; w = w->parentWidget())
             if (FUi->pgcRuns->indexOf(w) >= 0) FUi->pgcRuns->setCurrentWidget(w);
         control->setFocus();
-        ShowStatus(FieldLabel(control) + Format(": %s is out of range. %s.", {NumberText(value), range.Tip()}));
+        ShowStatus(FieldLabel(control) + Format(tr(": %s is out of range. %s."), {NumberText(value), range.Tip()}));
         return;
     }
 }
@@ -385,10 +373,10 @@ void TfrmRuns::SetRangeTips()
 {
     for (const TRunValueRange& range : RunValueRanges())
         if (QWidget* control = NumberControl(range.Column)) control->setToolTip(range.Tip());
-    FUi->edtTimeStepOutput->setToolTip(QStringLiteral("Every how many output time steps a line is printed: a whole number from 1"));
+    FUi->edtTimeStepOutput->setToolTip(tr("Every how many output time steps a line is printed: a whole number from 1"));
     findChild<QLineEdit*>(QStringLiteral("edtInitYears"))
-        ->setToolTip(QStringLiteral("Years simulated before the period: a whole number from 0"));
-    findChild<QLineEdit*>(QStringLiteral("edtInitialConcWL"))->setToolTip(QStringLiteral("In mg/L, from 0"));
+        ->setToolTip(tr("Years simulated before the period: a whole number from 0"));
+    findChild<QLineEdit*>(QStringLiteral("edtInitialConcWL"))->setToolTip(tr("In mg/L, from 0"));
 }
 
 void TfrmRuns::SetTabOrder()
@@ -412,122 +400,54 @@ void TfrmRuns::SetTabOrder()
 QString TfrmRuns::PositionText()
 {
     if (Connector().State() == gsStopped || Connector().State() == gsStopping || !Connector().GridHasData())
-        return QStringLiteral("No runs");
+        return tr("No runs");
     int selected = 0;
     for (int i = 0; i < Collection().Count(); ++i)
         if (static_cast<TdciRUNS*>(Collection().Item(i))->SELECTED()) ++selected;
-    return Format("Run %d of %d, %d selected for calculation", {Connector().SelectedRowIndex(), Connector().RowCount(), selected});
+    return Format(tr("Run %d of %d, %d selected for calculation"), {Connector().SelectedRowIndex(), Connector().RowCount(), selected});
 }
 
 void TfrmRuns::BuildActions()
 {
-    auto action = [this](const char* aName, const QString& aText, const QString& aHint = QString()) {
-        auto* a = new QAction(aText, this);
-        a->setObjectName(QLatin1String(aName));
-        if (!aHint.isEmpty()) {
-            a->setToolTip(aHint);
-            a->setStatusTip(aHint);
-        }
-        return a;
-    };
-    actCalculate = action("actCalculate", QStringLiteral("Calculate"), QStringLiteral("Calculate the selected runs"));
-    actCalculate->setShortcut(Qt::Key_F9);
-    actPreviewInputFile = action("actPreviewInputFile", QStringLiteral("Preview input file"));
-    actViewInputFile = action("actViewInputFile", QStringLiteral("View input file"));
-    actReportFile = action("actReportFile", QStringLiteral("Report file"));
-    actSummaryFile = action("actSummaryFile", QStringLiteral("Summary file..."));
-    actLogFile = action("actLogFile", QStringLiteral("Log file..."));
-    actErrorFile = action("actErrorFile", QStringLiteral("Error file..."));
-    actSelectAllRuns = action("actSelectAllRuns", QStringLiteral("Select all runs"));
-    actDeselectAllRuns = action("actDeselectAllRuns", QStringLiteral("Deselect all runs"));
-    actSelectFailedRuns = action("actSelectFailedRuns", QStringLiteral("Select failed runs"),
-                                 QStringLiteral("Select the runs that ended with an error or whose results are invalid or outdated"));
-    actDeleteOutput = action("actDeleteOutput", QStringLiteral("&Delete output of selected run"));
-    actSubstance = action("actSubstance", QStringLiteral("S&ubstance ..."));
-    actScenarios = action("actScenarios", QStringLiteral("&Scenarios ..."));
-    actApplicationSchemes = action("actApplicationSchemes", QStringLiteral("&Application Schemes ..."));
-    actInitialConditions = action("actInitialConditions", QStringLiteral("&Initial conditions for pesticides ..."));
-    actGraphs = action("actGraphs", QStringLiteral("Graphs predef"));
-    // the menu names the command, the tool bar says it short
-    actGraphs->setIconText(QStringLiteral("Graphs"));
-    actResults = action("actResults", QStringLiteral("Results"),
-                        QStringLiteral("Maxima and time-weighted averages of the runs in one table, to copy or export"));
-    actCompareGraphs =
-        action("actCompareGraphs", QStringLiteral("Compare graphs..."), QStringLiteral("One quantity of the ticked runs on one chart"));
-    actCompareInputs = action("actCompareInputs", QStringLiteral("Compare inputs..."),
-                              QStringLiteral("What differs between the input files of the two ticked runs"));
-    actProjects = action("actProjects", QStringLiteral("Projects"), QStringLiteral("Back to the projects"));
-    actExit = action("actExit", QStringLiteral("Exit"), QStringLiteral("Close the application"));
-    actAbout = action("actAbout", QStringLiteral("About..."));
-    actUserGuide = action("actUserGuide", QStringLiteral("User Guide"));
-    actAddendum = action("actAddendum", QStringLiteral("Addendum manual..."));
-    actModelWebPage = action("actModelWebPage", QStringLiteral("Model web page..."));
-    actWhatsNew = action("actWhatsNew", QStringLiteral("What's new..."));
-
-    auto* toolbar = new QToolBar(this);
-    toolbar->setObjectName(QStringLiteral("tlbRuns"));
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    toolbar->addAction(actProjects);
-    toolbar->addAction(actPreviewInputFile);
-    toolbar->addAction(actCalculate);
-    toolbar->addAction(actViewInputFile);
-    toolbar->addAction(actGraphs);
-    toolbar->addAction(actReportFile);
-    toolbar->addAction(actResults);
-    toolbar->addAction(actUserGuide);
-    toolbar->addAction(actExit);
-    FToolbar = toolbar;
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, toolbar);
+    // the commands, their tool bar and menus are the form's; the window takes them over
+    for (auto [field, action] : std::initializer_list<std::pair<QAction**, QAction*>>{
+             {&actCalculate, FUi->actCalculate},
+             {&actPreviewInputFile, FUi->actPreviewInputFile},
+             {&actViewInputFile, FUi->actViewInputFile},
+             {&actReportFile, FUi->actReportFile},
+             {&actSummaryFile, FUi->actSummaryFile},
+             {&actLogFile, FUi->actLogFile},
+             {&actErrorFile, FUi->actErrorFile},
+             {&actSelectAllRuns, FUi->actSelectAllRuns},
+             {&actDeselectAllRuns, FUi->actDeselectAllRuns},
+             {&actSelectFailedRuns, FUi->actSelectFailedRuns},
+             {&actDeleteOutput, FUi->actDeleteOutput},
+             {&actSubstance, FUi->actSubstance},
+             {&actScenarios, FUi->actScenarios},
+             {&actApplicationSchemes, FUi->actApplicationSchemes},
+             {&actInitialConditions, FUi->actInitialConditions},
+             {&actGraphs, FUi->actGraphs},
+             {&actResults, FUi->actResults},
+             {&actCompareGraphs, FUi->actCompareGraphs},
+             {&actCompareInputs, FUi->actCompareInputs},
+             {&actProjects, FUi->actProjects},
+             {&actExit, FUi->actExit},
+             {&actUserGuide, FUi->actUserGuide},
+             {&actAddendum, FUi->actAddendum},
+             {&actModelWebPage, FUi->actModelWebPage},
+             {&actWhatsNew, FUi->actWhatsNew},
+             {&actAbout, FUi->actAbout}})
+        *field = action;
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    box->insertWidget(0, FUi->tlbRuns);
+    FToolbar = FUi->tlbRuns;
     // shown only while a calculation runs
     FProgress = new TCalculationProgress(this);
     FProgress->setObjectName(QStringLiteral("pnlProgress"));
-    static_cast<QVBoxLayout*>(layout())->insertWidget(1, FProgress);
-
-    auto* bar = new QMenuBar(this);
-    bar->setObjectName(QStringLiteral("mnuRuns"));
-    // a menu entry under its own caption that follows its action
-    const auto entry = [](QMenu* aMenu, const QString& aText, QAction* aAction) {
-        QAction* e = aMenu->addAction(aText, aAction, &QAction::trigger);
-        e->setEnabled(aAction->isEnabled());
-        QObject::connect(aAction, &QAction::changed, e, [e, aAction] { e->setEnabled(aAction->isEnabled()); });
-    };
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    entry(file, QStringLiteral("Close"), actExit);
-    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-    entry(edit, QStringLiteral("Projects..."), actProjects);
-    entry(edit, QStringLiteral("&Locations..."), actScenarios);
-    entry(edit, QStringLiteral("S&ubstance..."), actSubstance);
-    entry(edit, QStringLiteral("&Application schemes..."), actApplicationSchemes);
-    entry(edit, QStringLiteral("&Initial conditions for pesticides..."), actInitialConditions);
-    edit->addSeparator();
-    edit->addAction(actFind);
-    QMenu* view = bar->addMenu(QStringLiteral("&View"));
-    entry(view, QStringLiteral("View input file..."), actViewInputFile);
-    entry(view, QStringLiteral("Report file..."), actReportFile);
-    entry(view, QStringLiteral("Results..."), actResults);
-    view->addAction(actCompareInputs);
-    view->addAction(actSummaryFile);
-    view->addAction(actLogFile);
-    view->addAction(actErrorFile);
-    QMenu* runs = bar->addMenu(QStringLiteral("&Runs"));
-    runs->addAction(actCalculate);
-    runs->addSeparator();
-    runs->addAction(actSelectAllRuns);
-    runs->addAction(actDeselectAllRuns);
-    runs->addAction(actSelectFailedRuns);
-    runs->addAction(actDeleteOutput);
-    QMenu* graphs = bar->addMenu(QStringLiteral("&Graphs"));
-    graphs->addAction(actGraphs);
-    graphs->addAction(actCompareGraphs);
-    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-    help->addAction(actUserGuide);
-    help->addAction(actAddendum);
-    help->addAction(actModelWebPage);
-    help->addAction(actWhatsNew);
-    help->addSeparator();
-    help->addAction(actAbout);
-    layout()->setMenuBar(bar);
-    FMenuBar = bar;
+    box->insertWidget(1, FProgress);
+    box->setMenuBar(FUi->mnuRuns);
+    FMenuBar = FUi->mnuRuns;
+    FUi->mnuEdit->addAction(actFind);
     for (QAction* a : {actSelectAllRuns, actDeselectAllRuns, actSelectFailedRuns, actDeleteOutput}) GridMenu()->addAction(a);
 
     connect(actCalculate, &QAction::triggered, this, [this] { Guarded([this] { Calculate(); }); });
@@ -545,17 +465,17 @@ void TfrmRuns::BuildActions()
                 if (!run) return;
                 const int id = static_cast<int>(run->RUNID());
                 // a report takes a moment to write: say so while it does
-                ShowStatus(Format("Opening the %s of run %d...", {aWhat, id}));
+                ShowStatus(Format(tr("Opening the %s of run %d..."), {tr(aWhat), id}));
                 StatusBar()->repaint();
                 QApplication::setOverrideCursor(Qt::WaitCursor);
                 auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
                 try {
                     aView(id, *FViewer);
                 } catch (...) {
-                    ShowStatus(Format("The %s of run %d could not be opened.", {aWhat, id}));
+                    ShowStatus(Format(tr("The %s of run %d could not be opened."), {tr(aWhat), id}));
                     throw;
                 }
-                ShowStatus(Format("Opened the %s of run %d in the browser.", {aWhat, id}));
+                ShowStatus(Format(tr("Opened the %s of run %d in the browser."), {tr(aWhat), id}));
             });
         });
     };
@@ -598,12 +518,10 @@ void TfrmRuns::OpenCollection()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    if (FProject->IsOpen()) FProject->Close();
-    FProject->Open(omReplace);
-    if (FProject->Count() == 0) throw Exception(Format("%s.%s : Project %d not found", {"TfrmRuns", "OpenCollection", FProjectID}));
-    const TdciPROJECTS& project = *FProject->Item(0);
+    FService->ReadProject();
+    const TdciPROJECTS& project = FService->Project();
     FProjectLocked = project.LOCKED();
-    SetBrowseTitle(QStringLiteral(" Runs of project ") + project.CAPTION() + QStringLiteral(" "));
+    SetBrowseTitle(tr(" Runs of project ") + project.CAPTION() + QStringLiteral(" "));
     // which project, also in the task bar
     if (!Calculating()) setWindowTitle(TApplicationTexts::ApplicationNameVersion() + QStringLiteral(" - ") + project.CAPTION());
     Collection().SetObjectListLocked(FProjectLocked);
@@ -666,101 +584,34 @@ QString TfrmRuns::LocationCaption(int aLocationID) const
 
 void TfrmRuns::RefreshRunResults()
 {
-    auto& runs = static_cast<TdcRUNS&>(Collection());
-    if (runs.Count() == 0) return;
-    // one listing of the run folder instead of three look-ups per run
-    enum { kError = 1, kWarning = 2, kSummary = 4 };
-    QHash<qint64, int> files;
-    for (const QString& name : QDir(RunDir()).entryList(QDir::Files)) {
-        const int dot = name.indexOf(QLatin1Char('.'));
-        bool number = false;
-        const qint64 id = QStringView(name).left(dot).toLongLong(&number);
-        if (dot <= 0 || !number) continue;
-        const QStringView extension = QStringView(name).mid(dot + 1);
-        if (extension == QLatin1String("err"))
-            files[id] |= kError;
-        else if (extension == QLatin1String("wrn"))
-            files[id] |= kWarning;
-        else if (extension == QLatin1String("sum"))
-            files[id] |= kSummary;
-    }
-    for (int i = 0; i < runs.Count(); ++i) {
-        TdciRUNS& run = *runs.Item(i);
-        const int has = files.value(run.RUNID());
-        if (has == 0 || run.RUNRESULTS() == kInvalid) continue;
-        const QString status = TRunChecks::ResultFromFiles(has & kError, has & kWarning, has & kSummary);
-        // without a result the status stays
-        if (status.isEmpty() || status == run.RUNRESULTS()) continue;
-        SetUnlocked(run, [&] { run.SetRUNRESULTS(status); });
-        run.Save();
-    }
+    FService->RefreshRunResults(static_cast<TdcRUNS&>(Collection()));
 }
 
 void TfrmRuns::RefreshOutdated(const QList<int>& aRunIDs)
 {
     if (!Collection().IsOpen()) return;
-    const QMap<int, QString> statuses = TRunStatuses::Effective(FProjectID, aRunIDs);
+    const TRunService::TOutdated found = FService->FindOutdated(aRunIDs);
     if (aRunIDs.isEmpty()) FOutdated.clear();
-    for (auto it = statuses.cbegin(); it != statuses.cend(); ++it) {
-        if (it.value() == TRunStatuses::OutdatedText())
-            FOutdated.insert(it.key());
-        else
-            FOutdated.remove(it.key());
-    }
+    FOutdated.unite(found.Outdated);
+    FOutdated.subtract(found.Current);
 }
 
 QString TfrmRuns::ShownStatus(const TdciRUNS& aRun) const
 {
-    const QString stored = aRun.RUNRESULTS();
-    // a status the calculation stored since is shown as it is
-    return FOutdated.contains(aRun.RUNID()) && TRunStatuses::HasResults(stored) ? TRunStatuses::OutdatedText() : stored;
+    return TRunService::ShownStatus(aRun, FOutdated);
 }
 
 void TfrmRuns::SyncAllCorrectionFactors()
 {
     FSyncPending = false;
-    auto& runs = static_cast<TdcRUNS&>(Collection());
-    if (!runs.IsOpen() || FProjectLocked) return;
-    QSet<QString> substances;
-    for (int i = 0; i < runs.Count(); ++i)
-        if (!runs.Item(i)->LOCKED() && !runs.Item(i)->SUBSTANCEGUID().isEmpty()) substances.insert(runs.Item(i)->SUBSTANCEGUID());
-    // per substance, the database names the runs whose factors no longer match
-    // its water metabolites (as many rows, none of another substance) in one
-    // pass: a project of many runs is not fetched row by row
-    QSet<qint64> stale;
-    for (const QString& substance : std::as_const(substances)) {
-        TKORAEntryList water;
-        TKORAInterface::GetMetaboliteGUIDList(substance, CommonKORAConstants::CompartmentWater, true, true, water);
-        QVariantList params{FProjectID, substance, static_cast<int>(water.size())};
-        QString foreign = QStringLiteral("0");
-        if (!water.isEmpty()) {
-            QStringList marks;
-            for (const TKORAEntry& m : water) {
-                marks << QStringLiteral("?");
-                params << m.GUID;
-            }
-            foreign = QStringLiteral("SUM(CASE WHEN F.SUBSTANCEGUID NOT IN (%1) THEN 1 ELSE 0 END)").arg(marks.join(QLatin1Char(',')));
-        }
-        const QString sql = QStringLiteral(
-                                "SELECT R.RUNID FROM RUNS R LEFT JOIN CFMETABOLITEUPSTREAMCATCHMENT F ON F.RUNID=R.RUNID "
-                                "WHERE R.PROJECTID=? AND R.SUBSTANCEGUID=? GROUP BY R.RUNID HAVING COUNT(F.RUNID) <> ? OR %1 > 0")
-                                .arg(foreign);
-        TDACStatement query;
-        Database()->OpenQuery(sql, params, query);
-        while (query->Next()) stale.insert(query->Value(0).toLongLong());
-        query->Close();
-    }
-    for (int i = 0; i < runs.Count() && !stale.isEmpty(); ++i) {
-        TdciRUNS& run = *runs.Item(i);
-        if (!run.LOCKED() && stale.contains(run.RUNID())) TSubstanceChanges::SyncCorrectionFactors(run);
-    }
+    if (FProjectLocked) return;
+    FService->SyncAllCorrectionFactors(static_cast<TdcRUNS&>(Collection()));
 }
 
 void TfrmRuns::AfterSave(TDACDatabaseClassItem* aItem)
 {
     auto* run = static_cast<TdciRUNS*>(aItem);
-    if (!run->LOCKED() && !FProjectLocked) TSubstanceChanges::SyncCorrectionFactors(*run);
-    const QString warning = LateralEntryWarning(*run);
+    const QString warning = FService->AfterSave(*run);
     if (!warning.isEmpty()) Dialogs().ShowWarning(warning);
     // what was saved may be what the run's input file is made of
     RefreshOutdated({static_cast<int>(run->RUNID())});
@@ -877,7 +728,7 @@ void TfrmRuns::ControlsShown(TDACDatabaseClassItem* aItem)
 
 void TfrmRuns::NewRowDefaults(TDACDatabaseClassItem* aItem)
 {
-    SetNewRunDefaults(*static_cast<TdciRUNS*>(aItem));
+    TRunService::SetNewRunDefaults(*static_cast<TdciRUNS*>(aItem));
 }
 
 void TfrmRuns::ShowStatusOf(TdciRUNS* aRun)
@@ -974,43 +825,25 @@ void TfrmRuns::SecondTargetLayerToggled(bool aTicked)
 void TfrmRuns::ChooseLateralEntryFile()
 {
     const QString path =
-        Dialogs().OpenFileNameIn(QStringLiteral("Lateral entry file"), QStringLiteral("All files (*.*)|*.*"), FProject->Item(0)->PATH());
+        Dialogs().OpenFileNameIn(tr("Lateral entry file"), tr("All files (*.*)|*.*"), FService->Project().PATH());
     if (path.isEmpty()) return;
     findChild<QLineEdit*>(QStringLiteral("edtLatEntryFile"))->setText(path);
 }
 
 QString TfrmRuns::RunDir() const
 {
-    return TRunFiles::RunDirOf(FProject->Item(0)->PATH());
+    return FService->RunDir();
 }
 
 // --- commands ---
-
-void TfrmRuns::SaveFlag(TdciRUNS& aRun, bool aSelected)
-{
-    if (aRun.SELECTED() == aSelected) return;
-    // selecting is no edit of the run: a locked run is selected too
-    SetUnlocked(aRun, [&] { aRun.SetSELECTED(aSelected); });
-    aRun.Save();
-}
 
 bool TfrmRuns::SaveFlags(const std::function<bool(const TdciRUNS& aRun)>& aSelected)
 {
     if (!SavePending()) return false;
     const QString current = Connector().SelectedItemID();
-    QList<TdciRUNS*> changed;
     try {
-        for (TdciRUNS* run : RunsInGridOrder()) {
-            const bool selected = aSelected(*run);
-            if (run->SELECTED() == selected) continue;
-            SetUnlocked(*run, [&] { run->SetSELECTED(selected); });
-            changed << run;
-        }
-        // one transaction: every flag is stored or none
-        Collection().SaveAll();
+        TRunService::SaveSelection(static_cast<TdcRUNS&>(Collection()), aSelected);
     } catch (...) {
-        for (TdciRUNS* run : changed)
-            if (run->ItemState() == isEdited) run->CancelChanges();
         RefreshOn(current);
         throw;
     }
@@ -1026,8 +859,8 @@ void TfrmRuns::BuildGridTools()
 {
     edtFilter = new QLineEdit(this);
     edtFilter->setObjectName(QStringLiteral("edtFilter"));
-    edtFilter->setPlaceholderText(QStringLiteral("Filter runs"));
-    edtFilter->setToolTip(QStringLiteral("Shows the runs with this text in a shown column"));
+    edtFilter->setPlaceholderText(tr("Filter runs"));
+    edtFilter->setToolTip(tr("Shows the runs with this text in a shown column"));
     edtFilter->setClearButtonEnabled(true);
     BrowseLayout()->insertWidget(1, edtFilter);
     connect(edtFilter, &QLineEdit::textChanged, this, [this] { Guarded([this] { ApplyFilter(); }); });
@@ -1086,8 +919,8 @@ void TfrmRuns::ShowColumn(int aColumn, bool aShown)
 void TfrmRuns::SelectAllRuns(bool aSelected)
 {
     if (!SaveFlags([aSelected](const TdciRUNS&) { return aSelected; })) return;
-    ShowStatus(aSelected ? Format("All %d runs selected for calculation.", {RunsInGridOrder().size()})
-                         : QStringLiteral("No run selected for calculation."));
+    ShowStatus(aSelected ? Format(tr("All %d runs selected for calculation."), {RunsInGridOrder().size()})
+                         : tr("No run selected for calculation."));
 }
 
 void TfrmRuns::SelectFailedRuns()
@@ -1095,18 +928,17 @@ void TfrmRuns::SelectFailedRuns()
     if (!SavePending()) return;
     QSet<const TdciRUNS*> failed;
     for (const TdciRUNS* run : RunsInGridOrder()) {
-        const QString status = ShownStatus(*run);
-        if (status == QStringLiteral("Error") || TRunStatuses::FromOtherInputs(status)) failed << run;
+        if (TRunService::Failed(ShownStatus(*run))) failed << run;
     }
     // nothing to choose: the user's choice stays as it was
     if (failed.isEmpty()) {
-        const QString none = QStringLiteral("No run ended with an error or has invalid or outdated results: the selection is kept.");
+        const QString none = tr("No run ended with an error or has invalid or outdated results: the selection is kept.");
         ShowStatus(none);
         Dialogs().ShowInformation(none);
         return;
     }
     if (!SaveFlags([&failed](const TdciRUNS& aRun) { return failed.contains(&aRun); })) return;
-    ShowStatus(Format("%d failed %s selected for calculation.", {failed.size(), failed.size() == 1 ? "run" : "runs"}));
+    ShowStatus(Format(tr("%d failed %s selected for calculation."), {failed.size(), failed.size() == 1 ? "run" : "runs"}));
 }
 
 void TfrmRuns::ToggleSelected(const QModelIndex& aIndex)
@@ -1115,7 +947,7 @@ void TfrmRuns::ToggleSelected(const QModelIndex& aIndex)
     auto* run = static_cast<TdciRUNS*>(Connector().Model()->ItemAt(aIndex.row()));
     // the first click moved to the row, unless the move was refused
     if (!run || run != SelectedRun() || !SavePending()) return;
-    SaveFlag(*run, !run->SELECTED());
+    TRunService::SaveSelected(*run, !run->SELECTED());
     Connector().RefreshRowOf(run->ItemID());
     UpdatePosition();
 }
@@ -1124,10 +956,10 @@ namespace {
 // Sizes as the file managers of the desktop give them (1 MB = 1,000,000 bytes).
 QString SizeText(qint64 aBytes)
 {
-    if (aBytes < 1000) return QStringLiteral("%1 bytes").arg(aBytes);
-    if (aBytes < 1000 * 1000) return QStringLiteral("%1 KB").arg(qRound(aBytes / 1e3));
-    if (aBytes < 1000 * 1000 * 1000) return QStringLiteral("%1 MB").arg(qRound(aBytes / 1e6));
-    return QStringLiteral("%1 GB").arg(aBytes / 1e9, 0, 'f', 1);
+    if (aBytes < 1000) return QCoreApplication::translate("TfrmRuns", "%1 bytes").arg(aBytes);
+    if (aBytes < 1000 * 1000) return QCoreApplication::translate("TfrmRuns", "%1 KB").arg(qRound(aBytes / 1e3));
+    if (aBytes < 1000 * 1000 * 1000) return QCoreApplication::translate("TfrmRuns", "%1 MB").arg(qRound(aBytes / 1e6));
+    return QCoreApplication::translate("TfrmRuns", "%1 GB").arg(aBytes / 1e9, 0, 'f', 1);
 }
 }  // namespace
 
@@ -1135,7 +967,6 @@ void TfrmRuns::DeleteOutputOfSelectedRuns()
 {
     if (!SavePending()) return;
     const QString current = Connector().SelectedItemID();
-    const QString runDir = RunDir();
     QList<TdciRUNS*> chosen;
     for (TdciRUNS* run : RunsInGridOrder())
         if (run->SELECTED()) chosen << run;
@@ -1144,44 +975,18 @@ void TfrmRuns::DeleteOutputOfSelectedRuns()
         if (TdciRUNS* run = SelectedRun(); run && run->ItemState() == isBrowse) chosen << run;
     if (chosen.isEmpty()) return;
 
-    QList<TdciRUNS*> runs;
-    QStringList busy;
-    qint64 bytes = 0;
-    for (TdciRUNS* run : chosen) {
-        const qint64 id = run->RUNID();
-        // its files belong to the model process that writes them
-        if (TRunChecks::ModelStillRuns(id)) {
-            busy << Format("Run %d is still being calculated by a model process: its files were left alone.", {id});
-            continue;
-        }
-        if (TRunFiles::RunFilesIn(runDir, id).isEmpty() && run->RUNRESULTS().isEmpty()) continue;
-        runs << run;
-        bytes += TRunFiles::RunFilesSizeIn(runDir, id);
-    }
-    if (!busy.isEmpty()) Dialogs().ShowError(busy.join(QLatin1Char('\r')));
-    if (runs.isEmpty()) {
-        if (busy.isEmpty())
-            Dialogs().ShowInformation(chosen.size() == 1 ? Format("Run %d has no output to delete.", {chosen.first()->RUNID()})
-                                                         : Format("The %d selected runs have no output to delete.", {chosen.size()}));
+    const TRunService::TOutputPlan plan = FService->PlanOutputDeletion(chosen);
+    if (!plan.Busy.isEmpty()) Dialogs().ShowError(plan.Busy.join(QLatin1Char('\r')));
+    if (plan.Runs.isEmpty()) {
+        if (plan.Busy.isEmpty())
+            Dialogs().ShowInformation(chosen.size() == 1 ? Format(tr("Run %d has no output to delete."), {chosen.first()->RUNID()})
+                                                         : Format(tr("The %d selected runs have no output to delete."), {chosen.size()}));
         return;
     }
-    const int count = static_cast<int>(runs.size());
-    const QString question = Format("Delete the results of %d %s (%s)?", {count, count == 1 ? "run" : "runs", SizeText(bytes)});
+    const int count = static_cast<int>(plan.Runs.size());
+    const QString question = Format(tr("Delete the results of %d %s (%s)?"), {count, count == 1 ? "run" : "runs", SizeText(plan.Bytes)});
     if (Dialogs().Ask(TDialogKind::Confirmation, question, TDialogButtons::YesNo, TDialogResult::No) != TDialogResult::Yes) return;
-    QStringList failed;
-    for (TdciRUNS* run : runs) {
-        try {
-            TRunFiles::DeleteRunFilesIn(runDir, run->RUNID());
-        } catch (const Exception& e) {
-            failed << e.Message();
-            continue;
-        }
-        // without files a run has no result, not even an invalidated one
-        if (!run->RUNRESULTS().isEmpty()) {
-            SetUnlocked(*run, [&] { run->SetRUNRESULTS(QString()); });
-            run->Save();
-        }
-    }
+    const QStringList failed = FService->DeleteOutputs(plan);
     RefreshOn(current);
     if (!failed.isEmpty()) Dialogs().ShowError(failed.join(QLatin1Char('\r')));
 }
@@ -1275,7 +1080,7 @@ void TfrmRuns::PreviewInputFile()
     TdciRUNS* run = StoredSelectedRun();
     if (!run) return;
     // the run as the calculation would check it; the checks tell their own failures
-    if (!TRunChecks::CheckHighKoc({run}, FProject->Item(0)->FOCUS(), FHighKOCRunsList)) return;
+    if (!TRunChecks::CheckHighKoc({run}, FService->Project().FOCUS(), FHighKOCRunsList)) return;
     QString error;
     if (!TRunChecks::CheckCorrectionFactors(*run, error)) return;
     TRunFileViews::PreviewInputFile(static_cast<int>(run->RUNID()), &FHighKOCRunsList, *FViewer);
@@ -1288,7 +1093,7 @@ void TfrmRuns::OpenGraphs()
     if (!run || run->ItemState() == isInserted) return;
     const THydrologyType kind = HydrologyTypeFromLocationCaption(LocationCaption(run->LOCATIONID()));
     TfrmGraphsPredefinedKAVELO window(this, RunDir(), QString::number(run->RUNID()), run->OPTTHICKNESSSEDIMENTOUTPUT2(), kind);
-    window.SetRunCaption(QStringLiteral("Run %1 %2").arg(run->RUNID()).arg(run->CAPTION()));
+    window.SetRunCaption(tr("Run %1 %2").arg(run->RUNID()).arg(run->CAPTION()));
     window.SetLateralEntryRoute(LateralEntryRouteOfModel(run->OPTLATENTRYMODEL()));
     window.exec();
 }
@@ -1299,7 +1104,7 @@ void TfrmRuns::OpenResults()
     QList<int> selected;
     for (TdciRUNS* run : RunsInGridOrder())
         if (run->SELECTED() && run->ItemState() != isInserted) selected << static_cast<int>(run->RUNID());
-    TfrmResults window(FProjectID, FProject->Item(0)->CAPTION(), selected, this);
+    TfrmResults window(FProjectID, FService->Project().CAPTION(), selected, this);
     window.exec();
 }
 
@@ -1310,7 +1115,7 @@ void TfrmRuns::CompareGraphs()
     for (TdciRUNS* run : RunsInGridOrder())
         if (run->SELECTED() && run->ItemState() != isInserted) ticked << static_cast<int>(run->RUNID());
     if (ticked.size() < 2) {
-        Dialogs().ShowInformation(QStringLiteral("Tick two or more runs to compare their graphs."));
+        Dialogs().ShowInformation(tr("Tick two or more runs to compare their graphs."));
         return;
     }
     TfrmCompareGraphs window(this, TRunComparison::ProjectRuns(FProjectID, ticked), RunDir());
@@ -1328,7 +1133,7 @@ void TfrmRuns::CompareInputs()
     if (ticked.size() == 1 && current && current->ItemState() != isInserted && current->RUNID() != ticked.first())
         ticked << static_cast<int>(current->RUNID());
     if (ticked.size() != 2) {
-        Dialogs().ShowInformation(QStringLiteral("Tick the two runs whose input files to compare."));
+        Dialogs().ShowInformation(tr("Tick the two runs whose input files to compare."));
         return;
     }
     TfrmCompareInputs window(this, ticked.at(0), ticked.at(1));
@@ -1348,7 +1153,7 @@ void TfrmRuns::done(int aResult)
     if (Calculating()) return;
     if (!AskSaveBeforeClose()) return;
     // quitting takes a deliberate Yes
-    if (!FGotoProjects && Dialogs().Ask(TDialogKind::Confirmation, QStringLiteral("Do you want to close the application ?"),
+    if (!FGotoProjects && Dialogs().Ask(TDialogKind::Confirmation, tr("Do you want to close the application ?"),
                                         TDialogButtons::YesNo, TDialogResult::No) != TDialogResult::Yes)
         return;
     QDialog::done(aResult);
@@ -1428,21 +1233,33 @@ void TfrmRuns::Calculate()
 bool TfrmRuns::AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked)
 {
     aAsked = false;
+    FDeletedRunID = -1;
     auto* run = static_cast<TdciRUNS*>(aItem);
     if (run->ItemState() == isInserted) return true;
-    return AskDependents(*run->INITIALCONCSEDIMENT(), QStringLiteral("InitialConcSediment"), aAsked) &&
-           AskDependents(*run->dcINITIALCONCWL(), QStringLiteral("InitialConcWL"), aAsked);
+    TRunService::CheckRunDeletable(run->RUNID());
+    if (!AskDependents(*run->INITIALCONCSEDIMENT(), QStringLiteral("InitialConcSediment"), aAsked) ||
+        !AskDependents(*run->dcINITIALCONCWL(), QStringLiteral("InitialConcWL"), aAsked))
+        return false;
+    FDeletedRunID = run->RUNID();
+    return true;
+}
+
+void TfrmRuns::RowDeleted()
+{
+    // the files of a run that is gone would only wait for a run of the same id
+    const qint64 id = std::exchange(FDeletedRunID, -1);
+    if (id >= 0) FService->DeleteRunFiles(id);
 }
 
 int TfrmRuns::CopyRow(int aCollectionIndex)
 {
     const int index = CopyByTable<TdcRUNS>(aCollectionIndex);
     // the copy has no files of its own, so no result either
-    static_cast<TdciRUNS*>(Collection().Item(index))->SetRUNRESULTS(QString());
+    TRunService::PrepareCopy(*static_cast<TdciRUNS*>(Collection().Item(index)));
     return index;
 }
 
 void TfrmRuns::CopySaved(TDACDatabaseClassItem* aSource, TDACDatabaseClassItem* aCopy)
 {
-    static_cast<TdciRUNS*>(aSource)->CopyDetails(static_cast<TdciRUNS*>(aCopy));
+    TRunService::CopySaved(*static_cast<TdciRUNS*>(aSource), *static_cast<TdciRUNS*>(aCopy));
 }

@@ -20,7 +20,7 @@ class QMenu;
 class QPlainTextEdit;
 class QTimeEdit;
 class TdcLOCATIONS;
-class TdcPROJECTS;
+class TRunService;
 class TdciRUNS;
 class TCalculationProgress;
 namespace Ui {
@@ -149,6 +149,7 @@ protected:
     QString PositionText() override;
     int CopyRow(int aCollectionIndex) override;
     void CopySaved(TDACDatabaseClassItem* aSource, TDACDatabaseClassItem* aCopy) override;
+    void RowDeleted() override;
 
 private:
     void BuildControls();
@@ -168,7 +169,6 @@ private:
     bool SavePending();
     void RefreshRunRow(int aRunID);
     void RefreshOn(const QString& aItemID);
-    void SaveFlag(TdciRUNS& aRun, bool aSelected);
     // The selection flag of every run as aSelected answers, after the save question, in one transaction.
     bool SaveFlags(const std::function<bool(const TdciRUNS& aRun)>& aSelected);
     void ToggleSelected(const QModelIndex& aIndex);
@@ -190,7 +190,7 @@ private:
 
     std::unique_ptr<Ui::TfrmRuns> FUi;
     int FProjectID;
-    std::unique_ptr<TdcPROJECTS> FProject;
+    std::unique_ptr<TRunService> FService;
     std::unique_ptr<TdcLOCATIONS> FLocations;
     std::unique_ptr<TDACDatabaseClass> FPrintMethods;
     std::unique_ptr<TDACDatabaseClass> FTargetLayers;
@@ -203,6 +203,8 @@ private:
     bool FGotoProjects = false;
     bool FProjectLocked = false;
     bool FSyncPending = false;
+    // the run whose row is being deleted, its files go after it
+    qint64 FDeletedRunID = -1;
     TCalculation* FCalculation = nullptr;
     TOptionsSource FOptionsSource;
     std::function<void(const QString&)> FSubstanceEditor;

@@ -56,10 +56,21 @@ protected:
         edit->selectAll();
         QTest::keyClicks(edit, aText);
     }
-    void ClickRow(int aRow)
+    // The user's click; a save question it needs comes once the click has ended.
+    void ClickRowOnly(int aRow)
     {
         const QRect r = Grid()->visualRect(Connector().Model()->index(aRow - 1, 0));
         QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    void ClickRow(int aRow)
+    {
+        ClickRowOnly(aRow);
+        QCoreApplication::processEvents();
+    }
+    void Press(Qt::Key aKey, Qt::KeyboardModifiers aModifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(Grid(), aKey, aModifiers);
+        QCoreApplication::processEvents();
     }
     QVariant Block(const QString& aField, const QString& aWhere) { return Fetch(aField, "BUILDINGBLOCKS", aWhere); }
     // Answers the find dialog once it shows; false when it did not.
@@ -165,20 +176,20 @@ TEST_F(BuildingBlocksWindow, AnEditShowsInTheGridAtOnceAndTheSaveQuestionDecides
     EXPECT_EQ(Cell(2, 0).toStdString(), "Heavy clay");
     ExpectActions({true, false, true, true, true, true, false});
     FDialogs.Expect("question", "Save the item of BuildingBlocks ?", "Yes");
-    QTest::keyClick(Grid(), Qt::Key_Down);
+    Press(Qt::Key_Down);
     EXPECT_EQ(SelectedName().toStdString(), "Loam");
     EXPECT_EQ(Block("COUNT(*)", "CAPTION='Heavy clay'").toInt(), 1);
 
     Type("edtBuildingBlocksBulkDensity", "1234.5");
     FDialogs.Expect("question", "Save the item of BuildingBlocks ?", "No");
-    QTest::keyClick(Grid(), Qt::Key_Up);
+    Press(Qt::Key_Up);
     EXPECT_EQ(SelectedName().toStdString(), "Heavy clay");
     EXPECT_EQ(Cell(3, 1).toStdString(), "1200");
     EXPECT_EQ(Block("BULKDENSITY", "CAPTION='Loam'").toDouble(), 1200.0);
 
     Type("edtBuildingBlocksCaption", "Clay again");
     FDialogs.Expect("question", "Save the item of BuildingBlocks ?", "Cancel");
-    QTest::keyClick(Grid(), Qt::Key_Down);
+    Press(Qt::Key_Down);
     EXPECT_EQ(SelectedName().toStdString(), "Clay again");
 }
 
@@ -186,7 +197,7 @@ TEST_F(BuildingBlocksWindow, NoToTheSaveQuestionOfANewRowRemovesIt)
 {
     AddBlocks();
     Open();
-    QTest::keyClick(Grid(), Qt::Key_Insert);
+    Press(Qt::Key_Insert);
     ASSERT_EQ(Connector().Model()->rowCount(), 5);
     EXPECT_EQ(Connector().SelectedRowIndex(), 5);
     EXPECT_EQ(Edit("edtBuildingBlocksBulkDensity")->text().toStdString(), "800");
@@ -203,19 +214,19 @@ TEST_F(BuildingBlocksWindow, DeletingTheLastRowSelectsTheOneAbove)
 {
     AddBlocks();
     Open();
-    QTest::keyClick(Grid(), Qt::Key_End, Qt::ControlModifier);
+    Press(Qt::Key_End, Qt::ControlModifier);
     ASSERT_EQ(SelectedName().toStdString(), "Sand");
     FDialogs.Expect("question", "Do you really want to delete this item of BuildingBlocks ?", "OK");
-    QTest::keyClick(Grid(), Qt::Key_Delete);
+    Press(Qt::Key_Delete);
     EXPECT_EQ(Connector().Model()->rowCount(), 3);
     EXPECT_EQ(SelectedName().toStdString(), "Loam");
     EXPECT_EQ(Block("COUNT(*)", "CAPTION='Sand'").toInt(), 0);
 
     // Cancel keeps it; Ctrl+Home goes back to the top
     FDialogs.Expect("question", "Do you really want to delete this item of BuildingBlocks ?", "Cancel");
-    QTest::keyClick(Grid(), Qt::Key_Delete);
+    Press(Qt::Key_Delete);
     EXPECT_EQ(Connector().Model()->rowCount(), 3);
-    QTest::keyClick(Grid(), Qt::Key_Home, Qt::ControlModifier);
+    Press(Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(Connector().SelectedRowIndex(), 1);
     // the standard block is locked: no delete
     EXPECT_FALSE(FWindow->actDelete->isEnabled());
@@ -244,7 +255,7 @@ TEST_F(BuildingBlocksWindow, DeletingTheOnlyRowLeavesTheEmptyState)
     Open(QString(), [](TDACDatabaseClass& aBlocks) { aBlocks.SetFilter("CAPTION=%s", {QStringLiteral("'Clay'")}); });
     ASSERT_EQ(SelectedName().toStdString(), "Clay");
     FDialogs.Expect("question", "Do you really want to delete this item of BuildingBlocks ?", "OK");
-    QTest::keyClick(Grid(), Qt::Key_Delete);
+    Press(Qt::Key_Delete);
     EXPECT_EQ(Connector().Model()->rowCount(), 0);
     EXPECT_EQ(Connector().SelectedObject(), nullptr);
     ExpectActions({false, true, false, false, false, false, false});
@@ -258,7 +269,7 @@ TEST_F(BuildingBlocksWindow, ABlockUsedByHorizonsAsksAboutThemInsteadOfTheStanda
                        "NUMBEROFSEGMENTS, THICKNESS) SELECT 9000, MIN(SEDIMENTID), 99, " +
                        Block("BUILDINGBLOCKID", "CAPTION='Clay'").toString() + ", 1, 0.01 FROM SEDIMENT");
     Open();
-    QTest::keyClick(Grid(), Qt::Key_End, Qt::ControlModifier);
+    Press(Qt::Key_End, Qt::ControlModifier);
     FDialogs.Expect("question", "Deleting this item will also delete 1 item(s) from table SedimentxBuildingBlock, do you want to continue ?", "OK");
     FWindow->actDelete->trigger();
     EXPECT_EQ(Block("COUNT(*)", "CAPTION='Clay'").toInt(), 0);
@@ -312,7 +323,7 @@ TEST_F(BuildingBlocksWindow, CtrlFWithoutHistoryOpensTheDialogAndFinds)
         QTest::keyClicks(aDialog.SearchStrings(), "LOA");
         QTest::mouseClick(aDialog.FindButton(), Qt::LeftButton);
     });
-    QTest::keyClick(Grid(), Qt::Key_F, Qt::ControlModifier);
+    Press(Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(*shown);
     EXPECT_EQ(SelectedName().toStdString(), "Loam");
     EXPECT_EQ(TfrmFindInGrid::GetSingleton().History(), QStringList{"LOA"});
@@ -359,7 +370,7 @@ TEST_F(BuildingBlocksWindow, EscapeCancelsTheFindDialog)
     AddBlocks();
     Open();
     const auto shown = AnswerFind([](TfrmFindInGrid& aDialog) { QTest::keyClick(&aDialog, Qt::Key_Escape); });
-    QTest::keyClick(Grid(), Qt::Key_F, Qt::ControlModifier);
+    Press(Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(*shown);
     EXPECT_EQ(Connector().SelectedRowIndex(), 1);
     EXPECT_TRUE(TfrmFindInGrid::GetSingleton().History().isEmpty());
@@ -477,7 +488,7 @@ TEST_F(BuildingBlocksWindow, InsertsRemovalsAndDeletesChangeSingleRowsWithoutRes
     QSignalSpy inserted(Connector().Model(), &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(Connector().Model(), &QAbstractItemModel::rowsRemoved);
 
-    QTest::keyClick(Grid(), Qt::Key_Insert);
+    Press(Qt::Key_Insert);
     EXPECT_EQ(inserted.count(), 1);
     EXPECT_EQ(Connector().SelectedObject()->ItemState(), isInserted);
     EXPECT_EQ(Connector().RowIndexFromItemID(Connector().SelectedItemID()), Connector().SelectedRowIndex());
@@ -487,7 +498,7 @@ TEST_F(BuildingBlocksWindow, InsertsRemovalsAndDeletesChangeSingleRowsWithoutRes
     EXPECT_EQ(SelectedName().toStdString(), "Loam");
 
     FDialogs.Expect("question", "Do you really want to delete this item of BuildingBlocks ?", "OK");
-    QTest::keyClick(Grid(), Qt::Key_Delete);
+    Press(Qt::Key_Delete);
     EXPECT_EQ(removed.count(), 2);
     EXPECT_EQ((QStringList{Cell(1, 0), Cell(2, 0), Cell(3, 0)}).join(",").toStdString(), "Sand,FOCUS,Clay");
     EXPECT_EQ(SelectedName().toStdString(), "FOCUS");
@@ -539,7 +550,7 @@ TEST_F(BuildingBlocksWindow, ADeleteTheDatabaseRefusesLeavesTheRowInItsPlaceAndS
     ClickRow(3);
     ASSERT_EQ(SelectedName().toStdString(), "Loam");
     FDialogs.Expect("question", "Do you really want to delete this item of BuildingBlocks ?", "OK").Expect("error", "Loam stays");
-    QTest::keyClick(Grid(), Qt::Key_Delete);
+    Press(Qt::Key_Delete);
     EXPECT_EQ((QStringList{Cell(1, 0), Cell(2, 0), Cell(3, 0), Cell(4, 0)}).join(",").toStdString(), "FOCUS,Clay,Loam,Sand");
     EXPECT_EQ(SelectedName().toStdString(), "Loam");
     EXPECT_EQ(Connector().SelectedRowIndex(), 3);
@@ -547,6 +558,48 @@ TEST_F(BuildingBlocksWindow, ADeleteTheDatabaseRefusesLeavesTheRowInItsPlaceAndS
     // and the next delete goes through
     ClickRow(4);
     FDialogs.Expect("question", "Do you really want to delete this item of BuildingBlocks ?", "OK");
-    QTest::keyClick(Grid(), Qt::Key_Delete);
+    Press(Qt::Key_Delete);
     EXPECT_EQ((QStringList{Cell(1, 0), Cell(2, 0), Cell(3, 0)}).join(",").toStdString(), "FOCUS,Clay,Loam");
+}
+
+TEST_F(BuildingBlocksWindow, AMoveFromAnEditedRowAsksAfterTheClickAndCancelKeepsTheRowAndTheEdit)
+{
+    AddBlocks();
+    const struct {
+        const char* Name;
+        const char* Answer;
+        const char* Selected;
+        double StoredBulkDensity;
+    } cases[] = {{"Yes saves and moves", "Yes", "Loam", 1234.5},
+                 {"No drops the edit and moves", "No", "Loam", 1100},
+                 {"Cancel keeps the row and the edit", "Cancel", "Clay", 1100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FDB->ExecuteDirect("UPDATE BUILDINGBLOCKS SET BULKDENSITY=1100 WHERE CAPTION='Clay'");
+        Open();
+        ClickRow(2);
+        ASSERT_EQ(SelectedName().toStdString(), "Clay");
+        Type("edtBuildingBlocksBulkDensity", "1234.5");
+        FDialogs.Expect("question", "Save the item of BuildingBlocks ?", QString::fromLatin1(c.Answer));
+        // nothing is asked inside the click: the grid and its selection are left as they were
+        ClickRowOnly(3);
+        EXPECT_FALSE(FDialogs.AllShown());
+        EXPECT_EQ(SelectedName().toStdString(), "Clay");
+        EXPECT_EQ(Grid()->currentIndex().row(), 1);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(FDialogs.AllShown());
+        EXPECT_EQ(SelectedName().toStdString(), c.Selected);
+        EXPECT_EQ(Grid()->currentIndex().row(), Connector().SelectedRowIndex() - 1);
+        EXPECT_EQ(Block("BULKDENSITY", "CAPTION='Clay'").toDouble(), c.StoredBulkDensity);
+        if (QString::fromLatin1(c.Answer) == QLatin1String("Cancel")) {
+            EXPECT_EQ(Edit("edtBuildingBlocksBulkDensity")->text().toStdString(), "1234.5");
+            EXPECT_EQ(Connector().SelectedObject()->ItemState(), isEdited);
+            FDialogs.Expect("question", "Save the item of BuildingBlocks ?", "No");
+            ClickRow(3);
+            EXPECT_EQ(SelectedName().toStdString(), "Loam");
+        }
+        FTester.reset();
+        FSourceTester.reset();
+        FWindow.reset();
+    }
 }

@@ -7,6 +7,7 @@
 #include "TDateField.h"
 #include "TModel.h"
 #include "TRunFiles.h"
+#include "TWorkLock.h"
 #include "TfrmApplicationSchemes.h"
 #include "TfrmCompareGraphs.h"
 #include "TfrmCompareInputs.h"
@@ -584,6 +585,30 @@ TEST_F(RunsWindowTest, ACopiedRunTakesItsDetailsAndADeleteAsksAboutThem)
         QStringLiteral("Cancel"));
     W().actDelete->trigger();
     EXPECT_EQ(W().Connector().SelectedObject(), copy);
+}
+
+TEST_F(RunsWindowTest, ADeletedRunTakesItsFilesAlongAndARunAModelStillWritesStays)
+{
+    ASSERT_TRUE(QDir().mkpath(RunDir()));
+    for (const char* file : {"12.txw", "12.sum", "12_Hydrology.csv", "1.txw", "120.sum"}) WriteText(RunDir() + "/" + file, "x");
+    Open();
+    Select(12);
+    TWorkLock model;
+    ASSERT_TRUE(model.TryAcquire(TRunFiles::ModelLockFile(12)));
+    FDialogs.Expect("error", "Run 12 is still being calculated by a model process: it cannot be deleted now.");
+    W().actDelete->trigger();
+    EXPECT_EQ(W().Connector().SelectedItemID(), "12");
+    model.Release();
+
+    FDialogs.Expect("question", "Do you really want to delete this item of Runs ?", "OK");
+    W().actDelete->trigger();
+    EXPECT_EQ(RowOf(12), 0);
+    QVariant runs;
+    DB().SingleValueFetch(QStringLiteral("COUNT(*)"), QStringLiteral("RUNS"), runs, QStringLiteral("RUNID=12"));
+    EXPECT_EQ(runs.toInt(), 0);
+    QStringList left = QDir(RunDir()).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"1.txw", "120.sum"}));
 }
 
 TEST_F(RunsWindowTest, TheCorrectionFactorsFollowTheSubstanceAtRefreshAndAfterASave)

@@ -1,5 +1,6 @@
 #include "TfrmGraphBook.h"
 
+#include "TWindowPlacement.h"
 #include "TfrmGraph01.h"
 
 #include <QGuiApplication>
@@ -41,6 +42,12 @@ TfrmGraphBook::TfrmGraphBook(QWidget* aOwner, const QString& aCaption) : QDialog
     if (const QScreen* s = aOwner ? aOwner->screen() : QGuiApplication::primaryScreen())
         wanted = wanted.boundedTo(s->availableGeometry().size() * 9 / 10);
     resize(wanted);
+    FPlacement = TWindowPlacement::Attach(this, QStringLiteral("TfrmGraphBook"));
+}
+
+bool TfrmGraphBook::OpenedAtStoredPlace() const
+{
+    return FPlacement->PlaceRestored();
 }
 
 void TfrmGraphBook::AddGraph(TfrmGraph01* aGraph, const QString& aCaption)

@@ -36,7 +36,7 @@ QString ChoicesKey()
 }
 const char* const kConcentrationsTgt = "ConcentrationsTgt";
 
-// The hourglass while a chart is built, also when building fails.
+// The hourglass while the charts are read and built, also when building fails.
 class TWaitCursor {
 public:
     TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -257,7 +257,7 @@ void TfrmGraphsPredefinedKAVELO::UpdateControls()
     for (const QCheckBox* box : {FUi->cbSubstanceConcentration, FUi->cbContentTargetLayer1, FUi->cbContentTargetLayer2,
                                  FUi->cbMassBalSubWatLay, FUi->cbMassBalSubSed, FUi->cbDistributionSub, FUi->cbLateralFluxes})
         perSubstance |= ticked(box);
-    FUi->btnGraph->setEnabled(!FBuilding && (ticked(FUi->cbHydrology) || (perSubstance && substance)));
+    FUi->btnGraph->setEnabled((ticked(FUi->cbHydrology) || (perSubstance && substance)));
 }
 
 TYearFilter TfrmGraphsPredefinedKAVELO::YearFilter() const
@@ -278,9 +278,6 @@ QString TfrmGraphsPredefinedKAVELO::YearText(int aSubstanceNo) const
 
 void TfrmGraphsPredefinedKAVELO::btnGraphClick()
 {
-    if (FBuilding) return;
-    FBuilding = true;
-    UpdateControls();
     FGraphsCreatedCnt = 0;
     FBook = nullptr;
     SaveChoices();
@@ -294,10 +291,12 @@ void TfrmGraphsPredefinedKAVELO::btnGraphClick()
         {FUi->cbLateralFluxes, {TGraphKind::LateralWaterFlow}},       {FUi->cbHydrology, {TGraphKind::WaterDepth}},
     };
     try {
+        // one pass without yielding to the event loop: the book paints its pages when the
+        // press is done, and nothing can press again or close this window half-way
+        const TWaitCursor wait;
         for (const auto& graph : graphs) {
             if (!graph.Box->isChecked() || !graph.Box->isEnabled()) continue;
             for (TGraphKind kind : graph.Kinds) BuildGraphs(kind);
-            QCoreApplication::processEvents();
         }
     } catch (const EAssertionFailed& e) {
         Dialogs().ShowError(e.FullMessage());
@@ -306,7 +305,6 @@ void TfrmGraphsPredefinedKAVELO::btnGraphClick()
     } catch (const std::exception& e) {
         Dialogs().ShowError(QString::fromUtf8(e.what()));
     }
-    FBuilding = false;
     if (FBook) FBook->raise();
     UpdateControls();
 }
@@ -378,7 +376,6 @@ void TfrmGraphsPredefinedKAVELO::BuildSubstanceGraphs(TGraphKind aKind, int aSub
 void TfrmGraphsPredefinedKAVELO::BuildGraphWindow(const QString& aTitle, const TGraphSpec& aSpec, const TFill& aFill,
                                                   const QString& aSubstance)
 {
-    const TWaitCursor wait;
     const TYearFilter filter = YearFilter();
     QList<TSeriesValues> values;
     bool any = false;
@@ -418,8 +415,11 @@ void TfrmGraphsPredefinedKAVELO::BuildGraphWindow(const QString& aTitle, const T
         const int open = static_cast<int>(GraphBooks().size());
         FBooks << FBook;
         FBook->show();
-        if (const QScreen* s = FBook->screen())
-            FBook->move(s->availableGeometry().center() - FBook->rect().center() + QPoint(open * kWindowOffset, open * kWindowOffset));
+        const QPoint beside(open * kWindowOffset, open * kWindowOffset);
+        if (FBook->OpenedAtStoredPlace())
+            FBook->move(FBook->pos() + beside);
+        else if (const QScreen* s = FBook->screen())
+            FBook->move(s->availableGeometry().center() - FBook->rect().center() + beside);
     }
     TfrmGraph01* graph = window.release();
     // the substance's name follows the kind's, as in the title
@@ -427,5 +427,4 @@ void TfrmGraphsPredefinedKAVELO::BuildGraphWindow(const QString& aTitle, const T
                     aSubstance.isEmpty() ? GraphListCaption(aSpec.Kind) : GraphListCaption(aSpec.Kind) + QLatin1Char(' ') + aSubstance);
     FGraphs << graph;
     ++FGraphsCreatedCnt;
-    QCoreApplication::processEvents();
 }

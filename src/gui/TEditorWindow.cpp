@@ -69,48 +69,33 @@ TEditorWindow::TEditorWindow(TDACDatabase* aDatabase, const TTexts& aTexts, QWid
     FUi->grpBrowse->setTitle(aTexts.BrowseTitle);
     FEditGroup->setTitle(aTexts.EditTitle);
 
-    // --- navigator ---
-    FNavigator->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto action = [this](const char* aName, QStyle::StandardPixmap aIcon, const QString& aHint, const QKeySequence& aKey = {}) {
-        // the short text on the button, the hint as its tip
-        auto* a = new QAction(style()->standardIcon(aIcon), QString::fromLatin1(aName + 3), this);
-        a->setObjectName(QLatin1String(aName));
-        a->setToolTip(aHint);
-        a->setStatusTip(aHint);
-        if (!aKey.isEmpty()) a->setShortcut(aKey);
-        return a;
-    };
-    actDelete = action("actDelete", QStyle::SP_DialogDiscardButton, QStringLiteral("Delete selected item"));
-    actInsert = action("actInsert", QStyle::SP_FileIcon, QStringLiteral("Add item"));
-    actSave = action("actSave", QStyle::SP_DialogSaveButton, QStringLiteral("Save user changes"), QKeySequence::Save);
-    actCancel = action("actCancel", QStyle::SP_DialogCancelButton, QStringLiteral("Cancel user changes"));
-    actFirst = action("actFirst", QStyle::SP_MediaSkipBackward, QStringLiteral("Go to the first item in the grid"));
-    actLast = action("actLast", QStyle::SP_MediaSkipForward, QStringLiteral("Go to the last item in the grid"));
-    actCopy = action("actCopy", QStyle::SP_FileDialogNewFolder, QStringLiteral("Copy the selected item"));
-    for (QAction* a : {actDelete, actInsert, actSave, actCancel, actFirst, actLast, actCopy}) {
-        FNavigator->addAction(a);
-        a->setEnabled(false);
-    }
+    // --- navigator and pop-up menu: the actions are the form's ---
+    actDelete = FUi->actDelete;
+    actInsert = FUi->actInsert;
+    actSave = FUi->actSave;
+    actCancel = FUi->actCancel;
+    actFirst = FUi->actFirst;
+    actLast = FUi->actLast;
+    actCopy = FUi->actCopy;
+    actClose = FUi->actClose;
+    actCopyGrid = FUi->actCopyGrid;
+    actCopyRow = FUi->actCopyRow;
+    actFind = FUi->actFind;
+    actRefresh = FUi->actRefresh;
+    FGridMenu = FUi->mnuGrid;
+    const auto icon = [this](QAction* aAction, QStyle::StandardPixmap aIcon) { aAction->setIcon(style()->standardIcon(aIcon)); };
+    icon(actDelete, QStyle::SP_DialogDiscardButton);
+    icon(actInsert, QStyle::SP_FileIcon);
+    icon(actSave, QStyle::SP_DialogSaveButton);
+    icon(actCancel, QStyle::SP_DialogCancelButton);
+    icon(actFirst, QStyle::SP_MediaSkipBackward);
+    icon(actLast, QStyle::SP_MediaSkipForward);
+    icon(actCopy, QStyle::SP_FileDialogNewFolder);
     // every button in sight, never behind the tool bar's overflow arrow
     FNavigator->setMinimumWidth(FNavigator->sizeHint().width());
-    actClose = new QAction(QStringLiteral("Close"), this);
-    actClose->setObjectName(QStringLiteral("actClose"));
-    actCopyGrid = new QAction(QStringLiteral("Copy grid to clipboard"), this);
-    actCopyRow = new QAction(QStringLiteral("Copy row to clipboard"), this);
-    actFind = new QAction(QStringLiteral("Find..."), this);
-    actFind->setObjectName(QStringLiteral("actFind"));
-    // anywhere in the window, not only on the grid
-    actFind->setShortcut(QKeySequence::Find);
-    actFind->setShortcutContext(Qt::WindowShortcut);
-    addAction(actFind);
-    actRefresh = new QAction(QStringLiteral("Refresh"), this);
 
-    // --- grid ---
-    FGridMenu = new QMenu(this);
-    FGridMenu->addAction(actCopyGrid);
-    FGridMenu->addAction(actCopyRow);
-    FGridMenu->addAction(actFind);
-    connect(FGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& aAt) { FGridMenu->popup(FGrid->viewport()->mapToGlobal(aAt)); });
+    connect(FGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& aAt) { FGridMenu->popup(FGrid->viewport()->mapToGlobal(aAt)); });
     connect(FClose, &QPushButton::clicked, actClose, &QAction::trigger);
 
     // --- binding ---
@@ -401,6 +386,12 @@ QWidget* TEditorWindow::BoundControl(const QString& aColumn) const
     for (const TBinding& b : FBindings)
         if (b.Column == aColumn) return b.Control;
     return nullptr;
+}
+
+void TEditorWindow::SetRangeTips(const QList<TValueRange>& aRanges)
+{
+    for (const TValueRange& range : aRanges)
+        if (QWidget* control = BoundControl(range.Column)) control->setToolTip(range.Tip());
 }
 
 QString TEditorWindow::LookupName(const QString& aColumn, const QVariant& aKey) const

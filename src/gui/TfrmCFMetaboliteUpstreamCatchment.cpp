@@ -3,6 +3,7 @@
 #include "KaveloTables.gen.h"
 #include "TKORAInterface.h"
 #include "TRunOfWindow.h"
+#include "ui_TfrmCFMetaboliteUpstreamCatchment.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,7 +48,9 @@ QString MetaboliteDisplayText(const QString& aSubstanceGUID)
 }
 
 TfrmCFMetaboliteUpstreamCatchment::TfrmCFMetaboliteUpstreamCatchment(TDACDatabase* aDatabase, qint64 aRunID, QWidget* aParent)
-    : TEditorWindow(aDatabase, Texts, aParent), FcurrentRun(OpenRunOfWindow(aDatabase, aRunID, "TfrmCFMetaboliteUpstreamCatchment"))
+    : TEditorWindow(aDatabase, Texts, aParent),
+      FCFUi(std::make_unique<Ui::TfrmCFMetaboliteUpstreamCatchment>()),
+      FcurrentRun(OpenRunOfWindow(aDatabase, aRunID, "TfrmCFMetaboliteUpstreamCatchment"))
 {
     auto factors = std::make_unique<TdcCFMETABOLITEUPSTREAMCATCHMENT>(aDatabase);
     factors->SetOrderBy(QStringLiteral("CFID"));  // the plug-in's order, in which they were made
@@ -69,15 +72,13 @@ TfrmCFMetaboliteUpstreamCatchment::TfrmCFMetaboliteUpstreamCatchment(TDACDatabas
         aStatus.Insert = false;
         aStatus.Copy = false;
     });
-    actFindNext = new QAction(QStringLiteral("Find Next"), this);
-    actFindNext->setObjectName(QStringLiteral("actFindNext"));
+    FCFUi->setupUi(this);
+    actFindNext = FCFUi->actFindNext;
     connect(actFindNext, &QAction::triggered, this, [this] { Guarded([this] { Connector().FindRow(false); }); });
     GridMenu()->addAction(actFindNext);
     OfferRefresh();
 
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    btnCancel = FCFUi->btnCancel;
     ButtonsLayout()->addWidget(btnCancel);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -62,8 +62,12 @@ TfrmLocations::TfrmLocations(TDACDatabase* aDatabase, TOpenEditor aWaterLayerEdi
     connect(FOpenMeteoFile, &QPushButton::clicked, this, [this] { Guarded([this] { ChooseMeteoFile(); }); });
     AddLookup(QStringLiteral("cbxWaterlayer"), QStringLiteral("Water Layer:"), QStringLiteral("WATERLAYERID"),
               std::make_unique<TdcWATERLAYER>(aDatabase), QStringLiteral("CAPTION"), std::move(aWaterLayerEditor));
-    AddLookup(QStringLiteral("cbxSediment"), QStringLiteral("Sediment:"), QStringLiteral("SEDIMENTID"), std::make_unique<TdcSEDIMENT>(aDatabase),
-              QStringLiteral("CAPTION"), std::move(aSedimentEditor));
+    AddLookup(QStringLiteral("cbxSediment"), QStringLiteral("Sediment:"), QStringLiteral("SEDIMENTID"),
+              std::make_unique<TdcSEDIMENT>(aDatabase), QStringLiteral("CAPTION"), std::move(aSedimentEditor));
+    SetRangeTips(LocationValueRanges());
+    BoundControl(QStringLiteral("LATITUDE"))->setToolTip(BoundControl(QStringLiteral("LATITUDE"))->toolTip() + tr(", or empty"));
+    BoundControl(QStringLiteral("LONGITUDE"))->setToolTip(tr("In dec. degrees, East positive"));
+    BoundControl(QStringLiteral("ALTITUDE"))->setToolTip(tr("In m"));
     resize(1300, 470);
 }
 

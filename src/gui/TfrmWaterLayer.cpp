@@ -169,6 +169,12 @@ TfrmWaterLayer::TfrmWaterLayer(TDACDatabase* aDatabase, QWidget* aParent) : TEdi
     // after the binding's own handling of the list
     connect(FDispersion, &QComboBox::currentIndexChanged, this, [this] { DispersionChosen(FDispersion); });
     connect(FDispersion1, &QComboBox::currentIndexChanged, this, [this] { DispersionChosen(FDispersion1); });
+    SetRangeTips(WaterLayerRanges());
+    for (const TValueRange& range : WaterLayerRanges())
+        if (range.Column == QLatin1String("COFDISPHSINP"))
+            for (QLineEdit* edit : {FCoefficient, FCoefficient1}) edit->setToolTip(range.Tip());
+    // unchecked, but still in metres
+    BoundControl(QStringLiteral("DISTANCEBANKWATER"))->setToolTip(tr("In m"));
     resize(1250, 720);
 }
 

@@ -115,21 +115,21 @@ TEditorWindow::TEditorWindow(TDACDatabase* aDatabase, const TTexts& aTexts, QWid
     connect(actInsert, &QAction::triggered, this, [this] {
         Guarded([this] {
             FConnector->InsertRow();
-            ShowStatus(QStringLiteral("New row: fill in its fields and save it."));
+            ShowStatus(tr("New row: fill in its fields and save it."));
         });
     });
     connect(actSave, &QAction::triggered, this, [this] {
         Guarded([this] {
             TDACDatabaseClassItem* item = FConnector->SelectedObject();
             if (FConnector->SaveSelectedRow(false, true) == TDialogResult::Yes)
-                ShowStatus(QStringLiteral("Saved."));
+                ShowStatus(tr("Saved."));
             else if (item && FConnector->SelectedObject() == item)
                 SaveRefused(item);
         });
     });
     connect(actCancel, &QAction::triggered, this, [this] {
         Guarded([this] {
-            if (FConnector->CancelChangesSelectedRow(true)) ShowStatus(QStringLiteral("Changes taken back."));
+            if (FConnector->CancelChangesSelectedRow(true)) ShowStatus(tr("Changes taken back."));
         });
     });
     connect(actFirst, &QAction::triggered, this, [this] { Guarded([this] { FConnector->GotoFirstRow(); }); });
@@ -491,9 +491,8 @@ QString TEditorWindow::FieldLabel(QWidget* aControl)
 
 QString TEditorWindow::PositionText()
 {
-    if (FConnector->State() == gsStopped || FConnector->State() == gsStopping || !FConnector->GridHasData())
-        return QStringLiteral("No rows");
-    return Format("Row %d of %d", {FConnector->SelectedRowIndex(), FConnector->RowCount()});
+    if (FConnector->State() == gsStopped || FConnector->State() == gsStopping || !FConnector->GridHasData()) return tr("No rows");
+    return Format(tr("Row %d of %d"), {FConnector->SelectedRowIndex(), FConnector->RowCount()});
 }
 
 void TEditorWindow::UpdatePosition()
@@ -625,9 +624,8 @@ bool TEditorWindow::AskDependents(TDACDatabaseClass& aDependents, const QString&
     aDependents.Close();
     if (count == 0) return true;
     aAsked = true;
-    QString question = QStringLiteral("Deleting this item will also delete %1 item(s) from table %2, do you want to continue ?")
-                           .arg(count)
-                           .arg(aTableName);
+    QString question =
+        tr("Deleting this item will also delete %1 item(s) from table %2, do you want to continue ?").arg(count).arg(aTableName);
     if (!aNames.isEmpty()) question += QStringLiteral("\n\n") + aNames;
     // what goes cannot be had back: a deliberate OK
     return Dialogs().Ask(TDialogKind::Confirmation, question, TDialogButtons::OKCancel, TDialogResult::Cancel) == TDialogResult::OK;
@@ -652,7 +650,7 @@ void TEditorWindow::DeleteSelected()
     bool asked = false;
     if (!AskCascade(item, asked)) return;
     if (FConnector->DeleteSelectedRow(!asked)) {
-        ShowStatus(QStringLiteral("Deleted."));
+        ShowStatus(tr("Deleted."));
         RowDeleted();
     }
 }
@@ -689,7 +687,7 @@ void TEditorWindow::CopySelected()
     const QString id = FCollection->Item(index)->ItemID();
     FConnector->Stop();
     FConnector->Start(id);
-    ShowStatus(QStringLiteral("Copied."));
+    ShowStatus(tr("Copied."));
     CopyShown(FConnector->SelectedObject());
 }
 

@@ -21,7 +21,7 @@ TfrmGraphBook::TfrmGraphBook(QWidget* aOwner, const QString& aCaption) : QDialog
     FSplitter = new QSplitter(Qt::Horizontal, this);
     FlstGraphs = new QListWidget(FSplitter);
     FlstGraphs->setObjectName(QStringLiteral("lstGraphs"));
-    FlstGraphs->setToolTip(QStringLiteral("The graphs of this request: choose one to show it"));
+    FlstGraphs->setToolTip(tr("The graphs of this request: choose one to show it"));
     FlstGraphs->setUniformItemSizes(true);
     FlstGraphs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FlstGraphs->setMinimumWidth(fontMetrics().averageCharWidth() * 16);

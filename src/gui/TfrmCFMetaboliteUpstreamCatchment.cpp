@@ -87,7 +87,7 @@ TfrmCFMetaboliteUpstreamCatchment::TfrmCFMetaboliteUpstreamCatchment(TDACDatabas
 
     Grid()->parentWidget()->hide();
     EditGroup()->hide();
-    resize(760, 400);
+    resize(1030, 400);
 }
 
 TfrmCFMetaboliteUpstreamCatchment::~TfrmCFMetaboliteUpstreamCatchment() = default;

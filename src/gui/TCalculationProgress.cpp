@@ -11,9 +11,20 @@
 
 #include <algorithm>
 
-const QString TCalculationProgress::PreparingText = QStringLiteral("Preparing the input files ...");
-const QString TCalculationProgress::StopQuestion = QStringLiteral("Stop the calculation? Finished runs keep their results.");
-const QString TCalculationProgress::CancellingText = QStringLiteral("Cancelling: the running models are ended, no other starts ...");
+QString TCalculationProgress::PreparingText()
+{
+    return tr("Preparing the input files ...");
+}
+
+QString TCalculationProgress::StopQuestion()
+{
+    return tr("Stop the calculation? Finished runs keep their results.");
+}
+
+QString TCalculationProgress::CancellingText()
+{
+    return tr("Cancelling: the running models are ended, no other starts ...");
+}
 
 TCalculationProgress::TCalculationProgress(QWidget* aParent)
     : QWidget(aParent), FCaption(new QLabel(this)), FBar(new QProgressBar(this)), FBusy(new QLabel(this)), FCancel(new QPushButton(this))
@@ -22,8 +33,8 @@ TCalculationProgress::TCalculationProgress(QWidget* aParent)
     FBar->setObjectName(QStringLiteral("pbRuns"));
     FBusy->setObjectName(QStringLiteral("lblBusy"));
     FCancel->setObjectName(QStringLiteral("btnCancel"));
-    FCancel->setText(QStringLiteral("Cancel"));
-    FCancel->setToolTip(QStringLiteral("End the running models and start no other; finished runs keep their results"));
+    FCancel->setText(tr("Cancel"));
+    FCancel->setToolTip(tr("End the running models and start no other; finished runs keep their results"));
     // the caption grows with dots while the models run: it must not widen the window
     FCaption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     FBar->setTextVisible(true);
@@ -42,19 +53,19 @@ TCalculationProgress::TCalculationProgress(QWidget* aParent)
 
 QString TCalculationProgress::FinishedText(int aFinished, int aTotal)
 {
-    return Format("%d of %d runs finished", {aFinished, aTotal});
+    return Format(tr("%d of %d runs finished"), {aFinished, aTotal});
 }
 
 QString TCalculationProgress::BusyText(int aBusy)
 {
-    return Format("%d busy", {aBusy});
+    return Format(tr("%d busy"), {aBusy});
 }
 
 void TCalculationProgress::Attach(TCalculation* aCalculation)
 {
     if (FCalculation) disconnect(FCalculation, nullptr, this, nullptr);
     FCalculation = aCalculation;
-    FCaption->setText(aCalculation ? PreparingText : QString());
+    FCaption->setText(aCalculation ? PreparingText() : QString());
     FBar->setRange(0, 1);
     FBar->setValue(0);
     FBar->setFormat(QString());
@@ -81,12 +92,12 @@ void TCalculationProgress::ShowProgress(int aFinished, int aBusy, int aTotal)
 void TCalculationProgress::CancelClicked()
 {
     if (!FCalculation) return;
-    if (Dialogs().Ask(TDialogKind::Confirmation, StopQuestion, TDialogButtons::YesNo, TDialogResult::No) != TDialogResult::Yes) return;
+    if (Dialogs().Ask(TDialogKind::Confirmation, StopQuestion(), TDialogButtons::YesNo, TDialogResult::No) != TDialogResult::Yes) return;
     // the calculation may have ended while the question was open
     if (!FCalculation) return;
     FCancel->setEnabled(false);
     FCancelAsked = true;
-    FCaption->setText(CancellingText);
+    FCaption->setText(CancellingText());
     FCalculation->Cancel();
 }
 

@@ -29,10 +29,10 @@ public:
 
     static QString FinishedText(int aFinished, int aTotal);
     static QString BusyText(int aBusy);
-    static const QString PreparingText;
-    static const QString CancellingText;
+    static QString PreparingText();
+    static QString CancellingText();
     // Asked before a Cancel stops the calculation.
-    static const QString StopQuestion;
+    static QString StopQuestion();
 
 private:
     void ShowProgress(int aFinished, int aBusy, int aTotal);

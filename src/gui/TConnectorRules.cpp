@@ -2,6 +2,7 @@
 
 #include "NullValues.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <cmath>
 #include <limits>
@@ -79,26 +80,29 @@ qint64 DecodeInt64(const QString& aText, bool& aError)
 
 QString SaveQuestion(const QString& aSingleItemCaption)
 {
-    return aSingleItemCaption.isEmpty() ? QStringLiteral("Save the item ?") : QStringLiteral("Save the %1 ?").arg(aSingleItemCaption);
+    return aSingleItemCaption.isEmpty() ? QCoreApplication::translate("TDACGUIConnector", "Save the item ?")
+                                        : QCoreApplication::translate("TDACGUIConnector", "Save the %1 ?").arg(aSingleItemCaption);
 }
 
 QString DeleteQuestion(const QString& aSingleItemCaption)
 {
-    return aSingleItemCaption.isEmpty() ? QStringLiteral("Do you really want to delete this item ?")
-                                        : QStringLiteral("Do you really want to delete this %1 ?").arg(aSingleItemCaption);
+    return aSingleItemCaption.isEmpty()
+               ? QCoreApplication::translate("TDACGUIConnector", "Do you really want to delete this item ?")
+               : QCoreApplication::translate("TDACGUIConnector", "Do you really want to delete this %1 ?").arg(aSingleItemCaption);
 }
 
 QString CancelChangesQuestion(const QString& aSingleItemCaption)
 {
-    return aSingleItemCaption.isEmpty() ? QStringLiteral("Do you want to cancel the changes to this item?")
-                                        : QStringLiteral("Do you want to cancel the changes to this %1?").arg(aSingleItemCaption);
+    return aSingleItemCaption.isEmpty()
+               ? QCoreApplication::translate("TDACGUIConnector", "Do you want to cancel the changes to this item?")
+               : QCoreApplication::translate("TDACGUIConnector", "Do you want to cancel the changes to this %1?").arg(aSingleItemCaption);
 }
 
 QString NotFoundMessage(const QString& aSearchText)
 {
     QString quoted = aSearchText;
     quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QStringLiteral("Search string '%1' not found").arg(quoted);
+    return QCoreApplication::translate("TDACGUIConnector", "Search string '%1' not found").arg(quoted);
 }
 
 bool CellMatches(const QString& aCell, const QString& aSearch, TFieldMatch aMatch, bool aCaseSensitive)

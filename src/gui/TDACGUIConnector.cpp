@@ -138,9 +138,8 @@ void TDACGUIConnector::SetGrid(QTableView* aGrid)
     FGrid->setSelectionModel(FSelection);
     // the view no longer refers to the one it made itself
     delete former;
-    FEmptyText = new TEmptyGridText(FGrid, [this] {
-        return FModel.rowCount() == 0 ? TEmptyGridText::NotAvailable() : QStringLiteral("No row matches the filter.");
-    });
+    FEmptyText = new TEmptyGridText(
+        FGrid, [this] { return FModel.rowCount() == 0 ? TEmptyGridText::NotAvailable() : tr("No row matches the filter."); });
     FGrid->setEnabled(false);
 }
 
@@ -367,7 +366,7 @@ void TDACGUIConnector::SelectRowFromItemID(const QString& aItemIDOfRowToSelect)
     if (!aItemIDOfRowToSelect.trimmed().isEmpty() && FObjectList->Count() > 1) {
         const int found = FProxy.RowOfItemID(aItemIDOfRowToSelect);
         if (found < 0)
-            Dialogs().ShowWarning(QStringLiteral("Could not locate ItemID=\"%1\", jumping to first record.").arg(aItemIDOfRowToSelect));
+            Dialogs().ShowWarning(tr("Could not locate ItemID=\"%1\", jumping to first record.").arg(aItemIDOfRowToSelect));
         else
             row = found + 1;
     }
@@ -433,8 +432,8 @@ int TDACGUIConnector::RowIndexFromItemID(const QString& aItemID)
     KAVELO_ASSERT(!aItemID.trimmed().isEmpty(), Format("%s.%s : Empty ItemID", {ClassName(), "RowIndexFromItemID"}));
     const int row = FProxy.RowOfItemID(aItemID);
     if (row >= 0) return row + 1;
-    if (!GridHasData()) throw Exception(QStringLiteral("Could not locate ItemID=\"%1\".").arg(aItemID));
-    Dialogs().ShowWarning(QStringLiteral("Could not locate ItemID=\"%1\", jumping to first record.").arg(aItemID));
+    if (!GridHasData()) throw Exception(tr("Could not locate ItemID=\"%1\".").arg(aItemID));
+    Dialogs().ShowWarning(tr("Could not locate ItemID=\"%1\", jumping to first record.").arg(aItemID));
     return 1;
 }
 
@@ -449,8 +448,7 @@ int TDACGUIConnector::CollectionIndexOf(const TDACDatabaseClassItem* aItem) cons
 
 bool TDACGUIConnector::RowChangeChecks()
 {
-    if (FControlDecodingError)
-        return CancelChangesSelectedRow(true, QStringLiteral("Invalid input provided, do you want to lose these changes?"));
+    if (FControlDecodingError) return CancelChangesSelectedRow(true, tr("Invalid input provided, do you want to lose these changes?"));
     const TDACDatabaseClassItem* item = SelectedObject();
     if (item && (item->ItemState() == isEdited || item->ItemState() == isInserted)) {
         const TDialogResult r = SaveSelectedRow(true, true);
@@ -624,7 +622,7 @@ void TDACGUIConnector::SetActionStatus(TDACDatabaseClassItem* aObjectItem)
     }
     FActionStatus = FEnableEditing ? ComputeActionStatus(in) : TDACActionStatus();
     if (FActionStatusFilter) FActionStatusFilter(FActionStatus);
-    if (FOwnHint && FGrid) FGrid->setToolTip(QStringLiteral("%1 rows").arg(in.Count));
+    if (FOwnHint && FGrid) FGrid->setToolTip(tr("%1 rows").arg(in.Count));
     emit ActionStatusChanged();
 }
 
@@ -862,8 +860,9 @@ void TDACGUIConnector::FindRow(bool aWithFindDialog)
                 FGrid->scrollTo(FProxy.index(row - 1, c));
                 const bool wrapped = down ? row <= FSelectedRowIndex : row >= FSelectedRowIndex;
                 SelectRowFromItemID(ItemIDOfRowIndex(row));
-                emit StatusMessage(wrapped ? Format("Found '%s' in row %d, searching on from the %s.", {text, row, down ? "top" : "bottom"})
-                                           : Format("Found '%s' in row %d.", {text, row}));
+                emit StatusMessage(wrapped
+                                       ? Format(tr("Found '%s' in row %d, searching on from the %s."), {text, row, down ? "top" : "bottom"})
+                                       : Format(tr("Found '%s' in row %d."), {text, row}));
                 return;
             }
     }
@@ -973,7 +972,7 @@ void TDACGUIConnector::MarkEdit(QLineEdit* aEdit, bool aError, const QColor& aNo
     }
     FControlDecodingError = true;
     // red alone does not say why Save went grey
-    FDecodingErrorText = Format("\"%s\" is not %s: Save stays off until it is corrected (Escape takes the change back).",
+    FDecodingErrorText = Format(tr("\"%s\" is not %s: Save stays off until it is corrected (Escape takes the change back)."),
                                 {aEdit->text().trimmed(), aExpected});
     FDecodingErrorControl = aEdit;
     if (!aEdit->property(kOwnToolTip).isValid()) aEdit->setProperty(kOwnToolTip, aEdit->toolTip());

@@ -13,11 +13,11 @@ TDateField::TDateField(QWidget* aParent) : QLineEdit(aParent)
 {
     // the mask keeps the separators in place: digits typed anywhere overwrite the digit there
     setInputMask(QStringLiteral("99-99-9999"));
-    setPlaceholderText(QStringLiteral("dd-mm-yyyy"));
-    setToolTip(QStringLiteral("Day-month-year, for instance 31-12-1975; the calendar button picks one."));
+    setPlaceholderText(tr("dd-mm-yyyy"));
+    setToolTip(tr("Day-month-year, for instance 31-12-1975; the calendar button picks one."));
     QAction* pick = addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QLineEdit::TrailingPosition);
     pick->setObjectName(QStringLiteral("actPickDate"));
-    pick->setToolTip(QStringLiteral("Pick the date from a calendar"));
+    pick->setToolTip(tr("Pick the date from a calendar"));
     connect(pick, &QAction::triggered, this, &TDateField::ShowCalendar);
     // as wide as a date and its button, as the date pickers were
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -56,7 +56,7 @@ void TDateField::setDate(const QDate& aDate)
 
 QString TDateField::RefusedText(const QString& aCaption, const QString& aTyped, const QDate& aKept)
 {
-    return ::Format("%s: \"%s\" is not a date (day-month-year). The date stays %s.",
+    return ::Format(tr("%s: \"%s\" is not a date (day-month-year). The date stays %s."),
                     {aCaption, aTyped, aKept.isValid() ? aKept.toString(DisplayFormat) : QStringLiteral("empty")});
 }
 

@@ -47,9 +47,8 @@ void TDayMonthSelector::init(int aBaseYear)
     FBaseYear = aBaseYear;
     FKept = NullDouble;
     cmbMonth->clear();
-    cmbMonth->addItems({QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"), QStringLiteral("Apr"), QStringLiteral("May"),
-                        QStringLiteral("Jun"), QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"), QStringLiteral("Oct"),
-                        QStringLiteral("Nov"), QStringLiteral("Dec")});
+    cmbMonth->addItems({tr("Jan"), tr("Feb"), tr("Mar"), tr("Apr"), tr("May"), tr("Jun"), tr("Jul"), tr("Aug"), tr("Sep"), tr("Oct"),
+                        tr("Nov"), tr("Dec")});
     cmbMonth->setCurrentIndex(0);
     BuildDays(1);
 }

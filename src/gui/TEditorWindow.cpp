@@ -69,48 +69,33 @@ TEditorWindow::TEditorWindow(TDACDatabase* aDatabase, const TTexts& aTexts, QWid
     FUi->grpBrowse->setTitle(aTexts.BrowseTitle);
     FEditGroup->setTitle(aTexts.EditTitle);
 
-    // --- navigator ---
-    FNavigator->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto action = [this](const char* aName, QStyle::StandardPixmap aIcon, const QString& aHint, const QKeySequence& aKey = {}) {
-        // the short text on the button, the hint as its tip
-        auto* a = new QAction(style()->standardIcon(aIcon), QString::fromLatin1(aName + 3), this);
-        a->setObjectName(QLatin1String(aName));
-        a->setToolTip(aHint);
-        a->setStatusTip(aHint);
-        if (!aKey.isEmpty()) a->setShortcut(aKey);
-        return a;
-    };
-    actDelete = action("actDelete", QStyle::SP_DialogDiscardButton, QStringLiteral("Delete selected item"));
-    actInsert = action("actInsert", QStyle::SP_FileIcon, QStringLiteral("Add item"));
-    actSave = action("actSave", QStyle::SP_DialogSaveButton, QStringLiteral("Save user changes"), QKeySequence::Save);
-    actCancel = action("actCancel", QStyle::SP_DialogCancelButton, QStringLiteral("Cancel user changes"));
-    actFirst = action("actFirst", QStyle::SP_MediaSkipBackward, QStringLiteral("Go to the first item in the grid"));
-    actLast = action("actLast", QStyle::SP_MediaSkipForward, QStringLiteral("Go to the last item in the grid"));
-    actCopy = action("actCopy", QStyle::SP_FileDialogNewFolder, QStringLiteral("Copy the selected item"));
-    for (QAction* a : {actDelete, actInsert, actSave, actCancel, actFirst, actLast, actCopy}) {
-        FNavigator->addAction(a);
-        a->setEnabled(false);
-    }
+    // --- navigator and pop-up menu: the actions are the form's ---
+    actDelete = FUi->actDelete;
+    actInsert = FUi->actInsert;
+    actSave = FUi->actSave;
+    actCancel = FUi->actCancel;
+    actFirst = FUi->actFirst;
+    actLast = FUi->actLast;
+    actCopy = FUi->actCopy;
+    actClose = FUi->actClose;
+    actCopyGrid = FUi->actCopyGrid;
+    actCopyRow = FUi->actCopyRow;
+    actFind = FUi->actFind;
+    actRefresh = FUi->actRefresh;
+    FGridMenu = FUi->mnuGrid;
+    const auto icon = [this](QAction* aAction, QStyle::StandardPixmap aIcon) { aAction->setIcon(style()->standardIcon(aIcon)); };
+    icon(actDelete, QStyle::SP_DialogDiscardButton);
+    icon(actInsert, QStyle::SP_FileIcon);
+    icon(actSave, QStyle::SP_DialogSaveButton);
+    icon(actCancel, QStyle::SP_DialogCancelButton);
+    icon(actFirst, QStyle::SP_MediaSkipBackward);
+    icon(actLast, QStyle::SP_MediaSkipForward);
+    icon(actCopy, QStyle::SP_FileDialogNewFolder);
     // every button in sight, never behind the tool bar's overflow arrow
     FNavigator->setMinimumWidth(FNavigator->sizeHint().width());
-    actClose = new QAction(QStringLiteral("Close"), this);
-    actClose->setObjectName(QStringLiteral("actClose"));
-    actCopyGrid = new QAction(QStringLiteral("Copy grid to clipboard"), this);
-    actCopyRow = new QAction(QStringLiteral("Copy row to clipboard"), this);
-    actFind = new QAction(QStringLiteral("Find..."), this);
-    actFind->setObjectName(QStringLiteral("actFind"));
-    // anywhere in the window, not only on the grid
-    actFind->setShortcut(QKeySequence::Find);
-    actFind->setShortcutContext(Qt::WindowShortcut);
-    addAction(actFind);
-    actRefresh = new QAction(QStringLiteral("Refresh"), this);
 
-    // --- grid ---
-    FGridMenu = new QMenu(this);
-    FGridMenu->addAction(actCopyGrid);
-    FGridMenu->addAction(actCopyRow);
-    FGridMenu->addAction(actFind);
-    connect(FGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& aAt) { FGridMenu->popup(FGrid->viewport()->mapToGlobal(aAt)); });
+    connect(FGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& aAt) { FGridMenu->popup(FGrid->viewport()->mapToGlobal(aAt)); });
     connect(FClose, &QPushButton::clicked, actClose, &QAction::trigger);
 
     // --- binding ---
@@ -130,21 +115,21 @@ TEditorWindow::TEditorWindow(TDACDatabase* aDatabase, const TTexts& aTexts, QWid
     connect(actInsert, &QAction::triggered, this, [this] {
         Guarded([this] {
             FConnector->InsertRow();
-            ShowStatus(QStringLiteral("New row: fill in its fields and save it."));
+            ShowStatus(tr("New row: fill in its fields and save it."));
         });
     });
     connect(actSave, &QAction::triggered, this, [this] {
         Guarded([this] {
             TDACDatabaseClassItem* item = FConnector->SelectedObject();
             if (FConnector->SaveSelectedRow(false, true) == TDialogResult::Yes)
-                ShowStatus(QStringLiteral("Saved."));
+                ShowStatus(tr("Saved."));
             else if (item && FConnector->SelectedObject() == item)
                 SaveRefused(item);
         });
     });
     connect(actCancel, &QAction::triggered, this, [this] {
         Guarded([this] {
-            if (FConnector->CancelChangesSelectedRow(true)) ShowStatus(QStringLiteral("Changes taken back."));
+            if (FConnector->CancelChangesSelectedRow(true)) ShowStatus(tr("Changes taken back."));
         });
     });
     connect(actFirst, &QAction::triggered, this, [this] { Guarded([this] { FConnector->GotoFirstRow(); }); });
@@ -403,6 +388,12 @@ QWidget* TEditorWindow::BoundControl(const QString& aColumn) const
     return nullptr;
 }
 
+void TEditorWindow::SetRangeTips(const QList<TValueRange>& aRanges)
+{
+    for (const TValueRange& range : aRanges)
+        if (QWidget* control = BoundControl(range.Column)) control->setToolTip(range.Tip());
+}
+
 QString TEditorWindow::LookupName(const QString& aColumn, const QVariant& aKey) const
 {
     const auto it = FLookups.constFind(aColumn);
@@ -500,9 +491,8 @@ QString TEditorWindow::FieldLabel(QWidget* aControl)
 
 QString TEditorWindow::PositionText()
 {
-    if (FConnector->State() == gsStopped || FConnector->State() == gsStopping || !FConnector->GridHasData())
-        return QStringLiteral("No rows");
-    return Format("Row %d of %d", {FConnector->SelectedRowIndex(), FConnector->RowCount()});
+    if (FConnector->State() == gsStopped || FConnector->State() == gsStopping || !FConnector->GridHasData()) return tr("No rows");
+    return Format(tr("Row %d of %d"), {FConnector->SelectedRowIndex(), FConnector->RowCount()});
 }
 
 void TEditorWindow::UpdatePosition()
@@ -634,9 +624,8 @@ bool TEditorWindow::AskDependents(TDACDatabaseClass& aDependents, const QString&
     aDependents.Close();
     if (count == 0) return true;
     aAsked = true;
-    QString question = QStringLiteral("Deleting this item will also delete %1 item(s) from table %2, do you want to continue ?")
-                           .arg(count)
-                           .arg(aTableName);
+    QString question =
+        tr("Deleting this item will also delete %1 item(s) from table %2, do you want to continue ?").arg(count).arg(aTableName);
     if (!aNames.isEmpty()) question += QStringLiteral("\n\n") + aNames;
     // what goes cannot be had back: a deliberate OK
     return Dialogs().Ask(TDialogKind::Confirmation, question, TDialogButtons::OKCancel, TDialogResult::Cancel) == TDialogResult::OK;
@@ -661,7 +650,7 @@ void TEditorWindow::DeleteSelected()
     bool asked = false;
     if (!AskCascade(item, asked)) return;
     if (FConnector->DeleteSelectedRow(!asked)) {
-        ShowStatus(QStringLiteral("Deleted."));
+        ShowStatus(tr("Deleted."));
         RowDeleted();
     }
 }
@@ -698,7 +687,7 @@ void TEditorWindow::CopySelected()
     const QString id = FCollection->Item(index)->ItemID();
     FConnector->Stop();
     FConnector->Start(id);
-    ShowStatus(QStringLiteral("Copied."));
+    ShowStatus(tr("Copied."));
     CopyShown(FConnector->SelectedObject());
 }
 

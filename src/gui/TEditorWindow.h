@@ -1,7 +1,8 @@
 #pragma once
 
-#include "TDACGUIConnector.h"
 #include "TDACDatabase.h"
+#include "TDACGUIConnector.h"
+#include "TValueRange.h"
 
 #include <QDialog>
 #include <QHash>
@@ -110,6 +111,8 @@ protected:
     QPushButton* AddButtonBeside(QWidget* aControl, const QString& aName, const QString& aText);
     // The control bound to a table column, nullptr when none is.
     QWidget* BoundControl(const QString& aColumn) const;
+    // The unit and range of each number in its bound control's tip ("In m, from 0.05 to 100").
+    void SetRangeTips(const QList<TValueRange>& aRanges);
     // The name a lookup shows for a key, empty when the row is not there.
     QString LookupName(const QString& aColumn, const QVariant& aKey) const;
 

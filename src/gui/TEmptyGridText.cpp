@@ -20,7 +20,7 @@ TEmptyGridText::TEmptyGridText(QTableView* aGrid, TText aText) : QWidget(aGrid->
 
 QString TEmptyGridText::NotAvailable()
 {
-    return QStringLiteral("<not available>");
+    return tr("<not available>");
 }
 
 QString TEmptyGridText::Text() const

@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
@@ -38,10 +39,10 @@ QMessageBox::StandardButton Button(TDialogResult aResult)
 QString Caption(TDialogKind aKind)
 {
     switch (aKind) {
-    case TDialogKind::Information: return QStringLiteral("Information");
-    case TDialogKind::Warning: return QStringLiteral("Warning");
-    case TDialogKind::Error: return QStringLiteral("Error");
-    case TDialogKind::Confirmation: return QStringLiteral("Confirm");
+    case TDialogKind::Information: return QCoreApplication::translate("TQtDialogs", "Information");
+    case TDialogKind::Warning: return QCoreApplication::translate("TQtDialogs", "Warning");
+    case TDialogKind::Error: return QCoreApplication::translate("TQtDialogs", "Error");
+    case TDialogKind::Confirmation: return QCoreApplication::translate("TQtDialogs", "Confirm");
     }
     return QString();
 }

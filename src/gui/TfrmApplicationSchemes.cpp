@@ -15,25 +15,35 @@
 #include <QTableView>
 
 namespace {
-const TEditorWindow::TTexts SchemeTexts{
-    .Name = QStringLiteral("TfrmApplicationSchemes"),
-    .SingleItemCaption = QStringLiteral("item of ApplicationSchemes"),
-    .CaptionFormat = QStringLiteral("%s Application schemes and applications"),
-    .UnsavedMessage = QStringLiteral("Changes have not been saved to this item of ApplicationSchemes, save or cancel first."),
-    .BrowseTitle = QStringLiteral(" Browse application schemes "),
-    .EditTitle = QStringLiteral(" Edit application scheme "),
-    .NameColumn = QStringLiteral("CAPTION"),
-};
-const TEditorWindow::TTexts ApplicationTexts{
-    .Name = QStringLiteral("TSchemeApplications"),
-    .SingleItemCaption = QStringLiteral("item of AbsoluteApplications"),
-    .CaptionFormat = QStringLiteral("%s Application schemes and applications"),
-    .UnsavedMessage = QStringLiteral("Changes have not been saved to this item of ApplicationSchemes, save or cancel first."),
-    .BrowseTitle = QStringLiteral(" Browse applications "),
-    .EditTitle = QStringLiteral(" Edit application "),
-    .NameColumn = QString(),
-};
-const QString kNumberLabel = QStringLiteral("Application number:");
+TEditorWindow::TTexts SchemeTexts()
+{
+    return {
+        .Name = QStringLiteral("TfrmApplicationSchemes"),
+        .SingleItemCaption = TfrmApplicationSchemes::tr("item of ApplicationSchemes"),
+        .CaptionFormat = TfrmApplicationSchemes::tr("%s Application schemes and applications"),
+        .UnsavedMessage =
+            TfrmApplicationSchemes::tr("Changes have not been saved to this item of ApplicationSchemes, save or cancel first."),
+        .BrowseTitle = TfrmApplicationSchemes::tr(" Browse application schemes "),
+        .EditTitle = TfrmApplicationSchemes::tr(" Edit application scheme "),
+        .NameColumn = QStringLiteral("CAPTION"),
+    };
+}
+TEditorWindow::TTexts ApplicationTexts()
+{
+    return {
+        .Name = QStringLiteral("TSchemeApplications"),
+        .SingleItemCaption = TSchemeApplications::tr("item of AbsoluteApplications"),
+        .CaptionFormat = TSchemeApplications::tr("%s Application schemes and applications"),
+        .UnsavedMessage = TSchemeApplications::tr("Changes have not been saved to this item of ApplicationSchemes, save or cancel first."),
+        .BrowseTitle = TSchemeApplications::tr(" Browse applications "),
+        .EditTitle = TSchemeApplications::tr(" Edit application "),
+        .NameColumn = QString(),
+    };
+}
+QString NumberLabel()
+{
+    return TSchemeApplications::tr("Application number:");
+}
 constexpr int kBaseYear = 2001;
 constexpr int kInterceptionColumn = 4;  // model column: the identifier column comes first
 
@@ -59,7 +69,7 @@ TdciABSOLUTEAPPLICATIONS* Application(TDACDatabaseClassItem* aItem)
 
 // --- the applications of a scheme ---
 
-TSchemeApplications::TSchemeApplications(TDACDatabase* aDatabase, QWidget* aParent) : TEditorWindow(aDatabase, ApplicationTexts, aParent)
+TSchemeApplications::TSchemeApplications(TDACDatabase* aDatabase, QWidget* aParent) : TEditorWindow(aDatabase, ApplicationTexts(), aParent)
 {
     setWindowFlags(Qt::Widget);
     layout()->setContentsMargins(0, 0, 0, 0);  // lined up with the schemes beside it
@@ -69,37 +79,37 @@ TSchemeApplications::TSchemeApplications(TDACDatabase* aDatabase, QWidget* aPare
     CloseButton()->hide();
     Grid()->setContextMenuPolicy(Qt::NoContextMenu);  // Ctrl+F still finds
     SetCollection(std::make_unique<TdcABSOLUTEAPPLICATIONS>(aDatabase));
-    AddGridColumn(QStringLiteral("Appl. nr"), 50, QStringLiteral("APPLICATIONNR"));
-    AddGridColumn(QStringLiteral("Dosage (kg/ha)"), 85, QStringLiteral("RATE"));
-    AddGridColumn(QStringLiteral("Drift (%)"), 70, QStringLiteral("DRIFTPERC"),
+    AddGridColumn(tr("Appl. nr"), 50, QStringLiteral("APPLICATIONNR"));
+    AddGridColumn(tr("Dosage (kg/ha)"), 85, QStringLiteral("RATE"));
+    AddGridColumn(tr("Drift (%)"), 70, QStringLiteral("DRIFTPERC"),
                   [](TDACDatabaseClassItem* aItem) { return DriftText(Application(aItem)->DRIFTPERC()); });
-    AddGridColumn(QStringLiteral("Crop interception (%)"), 120, QStringLiteral("INTERCEPTION"));
-    AddGridColumn(QStringLiteral("Annual appl. date"), 66, QStringLiteral("DATEOFAPPLICATION"),
+    AddGridColumn(tr("Crop interception (%)"), 120, QStringLiteral("INTERCEPTION"));
+    AddGridColumn(tr("Annual appl. date"), 66, QStringLiteral("DATEOFAPPLICATION"),
                   [](TDACDatabaseClassItem* aItem) { return AnnualDateText(Application(aItem)->DATEOFAPPLICATION()); });
 
     edtAbsoluteApplicationsApplicationNr =
-        AddIntegerEdit(QStringLiteral("edtAbsoluteApplicationsApplicationNr"), kNumberLabel, QStringLiteral("APPLICATIONNR"));
+        AddIntegerEdit(QStringLiteral("edtAbsoluteApplicationsApplicationNr"), NumberLabel(), QStringLiteral("APPLICATIONNR"));
     DayMonthSelectorApplicationDate = new TDayMonthSelector(EditGroup());
     DayMonthSelectorApplicationDate->setObjectName(QStringLiteral("DayMonthSelectorApplicationDate"));
     DayMonthSelectorApplicationDate->init(kBaseYear);
-    FDateLabel = new QLabel(QStringLiteral("Date of application:"), EditGroup());
+    FDateLabel = new QLabel(tr("Date of application:"), EditGroup());
     FDateLabel->setObjectName(QStringLiteral("lblApplicationDate"));
     EditForm()->addRow(FDateLabel, DayMonthSelectorApplicationDate);
     connect(DayMonthSelectorApplicationDate, &TDayMonthSelector::OnChange, this,
             [this] { Guarded([this] { Connector().ControlChangeEventHandler(); }); });
     edtAbsoluteApplicationsRate =
-        AddNumberEdit(QStringLiteral("edtAbsoluteApplicationsRate"), QStringLiteral("Dosage (kg/ha):"), QStringLiteral("RATE"));
+        AddNumberEdit(QStringLiteral("edtAbsoluteApplicationsRate"), tr("Dosage (kg/ha):"), QStringLiteral("RATE"));
     // the drift shows four decimals and the interception is shown only: both are the window's own
     edtAbsoluteApplicationsDriftPerc = new QLineEdit(EditGroup());
     edtAbsoluteApplicationsDriftPerc->setObjectName(QStringLiteral("edtAbsoluteApplicationsDriftPerc"));
     edtAbsoluteApplicationsDriftPerc->setAlignment(Qt::AlignRight);
-    EditForm()->addRow(QStringLiteral("Drift (%):"), edtAbsoluteApplicationsDriftPerc);
+    EditForm()->addRow(tr("Drift (%):"), edtAbsoluteApplicationsDriftPerc);
     connect(edtAbsoluteApplicationsDriftPerc, &QLineEdit::textChanged, this,
             [this] { Guarded([this] { Connector().ControlChangeEventHandler(); }); });
     edtAbsoluteApplicationsInterception = new QLineEdit(EditGroup());
     edtAbsoluteApplicationsInterception->setObjectName(QStringLiteral("edtAbsoluteApplicationsInterception"));
     edtAbsoluteApplicationsInterception->setAlignment(Qt::AlignRight);
-    EditForm()->addRow(QStringLiteral("Crop interception (%):"), edtAbsoluteApplicationsInterception);
+    EditForm()->addRow(tr("Crop interception (%):"), edtAbsoluteApplicationsInterception);
 
     // a FOCUS scheme's applications are the application timer's: none is added, removed or copied
     Connector().SetActionStatusFilter([this](TDACActionStatus& aStatus) {
@@ -146,8 +156,8 @@ int TSchemeApplications::CopyRow(int aCollectionIndex)
 
 void TSchemeApplications::CopyShown(TDACDatabaseClassItem*)
 {
-    Dialogs().ShowWarning(QStringLiteral("A copy is made but not yet saved to the database.\r\r") +
-                          Format("Please fill in a %s that has not yet been used.", {kNumberLabel}));
+    Dialogs().ShowWarning(tr("A copy is made but not yet saved to the database.\r\r") +
+                          Format(tr("Please fill in a %s that has not yet been used."), {NumberLabel()}));
     edtAbsoluteApplicationsApplicationNr->setFocus();
 }
 
@@ -187,7 +197,7 @@ void TSchemeApplications::changeEvent(QEvent* aEvent)
 // --- the schemes ---
 
 TfrmApplicationSchemes::TfrmApplicationSchemes(TDACDatabase* aDatabase, const QString& aItemID, QWidget* aParent)
-    : TEditorWindow(aDatabase, SchemeTexts, aParent), FItemID(aItemID)
+    : TEditorWindow(aDatabase, SchemeTexts(), aParent), FItemID(aItemID)
 {
     auto schemes = std::make_unique<TdcAPPLICATIONSCHEMES>(aDatabase);
     schemes->SetOrderBy(QStringLiteral("APPLICATIONSCHEMEID"));
@@ -198,10 +208,10 @@ TfrmApplicationSchemes::TfrmApplicationSchemes(TDACDatabase* aDatabase, const QS
         };
     };
     AddGridColumn(QStringLiteral("ID"), 50, QStringLiteral("APPLICATIONSCHEMEID"));
-    AddGridColumn(QStringLiteral("Name"), 150, QStringLiteral("CAPTION"));
-    AddGridColumn(QStringLiteral("Locked"), 50, QStringLiteral("LOCKED"), flag("LOCKED"));
-    AddGridColumn(QStringLiteral("Focus"), 50, QStringLiteral("FOCUS"), flag("FOCUS"));
-    AddTextEdit(QStringLiteral("edtApplicationSchemesCaption"), QStringLiteral("Name:"), QStringLiteral("CAPTION"));
+    AddGridColumn(tr("Name"), 150, QStringLiteral("CAPTION"));
+    AddGridColumn(tr("Locked"), 50, QStringLiteral("LOCKED"), flag("LOCKED"));
+    AddGridColumn(tr("Focus"), 50, QStringLiteral("FOCUS"), flag("FOCUS"));
+    AddTextEdit(QStringLiteral("edtApplicationSchemesCaption"), tr("Name:"), QStringLiteral("CAPTION"));
 
     // schemes on the left, their applications on the right, the note below both
     FApplications = new TSchemeApplications(aDatabase, this);
@@ -215,8 +225,8 @@ TfrmApplicationSchemes::TfrmApplicationSchemes(TDACDatabase* aDatabase, const QS
     columns->addWidget(PanelsArea(), 2);
     columns->addWidget(FApplications, 3);
     window->insertLayout(0, columns, 1);
-    auto* note = new QLabel(QStringLiteral("Note that for FOCUS application schemes the annual date shown is the intended date; PAT has "
-                                           "allocated dates per year, which are used for the input of KAVELO."),
+    auto* note = new QLabel(tr("Note that for FOCUS application schemes the annual date shown is the intended date; PAT has "
+                               "allocated dates per year, which are used for the input of KAVELO."),
                             this);
     note->setObjectName(QStringLiteral("lblNote"));
     note->setWordWrap(true);

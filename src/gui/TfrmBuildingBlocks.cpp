@@ -9,11 +9,11 @@ TEditorWindow::TTexts Texts()
 {
     TEditorWindow::TTexts t;
     t.Name = QStringLiteral("TfrmBuildingBlocks");
-    t.SingleItemCaption = QStringLiteral("item of BuildingBlocks");
-    t.CaptionFormat = QStringLiteral("%s BuildingBlocks");
-    t.UnsavedMessage = QStringLiteral("Changes have not been saved to this item of BuildingBlocks, save or cancel first.");
-    t.BrowseTitle = QStringLiteral(" Browse Building Blocks ");
-    t.EditTitle = QStringLiteral(" Edit Building Block ");
+    t.SingleItemCaption = TfrmBuildingBlocks::tr("item of BuildingBlocks");
+    t.CaptionFormat = TfrmBuildingBlocks::tr("%s BuildingBlocks");
+    t.UnsavedMessage = TfrmBuildingBlocks::tr("Changes have not been saved to this item of BuildingBlocks, save or cancel first.");
+    t.BrowseTitle = TfrmBuildingBlocks::tr(" Browse Building Blocks ");
+    t.EditTitle = TfrmBuildingBlocks::tr(" Edit Building Block ");
     t.NameColumn = QStringLiteral("CAPTION");
     return t;
 }
@@ -28,13 +28,13 @@ TfrmBuildingBlocks::TfrmBuildingBlocks(TDACDatabase* aDatabase, QWidget* aParent
     AddGridColumn(caption("CAPTION"), 125, QStringLiteral("CAPTION"));
     for (const char* c : {"BULKDENSITY", "POROSITY", "TORTUOSITY", "RATIOORGANICMATTER", "LENDISSEDLIQ"})
         AddGridColumn(caption(c), 90, QLatin1String(c));
-    AddTextEdit(QStringLiteral("edtBuildingBlocksCaption"), QStringLiteral("Name:"), QStringLiteral("CAPTION"));
-    AddNumberEdit(QStringLiteral("edtBuildingBlocksBulkDensity"), QStringLiteral("Dry bulk density (kg/m3):"), QStringLiteral("BULKDENSITY"));
-    AddNumberEdit(QStringLiteral("edtBuildingBlocksPorosity"), QStringLiteral("Porosity:"), QStringLiteral("POROSITY"));
-    AddNumberEdit(QStringLiteral("edtBuildingBlocksTortuosity"), QStringLiteral("Tortuosity:"), QStringLiteral("TORTUOSITY"));
-    AddNumberEdit(QStringLiteral("edtBuildingBlocksRatioOrganicMatter"), QStringLiteral("Mass ratio of organic matter (kg/kg):"),
+    AddTextEdit(QStringLiteral("edtBuildingBlocksCaption"), tr("Name:"), QStringLiteral("CAPTION"));
+    AddNumberEdit(QStringLiteral("edtBuildingBlocksBulkDensity"), tr("Dry bulk density (kg/m3):"), QStringLiteral("BULKDENSITY"));
+    AddNumberEdit(QStringLiteral("edtBuildingBlocksPorosity"), tr("Porosity:"), QStringLiteral("POROSITY"));
+    AddNumberEdit(QStringLiteral("edtBuildingBlocksTortuosity"), tr("Tortuosity:"), QStringLiteral("TORTUOSITY"));
+    AddNumberEdit(QStringLiteral("edtBuildingBlocksRatioOrganicMatter"), tr("Mass ratio of organic matter (kg/kg):"),
                   QStringLiteral("RATIOORGANICMATTER"));
-    AddNumberEdit(QStringLiteral("edtBuildingBlocksLenDisSedLiq"), QStringLiteral("Dispersion length (m):"), QStringLiteral("LENDISSEDLIQ"));
+    AddNumberEdit(QStringLiteral("edtBuildingBlocksLenDisSedLiq"), tr("Dispersion length (m):"), QStringLiteral("LENDISSEDLIQ"));
     resize(1000, 420);
 }
 

@@ -3,6 +3,7 @@
 #include "KaveloTables.gen.h"
 #include "TKORAInterface.h"
 #include "TRunOfWindow.h"
+#include "ui_TfrmCFMetaboliteUpstreamCatchment.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,16 +18,19 @@
 #include <QTableView>
 
 namespace {
-const TEditorWindow::TTexts Texts{
-    .Name = QStringLiteral("TfrmCFMetaboliteUpstreamCatchment"),
-    .SingleItemCaption = QStringLiteral("item of CFMetaboliteUpstreamCatchment"),
-    .CaptionFormat = QStringLiteral("%s - Correction Factor water metabolites"),
-    .UnsavedMessage = QStringLiteral("Changes have not been saved to this item of CFMetaboliteUpstreamCatchment, save or cancel first."),
-    .BrowseTitle = QStringLiteral(" Browse Correction Factor for formation of primairy water metabolites "),
-    .EditTitle = QStringLiteral(" Edit Correction Factor for formation of primairy water metabolite "),
-    .NameColumn = QString(),
-};
-const QString kUnknown = QStringLiteral("unknown substance");
+TEditorWindow::TTexts Texts()
+{
+    return {
+        .Name = QStringLiteral("TfrmCFMetaboliteUpstreamCatchment"),
+        .SingleItemCaption = TfrmCFMetaboliteUpstreamCatchment::tr("item of CFMetaboliteUpstreamCatchment"),
+        .CaptionFormat = TfrmCFMetaboliteUpstreamCatchment::tr("%s - Correction Factor water metabolites"),
+        .UnsavedMessage = TfrmCFMetaboliteUpstreamCatchment::tr(
+            "Changes have not been saved to this item of CFMetaboliteUpstreamCatchment, save or cancel first."),
+        .BrowseTitle = TfrmCFMetaboliteUpstreamCatchment::tr(" Browse Correction Factor for formation of primairy water metabolites "),
+        .EditTitle = TfrmCFMetaboliteUpstreamCatchment::tr(" Edit Correction Factor for formation of primairy water metabolite "),
+        .NameColumn = QString(),
+    };
+}
 
 TdciCFMETABOLITEUPSTREAMCATCHMENT* Factor(TDACDatabaseClassItem* aItem)
 {
@@ -36,32 +40,34 @@ TdciCFMETABOLITEUPSTREAMCATCHMENT* Factor(TDACDatabaseClassItem* aItem)
 
 QString MetaboliteDisplayText(const QString& aSubstanceGUID)
 {
-    if (aSubstanceGUID.trimmed().isEmpty()) return kUnknown;
+    const QString unknown = TfrmCFMetaboliteUpstreamCatchment::tr("unknown substance");
+    if (aSubstanceGUID.trimmed().isEmpty()) return unknown;
     QStringList info;
     TKORAInterface::GetSubstanceInfoListByGUID(aSubstanceGUID, true, info);
-    if (info.isEmpty()) return kUnknown;
+    if (info.isEmpty()) return unknown;
     const QString code = KORAInfoValue(info, QStringLiteral("SubstanceCode"));
     return TKORAInterface::StrToBoolean(KORAInfoValue(info, TKORAInterface::IncompleteAttributeName()))
-               ? code + QStringLiteral(" (incomplete)")
+               ? code + TfrmCFMetaboliteUpstreamCatchment::tr(" (incomplete)")
                : code;
 }
 
 TfrmCFMetaboliteUpstreamCatchment::TfrmCFMetaboliteUpstreamCatchment(TDACDatabase* aDatabase, qint64 aRunID, QWidget* aParent)
-    : TEditorWindow(aDatabase, Texts, aParent), FcurrentRun(OpenRunOfWindow(aDatabase, aRunID, "TfrmCFMetaboliteUpstreamCatchment"))
+    : TEditorWindow(aDatabase, Texts(), aParent),
+      FCFUi(std::make_unique<Ui::TfrmCFMetaboliteUpstreamCatchment>()),
+      FcurrentRun(OpenRunOfWindow(aDatabase, aRunID, "TfrmCFMetaboliteUpstreamCatchment"))
 {
     auto factors = std::make_unique<TdcCFMETABOLITEUPSTREAMCATCHMENT>(aDatabase);
     factors->SetOrderBy(QStringLiteral("CFID"));  // the plug-in's order, in which they were made
     SetCollection(std::move(factors));
     Connector().SetAfterSaveHandler([](TDACDatabaseClassItem*) {});
-    AddGridColumn(QStringLiteral("SubstanceCode"), 200, QStringLiteral("SUBSTANCEGUID"),
+    AddGridColumn(tr("SubstanceCode"), 200, QStringLiteral("SUBSTANCEGUID"),
                   [](TDACDatabaseClassItem* aItem) { return MetaboliteDisplayText(Factor(aItem)->SUBSTANCEGUID()); });
-    AddGridColumn(QStringLiteral("Correction Factor"), 150, QStringLiteral("CORRECTIONFACTOR"));
+    AddGridColumn(tr("Correction Factor"), 150, QStringLiteral("CORRECTIONFACTOR"));
     FSubstance = new QLineEdit(EditGroup());
     FSubstance->setObjectName(QStringLiteral("edtCFMetaboliteUpstreamCatchmentSubstanceGUID"));
-    EditForm()->addRow(QStringLiteral("SubstanceCode water metabolite:"), FSubstance);
+    EditForm()->addRow(tr("SubstanceCode water metabolite:"), FSubstance);
     AddNumberEdit(QStringLiteral("edtCFMetaboliteUpstreamCatchmentCORRECTIONFACTOR"),
-                  QStringLiteral("Correction factor metabolite formation\nin upstream catchment (0 - 1):"),
-                  QStringLiteral("CORRECTIONFACTOR"));
+                  tr("Correction factor metabolite formation\nin upstream catchment (0 - 1):"), QStringLiteral("CORRECTIONFACTOR"));
 
     // the rows are the plug-in's water metabolites: none is added or copied here
     for (QAction* a : {actDelete, actInsert, actCopy}) a->setVisible(false);
@@ -69,21 +75,19 @@ TfrmCFMetaboliteUpstreamCatchment::TfrmCFMetaboliteUpstreamCatchment(TDACDatabas
         aStatus.Insert = false;
         aStatus.Copy = false;
     });
-    actFindNext = new QAction(QStringLiteral("Find Next"), this);
-    actFindNext->setObjectName(QStringLiteral("actFindNext"));
+    FCFUi->setupUi(this);
+    actFindNext = FCFUi->actFindNext;
     connect(actFindNext, &QAction::triggered, this, [this] { Guarded([this] { Connector().FindRow(false); }); });
     GridMenu()->addAction(actFindNext);
     OfferRefresh();
 
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    btnCancel = FCFUi->btnCancel;
     ButtonsLayout()->addWidget(btnCancel);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     Grid()->parentWidget()->hide();
     EditGroup()->hide();
-    resize(760, 400);
+    resize(1030, 400);
 }
 
 TfrmCFMetaboliteUpstreamCatchment::~TfrmCFMetaboliteUpstreamCatchment() = default;

@@ -15,6 +15,9 @@
 
 #include "TEditorWindow.h"
 
+namespace Ui {
+class TfrmCFMetaboliteUpstreamCatchment;
+}
 class TdciRUNS;
 class TdcRUNS;
 
@@ -44,6 +47,7 @@ protected:
 private:
     void SetPanelEnabled(bool aEnabled);
 
+    std::unique_ptr<Ui::TfrmCFMetaboliteUpstreamCatchment> FCFUi;
     std::unique_ptr<TdcRUNS> FcurrentRun;
     QString FCFMetaboliteUpstreamCatchmentItemID;
     QLineEdit* FSubstance;

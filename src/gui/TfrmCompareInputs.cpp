@@ -27,15 +27,16 @@ TfrmCompareInputs::TfrmCompareInputs(QWidget* aOwner, int aLeftRunID, int aRight
     : QDialog(aOwner), FLeftRunID(aLeftRunID), FRightRunID(aRightRunID)
 {
     setObjectName(QStringLiteral("frmCompareInputs"));
-    setWindowTitle(Format("%s - Compare inputs of runs %d and %d", {TApplicationTexts::ApplicationNameVersion(), aLeftRunID, aRightRunID}));
+    setWindowTitle(
+        Format(tr("%s - Compare inputs of runs %d and %d"), {TApplicationTexts::ApplicationNameVersion(), aLeftRunID, aRightRunID}));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
 
     FcbxVersion = new QComboBox(this);
     FcbxVersion->setObjectName(QStringLiteral("cbxVersion"));
-    FcbxVersion->addItem(QStringLiteral("As they would be written now"));
-    FcbxVersion->addItem(QStringLiteral("As the results were calculated"));
-    auto* label = new QLabel(QStringLiteral("&Input files:"), this);
+    FcbxVersion->addItem(tr("As they would be written now"));
+    FcbxVersion->addItem(tr("As the results were calculated"));
+    auto* label = new QLabel(tr("&Input files:"), this);
     label->setBuddy(FcbxVersion);
     FlblSummary = new QLabel(this);
     FlblSummary->setObjectName(QStringLiteral("lblSummary"));
@@ -48,8 +49,7 @@ TfrmCompareInputs::TfrmCompareInputs(QWidget* aOwner, int aLeftRunID, int aRight
 
     FgrdDifference = new QTableWidget(0, colCount, this);
     FgrdDifference->setObjectName(QStringLiteral("grdDifference"));
-    FgrdDifference->setHorizontalHeaderLabels(
-        {QStringLiteral("Line"), QString(), QStringLiteral("Line"), QString(), QStringLiteral("Keyword"), QStringLiteral("Field")});
+    FgrdDifference->setHorizontalHeaderLabels({tr("Line"), QString(), tr("Line"), QString(), tr("Keyword"), tr("Field")});
     FgrdDifference->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FgrdDifference->setSelectionBehavior(QAbstractItemView::SelectRows);
     FgrdDifference->setWordWrap(false);
@@ -94,12 +94,12 @@ void TfrmCompareInputs::Compare()
     QApplication::restoreOverrideCursor();
     if (!problem.isEmpty()) {
         FLeft = FRight = TInputText();
-        FlblSummary->setText(QStringLiteral("The input files cannot be compared: ") + problem);
+        FlblSummary->setText(tr("The input files cannot be compared: ") + problem);
     } else {
         int changed = 0;
         for (const TDiffRow& r : FAll) changed += r.Kind == TDiffKind::Same ? 0 : 1;
-        FlblSummary->setText(changed == 0 ? QStringLiteral("The input files are equal.")
-                                          : Format("%d lines differ. Double-click a folded row to show its lines.", {changed}));
+        FlblSummary->setText(changed == 0 ? tr("The input files are equal.")
+                                          : Format(tr("%d lines differ. Double-click a folded row to show its lines."), {changed}));
     }
     FgrdDifference->setHorizontalHeaderItem(colLeft, new QTableWidgetItem(FLeft.Title));
     FgrdDifference->setHorizontalHeaderItem(colRight, new QTableWidgetItem(FRight.Title));
@@ -148,9 +148,9 @@ void TfrmCompareInputs::Show()
         };
         if (r.Kind == TDiffKind::Folded) {
             cell(colLeftLine, QString());
-            cell(colLeft, Format("... %d unchanged lines (%d to %d) ...", {r.Count, r.Left + 1, r.Left + r.Count}));
+            cell(colLeft, Format(tr("... %d unchanged lines (%d to %d) ..."), {r.Count, r.Left + 1, r.Left + r.Count}));
             cell(colRightLine, QString());
-            cell(colRight, Format("... %d unchanged lines (%d to %d) ...", {r.Count, r.Right + 1, r.Right + r.Count}));
+            cell(colRight, Format(tr("... %d unchanged lines (%d to %d) ..."), {r.Count, r.Right + 1, r.Right + r.Count}));
             cell(colKeyword, QString());
             cell(colCaption, QString());
             continue;

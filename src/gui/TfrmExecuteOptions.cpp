@@ -72,11 +72,10 @@ void TfrmExecuteOptions::SetMaxNrOfCores(int aMax)
 
 QString TfrmExecuteOptions::CoresAdviceText(int aMax)
 {
-    if (aMax <= 1) return QStringLiteral("This computer has one core: the model runs on it.");
-    return Format(
-        "This computer has %d cores. Using %d leaves one free, so the computer stays responsive while the model runs; "
-        "all %d finish a large calculation sooner.",
-        {aMax, TExecuteOptions::DefaultNrOfCores(aMax), aMax});
+    if (aMax <= 1) return tr("This computer has one core: the model runs on it.");
+    return Format(tr("This computer has %d cores. Using %d leaves one free, so the computer stays responsive while the model runs; "
+                     "all %d finish a large calculation sooner."),
+                  {aMax, TExecuteOptions::DefaultNrOfCores(aMax), aMax});
 }
 
 bool TfrmExecuteOptions::GetDoExecute() const
@@ -131,7 +130,7 @@ TCalculationOptions TfrmExecuteOptions::Options() const
 
 QString TfrmExecuteOptions::NoCoresText(int aMax)
 {
-    return Format("Choose the number of cores to run the model on (1 to %d).", {aMax});
+    return Format(tr("Choose the number of cores to run the model on (1 to %d)."), {aMax});
 }
 
 void TfrmExecuteOptions::showEvent(QShowEvent* aEvent)

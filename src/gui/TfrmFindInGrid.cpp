@@ -58,16 +58,16 @@ TfrmFindInGrid::TfrmFindInGrid(bool aDutch) : QDialog(nullptr), FDutch(aDutch), 
     FFind = FUi->btnFind;
     FCancel = FUi->btnCancel;
     if (aDutch) {
-        FUi->lblSearchString->setText(QStringLiteral("Zoek naar:"));
-        FUi->lblLookInColumn->setText(QStringLiteral("Zoek in: "));
-        FUi->lblFieldMatchType->setText(QStringLiteral("Waar:"));
-        FMatch->setItemText(0, QStringLiteral("Gedeelte van veld"));
-        FMatch->setItemText(1, QStringLiteral("Begin van veld"));
-        FMatch->setItemText(2, QStringLiteral("Heel veld"));
-        FUi->lblCaseSensitive->setText(QStringLiteral("Hoofdlettergevoelig:"));
-        FUi->lblSearchScope->setText(QStringLiteral("Zoekrichting:"));
-        FUp->setText(QStringLiteral("Naar boven"));
-        FDown->setText(QStringLiteral("Naar beneden"));
+        FUi->lblSearchString->setText(tr("Zoek naar:"));
+        FUi->lblLookInColumn->setText(tr("Zoek in: "));
+        FUi->lblFieldMatchType->setText(tr("Waar:"));
+        FMatch->setItemText(0, tr("Gedeelte van veld"));
+        FMatch->setItemText(1, tr("Begin van veld"));
+        FMatch->setItemText(2, tr("Heel veld"));
+        FUi->lblCaseSensitive->setText(tr("Hoofdlettergevoelig:"));
+        FUi->lblSearchScope->setText(tr("Zoekrichting:"));
+        FUp->setText(tr("Naar boven"));
+        FDown->setText(tr("Naar beneden"));
     }
     connect(FFind, &QPushButton::clicked, this, &TfrmFindInGrid::Find);
     connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -81,7 +81,7 @@ TfrmFindInGrid::~TfrmFindInGrid() = default;
 void TfrmFindInGrid::SetColumns(const QStringList& aHeaders)
 {
     FLookIn->clear();
-    FLookIn->addItem(FDutch ? QStringLiteral("<alle kolommen>") : QStringLiteral("<all columns>"));
+    FLookIn->addItem(FDutch ? tr("<alle kolommen>") : tr("<all columns>"));
     FLookIn->addItems(aHeaders);
     FLookIn->setCurrentIndex(0);
 }

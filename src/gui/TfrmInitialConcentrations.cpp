@@ -9,20 +9,26 @@
 #include <QScopeGuard>
 
 namespace {
-const TEditorWindow::TTexts Texts{
-    .Name = QStringLiteral("TfrmInitialConcentrations"),
-    .SingleItemCaption = QStringLiteral("item of InitialConcSediment"),
-    .CaptionFormat = QStringLiteral("%s Initial content sediment"),
-    .UnsavedMessage = QStringLiteral("Changes have not been saved. Save or cancel first."),
-    .BrowseTitle = QStringLiteral(" Browse initial content sediments "),
-    .EditTitle = QStringLiteral(" Edit initial content sediment  "),
-    .NameColumn = QString(),
-};
-const QString kDepthLabel = QStringLiteral("Depth (m):");
+TEditorWindow::TTexts Texts()
+{
+    return {
+        .Name = QStringLiteral("TfrmInitialConcentrations"),
+        .SingleItemCaption = TfrmInitialConcentrations::tr("item of InitialConcSediment"),
+        .CaptionFormat = TfrmInitialConcentrations::tr("%s Initial content sediment"),
+        .UnsavedMessage = TfrmInitialConcentrations::tr("Changes have not been saved. Save or cancel first."),
+        .BrowseTitle = TfrmInitialConcentrations::tr(" Browse initial content sediments "),
+        .EditTitle = TfrmInitialConcentrations::tr(" Edit initial content sediment  "),
+        .NameColumn = QString(),
+    };
+}
+QString DepthLabel()
+{
+    return TfrmInitialConcentrations::tr("Depth (m):");
+}
 }  // namespace
 
 TfrmInitialConcentrations::TfrmInitialConcentrations(TDACDatabase* aDatabase, qint64 aRunID, QWidget* aParent)
-    : TEditorWindow(aDatabase, Texts, aParent),
+    : TEditorWindow(aDatabase, Texts(), aParent),
       FRun(OpenRunOfWindow(aDatabase, aRunID, "TfrmInitialConcentrations")),
       FItemID(QString::number(aRunID))
 {
@@ -30,11 +36,10 @@ TfrmInitialConcentrations::TfrmInitialConcentrations(TDACDatabase* aDatabase, qi
     FRuns_dcInitialConcSediment = FRun->Item(0)->INITIALCONCSEDIMENT();
     FRuns_dcInitialConcSediment->SetOrderBy(QStringLiteral("DEPTH, INITIALCONCSEDIMENTID"));
     SetCollection(FRuns_dcInitialConcSediment);
-    AddGridColumn(QStringLiteral("Depth"), 150, QStringLiteral("DEPTH"));
-    AddGridColumn(QStringLiteral("Concentration"), 150, QStringLiteral("CONCENTRATION"));
-    FDepth = AddNumberEdit(QStringLiteral("edtInitialConcSedimentDepth"), kDepthLabel, QStringLiteral("DEPTH"));
-    AddNumberEdit(QStringLiteral("edtInitialConcSedimentConcentration"), QStringLiteral("Content (mg/kg):"),
-                  QStringLiteral("CONCENTRATION"));
+    AddGridColumn(tr("Depth"), 150, QStringLiteral("DEPTH"));
+    AddGridColumn(tr("Concentration"), 150, QStringLiteral("CONCENTRATION"));
+    FDepth = AddNumberEdit(QStringLiteral("edtInitialConcSedimentDepth"), DepthLabel(), QStringLiteral("DEPTH"));
+    AddNumberEdit(QStringLiteral("edtInitialConcSedimentConcentration"), tr("Content (mg/kg):"), QStringLiteral("CONCENTRATION"));
     OfferRefresh();
     resize(900, 420);
 }
@@ -63,7 +68,6 @@ int TfrmInitialConcentrations::CopyRow(int aCollectionIndex)
 
 void TfrmInitialConcentrations::CopyShown(TDACDatabaseClassItem*)
 {
-    Dialogs().ShowWarning(QStringLiteral("A copy is made but not yet saved to the database.\r\r") +
-                          Format("Please fill in a %s", {kDepthLabel}));
+    Dialogs().ShowWarning(tr("A copy is made but not yet saved to the database.\r\r") + Format(tr("Please fill in a %s"), {DepthLabel()}));
     FDepth->setFocus();
 }

@@ -66,7 +66,7 @@ QVariant TResultItemModel::data(const QModelIndex& aIndex, int aRole) const
         if (kind == TResultKind::Number)
             return value.toDouble() == 0 ? QStringLiteral("0") : QLocale::c().toString(value.toDouble(), 'g', 4);
         if (kind == TResultKind::DateTime) return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-        if (column == TResultTable::colStatus && value.toString().isEmpty()) return QStringLiteral("not calculated");
+        if (column == TResultTable::colStatus && value.toString().isEmpty()) return tr("not calculated");
         return value;
     }
     case Qt::TextAlignmentRole:
@@ -85,8 +85,8 @@ QVariant TResultItemModel::data(const QModelIndex& aIndex, int aRole) const
     case Qt::ToolTipRole:
         if (!row.Problem.isEmpty()) return row.Problem;
         if (row.Marked() && row.HasValues)
-            return Format("Run %d is \"%s\": these values are not results of its current inputs", {row.RunID, row.Status});
-        if (!row.HasValues) return Format("Run %d has no results", {row.RunID});
+            return Format(tr("Run %d is \"%s\": these values are not results of its current inputs"), {row.RunID, row.Status});
+        if (!row.HasValues) return Format(tr("Run %d has no results"), {row.RunID});
         return {};
     default: return {};
     }
@@ -162,7 +162,7 @@ TfrmResults::TfrmResults(int aProjectID, const QString& aProjectCaption, const Q
       FProxy(new TResultFilterModel(this))
 {
     FUi->setupUi(this);
-    setWindowTitle(Format("Results - %s", {aProjectCaption}));
+    setWindowTitle(Format(tr("Results - %s"), {aProjectCaption}));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     TWindowPlacement::Attach(this, QStringLiteral("TfrmResults"));
     FProxy->setSourceModel(FModel);
@@ -229,14 +229,14 @@ void TfrmResults::SetSelectedRunsOnly(bool aSelectedOnly)
 void TfrmResults::SetSubstanceFilter(const QString& aSubstance)
 {
     const int at = aSubstance.isEmpty() ? 0 : FUi->cbxSubstance->findText(aSubstance);
-    if (at < 0) throw Exception(Format("No substance \"%s\" in the results", {aSubstance}));
+    if (at < 0) throw Exception(Format(tr("No substance \"%s\" in the results"), {aSubstance}));
     FUi->cbxSubstance->setCurrentIndex(at);
 }
 
 void TfrmResults::SetLocationFilter(const QString& aLocation)
 {
     const int at = aLocation.isEmpty() ? 0 : FUi->cbxLocation->findText(aLocation);
-    if (at < 0) throw Exception(Format("No location \"%s\" in the results", {aLocation}));
+    if (at < 0) throw Exception(Format(tr("No location \"%s\" in the results"), {aLocation}));
     FUi->cbxLocation->setCurrentIndex(at);
 }
 
@@ -271,8 +271,8 @@ void TfrmResults::UpdateCount()
         runs.insert(row.RunID);
         if (row.Marked()) marked.insert(row.RunID);
     }
-    QString text = Format("%d rows of %d runs", {FProxy->rowCount(), static_cast<int>(runs.size())});
-    if (!marked.isEmpty()) text += Format("; %d runs not \"Available\" (values greyed)", {static_cast<int>(marked.size())});
+    QString text = Format(tr("%d rows of %d runs"), {FProxy->rowCount(), static_cast<int>(runs.size())});
+    if (!marked.isEmpty()) text += Format(tr("; %d runs not \"Available\" (values greyed)"), {static_cast<int>(marked.size())});
     FUi->lblCount->setText(text);
 }
 
@@ -306,8 +306,7 @@ QString TfrmResults::CopySelection()
 void TfrmResults::Export()
 {
     const QString path = Dialogs().SaveFileName(
-        QStringLiteral("Export results"),
-        QStringLiteral("Excel workbook (*.xlsx)|*.xlsx|Comma-separated values (*.csv)|*.csv|JSON (*.json)|*.json"),
+        tr("Export results"), tr("Excel workbook (*.xlsx)|*.xlsx|Comma-separated values (*.csv)|*.csv|JSON (*.json)|*.json"),
         (FExportFolder.isEmpty() ? QString() : FExportFolder + QLatin1Char('/')) + FProjectCaption + QStringLiteral(" results.xlsx"));
     if (path.isEmpty()) return;
     ExportTo(path);
@@ -324,5 +323,5 @@ void TfrmResults::ExportTo(const QString& aPath)
     else if (suffix == QStringLiteral("json"))
         WriteFileAtomically(aPath, TResultExport::Json(FProjectID, FProjectCaption, rows).toJson(), false);
     else
-        throw Exception(Format("Cannot export to \"%s\": choose a file name ending in .xlsx, .csv or .json", {aPath}));
+        throw Exception(Format(tr("Cannot export to \"%s\": choose a file name ending in .xlsx, .csv or .json"), {aPath}));
 }

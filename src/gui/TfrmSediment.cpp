@@ -8,42 +8,48 @@
 #include <QVBoxLayout>
 
 namespace {
-const TEditorWindow::TTexts SedimentTexts{
-    .Name = QStringLiteral("TfrmSediment"),
-    .SingleItemCaption = QStringLiteral("item of Sediment"),
-    .CaptionFormat = QStringLiteral("%s Sediments"),
-    .UnsavedMessage = QStringLiteral("Changes have not been saved to this item of Sediment, save or cancel first."),
-    .BrowseTitle = QStringLiteral(" Browse Sediments "),
-    .EditTitle = QStringLiteral(" Edit Sediment "),
-    .NameColumn = QStringLiteral("CAPTION"),
-};
-const TEditorWindow::TTexts HorizonTexts{
-    .Name = QStringLiteral("TSedimentHorizons"),
-    .SingleItemCaption = QStringLiteral("item of SedimentxBuildingBlock"),
-    .CaptionFormat = QStringLiteral("%s Sediments"),
-    .UnsavedMessage = QStringLiteral("Changes have not been saved to this item of SedimentxBuildingBlock, save or cancel first."),
-    .BrowseTitle = QStringLiteral(" Browse Sediment Horizons "),
-    .EditTitle = QStringLiteral(" Edit Sediment Horizon "),
-    .NameColumn = QString(),
-};
+TEditorWindow::TTexts SedimentTexts()
+{
+    return {
+        .Name = QStringLiteral("TfrmSediment"),
+        .SingleItemCaption = TfrmSediment::tr("item of Sediment"),
+        .CaptionFormat = TfrmSediment::tr("%s Sediments"),
+        .UnsavedMessage = TfrmSediment::tr("Changes have not been saved to this item of Sediment, save or cancel first."),
+        .BrowseTitle = TfrmSediment::tr(" Browse Sediments "),
+        .EditTitle = TfrmSediment::tr(" Edit Sediment "),
+        .NameColumn = QStringLiteral("CAPTION"),
+    };
+}
+TEditorWindow::TTexts HorizonTexts()
+{
+    return {
+        .Name = QStringLiteral("TSedimentHorizons"),
+        .SingleItemCaption = TSedimentHorizons::tr("item of SedimentxBuildingBlock"),
+        .CaptionFormat = TSedimentHorizons::tr("%s Sediments"),
+        .UnsavedMessage =
+            TSedimentHorizons::tr("Changes have not been saved to this item of SedimentxBuildingBlock, save or cancel first."),
+        .BrowseTitle = TSedimentHorizons::tr(" Browse Sediment Horizons "),
+        .EditTitle = TSedimentHorizons::tr(" Edit Sediment Horizon "),
+        .NameColumn = QString(),
+    };
+}
 }  // namespace
 
 TSedimentHorizons::TSedimentHorizons(TDACDatabase* aDatabase, std::function<void(const QString&)> aBuildingBlockEditor, QWidget* aParent)
-    : TEditorWindow(aDatabase, HorizonTexts, aParent)
+    : TEditorWindow(aDatabase, HorizonTexts(), aParent)
 {
     setWindowFlags(Qt::Widget);
     layout()->setContentsMargins(0, 0, 0, 0);  // lined up with the sediments above
     CloseButton()->hide();
     SetCollection(std::make_unique<TdcSEDIMENTXBUILDINGBLOCK>(aDatabase));
-    AddGridColumn(QStringLiteral("Horizon no."), 70, QStringLiteral("LAYERID"));
-    AddGridColumn(QStringLiteral("Building Block"), 90, QStringLiteral("BUILDINGBLOCKID"));
-    AddGridColumn(QStringLiteral("Thickness"), 70, QStringLiteral("THICKNESS"));
-    AddGridColumn(QStringLiteral("No. of segments"), 90, QStringLiteral("NUMBEROFSEGMENTS"));
-    FLayer = AddIntegerEdit(QStringLiteral("edtSedimentxBuildingBlockLayerID"), QStringLiteral("Horizon no.:"), QStringLiteral("LAYERID"));
-    AddIntegerEdit(QStringLiteral("edtSedimentxBuildingBlockNumberOfSegments"), QStringLiteral("No. of segments:"),
-                   QStringLiteral("NUMBEROFSEGMENTS"));
-    AddNumberEdit(QStringLiteral("edtSedimentxBuildingBlockThickness"), QStringLiteral("Thickness of horizon (m):"), QStringLiteral("THICKNESS"));
-    AddLookup(QStringLiteral("cbxBuildingBlock"), QStringLiteral("Sediment Building Block code:"), QStringLiteral("BUILDINGBLOCKID"),
+    AddGridColumn(tr("Horizon no."), 70, QStringLiteral("LAYERID"));
+    AddGridColumn(tr("Building Block"), 90, QStringLiteral("BUILDINGBLOCKID"));
+    AddGridColumn(tr("Thickness"), 70, QStringLiteral("THICKNESS"));
+    AddGridColumn(tr("No. of segments"), 90, QStringLiteral("NUMBEROFSEGMENTS"));
+    FLayer = AddIntegerEdit(QStringLiteral("edtSedimentxBuildingBlockLayerID"), tr("Horizon no.:"), QStringLiteral("LAYERID"));
+    AddIntegerEdit(QStringLiteral("edtSedimentxBuildingBlockNumberOfSegments"), tr("No. of segments:"), QStringLiteral("NUMBEROFSEGMENTS"));
+    AddNumberEdit(QStringLiteral("edtSedimentxBuildingBlockThickness"), tr("Thickness of horizon (m):"), QStringLiteral("THICKNESS"));
+    AddLookup(QStringLiteral("cbxBuildingBlock"), tr("Sediment Building Block code:"), QStringLiteral("BUILDINGBLOCKID"),
               std::make_unique<TdcBUILDINGBLOCKS>(aDatabase), QStringLiteral("CAPTION"), std::move(aBuildingBlockEditor));
 }
 
@@ -80,7 +86,7 @@ int TSedimentHorizons::CopyRow(int aCollectionIndex)
 
 void TSedimentHorizons::CopyShown(TDACDatabaseClassItem*)
 {
-    Dialogs().ShowWarning(QStringLiteral("A copy is made but not yet saved to the database.\n\nPlease fill in a Horizon no.:"));
+    Dialogs().ShowWarning(tr("A copy is made but not yet saved to the database.\n\nPlease fill in a Horizon no.:"));
     FLayer->setFocus();
 }
 
@@ -97,15 +103,15 @@ TfrmSediment::TfrmSediment(TDACDatabase* aDatabase, QWidget* aParent)
 }
 
 TfrmSediment::TfrmSediment(TDACDatabase* aDatabase, TOpenEditor aBuildingBlockEditor, QWidget* aParent)
-    : TEditorWindow(aDatabase, SedimentTexts, aParent)
+    : TEditorWindow(aDatabase, SedimentTexts(), aParent)
 {
     SetCollection(std::make_unique<TdcSEDIMENT>(aDatabase));
-    AddGridColumn(QStringLiteral("Name"), 110, QStringLiteral("CAPTION"));
-    AddGridColumn(QStringLiteral("Description"), 135, QStringLiteral("DESCRIPTION"));
-    AddGridColumn(QStringLiteral("Sed.Properties"), 82, QStringLiteral("OPTSEDPROPERTIES"));
-    AddTextEdit(QStringLiteral("edtSedimentCaption"), QStringLiteral("Name:"), QStringLiteral("CAPTION"));
-    AddTextEdit(QStringLiteral("edtSedimentDescription"), QStringLiteral("Description:"), QStringLiteral("DESCRIPTION"));
-    AddLookup(QStringLiteral("cbxSedProperties"), QStringLiteral("Sediment properties:"), QStringLiteral("OPTSEDPROPERTIES"),
+    AddGridColumn(tr("Name"), 110, QStringLiteral("CAPTION"));
+    AddGridColumn(tr("Description"), 135, QStringLiteral("DESCRIPTION"));
+    AddGridColumn(tr("Sed.Properties"), 82, QStringLiteral("OPTSEDPROPERTIES"));
+    AddTextEdit(QStringLiteral("edtSedimentCaption"), tr("Name:"), QStringLiteral("CAPTION"));
+    AddTextEdit(QStringLiteral("edtSedimentDescription"), tr("Description:"), QStringLiteral("DESCRIPTION"));
+    AddLookup(QStringLiteral("cbxSedProperties"), tr("Sediment properties:"), QStringLiteral("OPTSEDPROPERTIES"),
               std::make_unique<TdcSEDPROPERTIES>(aDatabase), QStringLiteral("CAPTION"));
 
     FHorizons = new TSedimentHorizons(aDatabase, std::move(aBuildingBlockEditor), this);

@@ -14,15 +14,18 @@
 #include <QTabBar>
 
 namespace {
-const TEditorWindow::TTexts Texts{
-    .Name = QStringLiteral("TfrmWaterLayer"),
-    .SingleItemCaption = QStringLiteral("item of WaterLayer"),
-    .CaptionFormat = QStringLiteral("%s - WaterLayer"),
-    .UnsavedMessage = QStringLiteral("Changes have not been saved to this item of WaterLayer, save or cancel first."),
-    .BrowseTitle = QStringLiteral(" Browse Water Layers "),
-    .EditTitle = QStringLiteral(" Edit Water Layer "),
-    .NameColumn = QStringLiteral("CAPTION"),
-};
+TEditorWindow::TTexts Texts()
+{
+    return {
+        .Name = QStringLiteral("TfrmWaterLayer"),
+        .SingleItemCaption = TfrmWaterLayer::tr("item of WaterLayer"),
+        .CaptionFormat = TfrmWaterLayer::tr("%s - WaterLayer"),
+        .UnsavedMessage = TfrmWaterLayer::tr("Changes have not been saved to this item of WaterLayer, save or cancel first."),
+        .BrowseTitle = TfrmWaterLayer::tr(" Browse Water Layers "),
+        .EditTitle = TfrmWaterLayer::tr(" Edit Water Layer "),
+        .NameColumn = QStringLiteral("CAPTION"),
+    };
+}
 
 class TTabBar : public QTabBar {
 public:
@@ -59,26 +62,29 @@ bool SameType(const QVariant& a, const QVariant& b)
 }
 }  // namespace
 
-const QString TfrmWaterLayer::NotAvailableText = QStringLiteral("The parameters on this tab are not available for the selected hydrology type");
+QString TfrmWaterLayer::NotAvailableText()
+{
+    return tr("The parameters on this tab are not available for the selected hydrology type");
+}
 
 TWaterLayerTabs::TWaterLayerTabs(QWidget* aParent) : QTabWidget(aParent)
 {
     setTabBar(new TTabBar(this));
 }
 
-TfrmWaterLayer::TfrmWaterLayer(TDACDatabase* aDatabase, QWidget* aParent) : TEditorWindow(aDatabase, Texts, aParent)
+TfrmWaterLayer::TfrmWaterLayer(TDACDatabase* aDatabase, QWidget* aParent) : TEditorWindow(aDatabase, Texts(), aParent)
 {
     auto layers = std::make_unique<TdcWATERLAYER>(aDatabase);
     layers->SetOrderBy(QStringLiteral("WATERLAYERID"));
     SetCollection(std::move(layers));
     SetGridWidensWindow(false);  // 37 columns
-    AddGridColumn(QStringLiteral("Name"), 150, QStringLiteral("CAPTION"));
-    AddGridColumn(QStringLiteral("Hydrology type"), 150, QStringLiteral("HYDROLOGYTYPEID"));
+    AddGridColumn(tr("Name"), 150, QStringLiteral("CAPTION"));
+    AddGridColumn(tr("Hydrology type"), 150, QStringLiteral("HYDROLOGYTYPEID"));
     for (const char* header :
          {"BottomWidth", "NumberOfSegments", "TotalLength", "DistanceBankWater", "SideSlope", "HeightExchPerim", "ConcSuspSolid",
           "RatioOrganicMatSuspSolid", "DryWeightMacrophytes", "DepWatSysBot"})
         AddGridColumn(QLatin1String(header), 150, QString::fromLatin1(header).toUpper());
-    AddGridColumn(QStringLiteral("Dispersion"), 150, QStringLiteral("OPTDIS"));
+    AddGridColumn(tr("Dispersion"), 150, QStringLiteral("OPTDIS"));
     for (const char* header :
          {"CofDisPhsInp", "HTConstFlowVelocity", "HTConstWaterHeight", "HTPondArea", "HTPondBaseflow", "HTPondWeirHeight", "HTPondWeirWidth",
           "HTPondAreaErosion", "HTWCLengthRC", "HTWCBottomSlopeRC", "HTWCBottomWidthRC", "HTWCSideSlopeRC", "HTWCBaseflowRC",
@@ -86,27 +92,27 @@ TfrmWaterLayer::TfrmWaterLayer(TDACDatabase* aDatabase, QWidget* aParent) : TEdi
           "HTWCPlotWidth", "HTWCMarginErosion", "HTWCFocusWatercourseType", "Width"})
         AddGridColumn(QLatin1String(header), 150, QString::fromLatin1(header).toUpper());
 
-    AddTextEdit(QStringLiteral("edtWaterLayerCAPTION"), QStringLiteral("Name:"), QStringLiteral("CAPTION"));
-    AddLookup(QStringLiteral("cbxHydrologyType"), QStringLiteral("Hydrology Type:"), QStringLiteral("HYDROLOGYTYPEID"),
+    AddTextEdit(QStringLiteral("edtWaterLayerCAPTION"), tr("Name:"), QStringLiteral("CAPTION"));
+    AddLookup(QStringLiteral("cbxHydrologyType"), tr("Hydrology Type:"), QStringLiteral("HYDROLOGYTYPEID"),
               std::make_unique<TdcHYDROLOGYTYPE>(aDatabase), QStringLiteral("CAPTION"));
     FTabs = new TWaterLayerTabs(EditGroup());
     FTabs->setObjectName(QStringLiteral("pgcWaterLayer"));
     EditForm()->addRow(FTabs);
 
-    auto number = [this](const TEditDecl& e) { AddNumberEdit(QLatin1String(e.Name), QString::fromUtf8(e.Label), QLatin1String(e.Column)); };
+    auto number = [this](const TEditDecl& e) { AddNumberEdit(QLatin1String(e.Name), tr(e.Label), QLatin1String(e.Column)); };
     auto numbers = [&](std::initializer_list<TEditDecl> aEdits) {
         for (const TEditDecl& e : aEdits) number(e);
     };
     // edits of the coefficient and the second list are the window's own: two controls show one column
     auto own = [this](QWidget* aControl, const char* aName, const char* aLabel) {
         aControl->setObjectName(QLatin1String(aName));
-        EditForm()->addRow(QString::fromUtf8(aLabel), aControl);
+        EditForm()->addRow(tr(aLabel), aControl);
     };
 
-    AddPage(tabGeneral, QStringLiteral("General"));
+    AddPage(tabGeneral, tr("General"));
     number(TEditDecl{"edtWaterLayerTotalLength", "Length water layer (m):", "TOTALLENGTH"});
     number(TEditDecl{"edtWaterLayerBottomWidth", "Bottom Width (m):", "BOTTOMWIDTH"});
-    AddIntegerEdit(QStringLiteral("edtWaterLayerNumberOfSegments"), QStringLiteral("Number of segments:"), QStringLiteral("NUMBEROFSEGMENTS"));
+    AddIntegerEdit(QStringLiteral("edtWaterLayerNumberOfSegments"), tr("Number of segments:"), QStringLiteral("NUMBEROFSEGMENTS"));
     numbers({
         TEditDecl{"edtWaterLayerSideSlope", "Side slope (hor/ver):", "SIDESLOPE"},
         TEditDecl{"edtWaterLayerDistanceBankWater", "Distance bank to waterbody (m):", "DISTANCEBANKWATER"},
@@ -116,8 +122,8 @@ TfrmWaterLayer::TfrmWaterLayer(TDACDatabase* aDatabase, QWidget* aParent) : TEdi
         TEditDecl{"edtWaterLayerHeightExchPerim", "Depth defining perimeter (m):", "HEIGHTEXCHPERIM"},
     });
 
-    QFormLayout* watercourse = AddPage(tabWatercourse, QStringLiteral("Watercourse"));
-    FDispersion = AddLookup(QStringLiteral("cbxDispersion"), QStringLiteral("Dispersion:"), QStringLiteral("OPTDIS"),
+    QFormLayout* watercourse = AddPage(tabWatercourse, tr("Watercourse"));
+    FDispersion = AddLookup(QStringLiteral("cbxDispersion"), tr("Dispersion:"), QStringLiteral("OPTDIS"),
                             std::make_unique<TdcDISPERSION>(aDatabase), QStringLiteral("CAPTION"));
     FCoefficient = new QLineEdit(EditGroup());
     own(FCoefficient, "edtWaterLayerCofDisPhsInp", "Dispersion coefficient (m2/d):");
@@ -127,7 +133,7 @@ TfrmWaterLayer::TfrmWaterLayer(TDACDatabase* aDatabase, QWidget* aParent) : TEdi
         TEditDecl{"edtWaterLayerHTWCPlotWidth", "Width plot along watercourse (m):", "HTWCPLOTWIDTH"},
         TEditDecl{"edtWaterLayerHTWCMarginErosion", "Margin erosion (m):", "HTWCMARGINEROSION"},
     });
-    auto* channel = new QGroupBox(QStringLiteral(" Representative channel: "), EditGroup());
+    auto* channel = new QGroupBox(tr(" Representative channel: "), EditGroup());
     channel->setObjectName(QStringLiteral("grpRepresentativeChannel"));
     watercourse->addRow(channel);
     SetEditForm(new QFormLayout(channel));
@@ -144,7 +150,7 @@ TfrmWaterLayer::TfrmWaterLayer(TDACDatabase* aDatabase, QWidget* aParent) : TEdi
         TEditDecl{"edtWaterLayerHTWCAlpha", "Alpha (-):", "HTWCALPHA"},
     });
 
-    AddPage(tabPond, QStringLiteral("Pond"));
+    AddPage(tabPond, tr("Pond"));
     numbers({
         TEditDecl{"edtWaterLayerHTPondArea", "Contributing area (ha):", "HTPONDAREA"},
         TEditDecl{"edtWaterLayerHTPondBaseflow", "Base flow (m3/d):", "HTPONDBASEFLOW"},
@@ -153,7 +159,7 @@ TfrmWaterLayer::TfrmWaterLayer(TDACDatabase* aDatabase, QWidget* aParent) : TEdi
         TEditDecl{"edtWaterLayerHTPondAreaErosion", "Area erosion (ha):", "HTPONDAREAEROSION"},
     });
 
-    AddPage(tabConstant, QStringLiteral("Constant"));
+    AddPage(tabConstant, tr("Constant"));
     FDispersion1 = new QComboBox(EditGroup());
     own(FDispersion1, "cbxDispersion_1", "Dispersion:");
     FCoefficient1 = new QLineEdit(EditGroup());
@@ -169,6 +175,12 @@ TfrmWaterLayer::TfrmWaterLayer(TDACDatabase* aDatabase, QWidget* aParent) : TEdi
     // after the binding's own handling of the list
     connect(FDispersion, &QComboBox::currentIndexChanged, this, [this] { DispersionChosen(FDispersion); });
     connect(FDispersion1, &QComboBox::currentIndexChanged, this, [this] { DispersionChosen(FDispersion1); });
+    SetRangeTips(WaterLayerRanges());
+    for (const TValueRange& range : WaterLayerRanges())
+        if (range.Column == QLatin1String("COFDISPHSINP"))
+            for (QLineEdit* edit : {FCoefficient, FCoefficient1}) edit->setToolTip(range.Tip());
+    // unchecked, but still in metres
+    BoundControl(QStringLiteral("DISTANCEBANKWATER"))->setToolTip(tr("In m"));
     resize(1250, 720);
 }
 
@@ -178,7 +190,7 @@ QFormLayout* TfrmWaterLayer::AddPage(TTab aTab, const QString& aCaption)
     auto* parameters = new QWidget(page);
     auto* form = new QFormLayout(parameters);
     page->addWidget(parameters);
-    auto* panel = new QLabel(NotAvailableText, page);
+    auto* panel = new QLabel(NotAvailableText(), page);
     panel->setObjectName(QStringLiteral("pnlNotAvailable"));
     panel->setAlignment(Qt::AlignCenter);
     panel->setWordWrap(true);

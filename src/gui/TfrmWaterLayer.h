@@ -26,7 +26,7 @@ public:
     // Whether a tab carries the panel saying its parameters do not apply.
     bool TabPanelShown(TTab aTab) const;
 
-    static const QString NotAvailableText;
+    static QString NotAvailableText();
 
 protected:
     void ControlsShown(TDACDatabaseClassItem* aItem) override;

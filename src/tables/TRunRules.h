@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include "TValueRange.h"
+
 class TdciRUNS;
 
 // What a run's save tells without refusing it: a lateral entry type that its
@@ -15,15 +17,7 @@ QString LateralEntryWarning(const TdciRUNS& aRun);
 // output file the graphs of its results read.
 void SetNewRunDefaults(TdciRUNS& aRun);
 
-// A number of a run that its save refuses outside [Low .. High] (bounds included).
-struct TRunValueRange {
-    QString Column;
-    double Low;
-    double High;
-    QString Unit;  // "m", "s", or "-" for a fraction
-    const char* Message;
-    // "In m, from 0 to 10000"
-    QString Tip() const;
-};
+// A number of a run that its save refuses outside its range.
+using TRunValueRange = TValueRange;
 // In the order the save checks them.
 const QList<TRunValueRange>& RunValueRanges();

@@ -1,11 +1,13 @@
 #include "TTableSupport.h"
 #include "TProjectsRoot.h"
+#include "TValueRange.h"
 
 #include "AnsiText.h"
 #include "FileUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLocale>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -156,6 +158,15 @@ void CheckRange(double aValue, double aLow, double aHigh, const char* aMessage)
 void CheckRange(int aValue, int aLow, int aHigh, const char* aMessage)
 {
     if (aValue < aLow || aValue > aHigh) throw EDACStateValueError(QString::fromUtf8(aMessage));
+}
+
+QString TValueRange::Tip() const
+{
+    // 0.00001, not 1E-5
+    const auto number = [](double aValue) { return QLocale::c().toString(aValue, 'f', QLocale::FloatingPointShortest); };
+    const QString bounds = Format("from %s to %s", {number(Low), number(High)});
+    if (Unit.isEmpty()) return bounds.left(1).toUpper() + bounds.mid(1);
+    return Unit == QLatin1String("-") ? QStringLiteral("A fraction, ") + bounds : Format("In %s, %s", {Unit, bounds});
 }
 
 void Refuse(bool aFailed, const char* aMessage)

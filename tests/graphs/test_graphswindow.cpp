@@ -537,3 +537,54 @@ TEST_F(GraphsWindow, TheWaterDepthAxisStartsAtTheDepthOfTheKindOfWaterBody)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GraphsWindow, APressBuildsItsGraphsWithoutRunningTheEventLoopInBetween)
+{
+    auto w = Open(FDitch->Dir());
+    Ui::TfrmGraphsPredefinedKAVELO* f = w->Form();
+    TickOnly(f, {f->cbSubstanceConcentration, f->cbMassBalSubWatLay, f->cbHydrology});
+    // what waits in the queue, such as a second press or a close, comes after the press
+    bool delivered = false;
+    QMetaObject::invokeMethod(
+        w.get(), [&delivered] { delivered = true; }, Qt::QueuedConnection);
+    f->btnGraph->click();
+    EXPECT_FALSE(delivered);
+    EXPECT_EQ(w->GraphsCreatedCnt(), 3 + 3 + 2);
+    ASSERT_EQ(w->GraphBooks().size(), 1);
+    EXPECT_EQ(w->GraphBooks().first()->GraphCount(), 8);
+    EXPECT_TRUE(f->btnGraph->isEnabled());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(delivered);
+}
+
+TEST_F(GraphsWindow, TheGraphWindowOpensWhereTheLastOneWasLeft)
+{
+    auto w = Open(FDitch->Dir());
+    Ui::TfrmGraphsPredefinedKAVELO* f = w->Form();
+    TickOnly(f, {f->cbHydrology});
+    f->btnGraph->click();
+    ASSERT_EQ(w->GraphBooks().size(), 1);
+    TfrmGraphBook* first = w->GraphBooks().first();
+    EXPECT_FALSE(first->OpenedAtStoredPlace());
+    const QRect left(QPoint(40, 30), first->size() - QSize(60, 40));
+    first->setGeometry(left);
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w->GraphBooks().isEmpty());
+
+    // the next run's graphs too: the place belongs to the kind of window
+    auto next = Open(FDitch->Dir());
+    next->Form()->btnGraph->click();
+    ASSERT_EQ(next->GraphBooks().size(), 1);
+    TfrmGraphBook* book = next->GraphBooks().first();
+    EXPECT_TRUE(book->OpenedAtStoredPlace());
+    EXPECT_EQ(book->geometry(), left);
+    // a further press while that one is open lies a little beside it
+    next->Form()->btnGraph->click();
+    ASSERT_EQ(next->GraphBooks().size(), 2);
+    EXPECT_EQ(next->GraphBooks()[1]->geometry(), left.translated(20, 20));
+}
+
+}  // namespace

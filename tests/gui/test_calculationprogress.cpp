@@ -50,7 +50,7 @@ TEST_F(CalculationProgressTest, TheBarCountsTheFinishedRunsUpToAll)
     FProgress.Attach(&calculation);
     FProgress.show();
     EXPECT_TRUE(FProgress.isVisible());
-    EXPECT_EQ(FProgress.CaptionLabel()->text(), TCalculationProgress::PreparingText);
+    EXPECT_EQ(FProgress.CaptionLabel()->text(), TCalculationProgress::PreparingText());
     QStringList bar, busy, captions, lagging;
     // connected after Attach: the widget has shown the news when these run
     QObject::connect(&calculation, &TCalculation::Progress, [&](int aFinished, int aBusy, int aTotal) {

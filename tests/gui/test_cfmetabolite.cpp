@@ -7,6 +7,7 @@
 #include "TfrmCFMetaboliteUpstreamCatchment.h"
 #include "WindowTest.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -209,6 +210,22 @@ TEST_F(CFMetaboliteWindow, AnInactiveWindowTakesNoInputUnlessItHasUnsavedChanges
     QCoreApplication::processEvents();
     EXPECT_TRUE(FDialogs.AllShown());
     EXPECT_TRUE(edit->isEnabled());
+}
+
+TEST_F(CFMetaboliteWindow, FindNextAndCancelComeFromItsFormBesideTheEditorsOwn)
+{
+    TfrmCFMetaboliteUpstreamCatchment& window = Open(Run(kParentA));
+    EXPECT_EQ(window.actFindNext->objectName().toStdString(), "actFindNext");
+    EXPECT_EQ(window.actFindNext->shortcut(), QKeySequence(Qt::Key_F3));
+    EXPECT_FALSE(window.actFindNext->toolTip().isEmpty());
+    EXPECT_TRUE(window.GridMenu()->actions().contains(window.actFindNext));
+    EXPECT_TRUE(window.GridMenu()->actions().contains(window.actRefresh));
+    EXPECT_TRUE(window.actions().contains(window.actFindNext)) << "F3 anywhere in the window";
+    // the rows are the plug-in's: no button to add, delete or copy one
+    for (QAction* a : {window.actInsert, window.actDelete, window.actCopy}) EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
+    EXPECT_EQ(window.btnCancel->text().toStdString(), "Cancel");
+    EXPECT_TRUE(window.btnCancel->isVisible());
+    EXPECT_EQ(window.btnCancel->parentWidget(), window.CloseButton()->parentWidget());
 }
 
 }  // namespace

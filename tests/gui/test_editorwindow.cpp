@@ -3,6 +3,7 @@
 #include "TfrmBuildingBlocks.h"
 #include "WindowTest.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QMessageBox>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -79,6 +81,49 @@ TEST_F(EditorWindow, ALookupShowsNamesStoresKeysAndItsButtonReloadsOnTheSameRow)
     EXPECT_EQ(Cell(2, 1).toStdString(), "Renamed");
     EXPECT_EQ(combo->currentText().toStdString(), "Renamed");
     EXPECT_EQ(Fetch("BUILDINGBLOCKID", "SEDIMENTXBUILDINGBLOCK", "SEDIMENTXBUILDINGBLOCKID=" + horizon).toString(), clay);
+}
+
+// The object names of aActions, separators left out.
+QStringList Names(const QList<QAction*>& aActions)
+{
+    QStringList names;
+    for (const QAction* a : aActions)
+        if (!a->isSeparator()) names << a->objectName();
+    return names;
+}
+
+TEST_F(EditorWindow, ItsCommandsAreNamedActionsWithTipsAndTheSaveKeyWorksFromAField)
+{
+    THorizonsWindow& window = Open<THorizonsWindow>();
+    EXPECT_EQ(Names(window.Navigator()->actions()),
+              QStringList({"actDelete", "actInsert", "actSave", "actCancel", "actFirst", "actLast", "actCopy"}));
+    EXPECT_EQ(Names(window.GridMenu()->actions()), QStringList({"actCopyGrid", "actCopyRow", "actFind", "actRefresh"}));
+    for (QAction* a : window.Navigator()->actions() + window.GridMenu()->actions() + QList<QAction*>{window.actClose}) {
+        SCOPED_TRACE(a->objectName().toStdString());
+        EXPECT_FALSE(a->text().isEmpty());
+        EXPECT_FALSE(a->toolTip().isEmpty());
+        EXPECT_NE(a->toolTip(), a->text()) << "a tip of its own, not the caption again";
+    }
+    for (QAction* a : window.Navigator()->actions()) {
+        EXPECT_EQ(a->text(), a->objectName().mid(3)) << "the short caption on the button";
+        EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+    }
+    EXPECT_EQ(window.actSave->shortcut(), QKeySequence(QKeySequence::Save));
+    EXPECT_EQ(window.actFind->shortcut(), QKeySequence(QKeySequence::Find));
+    // Find anywhere in the window, not only where the pop-up menu is
+    EXPECT_TRUE(window.actions().contains(window.actFind));
+
+    QTest::keyClick(window.Grid(), Qt::Key_Down);
+    const QString horizon = window.Connector().SelectedItemID();
+    auto* layer = window.findChild<QLineEdit*>("edtLayer");
+    layer->selectAll();
+    QTest::keyClicks(layer, "7");
+    ASSERT_TRUE(window.actSave->isEnabled());
+    // a window's keys reach it while it is the active one
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(layer, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(window.actSave->isEnabled());
+    EXPECT_EQ(Fetch("LAYERID", "SEDIMENTXBUILDINGBLOCK", "SEDIMENTXBUILDINGBLOCKID=" + horizon).toInt(), 7);
 }
 
 TEST_F(EditorWindow, RefreshFromThePopUpMenuAsksFirstAndKeepsTheRow)

@@ -260,3 +260,32 @@ TEST_F(LocationsWindow, TheLookupButtonsOpenTheReferencedRowsEditor)
 }
 
 }  // namespace
+
+TEST_F(LocationsWindow, NumberFieldsTellUnitAndRangeAndARefusalsReasonGivesWayToThemAgain)
+{
+    Open(NewLocation("Wageningen"));
+    const struct {
+        const char* Edit;
+        const char* Tip;
+    } cases[] = {
+        {"edtLocationsLatitude", "In dec. degrees, from -90 to 90, or empty"},
+        {"edtLocationsLongitude", "In dec. degrees, East positive"},
+        {"edtLocationsAltitude", "In m"},
+        {"edtLocationsSeepage", "In mm/d, from 0 to 0.01"},
+        {"edtLocationsSeepageConc", "In mg/L, from 0 to 1000"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(Edit(c.Edit), nullptr) << c.Edit;
+        EXPECT_EQ(Edit(c.Edit)->toolTip().toStdString(), c.Tip) << c.Edit;
+    }
+    QLineEdit* seepage = Edit("edtLocationsSeepage");
+    seepage->selectAll();
+    QTest::keyClicks(seepage, "abc");
+    EXPECT_NE(seepage->toolTip().toStdString(), "In mm/d, from 0 to 0.01") << "the tip says why the text is refused";
+    seepage->selectAll();
+    QTest::keyClicks(seepage, "0.01");
+    EXPECT_EQ(seepage->toolTip().toStdString(), "In mm/d, from 0 to 0.01");
+    // the tip's upper bound is the one the save takes
+    FWindow->actSave->trigger();
+    EXPECT_EQ(Fetch("SEEPAGE", "LOCATIONS", "LOCATIONID=" + FWindow->Connector().SelectedItemID()).toDouble(), 0.01);
+}

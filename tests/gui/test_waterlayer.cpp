@@ -256,3 +256,31 @@ TEST_F(WaterLayerWindow, LabelsEndInOneColonAndLengthsSayTheirUnit)
         EXPECT_EQ(label->text().toStdString(), c.Label);
     }
 }
+
+TEST_F(WaterLayerWindow, NumberFieldsOfEveryTabTellUnitAndRange)
+{
+    Open(NewWaterLayer("Tipped"));
+    const struct {
+        const char* Edit;
+        const char* Tip;
+    } cases[] = {
+        {"edtWaterLayerTotalLength", "In m, from 0.05 to 10000"},
+        {"edtWaterLayerNumberOfSegments", "From 1 to 1000"},
+        {"edtWaterLayerRatioOrganicMatSuspSolid", "A fraction, from 0 to 1"},
+        {"edtWaterLayerSideSlope", "In hor/ver, from 0 to 10"},
+        {"edtWaterLayerHTWCBottomSlopeRC", "In m/m, from 0 to 0.01"},
+        {"edtWaterLayerHTWCAlpha", "From 1.1 to 1.5"},
+        {"edtWaterLayerHTPondWeirWidth", "In m, from 0.01 to 10"},
+        {"edtWaterLayerHTConstFlowVelocity", "In m/s, from -100000 to 100000"},
+        {"edtWaterLayerCofDisPhsInp", "In m2/d, from 0 to 1000000000"},
+        {"edtWaterLayerCofDisPhsInp_1", "In m2/d, from 0 to 1000000000"},
+        {"edtWaterLayerDistanceBankWater", "In m"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(Edit(c.Edit), nullptr) << c.Edit;
+        EXPECT_EQ(Edit(c.Edit)->toolTip().toStdString(), c.Tip) << c.Edit;
+    }
+    // every number field, not only those above: a range the save checks is never left untold
+    for (const QLineEdit* edit : Window().Tabs()->findChildren<QLineEdit*>())
+        if (edit->alignment() & Qt::AlignRight) EXPECT_FALSE(edit->toolTip().isEmpty()) << edit->objectName().toStdString();
+}

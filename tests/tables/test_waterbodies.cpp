@@ -1,4 +1,5 @@
 // Water layers, sediments, horizons and building blocks.
+#include "TValueRange.h"
 #include "TableTest.h"
 
 class WaterBodies : public TableTest {
@@ -32,6 +33,41 @@ TEST_F(WaterBodies, NewWaterCoursePassesOnceNamedAndAsPondNeedsOneSegment)
     layer->SetHYDROLOGYTYPEID(2);
     EXPECT_EQ(ErrorOf([&] { layer->Validate(true); }), "WaterCourse: Representative channel length out of range [10 .. 2000]");
     layers.CancelChanges();
+}
+
+// The tips of the window come from the same table as the save: every range holds at both
+// bounds and is refused, with its own message, just beyond either.
+TEST_F(WaterBodies, EveryRangeOfTheTableIsTheOneTheSaveChecks)
+{
+    for (const TWaterLayerValueRange& r : WaterLayerValueRanges()) {
+        const TValueRange& range = r.Range;
+        SCOPED_TRACE(range.Column.toStdString());
+        const double step = range.Column == QLatin1String("NUMBEROFSEGMENTS") ? 1.0 : std::max(std::abs(range.High), 1.0) * 0.001;
+        const struct {
+            double Value;
+            std::string Expected;
+        } cases[] = {
+            {range.Low, "no error"},
+            {range.High, "no error"},
+            {range.Low - step, range.Message},
+            {range.High + step, range.Message},
+        };
+        for (const auto& c : cases) {
+            TdcWATERLAYER layers(FDB.get());
+            TdciWATERLAYER* layer = NewLayer(layers, "Ranged");
+            // the type that checks the range (every type: a water course), with what that type needs
+            layer->SetHYDROLOGYTYPEID(r.HydrologyType == 0 ? 2 : r.HydrologyType);
+            if (r.HydrologyType == 1) layer->SetNUMBEROFSEGMENTS(1);
+            layer->SetOPTDIS(1);
+            layer->SetCOFDISPHSINP(1);
+            if (range.Column == QLatin1String("NUMBEROFSEGMENTS"))
+                layer->SetValue(range.Column, static_cast<int>(c.Value));
+            else
+                layer->SetValue(range.Column, c.Value);
+            EXPECT_EQ(ErrorOf([&] { layer->Validate(true); }), c.Expected) << c.Value;
+            layers.CancelChanges();
+        }
+    }
 }
 
 struct LayerCase {

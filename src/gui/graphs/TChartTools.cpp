@@ -103,22 +103,20 @@ TChartTools::TChartTools(QCustomPlot* aChart, QWidget* aWindow, TChartToolsHooks
         a->setStatusTip(aTip);
         return a;
     };
-    FactZoomIn =
-        action("actZoomIn", QStringLiteral("Zoom in"), QStringLiteral("Show a shorter period (mouse wheel; with Ctrl the values)"));
+    FactZoomIn = action("actZoomIn", tr("Zoom in"), tr("Show a shorter period (mouse wheel; with Ctrl the values)"));
     FactZoomIn->setShortcut(QKeySequence::ZoomIn);
-    FactZoomOut = action("actZoomOut", QStringLiteral("Zoom out"), QStringLiteral("Show a longer period"));
+    FactZoomOut = action("actZoomOut", tr("Zoom out"), tr("Show a longer period"));
     FactZoomOut->setShortcut(QKeySequence::ZoomOut);
-    FactZoomArea = action("actZoomArea", QStringLiteral("Zoom to area"), QStringLiteral("Drag a rectangle over the part to show"));
-    FactPan = action("actPan", QStringLiteral("Pan"), QStringLiteral("Drag the chart to move the view"));
+    FactZoomArea = action("actZoomArea", tr("Zoom to area"), tr("Drag a rectangle over the part to show"));
+    FactPan = action("actPan", tr("Pan"), tr("Drag the chart to move the view"));
     for (QAction* a : {FactZoomArea, FactPan}) a->setCheckable(true);
     auto* mode = new QActionGroup(this);
     mode->addAction(FactZoomArea);
     mode->addAction(FactPan);
     FactPan->setChecked(true);
-    FactResetView = action("actResetView", QStringLiteral("Reset view"), QStringLiteral("Back to the whole chart (double click)"));
+    FactResetView = action("actResetView", tr("Reset view"), tr("Back to the whole chart (double click)"));
     FactResetView->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
-    FactExport = action("actExport", QStringLiteral("Export..."),
-                        QStringLiteral("Save the chart as an image or PDF document, or its values as CSV"));
+    FactExport = action("actExport", tr("Export..."), tr("Save the chart as an image or PDF document, or its values as CSV"));
     FactExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     for (QAction* a : {FactZoomIn, FactZoomOut, FactResetView, FactExport}) {
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -214,19 +212,19 @@ QString TChartTools::Export(const QString& aTitle, const QString& aFilter, const
 
 QString TChartTools::ExportImage()
 {
-    return Export(QStringLiteral("Export the chart as an image"), QStringLiteral("PNG images (*.png)|*.png"), QStringLiteral(".png"),
+    return Export(tr("Export the chart as an image"), tr("PNG images (*.png)|*.png"), QStringLiteral(".png"),
                   [this](const QString& aPath) { WritePng(aPath, TChartExportSize::Load()); });
 }
 
 QString TChartTools::ExportPdf()
 {
-    return Export(QStringLiteral("Export the chart as a PDF document"), QStringLiteral("PDF documents (*.pdf)|*.pdf"),
-                  QStringLiteral(".pdf"), [this](const QString& aPath) { WritePdf(aPath, TChartExportSize::Load()); });
+    return Export(tr("Export the chart as a PDF document"), tr("PDF documents (*.pdf)|*.pdf"), QStringLiteral(".pdf"),
+                  [this](const QString& aPath) { WritePdf(aPath, TChartExportSize::Load()); });
 }
 
 QString TChartTools::ExportCsv()
 {
-    return Export(QStringLiteral("Export the plotted data"), QStringLiteral("CSV files (*.csv)|*.csv"), QStringLiteral(".csv"),
+    return Export(tr("Export the plotted data"), tr("CSV files (*.csv)|*.csv"), QStringLiteral(".csv"),
                   [this](const QString& aPath) { WriteFileAtomically(aPath, FHooks.CsvBytes(), false); });
 }
 
@@ -252,7 +250,7 @@ void TChartTools::WritePng(const QString& aPath, const TChartExportSize& aSize) 
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (image.isNull() || !image.save(&buffer, "PNG")) throw EInOutError(Format("Cannot make the image of %s", {aPath}));
+    if (image.isNull() || !image.save(&buffer, "PNG")) throw EInOutError(Format(tr("Cannot make the image of %s"), {aPath}));
     WriteFileAtomically(aPath, bytes, false);
 }
 
@@ -270,14 +268,14 @@ void TChartTools::WritePdf(const QString& aPath, const TChartExportSize& aSize) 
                 FChart->savePdf(temporary, width, height, QCP::epNoCosmetic, QString(), FHooks.Title ? FHooks.Title() : QString());
     }
     QFile file(temporary);
-    if (!saved || !file.open(QIODevice::ReadOnly)) throw EInOutError(Format("Cannot make the PDF document of %s", {aPath}));
+    if (!saved || !file.open(QIODevice::ReadOnly)) throw EInOutError(Format(tr("Cannot make the PDF document of %s"), {aPath}));
     WriteFileAtomically(aPath, file.readAll(), false);
 }
 
 TfrmChartExport::TfrmChartExport(TChartTools* aTools, QWidget* aParent) : QDialog(aParent), FTools(aTools)
 {
     setObjectName(QStringLiteral("frmChartExport"));
-    setWindowTitle(QStringLiteral("Export the chart"));
+    setWindowTitle(tr("Export the chart"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     const TChartExportSize size = TChartExportSize::Load();
     const auto millimetres = [this](const char* aName, double aValue) {
@@ -287,7 +285,7 @@ TfrmChartExport::TfrmChartExport(TChartTools* aTools, QWidget* aParent) : QDialo
         edit->setDecimals(0);
         edit->setSuffix(QStringLiteral(" mm"));
         edit->setValue(aValue);
-        edit->setToolTip(QStringLiteral("Size on paper, %1 to %2 mm").arg(kMinMm).arg(kMaxMm));
+        edit->setToolTip(tr("Size on paper, %1 to %2 mm").arg(kMinMm).arg(kMaxMm));
         return edit;
     };
     FedtWidth = millimetres("edtWidth", size.WidthMm);
@@ -297,15 +295,15 @@ TfrmChartExport::TfrmChartExport(TChartTools* aTools, QWidget* aParent) : QDialo
     FedtDpi->setRange(kMinDpi, kMaxDpi);
     FedtDpi->setSuffix(QStringLiteral(" dpi"));
     FedtDpi->setValue(size.Dpi);
-    FedtDpi->setToolTip(QStringLiteral("Dots per inch of the image: 300 for a printed report, 96 for a screen"));
+    FedtDpi->setToolTip(tr("Dots per inch of the image: 300 for a printed report, 96 for a screen"));
     FlblPixels = new QLabel(this);
     FlblPixels->setObjectName(QStringLiteral("lblPixels"));
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Width:"), FedtWidth);
-    form->addRow(QStringLiteral("Height:"), FedtHeight);
-    form->addRow(QStringLiteral("Resolution:"), FedtDpi);
-    form->addRow(QStringLiteral("Image:"), FlblPixels);
+    form->addRow(tr("Width:"), FedtWidth);
+    form->addRow(tr("Height:"), FedtHeight);
+    form->addRow(tr("Resolution:"), FedtDpi);
+    form->addRow(tr("Image:"), FlblPixels);
 
     const auto button = [this](const char* aName, const QString& aText, const QString& aTip) {
         auto* b = new QPushButton(aText, this);
@@ -314,9 +312,9 @@ TfrmChartExport::TfrmChartExport(TChartTools* aTools, QWidget* aParent) : QDialo
         b->setAutoDefault(false);
         return b;
     };
-    FbtnPng = button("btnPng", QStringLiteral("PNG image..."), QStringLiteral("The chart as an image of the size and resolution above"));
-    FbtnPdf = button("btnPdf", QStringLiteral("PDF document..."), QStringLiteral("The chart as a PDF page of the size above"));
-    FbtnCsv = button("btnCsv", QStringLiteral("CSV values..."), QStringLiteral("The plotted values with their units"));
+    FbtnPng = button("btnPng", tr("PNG image..."), tr("The chart as an image of the size and resolution above"));
+    FbtnPdf = button("btnPdf", tr("PDF document..."), tr("The chart as a PDF page of the size above"));
+    FbtnCsv = button("btnCsv", tr("CSV values..."), tr("The plotted values with their units"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(FbtnPng);
     buttons->addWidget(FbtnPdf);
@@ -359,5 +357,5 @@ void TfrmChartExport::UpdatePixels()
     size.WidthMm = FedtWidth->value();
     size.HeightMm = FedtHeight->value();
     size.Dpi = FedtDpi->value();
-    FlblPixels->setText(QStringLiteral("%1 × %2 pixels").arg(size.PixelWidth()).arg(size.PixelHeight()));
+    FlblPixels->setText(tr("%1 × %2 pixels").arg(size.PixelWidth()).arg(size.PixelHeight()));
 }

@@ -3,95 +3,106 @@
 #include "DelphiFormat.h"
 #include "Exceptions.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <utility>
 
 const TGraphSpec& GraphSpec(TGraphKind aKind)
 {
-    static const QString sedimentCaption = QStringLiteral("Concentration (µg.L⁻¹) DW or OM");
-    static const QString porewaterCaption = QStringLiteral("Concentration in porewater (ug.L⁻¹1)");
-    static const QString massCaption = QStringLiteral("Mass (g)");
+    static const QString sedimentCaption = QCoreApplication::translate("TGraphSeries", "Concentration (µg.L⁻¹) DW or OM");
+    static const QString porewaterCaption = QCoreApplication::translate("TGraphSeries", "Concentration in porewater (ug.L⁻¹1)");
+    static const QString massCaption = QCoreApplication::translate("TGraphSeries", "Mass (g)");
     static const QList<TGraphSpec> specs = {
         {TGraphKind::Concentration,
          "Concentration",
-         QStringLiteral("Concentration (µg.L⁻¹)"),
+         QCoreApplication::translate("TGraphSeries", "Concentration (µg.L⁻¹)"),
          QString(),
          false,
-         {{"Dissolved", "Con_diss", 0x0000FF}, {"Total", "Con_total", 0xA85418}}},
+         {{QCoreApplication::translate("TGraphSeries", "Dissolved"), QStringLiteral("Con_diss"), 0x0000FF},
+          {QCoreApplication::translate("TGraphSeries", "Total"), QStringLiteral("Con_total"), 0xA85418}}},
         {TGraphKind::Sediment1,
          "Sediment1",
          sedimentCaption,
          porewaterCaption,
          false,
-         {{"Sediment DW", "Cnt_sed1", 0xFF0000}, {"Sediment OM", "Cnt_OMsed1", 0x000000}, {"Porewater", "Con_sed1", 0x008000, true}}},
+         {{QCoreApplication::translate("TGraphSeries", "Sediment DW"), QStringLiteral("Cnt_sed1"), 0xFF0000},
+          {QCoreApplication::translate("TGraphSeries", "Sediment OM"), QStringLiteral("Cnt_OMsed1"), 0x000000},
+          {QCoreApplication::translate("TGraphSeries", "Porewater"), QStringLiteral("Con_sed1"), 0x008000, true}}},
         {TGraphKind::Sediment2,
          "Sediment2",
          sedimentCaption,
          porewaterCaption,
          false,
-         {{"Sediment DW", "Cnt_sed2", 0xFF0000}, {"Sediment OM", "Cnt_OMsed2", 0x000000}, {"Porewater", "Con_sed2", 0x008000, true}}},
+         {{QCoreApplication::translate("TGraphSeries", "Sediment DW"), QStringLiteral("Cnt_sed2"), 0xFF0000},
+          {QCoreApplication::translate("TGraphSeries", "Sediment OM"), QStringLiteral("Cnt_OMsed2"), 0x000000},
+          {QCoreApplication::translate("TGraphSeries", "Porewater"), QStringLiteral("Con_sed2"), 0x008000, true}}},
         {TGraphKind::MassBalanceWaterLayer,
          "MassBalanceWaterLayer",
          massCaption,
          QString(),
          false,
-         {{"Remaining", "Remaining", 0xE31A1C},
-          {"Spray drift (+)", "Spray_drift", 0x6A3D9A},
-          {"Drainage (+)", "Drainage", 0x1F78B4},
-          {"Upstream (+)", "Upstream", 0xCAB2D6},
-          {"Formed (+)", "Formed", 0xB2DF8A},
-          {"From sediment (+)", "From_sedim", 0xFDBF6F},
-          {"To sediment (+)", "To_sedim", 0xFF7F00},
-          {"Transformed (-)", "Transformed", 0x33A02C},
-          {"Volatilized (-)", "Volatilized", 0xA6CEE3},
-          {"Downstream (-)", "Downstream", 0xFB9A99}}},
+         {{QCoreApplication::translate("TGraphSeries", "Remaining"), QStringLiteral("Remaining"), 0xE31A1C},
+          {QCoreApplication::translate("TGraphSeries", "Spray drift (+)"), QStringLiteral("Spray_drift"), 0x6A3D9A},
+          {QCoreApplication::translate("TGraphSeries", "Drainage (+)"), QStringLiteral("Drainage"), 0x1F78B4},
+          {QCoreApplication::translate("TGraphSeries", "Upstream (+)"), QStringLiteral("Upstream"), 0xCAB2D6},
+          {QCoreApplication::translate("TGraphSeries", "Formed (+)"), QStringLiteral("Formed"), 0xB2DF8A},
+          {QCoreApplication::translate("TGraphSeries", "From sediment (+)"), QStringLiteral("From_sedim"), 0xFDBF6F},
+          {QCoreApplication::translate("TGraphSeries", "To sediment (+)"), QStringLiteral("To_sedim"), 0xFF7F00},
+          {QCoreApplication::translate("TGraphSeries", "Transformed (-)"), QStringLiteral("Transformed"), 0x33A02C},
+          {QCoreApplication::translate("TGraphSeries", "Volatilized (-)"), QStringLiteral("Volatilized"), 0xA6CEE3},
+          {QCoreApplication::translate("TGraphSeries", "Downstream (-)"), QStringLiteral("Downstream"), 0xFB9A99}}},
         {TGraphKind::MassBalanceSediment,
          "MassBalanceSediment",
          massCaption,
          QString(),
          false,
-         {{"Remaining", "Current", 0xFF0000},
-          {"Erosion (+)", "Erosion", 0x377EB8},
-          {"Formed (+)", "Formed", 0xB2DF8A},
-          {"From waterlayer (+)", "From_water", 0xFF7F00},
-          {"To waterlayer (-)", "To_water", 0xFDBF6F},
-          {"Transformed (-)", "Transformed", 0x33A02C},
-          {"Downward seepage (-)", "Downward", 0xA65628}}},
+         {{QCoreApplication::translate("TGraphSeries", "Remaining"), QStringLiteral("Current"), 0xFF0000},
+          {QCoreApplication::translate("TGraphSeries", "Erosion (+)"), QStringLiteral("Erosion"), 0x377EB8},
+          {QCoreApplication::translate("TGraphSeries", "Formed (+)"), QStringLiteral("Formed"), 0xB2DF8A},
+          {QCoreApplication::translate("TGraphSeries", "From waterlayer (+)"), QStringLiteral("From_water"), 0xFF7F00},
+          {QCoreApplication::translate("TGraphSeries", "To waterlayer (-)"), QStringLiteral("To_water"), 0xFDBF6F},
+          {QCoreApplication::translate("TGraphSeries", "Transformed (-)"), QStringLiteral("Transformed"), 0x33A02C},
+          {QCoreApplication::translate("TGraphSeries", "Downward seepage (-)"), QStringLiteral("Downward"), 0xA65628}}},
         {TGraphKind::Distribution,
          "Distribution",
          massCaption,
          QString(),
          true,
-         {{"Mass sorbed in sediment", "Sedim_sorbed", 0xB66608},
-          {"Mass in liquid phase in sediment", "Sedim_porew", 0x5AFFF2},
-          {"Mass sorbed to macrophytes in water layer", "Macrophytes", 0x4DAF4A},
-          {"Mass sorbed to suspended solids in water layer", "Susp_solids", 0xFF8F0B},
-          {"Mass in liquid phase in water layer", "Water_diss", 0x377EB8}}},
+         {{QCoreApplication::translate("TGraphSeries", "Mass sorbed in sediment"), QStringLiteral("Sedim_sorbed"), 0xB66608},
+          {QCoreApplication::translate("TGraphSeries", "Mass in liquid phase in sediment"), QStringLiteral("Sedim_porew"), 0x5AFFF2},
+          {QCoreApplication::translate("TGraphSeries", "Mass sorbed to macrophytes in water layer"), QStringLiteral("Macrophytes"),
+           0x4DAF4A},
+          {QCoreApplication::translate("TGraphSeries", "Mass sorbed to suspended solids in water layer"), QStringLiteral("Susp_solids"),
+           0xFF8F0B},
+          {QCoreApplication::translate("TGraphSeries", "Mass in liquid phase in water layer"), QStringLiteral("Water_diss"), 0x377EB8}}},
         {TGraphKind::LateralWaterFlow,
          "LateralWaterFlow",
-         QStringLiteral("Lateral water flow (m³.m⁻².h⁻¹)"),
+         QCoreApplication::translate("TGraphSeries", "Lateral water flow (m³.m⁻².h⁻¹)"),
          QString(),
          false,
-         {{"Drainage", "Drain_flow", 0x000000}, {"Run-off", "Runoff_flow", 0x377EB8}}},
+         {{QCoreApplication::translate("TGraphSeries", "Drainage"), QStringLiteral("Drain_flow"), 0x000000},
+          {QCoreApplication::translate("TGraphSeries", "Run-off"), QStringLiteral("Runoff_flow"), 0x377EB8}}},
         {TGraphKind::LateralMassFlux,
          "LateralMassFlux",
-         QStringLiteral("Mass flux (g.m⁻².h⁻¹)"),
+         QCoreApplication::translate("TGraphSeries", "Mass flux (g.m⁻².h⁻¹)"),
          QString(),
          false,
-         {{"Drain", "Drain_flux", 0x000000}, {"Run-off", "Runoff_flux", 0x377EB8}, {"Erosion", "Erosion_flux", 0xA65628}}},
+         {{QCoreApplication::translate("TGraphSeries", "Drain"), QStringLiteral("Drain_flux"), 0x000000},
+          {QCoreApplication::translate("TGraphSeries", "Run-off"), QStringLiteral("Runoff_flux"), 0x377EB8},
+          {QCoreApplication::translate("TGraphSeries", "Erosion"), QStringLiteral("Erosion_flux"), 0xA65628}}},
         {TGraphKind::WaterDepth,
          "WaterDepth",
-         QStringLiteral("Water depth (m)"),
+         QCoreApplication::translate("TGraphSeries", "Water depth (m)"),
          QString(),
          false,
-         {{"Water depth", "Water_depth", 0xFF0000}}},
+         {{QCoreApplication::translate("TGraphSeries", "Water depth"), QStringLiteral("Water_depth"), 0xFF0000}}},
         {TGraphKind::Discharge,
          "Discharge",
-         QStringLiteral("Discharge (m³.h⁻¹)"),
+         QCoreApplication::translate("TGraphSeries", "Discharge (m³.h⁻¹)"),
          QString(),
          false,
-         {{"Discharge", "Discharge", 0x000000}}},
+         {{QCoreApplication::translate("TGraphSeries", "Discharge"), QStringLiteral("Discharge"), 0x000000}}},
     };
     return specs.at(static_cast<int>(aKind));
 }
@@ -110,16 +121,16 @@ TGraphSpec GraphSpec(TGraphKind aKind, TLateralEntryRoute aRoute)
 QString GraphListCaption(TGraphKind aKind)
 {
     switch (aKind) {
-    case TGraphKind::Concentration: return QStringLiteral("Concentration in water");
-    case TGraphKind::Sediment1: return QStringLiteral("Sediment 0-1 cm");
-    case TGraphKind::Sediment2: return QStringLiteral("Sediment 0-5 cm");
-    case TGraphKind::MassBalanceWaterLayer: return QStringLiteral("Mass balance water layer");
-    case TGraphKind::MassBalanceSediment: return QStringLiteral("Mass balance sediment");
-    case TGraphKind::Distribution: return QStringLiteral("Distribution of mass");
-    case TGraphKind::LateralWaterFlow: return QStringLiteral("Lateral water flow");
-    case TGraphKind::LateralMassFlux: return QStringLiteral("Lateral mass flux");
-    case TGraphKind::WaterDepth: return QStringLiteral("Water depth");
-    case TGraphKind::Discharge: return QStringLiteral("Discharge");
+    case TGraphKind::Concentration: return QCoreApplication::translate("TGraphSeries", "Concentration in water");
+    case TGraphKind::Sediment1: return QCoreApplication::translate("TGraphSeries", "Sediment 0-1 cm");
+    case TGraphKind::Sediment2: return QCoreApplication::translate("TGraphSeries", "Sediment 0-5 cm");
+    case TGraphKind::MassBalanceWaterLayer: return QCoreApplication::translate("TGraphSeries", "Mass balance water layer");
+    case TGraphKind::MassBalanceSediment: return QCoreApplication::translate("TGraphSeries", "Mass balance sediment");
+    case TGraphKind::Distribution: return QCoreApplication::translate("TGraphSeries", "Distribution of mass");
+    case TGraphKind::LateralWaterFlow: return QCoreApplication::translate("TGraphSeries", "Lateral water flow");
+    case TGraphKind::LateralMassFlux: return QCoreApplication::translate("TGraphSeries", "Lateral mass flux");
+    case TGraphKind::WaterDepth: return QCoreApplication::translate("TGraphSeries", "Water depth");
+    case TGraphKind::Discharge: return QCoreApplication::translate("TGraphSeries", "Discharge");
     }
     return QString();
 }

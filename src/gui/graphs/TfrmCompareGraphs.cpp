@@ -35,7 +35,7 @@ TfrmCompareGraphs::TfrmCompareGraphs(QWidget* aOwner, QList<TCompareRun> aRuns, 
     : QDialog(aOwner), FComparison(std::make_unique<TRunComparison>(std::move(aRuns))), FExportFolder(aExportFolder)
 {
     setObjectName(QStringLiteral("frmCompareGraphs"));
-    setWindowTitle(Format("%s - Compare graphs", {TApplicationTexts::ApplicationNameVersion()}));
+    setWindowTitle(Format(tr("%s - Compare graphs"), {TApplicationTexts::ApplicationNameVersion()}));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
 
@@ -43,7 +43,7 @@ TfrmCompareGraphs::TfrmCompareGraphs(QWidget* aOwner, QList<TCompareRun> aRuns, 
     for (TCompareQuantity q : AllCompareQuantities()) FcbxQuantity->addItem(CompareQuantityInfo(q).Caption, static_cast<int>(q));
     FcbxSubstance = Combo(this, "cbxSubstance");
     FcbxYear = Combo(this, "cbxYear");
-    FcbxYear->addItem(QStringLiteral("All years"), 0);
+    FcbxYear->addItem(tr("All years"), 0);
 
     auto* choices = new QHBoxLayout;
     const auto add = [&](const QString& aCaption, QComboBox* aBox) {
@@ -53,9 +53,9 @@ TfrmCompareGraphs::TfrmCompareGraphs(QWidget* aOwner, QList<TCompareRun> aRuns, 
         choices->addWidget(aBox);
         choices->addSpacing(12);
     };
-    add(QStringLiteral("&Quantity:"), FcbxQuantity);
-    add(QStringLiteral("&Substance:"), FcbxSubstance);
-    add(QStringLiteral("&Year:"), FcbxYear);
+    add(tr("&Quantity:"), FcbxQuantity);
+    add(tr("&Substance:"), FcbxSubstance);
+    add(tr("&Year:"), FcbxYear);
     choices->addStretch();
 
     FChartLayout = new QVBoxLayout;
@@ -116,7 +116,7 @@ void TfrmCompareGraphs::Draw()
     graph->setAttribute(Qt::WA_DeleteOnClose, false);
     graph->setWindowFlags(Qt::Widget);
     graph->SetTitle(FOverlay.Title);
-    setWindowTitle(Format("%s - Compare graphs - %s", {TApplicationTexts::ApplicationNameVersion(), FOverlay.Title}));
+    setWindowTitle(Format(tr("%s - Compare graphs - %s"), {TApplicationTexts::ApplicationNameVersion(), FOverlay.Title}));
     graph->SetLeftAxisCaption(info.AxisCaption);
     for (int i = 0; i < FOverlay.Series.size(); ++i) {
         const TOverlaySeries& s = FOverlay.Series.at(i);
@@ -136,8 +136,9 @@ void TfrmCompareGraphs::Draw()
 
     FlstLeftOut->clear();
     for (const TLeftOutRun& r : FOverlay.LeftOut) FlstLeftOut->addItem(Format("%s: %s", {r.Name, r.Reason}));
-    FlblLeftOut->setText(FOverlay.LeftOut.isEmpty() ? QStringLiteral("Every run is drawn.")
-                                                    : Format("Not drawn (%d of %d runs):", {static_cast<int>(FOverlay.LeftOut.size()),
-                                                                                            static_cast<int>(FComparison->Runs().size())}));
+    FlblLeftOut->setText(FOverlay.LeftOut.isEmpty()
+                             ? tr("Every run is drawn.")
+                             : Format(tr("Not drawn (%d of %d runs):"),
+                                      {static_cast<int>(FOverlay.LeftOut.size()), static_cast<int>(FComparison->Runs().size())}));
     FlstLeftOut->setVisible(!FOverlay.LeftOut.isEmpty());
 }

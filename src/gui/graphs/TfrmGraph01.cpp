@@ -111,9 +111,9 @@ TfrmGraph01::TfrmGraph01(QWidget* aOwner) : QDialog(aOwner)
 
     FChart1 = new QCustomPlot(this);
     FChart1->setObjectName(QStringLiteral("Chart1"));
-    FbtnEditGraph = new QPushButton(QStringLiteral("graph options..."), this);
+    FbtnEditGraph = new QPushButton(tr("graph options..."), this);
     FbtnEditGraph->setObjectName(QStringLiteral("btnEditGraph"));
-    FbtnEditGraph->setToolTip(QStringLiteral("graph settings, print and export function"));
+    FbtnEditGraph->setToolTip(tr("graph settings, print and export function"));
     connect(FbtnEditGraph, &QPushButton::clicked, this, &TfrmGraph01::btnEditGraphClick);
 
     TChartToolsHooks hooks;
@@ -166,7 +166,7 @@ TfrmGraph01::TfrmGraph01(QWidget* aOwner) : QDialog(aOwner)
     StyleAxis(FChart1->yAxis2);
     FrameAxis(FChart1->xAxis2);
     FrameAxis(FChart1->yAxis2);
-    FChart1->xAxis->setLabel(QStringLiteral("Time (d)"));
+    FChart1->xAxis->setLabel(tr("Time (d)"));
     FChart1->xAxis->setTicker(QSharedPointer<TDateAxisTicker>::create());
     FLeftTicker = QSharedPointer<TValueAxisTicker>::create();
     FRightTicker = QSharedPointer<TValueAxisTicker>::create();
@@ -325,7 +325,7 @@ void TfrmGraph01::SetSeriesVisible(int aIndex, bool aVisible)
 
 void TfrmGraph01::ScaleAxes()
 {
-    if (FSeries.empty()) throw Exception(QStringLiteral("No series"));
+    if (FSeries.empty()) throw Exception(tr("No series"));
     constexpr double kLargest = std::numeric_limits<double>::max();
     double firstKey = kLargest, lastKey = -kLargest;
     double min[2] = {kLargest, kLargest}, max[2] = {-kLargest, -kLargest};
@@ -375,7 +375,7 @@ void TfrmGraph01::Redraw()
 QCPGraph* TfrmGraph01::AddZeroLine(QCPAxis* aAxis)
 {
     QCPGraph* line = FChart1->addGraph(FChart1->xAxis, aAxis);
-    line->setName(QStringLiteral("Y=0 dashed line"));
+    line->setName(tr("Y=0 dashed line"));
     line->setPen(QPen(Qt::black, 1, Qt::DashLine));
     line->setData({FFirstKey, FLastKey}, {0, 0}, true);
     return line;

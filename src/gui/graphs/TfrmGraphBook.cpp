@@ -1,5 +1,6 @@
 #include "TfrmGraphBook.h"
 
+#include "TWindowPlacement.h"
 #include "TfrmGraph01.h"
 
 #include <QGuiApplication>
@@ -20,7 +21,7 @@ TfrmGraphBook::TfrmGraphBook(QWidget* aOwner, const QString& aCaption) : QDialog
     FSplitter = new QSplitter(Qt::Horizontal, this);
     FlstGraphs = new QListWidget(FSplitter);
     FlstGraphs->setObjectName(QStringLiteral("lstGraphs"));
-    FlstGraphs->setToolTip(QStringLiteral("The graphs of this request: choose one to show it"));
+    FlstGraphs->setToolTip(tr("The graphs of this request: choose one to show it"));
     FlstGraphs->setUniformItemSizes(true);
     FlstGraphs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FlstGraphs->setMinimumWidth(fontMetrics().averageCharWidth() * 16);
@@ -41,6 +42,12 @@ TfrmGraphBook::TfrmGraphBook(QWidget* aOwner, const QString& aCaption) : QDialog
     if (const QScreen* s = aOwner ? aOwner->screen() : QGuiApplication::primaryScreen())
         wanted = wanted.boundedTo(s->availableGeometry().size() * 9 / 10);
     resize(wanted);
+    FPlacement = TWindowPlacement::Attach(this, QStringLiteral("TfrmGraphBook"));
+}
+
+bool TfrmGraphBook::OpenedAtStoredPlace() const
+{
+    return FPlacement->PlaceRestored();
 }
 
 void TfrmGraphBook::AddGraph(TfrmGraph01* aGraph, const QString& aCaption)

@@ -36,7 +36,7 @@ QString ChoicesKey()
 }
 const char* const kConcentrationsTgt = "ConcentrationsTgt";
 
-// The hourglass while a chart is built, also when building fails.
+// The hourglass while the charts are read and built, also when building fails.
 class TWaitCursor {
 public:
     TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -48,7 +48,8 @@ public:
 QString FifthWord(const QString& aLine, const QString& aPath)
 {
     const QStringList words = aLine.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.size() < 5) throw Exception(Format("No percentile year in the line \"%s\" of %s", {aLine, aPath}));
+    if (words.size() < 5)
+        throw Exception(Format(TfrmGraphsPredefinedKAVELO::tr("No percentile year in the line \"%s\" of %s"), {aLine, aPath}));
     return words.at(4);
 }
 
@@ -74,7 +75,7 @@ TfrmGraphsPredefinedKAVELO::TfrmGraphsPredefinedKAVELO(QWidget* aOwner, const QS
     KAVELO_ASSERT(!aTxwPrefix.isEmpty(), "The base name of the run's files must not be empty");
     FUi->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(Format("%s - Graphs", {TApplicationTexts::ApplicationNameVersion()}));
+    setWindowTitle(Format(TfrmGraphsPredefinedKAVELO::tr("%s - Graphs"), {TApplicationTexts::ApplicationNameVersion()}));
     FKAVELODir = IncludeTrailingPathDelimiter(aKAVELODir);
     FTxwPrefix = aTxwPrefix;
     FRead_KAVELOCSVFiles = std::make_unique<TRead_KAVELOCSVFiles>();
@@ -111,8 +112,8 @@ QList<TfrmGraphBook*> TfrmGraphsPredefinedKAVELO::GraphBooks() const
 
 QString TfrmGraphsPredefinedKAVELO::BookCaption() const
 {
-    const QString run = FRunCaption.isEmpty() ? QStringLiteral("Run %1").arg(FTxwPrefix) : FRunCaption;
-    return Format("%s - Graphs - %s", {run, TApplicationTexts::ApplicationNameVersion()});
+    const QString run = FRunCaption.isEmpty() ? TfrmGraphsPredefinedKAVELO::tr("Run %1").arg(FTxwPrefix) : FRunCaption;
+    return Format(TfrmGraphsPredefinedKAVELO::tr("%s - Graphs - %s"), {run, TApplicationTexts::ApplicationNameVersion()});
 }
 
 void TfrmGraphsPredefinedKAVELO::LoadChoices()
@@ -192,7 +193,7 @@ void TfrmGraphsPredefinedKAVELO::FormActivate()
         FUi->cbHydrology->setChecked(false);
         LoadChoices();
     } catch (const std::exception&) {
-        Dialogs().ShowInformation(QStringLiteral("No output found for this run. Please calculate the run first."));
+        Dialogs().ShowInformation(TfrmGraphsPredefinedKAVELO::tr("No output found for this run. Please calculate the run first."));
     }
     UpdateControls();
 }
@@ -214,7 +215,7 @@ void TfrmGraphsPredefinedKAVELO::EnableGraphBoxes()
 void TfrmGraphsPredefinedKAVELO::BuildSubstanceArray()
 {
     const QString parent = TRead_KAVELOCSVFiles::SubstanceFileName(FKAVELODir, FTxwPrefix, kConcentrationsTgt, 0);
-    if (!QFile::exists(parent)) throw Exception(QStringLiteral("File not found: ") + parent);
+    if (!QFile::exists(parent)) throw Exception(TfrmGraphsPredefinedKAVELO::tr("File not found: ") + parent);
     FPercYearWater.append({TRead_KAVELOCSVFiles::SubstanceNameOf(parent), NullInteger, NullInteger});
     for (int n = 1;; ++n) {
         const QString metabolite = TRead_KAVELOCSVFiles::SubstanceFileName(FKAVELODir, FTxwPrefix, kConcentrationsTgt, n);
@@ -226,7 +227,7 @@ void TfrmGraphsPredefinedKAVELO::BuildSubstanceArray()
 void TfrmGraphsPredefinedKAVELO::ReadPercentileYears()
 {
     const QString path = FKAVELODir + FTxwPrefix + QStringLiteral(".sum");
-    if (!QFile::exists(path)) throw Exception(QStringLiteral("File not found: ") + path);
+    if (!QFile::exists(path)) throw Exception(TfrmGraphsPredefinedKAVELO::tr("File not found: ") + path);
     const TVelderwerkFileReader reader(path);
     QString water = QStringLiteral("<unknown>");
     QString sediment = water;
@@ -257,7 +258,7 @@ void TfrmGraphsPredefinedKAVELO::UpdateControls()
     for (const QCheckBox* box : {FUi->cbSubstanceConcentration, FUi->cbContentTargetLayer1, FUi->cbContentTargetLayer2,
                                  FUi->cbMassBalSubWatLay, FUi->cbMassBalSubSed, FUi->cbDistributionSub, FUi->cbLateralFluxes})
         perSubstance |= ticked(box);
-    FUi->btnGraph->setEnabled(!FBuilding && (ticked(FUi->cbHydrology) || (perSubstance && substance)));
+    FUi->btnGraph->setEnabled((ticked(FUi->cbHydrology) || (perSubstance && substance)));
 }
 
 TYearFilter TfrmGraphsPredefinedKAVELO::YearFilter() const
@@ -278,9 +279,6 @@ QString TfrmGraphsPredefinedKAVELO::YearText(int aSubstanceNo) const
 
 void TfrmGraphsPredefinedKAVELO::btnGraphClick()
 {
-    if (FBuilding) return;
-    FBuilding = true;
-    UpdateControls();
     FGraphsCreatedCnt = 0;
     FBook = nullptr;
     SaveChoices();
@@ -294,10 +292,12 @@ void TfrmGraphsPredefinedKAVELO::btnGraphClick()
         {FUi->cbLateralFluxes, {TGraphKind::LateralWaterFlow}},       {FUi->cbHydrology, {TGraphKind::WaterDepth}},
     };
     try {
+        // one pass without yielding to the event loop: the book paints its pages when the
+        // press is done, and nothing can press again or close this window half-way
+        const TWaitCursor wait;
         for (const auto& graph : graphs) {
             if (!graph.Box->isChecked() || !graph.Box->isEnabled()) continue;
             for (TGraphKind kind : graph.Kinds) BuildGraphs(kind);
-            QCoreApplication::processEvents();
         }
     } catch (const EAssertionFailed& e) {
         Dialogs().ShowError(e.FullMessage());
@@ -306,7 +306,6 @@ void TfrmGraphsPredefinedKAVELO::btnGraphClick()
     } catch (const std::exception& e) {
         Dialogs().ShowError(QString::fromUtf8(e.what()));
     }
-    FBuilding = false;
     if (FBook) FBook->raise();
     UpdateControls();
 }
@@ -318,8 +317,8 @@ void TfrmGraphsPredefinedKAVELO::BuildGraphs(TGraphKind aKind)
         const TFill fill = [this](const QString& aVariable, const TYearFilter& aFilter) {
             return FillSeries(FRead_KAVELOCSVFiles->GetHydrology(), aFilter, aVariable);
         };
-        BuildGraphWindow(QStringLiteral("Water depth (no substance)"), GraphSpec(TGraphKind::WaterDepth), fill, QString());
-        BuildGraphWindow(QStringLiteral("Discharge (no substance)"), GraphSpec(TGraphKind::Discharge), fill, QString());
+        BuildGraphWindow(TfrmGraphsPredefinedKAVELO::tr("Water depth (no substance)"), GraphSpec(TGraphKind::WaterDepth), fill, QString());
+        BuildGraphWindow(TfrmGraphsPredefinedKAVELO::tr("Discharge (no substance)"), GraphSpec(TGraphKind::Discharge), fill, QString());
         return;
     }
     for (int i = 0; i < FUi->clbSubstances->count(); ++i)
@@ -363,22 +362,21 @@ void TfrmGraphsPredefinedKAVELO::BuildSubstanceGraphs(TGraphKind aKind, int aSub
         reader.EnsureReadFilesLateralFluxes(dir, root, aSubstanceNo);
         fill = SubstanceFill(reader.GetLateralFluxes(), aSubstanceNo);
         const QString substance = FPercYearWater.at(aSubstanceNo).SubstanceName;
-        BuildGraphWindow(Format("%s %s (year=%s)", {"Lateral water flow", substance, YearText(aSubstanceNo)}),
+        BuildGraphWindow(Format(tr("%s %s (year=%s)"), {tr("Lateral water flow"), substance, YearText(aSubstanceNo)}),
                          GraphSpec(TGraphKind::LateralWaterFlow, FLateralEntryRoute), fill, substance);
-        BuildGraphWindow(Format("%s %s (year=%s)", {"Lateral mass flux of", substance, YearText(aSubstanceNo)}),
+        BuildGraphWindow(Format(tr("%s %s (year=%s)"), {tr("Lateral mass flux of"), substance, YearText(aSubstanceNo)}),
                          GraphSpec(TGraphKind::LateralMassFlux, FLateralEntryRoute), fill, substance);
         return;
     }
     default: RaiseInternalError("5C3A1E0B-7D42-4F8E-9B61-2A9C0D4E7F13");
     }
     const QString substance = FPercYearWater.at(aSubstanceNo).SubstanceName;
-    BuildGraphWindow(Format("%s %s (year=%s)", {firstText, substance, YearText(aSubstanceNo)}), GraphSpec(aKind), fill, substance);
+    BuildGraphWindow(Format(tr("%s %s (year=%s)"), {firstText, substance, YearText(aSubstanceNo)}), GraphSpec(aKind), fill, substance);
 }
 
 void TfrmGraphsPredefinedKAVELO::BuildGraphWindow(const QString& aTitle, const TGraphSpec& aSpec, const TFill& aFill,
                                                   const QString& aSubstance)
 {
-    const TWaitCursor wait;
     const TYearFilter filter = YearFilter();
     QList<TSeriesValues> values;
     bool any = false;
@@ -389,12 +387,13 @@ void TfrmGraphsPredefinedKAVELO::BuildGraphWindow(const QString& aTitle, const T
     if (!any) {
         // an empty chart would have no dates to show: say which years there are
         const TSeriesValues all = aFill(aSpec.Series.first().Variable, TYearFilter::AllYears());
-        if (all.Dates.isEmpty()) throw Exception(Format("The output of this run holds no results for \"%s\".", {aTitle}));
+        if (all.Dates.isEmpty())
+            throw Exception(Format(TfrmGraphsPredefinedKAVELO::tr("The output of this run holds no results for \"%s\"."), {aTitle}));
         int firstYear, lastYear, month, day;
         DecodeDate(all.Dates.first(), firstYear, month, day);
         DecodeDate(all.Dates.last(), lastYear, month, day);
-        throw Exception(
-            Format("No results in the year %d: the output of this run covers %d to %d.", {filter.FilterYear(), firstYear, lastYear}));
+        throw Exception(Format(TfrmGraphsPredefinedKAVELO::tr("No results in the year %d: the output of this run covers %d to %d."),
+                               {filter.FilterYear(), firstYear, lastYear}));
     }
     auto window = std::make_unique<TfrmGraph01>(nullptr);
     window->SetTitle(aTitle);
@@ -418,8 +417,11 @@ void TfrmGraphsPredefinedKAVELO::BuildGraphWindow(const QString& aTitle, const T
         const int open = static_cast<int>(GraphBooks().size());
         FBooks << FBook;
         FBook->show();
-        if (const QScreen* s = FBook->screen())
-            FBook->move(s->availableGeometry().center() - FBook->rect().center() + QPoint(open * kWindowOffset, open * kWindowOffset));
+        const QPoint beside(open * kWindowOffset, open * kWindowOffset);
+        if (FBook->OpenedAtStoredPlace())
+            FBook->move(FBook->pos() + beside);
+        else if (const QScreen* s = FBook->screen())
+            FBook->move(s->availableGeometry().center() - FBook->rect().center() + beside);
     }
     TfrmGraph01* graph = window.release();
     // the substance's name follows the kind's, as in the title
@@ -427,5 +429,4 @@ void TfrmGraphsPredefinedKAVELO::BuildGraphWindow(const QString& aTitle, const T
                     aSubstance.isEmpty() ? GraphListCaption(aSpec.Kind) : GraphListCaption(aSpec.Kind) + QLatin1Char(' ') + aSubstance);
     FGraphs << graph;
     ++FGraphsCreatedCnt;
-    QCoreApplication::processEvents();
 }

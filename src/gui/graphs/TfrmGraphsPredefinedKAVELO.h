@@ -89,7 +89,6 @@ private:
     int FGraphsCreatedCnt = 0;
     THydrologyType FHydrologyType;
     bool FOptThicknessSedimentOutput2;
-    bool FBuilding = false;
     QString FRunCaption;
     TLateralEntryRoute FLateralEntryRoute = TLateralEntryRoute::Unknown;
     QList<QPointer<TfrmGraph01>> FGraphs;

@@ -1,8 +1,8 @@
 // The rules of a run: its validation, its copy, and the detail rows every
 // stored run has (its output variables and its status row).
-#include "RUNS.gen.h"
 #include "RUNPRINTVARIABLES.gen.h"
 #include "RUNPRINTVARIABLESDICTIONARY.gen.h"
+#include "RUNS.gen.h"
 #include "RUNSTATUS.gen.h"
 #include "TPrintDefaults.h"
 #include "TRunRules.h"
@@ -50,14 +50,6 @@ QString LateralEntryWarning(const TdciRUNS& aRun)
         return Format("Type %s does not go with Model %s: Model %s reads %s entries (tab Entries).",
                       {TypeCaption(type), ModelCaption(model), ModelCaption(model), model == kModelMACRO ? "drainage" : "run-off"});
     return QString();
-}
-
-QString TRunValueRange::Tip() const
-{
-    // 0.00001, not 1E-5
-    const auto number = [](double aValue) { return QLocale::c().toString(aValue, 'f', QLocale::FloatingPointShortest); };
-    const QString bounds = Format("from %s to %s", {number(Low), number(High)});
-    return Unit == QLatin1String("-") ? QStringLiteral("A fraction, ") + bounds : Format("In %s, %s", {Unit, bounds});
 }
 
 const QList<TRunValueRange>& RunValueRanges()

@@ -138,7 +138,7 @@ bool TWindowPlacement::eventFilter(QObject* aWatched, QEvent* aEvent)
             if (!FRestored) {
                 FRestored = true;
                 try {
-                    Restore();
+                    FPlaceRestored = Restore();
                 } catch (const Exception&) {
                 }
             }

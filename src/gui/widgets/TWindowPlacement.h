@@ -36,6 +36,8 @@ public:
     void Store() const;
     // Applies the stored placement; false when nothing was stored.
     bool Restore();
+    // The window was given a stored place when it was first shown.
+    bool PlaceRestored() const { return FPlaceRestored; }
 
 protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
@@ -46,4 +48,5 @@ private:
     QWidget* FWindow;
     QString FName;
     bool FRestored = false;
+    bool FPlaceRestored = false;
 };

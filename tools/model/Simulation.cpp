@@ -746,27 +746,56 @@ void Simulation::StepSubstance(int s, double dt)
         u.StepW[wUpstream] += ups;
     }
     double volatilized = 0, transformed = 0;
-    for (int seg = 0; seg < S; ++seg) {
-        r[seg] += inflow;
-        const double rhs0 = r[seg];
-        const double x0 = std::max((r[seg] - (nl > 0 ? u.F[seg] * r[S + seg] : 0.0)) * u.E[seg], 0.0);
-        r[seg] = x0;  // from here on FRhs holds the solution of the segment's water cell
-        const double ksumW = u.KSumW[seg];
-        double removed;
-        if (ksumW * dt < 30) {
-            removed = u.KStarW[seg] * dt * x0;
-        } else {
-            // A mass that vanishes within the step is booked from the balance of the cell.
-            const double x1 = nl > 0 ? (r[S + seg] - u.Low[S + seg] * x0) * u.E[S + seg] : 0.0;
-            const double j0 = nl > 0 ? -u.Low[S + seg] * x0 + u.Up[seg] * x1 : 0.0;
-            removed = std::max(rhs0 - x0 - j0, 0.0);
+    bool fastWater = false;
+    for (int seg = 0; seg < S && !fastWater; ++seg) fastWater = u.KSumW[seg] * dt >= 30;
+    if (!fastWater) {
+        // Only the inflow waits for the segment upstream: the water's solution is
+        // x0 = (a + inflow) E with a = r - F r1, its sinks remove c x0 (c = KStarW dt) less the
+        // scaled-up part of its entries, and a share of that flows on. The chain carries the
+        // inflow alone; the rest is done for every segment at once.
+        double* a = FSum.data();
+        double* ce = FBelow.data();
+        double* in = FAbove.data();
+        for (int seg = 0; seg < S; ++seg) {
+            a[seg] = r[seg] - (nl > 0 ? u.F[seg] * r[S + seg] : 0.0);
+            ce[seg] = u.KStarW[seg] * dt * u.E[seg];
         }
-        removed = std::max(removed - FExtra[seg], 0.0);
-        const double* share = &u.Share[3 * static_cast<size_t>(seg)];
-        u.TrW[seg] = removed * share[0];
-        volatilized += removed * share[2] - dt * u.VolSrcSeg[seg];
-        transformed += u.TrW[seg];
-        inflow = removed * share[1];
+        for (int seg = 0; seg < S; ++seg) {
+            in[seg] = inflow;
+            const double share = u.Share[3 * static_cast<size_t>(seg) + 1];
+            inflow = std::max((a[seg] + inflow) * (ce[seg] * share) - FExtra[seg] * share, 0.0);
+        }
+        for (int seg = 0; seg < S; ++seg) {
+            const double sum = a[seg] + in[seg];
+            r[seg] = std::max(sum * u.E[seg], 0.0);  // from here on FRhs holds the water's solution
+            const double removed = std::max(sum * ce[seg] - FExtra[seg], 0.0);
+            const double* share = &u.Share[3 * static_cast<size_t>(seg)];
+            u.TrW[seg] = removed * share[0];
+            volatilized += removed * share[2] - dt * u.VolSrcSeg[seg];
+            transformed += u.TrW[seg];
+        }
+    } else {
+        for (int seg = 0; seg < S; ++seg) {
+            r[seg] += inflow;
+            const double rhs0 = r[seg];
+            const double x0 = std::max((r[seg] - (nl > 0 ? u.F[seg] * r[S + seg] : 0.0)) * u.E[seg], 0.0);
+            r[seg] = x0;  // from here on FRhs holds the solution of the segment's water cell
+            double removed;
+            if (u.KSumW[seg] * dt < 30) {
+                removed = u.KStarW[seg] * dt * x0;
+            } else {
+                // A mass that vanishes within the step is booked from the balance of the cell.
+                const double x1 = nl > 0 ? (r[S + seg] - u.Low[S + seg] * x0) * u.E[S + seg] : 0.0;
+                const double j0 = nl > 0 ? -u.Low[S + seg] * x0 + u.Up[seg] * x1 : 0.0;
+                removed = std::max(rhs0 - x0 - j0, 0.0);
+            }
+            removed = std::max(removed - FExtra[seg], 0.0);
+            const double* share = &u.Share[3 * static_cast<size_t>(seg)];
+            u.TrW[seg] = removed * share[0];
+            volatilized += removed * share[2] - dt * u.VolSrcSeg[seg];
+            transformed += u.TrW[seg];
+            inflow = removed * share[1];
+        }
     }
     u.StepW[wDownstream] += inflow;
     u.StepW[wVolatilized] += volatilized;

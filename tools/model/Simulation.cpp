@@ -77,49 +77,89 @@ double NextCapacity(const Holding& h, double cOld, double capOld, double cNew)
     return h.Alpha + (capOld - h.Alpha) * factor;
 }
 
-// a[j] -= b[j] c[j] for j < n: one row of the elimination in every segment.
-void SubtractProducts(double* a, const double* b, const double* c, int n)
+// The right-hand sides of rows nl-1 .. 1 eliminated from the bottom up, r_i -= f_i r_(i+1), in
+// every segment: cell i of segment seg at i s + seg, two segments at a time down their layers.
+void Eliminate(double* r, const double* f, int s, int nl)
 {
     int j = 0;
 #ifdef KAVELO_HAVE_MXCSR
-    for (; j + 1 < n; j += 2)
-        _mm_storeu_pd(a + j, _mm_sub_pd(_mm_loadu_pd(a + j), _mm_mul_pd(_mm_loadu_pd(b + j), _mm_loadu_pd(c + j))));
-#endif
-    for (; j < n; ++j) a[j] -= b[j] * c[j];
-}
-
-// One layer of every segment from the solution of the cell above: x = max(x e - le xAbove, 0),
-// kept in m too and summed per segment; with bands, the least margins of the masses to them
-// (a NaN margin never counts, as in a plain comparison).
-template <bool kBands>
-void BackSubstitute(double* x, const double* e, const double* le, const double* xAbove, double* m, double* sum,
-                    const double* lo, const double* hi, double* below, double* above, int n)
-{
-    int j = 0;
-#ifdef KAVELO_HAVE_MXCSR
-    const __m128d zero = _mm_setzero_pd();
-    for (; j + 1 < n; j += 2) {
-        const __m128d t = _mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(x + j), _mm_loadu_pd(e + j)),
-                                     _mm_mul_pd(_mm_loadu_pd(le + j), _mm_loadu_pd(xAbove + j)));
-        // max(0, t) keeps a NaN and -0 as std::max(t, 0.0) does
-        const __m128d v = _mm_max_pd(zero, t);
-        _mm_storeu_pd(x + j, v);
-        _mm_storeu_pd(m + j, v);
-        _mm_storeu_pd(sum + j, _mm_add_pd(_mm_loadu_pd(sum + j), v));
-        if constexpr (kBands) {
-            _mm_storeu_pd(below + j, _mm_min_pd(_mm_sub_pd(v, _mm_loadu_pd(lo + j)), _mm_loadu_pd(below + j)));
-            _mm_storeu_pd(above + j, _mm_max_pd(_mm_sub_pd(v, _mm_loadu_pd(hi + j)), _mm_loadu_pd(above + j)));
+    for (; j + 1 < s; j += 2) {
+        __m128d prev = _mm_loadu_pd(r + static_cast<size_t>(nl) * s + j);
+        for (int i = nl - 1; i >= 1; --i) {
+            const size_t k = static_cast<size_t>(i) * s + j;
+            prev = _mm_sub_pd(_mm_loadu_pd(r + k), _mm_mul_pd(_mm_loadu_pd(f + k), prev));
+            _mm_storeu_pd(r + k, prev);
         }
     }
 #endif
-    for (; j < n; ++j) {
-        const double v = std::max(x[j] * e[j] - le[j] * xAbove[j], 0.0);
-        x[j] = v;
-        m[j] = v;
-        sum[j] += v;
+    for (; j < s; ++j) {
+        double prev = r[static_cast<size_t>(nl) * s + j];
+        for (int i = nl - 1; i >= 1; --i) {
+            const size_t k = static_cast<size_t>(i) * s + j;
+            prev = r[k] - f[k] * prev;
+            r[k] = prev;
+        }
+    }
+}
+
+// The layers' solution from the water's down, x_i = max(x_i e_i - le_i x_(i-1), 0), in place in
+// every segment, with the sum of the layers' masses per segment; with bands, the least margins
+// of the masses to them (a NaN margin never counts, as in a plain comparison).
+template <bool kBands, bool kTransformed>
+void BackSubstitute(double* x, const double* e, const double* le, int s, int nl, double* sum, const double* lo,
+                    const double* hi, double* below, double* above, double* tr, double rate)
+{
+    int j = 0;
+    constexpr double inf = std::numeric_limits<double>::infinity();
+#ifdef KAVELO_HAVE_MXCSR
+    const __m128d zero = _mm_setzero_pd(), vk = _mm_set1_pd(rate);
+    for (; j + 1 < s; j += 2) {
+        __m128d prev = _mm_loadu_pd(x + j), total = zero, least = _mm_set1_pd(inf), most = _mm_set1_pd(-inf);
         if constexpr (kBands) {
-            below[j] = std::min(below[j], v - lo[j]);
-            above[j] = std::max(above[j], v - hi[j]);
+            least = _mm_min_pd(_mm_sub_pd(prev, _mm_loadu_pd(lo + j)), least);
+            most = _mm_max_pd(_mm_sub_pd(prev, _mm_loadu_pd(hi + j)), most);
+        }
+        for (int i = 1; i <= nl; ++i) {
+            const size_t k = static_cast<size_t>(i) * s + j;
+            const __m128d t = _mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(x + k), _mm_loadu_pd(e + k)), _mm_mul_pd(_mm_loadu_pd(le + k), prev));
+            // max(0, t) keeps a NaN and -0 as std::max(t, 0.0) does
+            prev = _mm_max_pd(zero, t);
+            _mm_storeu_pd(x + k, prev);
+            if constexpr (kTransformed) _mm_storeu_pd(tr + k, _mm_mul_pd(vk, prev));
+            total = _mm_add_pd(total, prev);
+            if constexpr (kBands) {
+                least = _mm_min_pd(_mm_sub_pd(prev, _mm_loadu_pd(lo + k)), least);
+                most = _mm_max_pd(_mm_sub_pd(prev, _mm_loadu_pd(hi + k)), most);
+            }
+        }
+        _mm_storeu_pd(sum + j, total);
+        if constexpr (kBands) {
+            _mm_storeu_pd(below + j, least);
+            _mm_storeu_pd(above + j, most);
+        }
+    }
+#endif
+    for (; j < s; ++j) {
+        double prev = x[j], total = 0, least = inf, most = -inf;
+        if constexpr (kBands) {
+            least = std::min(least, prev - lo[j]);
+            most = std::max(most, prev - hi[j]);
+        }
+        for (int i = 1; i <= nl; ++i) {
+            const size_t k = static_cast<size_t>(i) * s + j;
+            prev = std::max(x[k] * e[k] - le[k] * prev, 0.0);
+            x[k] = prev;
+            if constexpr (kTransformed) tr[k] = rate * prev;
+            total += prev;
+            if constexpr (kBands) {
+                least = std::min(least, prev - lo[k]);
+                most = std::max(most, prev - hi[k]);
+            }
+        }
+        sum[j] = total;
+        if constexpr (kBands) {
+            below[j] = least;
+            above[j] = most;
         }
     }
 }
@@ -667,13 +707,17 @@ void Simulation::StepSubstance(int s, double dt)
         u.StepS[sErosion] += ero * FNumSeg;
     }
 
-    // 1. Right-hand sides, eliminated from the bottom layer up, a layer of every segment at a time.
+    // 1. Right-hand sides, eliminated from the bottom layer up. They take the place of the masses
+    // (the solution then replaces them) unless a layer's balance is rebuilt from its old mass.
     const int S = FNumSeg;
+    const bool fastSed = u.KTrS * dt >= 30;
     const double* m = u.M.data();
-    double* r = FRhs.data();
-    bool eroded = false, formedSed = false;
+    double* r = fastSed ? FRhs.data() : u.M.data();
+    bool eroded = false, formedSed = false, fastWater = false;
     for (int seg = 0; seg < S; ++seg) {
         double add0 = dt * u.VolSrcSeg[seg];
+        fastWater |= u.KSumW[seg] * dt >= 30;
+        FBelow[seg] = u.KStarW[seg] * dt * u.E[seg];
         FEroSed[seg] = 0;
         FExtra[seg] = 0;
         double entering = lat;
@@ -706,7 +750,7 @@ void Simulation::StepSubstance(int s, double dt)
         r[seg] = m[seg] + add0;
     }
     if (nl > 0) {
-        std::copy(m + S, m + static_cast<size_t>(n) * S, r + S);
+        if (r != m) std::copy(m + S, m + static_cast<size_t>(n) * S, r + S);
         if (eroded)
             for (int k = 1; k < n; ++k) {
                 double* rk = r + static_cast<size_t>(k) * S;
@@ -731,10 +775,7 @@ void Simulation::StepSubstance(int s, double dt)
         }
         double* bottom = r + static_cast<size_t>(nl) * S;
         for (int seg = 0; seg < S; ++seg) bottom[seg] += bottomIn;
-        for (int i = nl - 1; i >= 1; --i) {
-            const size_t j = static_cast<size_t>(i) * S;
-            SubtractProducts(r + j, &u.F[j], r + j + S, S);
-        }
+        Eliminate(r, u.F.data(), S, nl);
     }
 
     // 2. The water cells, from upstream down: each gets the outflow of the one above.
@@ -746,22 +787,17 @@ void Simulation::StepSubstance(int s, double dt)
         u.StepW[wUpstream] += ups;
     }
     double volatilized = 0, transformed = 0;
-    bool fastWater = false;
-    for (int seg = 0; seg < S && !fastWater; ++seg) fastWater = u.KSumW[seg] * dt >= 30;
     if (!fastWater) {
         // Only the inflow waits for the segment upstream: the water's solution is
         // x0 = (a + inflow) E with a = r - F r1, its sinks remove c x0 (c = KStarW dt) less the
         // scaled-up part of its entries, and a share of that flows on. The chain carries the
         // inflow alone; the rest is done for every segment at once.
         double* a = FSum.data();
-        double* ce = FBelow.data();
+        const double* ce = FBelow.data();
         double* in = FAbove.data();
         for (int seg = 0; seg < S; ++seg) {
-            a[seg] = r[seg] - (nl > 0 ? u.F[seg] * r[S + seg] : 0.0);
-            ce[seg] = u.KStarW[seg] * dt * u.E[seg];
-        }
-        for (int seg = 0; seg < S; ++seg) {
             in[seg] = inflow;
+            a[seg] = r[seg] - (nl > 0 ? u.F[seg] * r[S + seg] : 0.0);
             const double share = u.Share[3 * static_cast<size_t>(seg) + 1];
             inflow = std::max((a[seg] + inflow) * (ce[seg] * share) - FExtra[seg] * share, 0.0);
         }
@@ -801,36 +837,28 @@ void Simulation::StepSubstance(int s, double dt)
     u.StepW[wVolatilized] += volatilized;
     u.StepW[wTransformed] += transformed;
 
-    // 3. Back into the layers, a layer of every segment at a time, then the fluxes of the step.
-    const bool fastSed = u.KTrS * dt >= 30;
+    // 3. Back into the layers, then the fluxes of the step.
     const double kSed = u.KStarS * dt;
     double transformedSed = 0, toSed = 0, fromSed = 0, downward = 0;
     double* x = r;  // eliminated right-hand sides become the solution in place
     double* mm = u.M.data();
     double* sum = FSum.data();
-    std::fill(FSum.begin(), FSum.end(), 0.0);
     if (!fastSed) {
-        std::copy(x, x + S, mm);
+        double* e = u.E.data();
+        double* le = u.LE.data();
+        double* tr = u.TrW.data();
+        double *lo = u.MLo.data(), *hi = u.MHi.data(), *below = FBelow.data(), *above = FAbove.data();
         if (u.Linear) {
-            for (int i = 1; i < n; ++i) {
-                const size_t j = static_cast<size_t>(i) * S;
-                BackSubstitute<false>(x + j, &u.E[j], &u.LE[j], x + j - S, mm + j, sum, nullptr, nullptr, nullptr, nullptr, S);
-            }
+            if (u.FeedsSediment)
+                BackSubstitute<false, true>(x, e, le, S, nl, sum, nullptr, nullptr, nullptr, nullptr, tr, kSed);
+            else
+                BackSubstitute<false, false>(x, e, le, S, nl, sum, nullptr, nullptr, nullptr, nullptr, nullptr, kSed);
         } else {
-            // Freundlich: the least margins of the masses to their refresh bands, found on the way
-            for (int seg = 0; seg < S; ++seg) {
-                FBelow[seg] = std::min(std::numeric_limits<double>::infinity(), x[seg] - u.MLo[seg]);
-                FAbove[seg] = std::max(-std::numeric_limits<double>::infinity(), x[seg] - u.MHi[seg]);
-            }
-            for (int i = 1; i < n; ++i) {
-                const size_t j = static_cast<size_t>(i) * S;
-                BackSubstitute<true>(x + j, &u.E[j], &u.LE[j], x + j - S, mm + j, sum, &u.MLo[j], &u.MHi[j], FBelow.data(),
-                                     FAbove.data(), S);
-            }
+            if (u.FeedsSediment)
+                BackSubstitute<true, true>(x, e, le, S, nl, sum, lo, hi, below, above, tr, kSed);
+            else
+                BackSubstitute<true, false>(x, e, le, S, nl, sum, lo, hi, below, above, nullptr, kSed);
         }
-        if (u.FeedsSediment)
-            for (size_t j = S; j < static_cast<size_t>(n) * S; ++j) u.TrW[j] = kSed * x[j];
-        for (int seg = 0; seg < S; ++seg) transformedSed += kSed * sum[seg];
     } else {
         for (int seg = 0; seg < S; ++seg) {
             const double* e = &u.E[seg];
@@ -860,11 +888,13 @@ void Simulation::StepSubstance(int s, double dt)
             }
             u.StepS[sTransformed] += trSed;
             for (int i = 0; i < n; ++i) mm[Cell(seg, i)] = xs[i * S];
+            sum[seg] = 0;
             for (int i = 1; i < n; ++i) sum[seg] += xs[i * S];
         }
     }
     for (int seg = 0; seg < S; ++seg) {
         const double x0 = x[seg];
+        if (!fastSed) transformedSed += kSed * sum[seg];
         if (nl > 0) {
             const double j0 = -u.Low[S + seg] * x0 + u.Up[seg] * x[S + seg];
             if (j0 >= 0)

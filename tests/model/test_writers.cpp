@@ -30,16 +30,15 @@ std::string Library(double v)
 TEST(ModelScientificText, WritesTheTextOfTheLibraryForEdgeValues)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    const double values[] = {
-        0.0, -0.0, 1.0, -1.0, 0.5, 10.0, 1e8, 1e9, 1e22, 1e23, 1e100, 1e-100, 1e-5, 3.07905555e-16, 1.52003255e-37,
-        // ties of the ninth digit, exact in binary: to_chars rounds them half to even
-        123456789.5, 123456788.5, 1.5, 2.5e-1, 100000000.5, 999999999.5,
-        // the rounding carries into the exponent
-        9.9999999949999e5, 9.999999995e5, 9.9999999951e5, 9.99999999999e-7, 999999999.4999999,
-        // the ends of the range
-        std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
-        -std::numeric_limits<double>::max(), 2.2250738585072009e-308, 4.9406564584124654e-320,
-        inf, -inf, std::numeric_limits<double>::quiet_NaN()};
+    const double values[] = {0.0, -0.0, 1.0, -1.0, 0.5, 10.0, 1e8, 1e9, 1e22, 1e23, 1e100, 1e-100, 1e-5, 3.07905555e-16, 1.52003255e-37,
+                             // ties of the ninth digit, exact in binary: to_chars rounds them half to even
+                             123456789.5, 123456788.5, 1.5, 2.5e-1, 100000000.5, 999999999.5,
+                             // the rounding carries into the exponent
+                             9.9999999949999e5, 9.999999995e5, 9.9999999951e5, 9.99999999999e-7, 999999999.4999999,
+                             // the ends of the range
+                             std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(), 2.2250738585072009e-308,
+                             4.9406564584124654e-320, inf, -inf, std::numeric_limits<double>::quiet_NaN()};
     for (double v : values) EXPECT_EQ(Ours(v), Library(v)) << "bits of v: " << std::hexfloat << v;
 }
 

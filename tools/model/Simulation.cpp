@@ -415,6 +415,7 @@ void Simulation::Setup()
         }
     FRhs.assign(cells, 0.0);
     FFlux.assign(FCells, 0.0);
+    FInv.assign(cells, 0.0);
     FSum.assign(FNumSeg, 0.0);
     FBelow.assign(FNumSeg, 0.0);
     FAbove.assign(FNumSeg, 0.0);
@@ -637,6 +638,59 @@ void Simulation::Factor(Sub& u, int seg, double dt, int aLo, int aTop, bool aRat
     for (int i = 1; i <= std::min(nl, last + 1); ++i) le[i * S] = low[i * S] * e[i * S];
 }
 
+void Simulation::FactorAll(Sub& u, double dt)
+{
+    // As Factor for every cell of every segment, a row of all segments at a time: the divisions
+    // of different segments do not wait for one another.
+    const int n = FCells, nl = n - 1, S = FNumSeg;
+    const double qp = std::max(In.FlwWatSpg, 0.0) * FSedArea, qm = std::max(-In.FlwWatSpg, 0.0) * FSedArea;
+    for (int seg = 0; seg < S; ++seg) WaterRates(u, seg, dt);
+    double* inv = FInv.data();
+    for (size_t j = 0; j < u.Cap.size(); ++j) inv[j] = 1.0 / u.Cap[j];
+    for (int i = 0; i <= nl; ++i) {
+        const size_t j = static_cast<size_t>(i) * S;
+        double* diag = &u.Diag[j];
+        double* low = &u.Low[j];
+        double* up = &u.Up[j];
+        const double* iv = inv + j;
+        if (i == 0) {
+            const double g = nl > 0 ? u.G[0] + qp : 0.0;
+            for (int seg = 0; seg < S; ++seg) {
+                diag[seg] = 1.0 + dt * (g * iv[seg] + u.KStarW[seg]);
+                low[seg] = 0;
+            }
+        } else {
+            const double below = i < nl ? u.G[i] + qp : qp, gd = u.G[i - 1] + qm + below, gl = u.G[i - 1] + qp;
+            for (int seg = 0; seg < S; ++seg) {
+                diag[seg] = 1.0 + dt * (gd * iv[seg] + u.KStarS);
+                low[seg] = -dt * gl * iv[seg - S];
+            }
+        }
+        if (i < nl) {
+            const double gu = u.G[i] + qm;
+            for (int seg = 0; seg < S; ++seg) up[seg] = -dt * gu * iv[seg + S];
+        } else {
+            std::fill(up, up + S, 0.0);
+        }
+    }
+    {
+        const size_t j = static_cast<size_t>(nl) * S;
+        for (int seg = 0; seg < S; ++seg) {
+            u.E[j + seg] = 1.0 / u.Diag[j + seg];
+            u.F[j + seg] = 0;
+        }
+    }
+    for (int i = nl - 1; i >= 0; --i) {
+        const size_t j = static_cast<size_t>(i) * S;
+        for (int seg = 0; seg < S; ++seg) {
+            u.F[j + seg] = u.Up[j + seg] * u.E[j + S + seg];
+            u.E[j + seg] = 1.0 / (u.Diag[j + seg] - u.F[j + seg] * u.Low[j + S + seg]);
+        }
+    }
+    for (int seg = 0; seg < S; ++seg) u.Bottom[seg] = nl > 0 ? dt * qp * inv[static_cast<size_t>(nl) * S + seg] : 0.0;
+    for (size_t j = S; j < u.LE.size(); ++j) u.LE[j] = u.Low[j] * u.E[j];
+}
+
 void Simulation::WaterRates(Sub& u, int seg, double dt)
 {
     // called for every segment and substance whenever the flow changes: few divisions
@@ -675,7 +729,7 @@ void Simulation::StepSubstance(int s, double dt)
     if (u.Dirty) {
         u.KTrFitW = FittedRate(u.KTrW, dt);
         u.KStarS = FittedRate(u.KTrS, dt);
-        for (int seg = 0; seg < FNumSeg; ++seg) Factor(u, seg, dt, 0, FCells - 1, true);
+        FactorAll(u, dt);
         u.Dirty = false;
         std::fill(u.SegDirty.begin(), u.SegDirty.end(), 0);
         std::fill(u.SegLo.begin(), u.SegLo.end(), FCells);

@@ -161,6 +161,7 @@ private:
     void StepSubstance(int s, double aDt);
     // Coefficients and elimination of a segment after the capacities of cells aLo..aTop changed.
     void Factor(Sub& u, int seg, double aDt, int aLo, int aTop, bool aRates);
+    void FactorAll(Sub& u, double aDt);
     // The water's fitted sink rates of a segment (outflow, volatilisation) at its capacity.
     void WaterRates(Sub& u, int seg, double aDt);
     static void Band(const Holding& h, double aMass, double aCap, double& aLo, double& aHi);
@@ -214,7 +215,7 @@ private:
     std::vector<SubstanceRow> FInitialRows, FFinalRows;
     std::vector<double> FMaxResidual;
     long long FSteps = 0;
-    std::vector<double> FRhs, FFlux;
+    std::vector<double> FRhs, FFlux, FInv;
     std::vector<double> FSum, FBelow, FAbove, FFormed;  // per segment, scratch of a step
     std::vector<double> FExtra;   // per segment: source scaled up beyond its mass, not removed
     std::vector<double> FEroSed;  // per segment: eroded mass of the step settling onto the sediment

@@ -735,9 +735,12 @@ void Simulation::StepSubstance(int s, double dt)
         std::fill(u.SegLo.begin(), u.SegLo.end(), FCells);
         std::fill(u.SegWater.begin(), u.SegWater.end(), 0);
     } else if (!u.Linear || FHydChanged) {
+        // (a segment's SegLo and SegWater change only with its SegDirty)
+        int* dirty = u.SegDirty.data();
         for (int seg = 0; seg < FNumSeg; ++seg) {
-            if (u.SegDirty[seg] > 0) Factor(u, seg, dt, u.SegLo[seg], u.SegDirty[seg] - 1, u.SegWater[seg]);
-            u.SegDirty[seg] = 0;
+            if (dirty[seg] == 0) continue;
+            Factor(u, seg, dt, u.SegLo[seg], dirty[seg] - 1, u.SegWater[seg]);
+            dirty[seg] = 0;
             u.SegLo[seg] = FCells;
             u.SegWater[seg] = 0;
         }
@@ -768,12 +771,26 @@ void Simulation::StepSubstance(int s, double dt)
     const double* m = u.M.data();
     double* r = fastSed ? FRhs.data() : u.M.data();
     bool eroded = false, formedSed = false, fastWater = false;
+    // the daughter's sources in the water: at most a few parents
+    const double* parentTr[8];
+    double parentCoef[8];
+    int inWater = 0;
+    for (const Source& src : u.From) {
+        if (!src.InWater)
+            formedSed = true;
+        else if (inWater < 8)
+            parentTr[inWater] = FSubs[src.Parent].TrW.data(), parentCoef[inWater++] = src.Coef;
+    }
+    const bool fewParents = inWater < 8;
+    const double *volSrc = u.VolSrcSeg.data(), *ksumW = u.KSumW.data(), *kstarW = u.KStarW.data(), *e0 = u.E.data();
+    double *ce = FBelow.data(), *extra = FExtra.data(), *eroSed = FEroSed.data();
+    double formedW = u.StepW[wFormed];
     for (int seg = 0; seg < S; ++seg) {
-        double add0 = dt * u.VolSrcSeg[seg];
-        fastWater |= u.KSumW[seg] * dt >= 30;
-        FBelow[seg] = u.KStarW[seg] * dt * u.E[seg];
-        FEroSed[seg] = 0;
-        FExtra[seg] = 0;
+        double add0 = dt * volSrc[seg];
+        fastWater |= ksumW[seg] * dt >= 30;
+        ce[seg] = kstarW[seg] * dt * e0[seg];
+        eroSed[seg] = 0;
+        extra[seg] = 0;
         double entering = lat;
         if (ero > 0) {
             // The eroded soil's substance shares out between the water and the soil (linear, like
@@ -790,19 +807,25 @@ void Simulation::StepSubstance(int s, double dt)
             // reaches the exact steady state; the sinks are booked without the extra part.
             const double phi = SourceFactor(u, seg);
             add0 += phi * entering;
-            FExtra[seg] = (phi - 1) * entering;
+            extra[seg] = (phi - 1) * entering;
         }
-        for (const Source& src : u.From) {
-            if (src.InWater) {
+        if (fewParents) {
+            for (int k = 0; k < inWater; ++k) {
+                const double add = parentCoef[k] * parentTr[k][seg];
+                add0 += add;
+                formedW += add;
+            }
+        } else {
+            for (const Source& src : u.From) {
+                if (!src.InWater) continue;
                 const double add = src.Coef * FSubs[src.Parent].TrW[seg];
                 add0 += add;
-                u.StepW[wFormed] += add;
-            } else {
-                formedSed = true;
+                formedW += add;
             }
         }
         r[seg] = m[seg] + add0;
     }
+    u.StepW[wFormed] = formedW;
     if (nl > 0) {
         if (r != m) std::copy(m + S, m + static_cast<size_t>(n) * S, r + S);
         if (eroded)
@@ -847,22 +870,23 @@ void Simulation::StepSubstance(int s, double dt)
         // scaled-up part of its entries, and a share of that flows on. The chain carries the
         // inflow alone; the rest is done for every segment at once.
         double* a = FSum.data();
-        const double* ce = FBelow.data();
         double* in = FAbove.data();
+        const double *f0 = u.F.data(), *r1 = nl > 0 ? r + S : nullptr, *shares = u.Share.data();
         for (int seg = 0; seg < S; ++seg) {
             in[seg] = inflow;
-            a[seg] = r[seg] - (nl > 0 ? u.F[seg] * r[S + seg] : 0.0);
-            const double share = u.Share[3 * static_cast<size_t>(seg) + 1];
-            inflow = std::max((a[seg] + inflow) * (ce[seg] * share) - FExtra[seg] * share, 0.0);
+            a[seg] = r[seg] - (r1 ? f0[seg] * r1[seg] : 0.0);
+            const double share = shares[3 * static_cast<size_t>(seg) + 1];
+            inflow = std::max((a[seg] + inflow) * (ce[seg] * share) - extra[seg] * share, 0.0);
         }
+        double* trW = u.TrW.data();
         for (int seg = 0; seg < S; ++seg) {
             const double sum = a[seg] + in[seg];
-            r[seg] = std::max(sum * u.E[seg], 0.0);  // from here on FRhs holds the water's solution
-            const double removed = std::max(sum * ce[seg] - FExtra[seg], 0.0);
-            const double* share = &u.Share[3 * static_cast<size_t>(seg)];
-            u.TrW[seg] = removed * share[0];
-            volatilized += removed * share[2] - dt * u.VolSrcSeg[seg];
-            transformed += u.TrW[seg];
+            r[seg] = std::max(sum * e0[seg], 0.0);  // from here on FRhs holds the water's solution
+            const double removed = std::max(sum * ce[seg] - extra[seg], 0.0);
+            const double* share = shares + 3 * static_cast<size_t>(seg);
+            trW[seg] = removed * share[0];
+            volatilized += removed * share[2] - dt * volSrc[seg];
+            transformed += trW[seg];
         }
     } else {
         for (int seg = 0; seg < S; ++seg) {
@@ -946,18 +970,21 @@ void Simulation::StepSubstance(int s, double dt)
             for (int i = 1; i < n; ++i) sum[seg] += xs[i * S];
         }
     }
+    const double *low1 = u.Low.data() + S, *up0 = u.Up.data(), *bottomRate = u.Bottom.data(), *xBottom = x + static_cast<size_t>(nl) * S;
     for (int seg = 0; seg < S; ++seg) {
         const double x0 = x[seg];
         if (!fastSed) transformedSed += kSed * sum[seg];
         if (nl > 0) {
-            const double j0 = -u.Low[S + seg] * x0 + u.Up[seg] * x[S + seg];
+            const double j0 = -low1[seg] * x0 + up0[seg] * x[S + seg];
             if (j0 >= 0)
                 toSed += j0;
             else
                 fromSed -= j0;
         }
-        downward += u.Bottom[seg] * x[Cell(seg, nl)] - bottomIn;
-        if (u.Linear) continue;
+        downward += bottomRate[seg] * xBottom[seg] - bottomIn;
+    }
+    for (int seg = 0; seg < S && !u.Linear; ++seg) {
+        const double x0 = x[seg];
         // The next steps lag the capacity: it follows the concentration this step assumed once
         // the mass has left the band in which the capacity stays within (1 - n) % (see Band).
         // Layers holding less than 1e-8 of the segment's mass wait longer: their fluxes are as small.

@@ -483,6 +483,13 @@ void Simulation::Band(const Holding& h, double aMass, double aCap, double& aLo, 
         aHi = std::numeric_limits<double>::infinity();
         return;
     }
+    if (!(aMass > 0)) {
+        // A capacity taken at mass 0 is the one of the linear continuation far below cr: the
+        // first mass that arrives refreshes it (0 times an unbounded factor would leave no band).
+        aLo = 0;
+        aHi = 0;
+        return;
+    }
     const double d = kMassBand / f;
     if (d <= 0.1) {
         aLo = aMass * (1 - d + 0.5 * d * d);

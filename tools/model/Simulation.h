@@ -100,6 +100,10 @@ public:
     // Per substance: CON_DISS and CNT_SED1 of every step, for the time-weighted averages.
     const std::vector<std::array<TwaSeries, 2>>& Twa() const { return FTwa; }
 
+    // The masses [aLo, aHi] of a cell holding aMass with capacity aCap between which the lagged
+    // capacity stays within (1 - n) times the refresh band of its value at aMass.
+    static void Band(const Holding& h, double aMass, double aCap, double& aLo, double& aHi);
+
 private:
     struct Layer {
         double Dz, ZTop, Theta, Rho, Om, Lambda;
@@ -164,7 +168,6 @@ private:
     void FactorAll(Sub& u, double aDt);
     // The water's fitted sink rates of a segment (outflow, volatilisation) at its capacity.
     void WaterRates(Sub& u, int seg, double aDt);
-    static void Band(const Holding& h, double aMass, double aCap, double& aLo, double& aHi);
     void UpdateConcentrations(Sub& u, int seg);
     void Accumulate(Sub& u);
     // The concentration of a cell (dissolved in water, pore water in sediment), g/m3.

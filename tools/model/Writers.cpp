@@ -62,9 +62,20 @@ char* ScientificText(char* aOut, double v)
     int e10 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));  // floor(log10 a) or one less
     long double scaled = static_cast<long double>(a) * pow10[8 - e10];
     if (scaled >= 1e9L) scaled = static_cast<long double>(a) * pow10[8 - ++e10];
-    const long double whole = std::floor(scaled), frac = scaled - whole;
-    if (std::fabs(frac - 0.5L) < 1e-6L) return std::to_chars(aOut, aOut + 32, v, std::chars_format::scientific, 8).ptr;
-    unsigned long digits = static_cast<unsigned long>(whole) + (frac > 0.5L ? 1 : 0);
+    // The product as a double and its exact rest: the integer part and the fraction then come
+    // from plain doubles (a long double to integer conversion would stall the processor).
+    const double high = static_cast<double>(scaled), low = static_cast<double>(scaled - static_cast<long double>(high));
+    long long whole = static_cast<long long>(high);
+    double frac = (high - static_cast<double>(whole)) + low;
+    if (frac < 0) {
+        --whole;
+        frac += 1;
+    } else if (frac >= 1) {
+        ++whole;
+        frac -= 1;
+    }
+    if (std::fabs(frac - 0.5) < 1e-6) return std::to_chars(aOut, aOut + 32, v, std::chars_format::scientific, 8).ptr;
+    unsigned long digits = static_cast<unsigned long>(whole) + (frac > 0.5 ? 1 : 0);
     if (digits >= 1000000000UL) {  // 9.999999996 rounds to 10.0000000
         digits /= 10;
         ++e10;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 using namespace model_test;
 
@@ -188,6 +189,51 @@ TEST(ModelPhysics, FreundlichAtTheReferenceConcentrationEqualsLinear)
     }
     EXPECT_EQ(freundlich.Concentration(0), 0);
     EXPECT_TRUE(std::isfinite(freundlich.Capacity(0)));
+}
+
+// The masses within which a cell's capacity is kept as evaluated: they hold the mass, the
+// capacity stays within about (1 - n) times the band of 5 % across them (the edges are a
+// second-order estimate: 5.6 (1 - n) % in a layer whose sorption is all Freundlich), and a band
+// taken at mass 0 (a daughter before it forms) is left by the first mass that arrives.
+TEST(ModelPhysics, RefreshBandHoldsTheMassAndIsLeftByTheFirstMass)
+{
+    struct BandCase {
+        const char* Name;
+        Holding H;  // Alpha, Beta, Cr, N
+        double Mass;
+    };
+    const BandCase cases[] = {
+        {"WaterWithFewSuspendedSolids", {1.0, 1e-4, 1.0, 0.9}, 0.7},
+        {"WaterWithFewSuspendedSolidsEmpty", {1.0, 1e-4, 1.0, 0.9}, 0.0},
+        {"WaterWithMuchSuspendedSolids", {1.0, 0.3, 1.0, 0.9}, 2.0},
+        {"SedimentLayer", {0.1, 10.0, 1.0, 0.9}, 3.0},
+        {"SedimentLayerEmpty", {0.1, 10.0, 1.0, 0.9}, 0.0},
+        {"StrongExponentEmpty", {1.0, 1e-3, 0.5, 0.5}, 0.0},
+        {"Linear", {1.0, 5.0, 1.0, 1.0}, 1.0},
+        {"LinearEmpty", {1.0, 5.0, 1.0, 1.0}, 0.0},
+    };
+    for (const BandCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const double cap = c.H.Capacity(c.H.Concentration(c.Mass));
+        double lo = -1, hi = -1;
+        Simulation::Band(c.H, c.Mass, cap, lo, hi);
+        ASSERT_FALSE(std::isnan(lo) || std::isnan(hi));
+        EXPECT_LE(lo, c.Mass);
+        EXPECT_GE(hi, c.Mass);
+        if (c.H.Linear()) {
+            EXPECT_EQ(hi, std::numeric_limits<double>::infinity());
+            continue;
+        }
+        if (c.Mass == 0) {
+            EXPECT_EQ(hi, 0) << "a band at mass 0 must be left by any mass";
+            continue;
+        }
+        for (double edge : {lo, hi}) {
+            if (!(edge > 0) || std::isinf(edge)) continue;
+            const double capEdge = c.H.Capacity(c.H.Concentration(edge));
+            EXPECT_LE(std::fabs(capEdge / cap - 1), 0.05 * (1 - c.H.N) * 1.15) << "at mass " << edge;
+        }
+    }
 }
 
 // A parent that turns fully into an identical but stable daughter moves like a stable tracer.

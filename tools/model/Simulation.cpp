@@ -77,24 +77,91 @@ double NextCapacity(const Holding& h, double cOld, double capOld, double cNew)
     return h.Alpha + (capOld - h.Alpha) * factor;
 }
 
-// Whether a mass x[i] lies outside [lo[i] - d, hi[i] + d]: checked for every cell and step, so
-// two cells at a time where the processor has the registers for it.
-bool AnyOutside(const double* x, const double* lo, const double* hi, int n, double d)
+// The right-hand sides of rows nl-1 .. 1 eliminated from the bottom up, r_i -= f_i r_(i+1), in
+// every segment: cell i of segment seg at i s + seg, two segments at a time down their layers.
+void Eliminate(double* r, const double* f, int s, int nl)
 {
-    int i = 0;
-    bool out = false;
+    int j = 0;
 #ifdef KAVELO_HAVE_MXCSR
-    const __m128d vd = _mm_set1_pd(d);
-    __m128d bad = _mm_setzero_pd();
-    for (; i + 1 < n; i += 2) {
-        const __m128d v = _mm_loadu_pd(x + i);
-        bad = _mm_or_pd(bad, _mm_cmplt_pd(v, _mm_sub_pd(_mm_loadu_pd(lo + i), vd)));
-        bad = _mm_or_pd(bad, _mm_cmpgt_pd(v, _mm_add_pd(_mm_loadu_pd(hi + i), vd)));
+    for (; j + 1 < s; j += 2) {
+        __m128d prev = _mm_loadu_pd(r + static_cast<size_t>(nl) * s + j);
+        for (int i = nl - 1; i >= 1; --i) {
+            const size_t k = static_cast<size_t>(i) * s + j;
+            prev = _mm_sub_pd(_mm_loadu_pd(r + k), _mm_mul_pd(_mm_loadu_pd(f + k), prev));
+            _mm_storeu_pd(r + k, prev);
+        }
     }
-    out = _mm_movemask_pd(bad) != 0;
 #endif
-    for (; i < n; ++i) out = out || x[i] < lo[i] - d || x[i] > hi[i] + d;
-    return out;
+    for (; j < s; ++j) {
+        double prev = r[static_cast<size_t>(nl) * s + j];
+        for (int i = nl - 1; i >= 1; --i) {
+            const size_t k = static_cast<size_t>(i) * s + j;
+            prev = r[k] - f[k] * prev;
+            r[k] = prev;
+        }
+    }
+}
+
+// The layers' solution from the water's down, x_i = max(x_i e_i - le_i x_(i-1), 0), in place in
+// every segment, with the sum of the layers' masses per segment; with bands, the least margins
+// of the masses to them (a NaN margin never counts, as in a plain comparison).
+template <bool kBands, bool kTransformed>
+void BackSubstitute(double* x, const double* e, const double* le, int s, int nl, double* sum, const double* lo,
+                    const double* hi, double* below, double* above, double* tr, double rate)
+{
+    int j = 0;
+    constexpr double inf = std::numeric_limits<double>::infinity();
+#ifdef KAVELO_HAVE_MXCSR
+    const __m128d zero = _mm_setzero_pd(), vk = _mm_set1_pd(rate);
+    for (; j + 1 < s; j += 2) {
+        __m128d prev = _mm_loadu_pd(x + j), total = zero, least = _mm_set1_pd(inf), most = _mm_set1_pd(-inf);
+        if constexpr (kBands) {
+            least = _mm_min_pd(_mm_sub_pd(prev, _mm_loadu_pd(lo + j)), least);
+            most = _mm_max_pd(_mm_sub_pd(prev, _mm_loadu_pd(hi + j)), most);
+        }
+        for (int i = 1; i <= nl; ++i) {
+            const size_t k = static_cast<size_t>(i) * s + j;
+            const __m128d t = _mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(x + k), _mm_loadu_pd(e + k)), _mm_mul_pd(_mm_loadu_pd(le + k), prev));
+            // max(0, t) keeps a NaN and -0 as std::max(t, 0.0) does
+            prev = _mm_max_pd(zero, t);
+            _mm_storeu_pd(x + k, prev);
+            if constexpr (kTransformed) _mm_storeu_pd(tr + k, _mm_mul_pd(vk, prev));
+            total = _mm_add_pd(total, prev);
+            if constexpr (kBands) {
+                least = _mm_min_pd(_mm_sub_pd(prev, _mm_loadu_pd(lo + k)), least);
+                most = _mm_max_pd(_mm_sub_pd(prev, _mm_loadu_pd(hi + k)), most);
+            }
+        }
+        _mm_storeu_pd(sum + j, total);
+        if constexpr (kBands) {
+            _mm_storeu_pd(below + j, least);
+            _mm_storeu_pd(above + j, most);
+        }
+    }
+#endif
+    for (; j < s; ++j) {
+        double prev = x[j], total = 0, least = inf, most = -inf;
+        if constexpr (kBands) {
+            least = std::min(least, prev - lo[j]);
+            most = std::max(most, prev - hi[j]);
+        }
+        for (int i = 1; i <= nl; ++i) {
+            const size_t k = static_cast<size_t>(i) * s + j;
+            prev = std::max(x[k] * e[k] - le[k] * prev, 0.0);
+            x[k] = prev;
+            if constexpr (kTransformed) tr[k] = rate * prev;
+            total += prev;
+            if constexpr (kBands) {
+                least = std::min(least, prev - lo[k]);
+                most = std::max(most, prev - hi[k]);
+            }
+        }
+        sum[j] = total;
+        if constexpr (kBands) {
+            below[j] = least;
+            above[j] = most;
+        }
+    }
 }
 
 std::string Fmt(double v)
@@ -297,7 +364,6 @@ void Simulation::Setup()
         u.KStarW.assign(FNumSeg, 0.0);
         u.KSumW.assign(FNumSeg, 0.0);
         u.Share.assign(3 * static_cast<size_t>(FNumSeg), 0.0);
-        u.Active.assign(FNumSeg, 0);
     }
     for (const Formation& f : In.Formations)
         if (!f.InWater && f.Parent < n) FSubs[f.Parent].FeedsSediment = true;
@@ -324,22 +390,15 @@ void Simulation::Setup()
             return t.back().second;
         };
         for (int seg = 0; seg < FNumSeg; ++seg) {
-            const size_t base = static_cast<size_t>(seg) * FCells;
-            p.M[base] = In.ConSysWatIni * FVolume;
+            p.M[Cell(seg, 0)] = In.ConSysWatIni * FVolume;
             for (int k = 0; k < nl; ++k) {
                 const Layer& l = FLayers[k];
-                p.M[base + 1 + k] = 1e-3 * content(l.ZTop + 0.5 * l.Dz) * l.Rho * FSedArea * l.Dz;
+                p.M[Cell(seg, 1 + k)] = 1e-3 * content(l.ZTop + 0.5 * l.Dz) * l.Rho * FSedArea * l.Dz;
             }
         }
     }
-    for (Sub& u : FSubs) {
-        for (int seg = 0; seg < FNumSeg; ++seg) {
-            bool any = false;
-            for (int k = 0; k < FCells; ++k) any = any || u.M[seg * FCells + k] > 0;
-            u.Active[seg] = any;
-            UpdateConcentrations(u, seg);
-        }
-    }
+    for (Sub& u : FSubs)
+        for (int seg = 0; seg < FNumSeg; ++seg) UpdateConcentrations(u, seg);
 
     // Substances in an order where every parent comes before its daughters.
     std::vector<int> indeg(n, 0);
@@ -356,8 +415,11 @@ void Simulation::Setup()
         }
     FRhs.assign(cells, 0.0);
     FFlux.assign(FCells, 0.0);
-    FPivot.assign(FCells, 0.0);
-    FSkip.assign(FNumSeg, 0);
+    FInv.assign(cells, 0.0);
+    FSum.assign(FNumSeg, 0.0);
+    FBelow.assign(FNumSeg, 0.0);
+    FAbove.assign(FNumSeg, 0.0);
+    FFormed.assign(FNumSeg, 0.0);
     FEroSed.assign(FNumSeg, 0.0);
     FExtra.assign(FNumSeg, 0.0);
 }
@@ -421,6 +483,13 @@ void Simulation::Band(const Holding& h, double aMass, double aCap, double& aLo, 
         aHi = std::numeric_limits<double>::infinity();
         return;
     }
+    if (!(aMass > 0)) {
+        // A capacity taken at mass 0 is the one of the linear continuation far below cr: the
+        // first mass that arrives refreshes it (0 times an unbounded factor would leave no band).
+        aLo = 0;
+        aHi = 0;
+        return;
+    }
     const double d = kMassBand / f;
     if (d <= 0.1) {
         aLo = aMass * (1 - d + 0.5 * d * d);
@@ -444,7 +513,7 @@ void Simulation::NewVolume(Sub& u, int seg)
 {
     // The sediment keeps its area; the water's volume, surface and outflow follow the flow.
     Holding& h = u.WaterSeg[seg];
-    const size_t base = static_cast<size_t>(seg) * FCells;
+    const size_t base = Cell(seg, 0);
     const double vol = FVolSeg[seg];
     // The capacity lags the concentration as before: (c/cr)^(n-1) of the lagged c is kept.
     const double ratio = !u.Linear && h.Beta > 0 ? (u.Cap[base] - h.Alpha) / h.Beta : 1.0;
@@ -492,17 +561,17 @@ void Simulation::DayRates(int aDayOfYear)
 
 void Simulation::UpdateConcentrations(Sub& u, int seg)
 {
-    const size_t base = static_cast<size_t>(seg) * FCells;
     if (u.Linear) {
-        u.Cap[base] = u.WaterSeg[seg].Capacity(0);
-        for (int k = 1; k < FCells; ++k) u.Cap[base + k] = u.Sed[k - 1].Capacity(0);
+        u.Cap[Cell(seg, 0)] = u.WaterSeg[seg].Capacity(0);
+        for (int k = 1; k < FCells; ++k) u.Cap[Cell(seg, k)] = u.Sed[k - 1].Capacity(0);
         return;
     }
     for (int k = 0; k < FCells; ++k) {
         const Holding& h = k == 0 ? u.WaterSeg[seg] : u.Sed[k - 1];
-        u.C[base + k] = h.Concentration(u.M[base + k]);
-        u.Cap[base + k] = h.Capacity(u.C[base + k]);
-        Band(h, u.M[base + k], u.Cap[base + k], u.MLo[base + k], u.MHi[base + k]);
+        const size_t i = Cell(seg, k);
+        u.C[i] = h.Concentration(u.M[i]);
+        u.Cap[i] = h.Capacity(u.C[i]);
+        Band(h, u.M[i], u.Cap[i], u.MLo[i], u.MHi[i]);
     }
     u.SegDirty[seg] = FCells;
     u.SegLo[seg] = 0;
@@ -511,34 +580,35 @@ void Simulation::UpdateConcentrations(Sub& u, int seg)
 double Simulation::Conc(const Sub& u, size_t aIndex) const
 {
     if (u.Linear) return u.M[aIndex] / u.Cap[aIndex];
-    const size_t cell = aIndex % static_cast<size_t>(FCells);
-    const Holding& h = cell == 0 ? u.WaterSeg[aIndex / static_cast<size_t>(FCells)] : u.Sed[cell - 1];
+    const size_t cell = aIndex / static_cast<size_t>(FNumSeg);
+    const Holding& h = cell == 0 ? u.WaterSeg[aIndex % static_cast<size_t>(FNumSeg)] : u.Sed[cell - 1];
     return h.Concentration(u.M[aIndex], u.C[aIndex]);
 }
 
 void Simulation::Factor(Sub& u, int seg, double dt, int aLo, int aTop, bool aRates)
 {
     const int n = FCells, nl = n - 1;
-    const size_t base = static_cast<size_t>(seg) * n;
-    const double* cap = &u.Cap[base];
+    const size_t S = static_cast<size_t>(FNumSeg);
+    const double* cap = &u.Cap[seg];
     const double qp = std::max(In.FlwWatSpg, 0.0) * FSedArea, qm = std::max(-In.FlwWatSpg, 0.0) * FSedArea;
 
     if (aRates) WaterRates(u, seg, dt);
     const double kstar = u.KStarW[seg];
-    double* e = &u.E[base];
-    double* f = &u.F[base];
-    double* low = &u.Low[base];
-    double* up = &u.Up[base];
-    double* diag = &u.Diag[base];
-    double* le = &u.LE[base];
+    // the cells of the segment lie S apart
+    double* e = &u.E[seg];
+    double* f = &u.F[seg];
+    double* low = &u.Low[seg];
+    double* up = &u.Up[seg];
+    double* diag = &u.Diag[seg];
+    double* le = &u.LE[seg];
     if (aTop == 0 && nl > 0) {
         // Only the water's capacity or rates changed: its diagonal, the coupling in the first
         // layer's row and the water's pivot; the layers' elimination stays.
         const double inv0 = 1.0 / cap[0];
-        low[1] = -dt * (u.G[0] + qp) * inv0;
-        le[1] = low[1] * e[1];
+        low[S] = -dt * (u.G[0] + qp) * inv0;
+        le[S] = low[S] * e[S];
         diag[0] = 1.0 + dt * ((u.G[0] + qp) * inv0 + kstar);
-        e[0] = 1.0 / (diag[0] - f[0] * low[1]);
+        e[0] = 1.0 / (diag[0] - f[0] * low[S]);
         return;
     }
 
@@ -546,37 +616,92 @@ void Simulation::Factor(Sub& u, int seg, double dt, int aLo, int aTop, bool aRat
     // (the water's row also through its rates); the elimination is redone from row aTop+1 up.
     const int first = aRates ? 0 : std::max(0, aLo - 1), last = std::min(nl, aTop + 1);
     double* inv = FFlux.data();
-    for (int i = std::max(0, first - 1); i <= std::min(nl, last + 1); ++i) inv[i] = 1.0 / cap[i];
+    for (int i = std::max(0, first - 1); i <= std::min(nl, last + 1); ++i) inv[i] = 1.0 / cap[i * S];
     for (int i = first; i <= last; ++i) {
+        const size_t j = i * S;
         if (i == 0) {
             diag[0] = 1.0 + dt * ((nl > 0 ? u.G[0] + qp : 0.0) * inv[0] + kstar);
             low[0] = 0;
         } else {
             const double below = i < nl ? u.G[i] + qp : qp;
-            diag[i] = 1.0 + dt * ((u.G[i - 1] + qm + below) * inv[i] + u.KStarS);
-            low[i] = -dt * (u.G[i - 1] + qp) * inv[i - 1];
+            diag[j] = 1.0 + dt * ((u.G[i - 1] + qm + below) * inv[i] + u.KStarS);
+            low[j] = -dt * (u.G[i - 1] + qp) * inv[i - 1];
         }
-        up[i] = i < nl ? -dt * (u.G[i] + qm) * inv[i + 1] : 0.0;
+        up[j] = i < nl ? -dt * (u.G[i] + qm) * inv[i + 1] : 0.0;
     }
     // Eliminating from the bottom leaves the water cell last, so the layers of a segment do not
     // wait for the segment upstream.
     for (int i = last; i >= 0; --i) {
+        const size_t j = i * S;
         if (i == nl) {
-            e[nl] = 1.0 / diag[nl];
-            f[nl] = 0;
+            e[j] = 1.0 / diag[j];
+            f[j] = 0;
             continue;
         }
-        f[i] = up[i] * e[i + 1];
-        e[i] = 1.0 / (diag[i] - f[i] * low[i + 1]);
+        f[j] = up[j] * e[j + S];
+        e[j] = 1.0 / (diag[j] - f[j] * low[j + S]);
     }
     if (last == nl) u.Bottom[seg] = nl > 0 ? dt * qp * inv[nl] : 0.0;
-    for (int i = 1; i <= std::min(nl, last + 1); ++i) le[i] = low[i] * e[i];
+    for (int i = 1; i <= std::min(nl, last + 1); ++i) le[i * S] = low[i * S] * e[i * S];
+}
+
+void Simulation::FactorAll(Sub& u, double dt)
+{
+    // As Factor for every cell of every segment, a row of all segments at a time: the divisions
+    // of different segments do not wait for one another.
+    const int n = FCells, nl = n - 1, S = FNumSeg;
+    const double qp = std::max(In.FlwWatSpg, 0.0) * FSedArea, qm = std::max(-In.FlwWatSpg, 0.0) * FSedArea;
+    for (int seg = 0; seg < S; ++seg) WaterRates(u, seg, dt);
+    double* inv = FInv.data();
+    for (size_t j = 0; j < u.Cap.size(); ++j) inv[j] = 1.0 / u.Cap[j];
+    for (int i = 0; i <= nl; ++i) {
+        const size_t j = static_cast<size_t>(i) * S;
+        double* diag = &u.Diag[j];
+        double* low = &u.Low[j];
+        double* up = &u.Up[j];
+        const double* iv = inv + j;
+        if (i == 0) {
+            const double g = nl > 0 ? u.G[0] + qp : 0.0;
+            for (int seg = 0; seg < S; ++seg) {
+                diag[seg] = 1.0 + dt * (g * iv[seg] + u.KStarW[seg]);
+                low[seg] = 0;
+            }
+        } else {
+            const double below = i < nl ? u.G[i] + qp : qp, gd = u.G[i - 1] + qm + below, gl = u.G[i - 1] + qp;
+            for (int seg = 0; seg < S; ++seg) {
+                diag[seg] = 1.0 + dt * (gd * iv[seg] + u.KStarS);
+                low[seg] = -dt * gl * iv[seg - S];
+            }
+        }
+        if (i < nl) {
+            const double gu = u.G[i] + qm;
+            for (int seg = 0; seg < S; ++seg) up[seg] = -dt * gu * iv[seg + S];
+        } else {
+            std::fill(up, up + S, 0.0);
+        }
+    }
+    {
+        const size_t j = static_cast<size_t>(nl) * S;
+        for (int seg = 0; seg < S; ++seg) {
+            u.E[j + seg] = 1.0 / u.Diag[j + seg];
+            u.F[j + seg] = 0;
+        }
+    }
+    for (int i = nl - 1; i >= 0; --i) {
+        const size_t j = static_cast<size_t>(i) * S;
+        for (int seg = 0; seg < S; ++seg) {
+            u.F[j + seg] = u.Up[j + seg] * u.E[j + S + seg];
+            u.E[j + seg] = 1.0 / (u.Diag[j + seg] - u.F[j + seg] * u.Low[j + S + seg]);
+        }
+    }
+    for (int seg = 0; seg < S; ++seg) u.Bottom[seg] = nl > 0 ? dt * qp * inv[static_cast<size_t>(nl) * S + seg] : 0.0;
+    for (size_t j = S; j < u.LE.size(); ++j) u.LE[j] = u.Low[j] * u.E[j];
 }
 
 void Simulation::WaterRates(Sub& u, int seg, double dt)
 {
     // called for every segment and substance whenever the flow changes: few divisions
-    const double cap0 = u.Cap[static_cast<size_t>(seg) * FCells], inv = 1.0 / cap0;
+    const double cap0 = u.Cap[Cell(seg, 0)], inv = 1.0 / cap0;
     // Suspended solids leave with the water; macrophytes stay. Their share of the capacity is
     // Cap - Alpha, the Freundlich part.
     const Holding& water = u.WaterSeg[seg];
@@ -611,15 +736,18 @@ void Simulation::StepSubstance(int s, double dt)
     if (u.Dirty) {
         u.KTrFitW = FittedRate(u.KTrW, dt);
         u.KStarS = FittedRate(u.KTrS, dt);
-        for (int seg = 0; seg < FNumSeg; ++seg) Factor(u, seg, dt, 0, FCells - 1, true);
+        FactorAll(u, dt);
         u.Dirty = false;
         std::fill(u.SegDirty.begin(), u.SegDirty.end(), 0);
         std::fill(u.SegLo.begin(), u.SegLo.end(), FCells);
         std::fill(u.SegWater.begin(), u.SegWater.end(), 0);
     } else if (!u.Linear || FHydChanged) {
+        // (a segment's SegLo and SegWater change only with its SegDirty)
+        int* dirty = u.SegDirty.data();
         for (int seg = 0; seg < FNumSeg; ++seg) {
-            if (u.SegDirty[seg] > 0) Factor(u, seg, dt, u.SegLo[seg], u.SegDirty[seg] - 1, u.SegWater[seg]);
-            u.SegDirty[seg] = 0;
+            if (dirty[seg] == 0) continue;
+            Factor(u, seg, dt, u.SegLo[seg], dirty[seg] - 1, u.SegWater[seg]);
+            dirty[seg] = 0;
             u.SegLo[seg] = FCells;
             u.SegWater[seg] = 0;
         }
@@ -643,16 +771,33 @@ void Simulation::StepSubstance(int s, double dt)
         u.StepS[sErosion] += ero * FNumSeg;
     }
 
-    // 1. Right-hand sides, eliminated from the bottom layer up (segments independent).
-    for (int seg = 0; seg < FNumSeg; ++seg) {
-        const size_t base = static_cast<size_t>(seg) * n;
-        const double* m = &u.M[base];
-        double* r = &FRhs[base];
-        const double* f = &u.F[base];
-        double add0 = dt * u.VolSrcSeg[seg];
-        bool sedSources = false;
-        FEroSed[seg] = 0;
-        FExtra[seg] = 0;
+    // 1. Right-hand sides, eliminated from the bottom layer up. They take the place of the masses
+    // (the solution then replaces them) unless a layer's balance is rebuilt from its old mass.
+    const int S = FNumSeg;
+    const bool fastSed = u.KTrS * dt >= 30;
+    const double* m = u.M.data();
+    double* r = fastSed ? FRhs.data() : u.M.data();
+    bool eroded = false, formedSed = false, fastWater = false;
+    // the daughter's sources in the water: at most a few parents
+    const double* parentTr[8];
+    double parentCoef[8];
+    int inWater = 0;
+    for (const Source& src : u.From) {
+        if (!src.InWater)
+            formedSed = true;
+        else if (inWater < 8)
+            parentTr[inWater] = FSubs[src.Parent].TrW.data(), parentCoef[inWater++] = src.Coef;
+    }
+    const bool fewParents = inWater < 8;
+    const double *volSrc = u.VolSrcSeg.data(), *ksumW = u.KSumW.data(), *kstarW = u.KStarW.data(), *e0 = u.E.data();
+    double *ce = FBelow.data(), *extra = FExtra.data(), *eroSed = FEroSed.data();
+    double formedW = u.StepW[wFormed];
+    for (int seg = 0; seg < S; ++seg) {
+        double add0 = dt * volSrc[seg];
+        fastWater |= ksumW[seg] * dt >= 30;
+        ce[seg] = kstarW[seg] * dt * e0[seg];
+        eroSed[seg] = 0;
+        extra[seg] = 0;
         double entering = lat;
         if (ero > 0) {
             // The eroded soil's substance shares out between the water and the soil (linear, like
@@ -662,59 +807,59 @@ void Simulation::StepSubstance(int s, double dt)
             entering += toWater;
             u.StepS[sToWater] += toWater;
             u.StepW[wFromSed] += toWater;
-            sedSources = FEroSed[seg] > 0;
+            eroded = eroded || FEroSed[seg] > 0;
         }
         if (entering > 0) {
             // Entries arrive during the step, not at its start: scaled so that a well-mixed cell
             // reaches the exact steady state; the sinks are booked without the extra part.
             const double phi = SourceFactor(u, seg);
             add0 += phi * entering;
-            FExtra[seg] = (phi - 1) * entering;
+            extra[seg] = (phi - 1) * entering;
         }
-        for (const Source& src : u.From) {
-            if (src.InWater) {
-                const double add = src.Coef * FSubs[src.Parent].TrW[base];
+        if (fewParents) {
+            for (int k = 0; k < inWater; ++k) {
+                const double add = parentCoef[k] * parentTr[k][seg];
                 add0 += add;
-                u.StepW[wFormed] += add;
-            } else {
-                sedSources = true;
+                formedW += add;
+            }
+        } else {
+            for (const Source& src : u.From) {
+                if (!src.InWater) continue;
+                const double add = src.Coef * FSubs[src.Parent].TrW[seg];
+                add0 += add;
+                formedW += add;
             }
         }
-        if (!u.Active[seg]) {
-            // A segment that never held mass has none: only sources can start it.
-            bool any = add0 != 0 || bottomIn != 0;
-            for (const Source& src : u.From)
-                if (!src.InWater)
-                    for (int i = 1; i < n && !any; ++i) any = FSubs[src.Parent].TrW[base + i] != 0;
-            if (!any) {
-                std::fill(r, r + n, 0.0);
-                FSkip[seg] = 1;
-                continue;
+        r[seg] = m[seg] + add0;
+    }
+    u.StepW[wFormed] = formedW;
+    if (nl > 0) {
+        if (r != m) std::copy(m + S, m + static_cast<size_t>(n) * S, r + S);
+        if (eroded)
+            for (int k = 1; k < n; ++k) {
+                double* rk = r + static_cast<size_t>(k) * S;
+                const double share = FErosionShare[k - 1];
+                for (int seg = 0; seg < S; ++seg) rk[seg] += FEroSed[seg] * share;
             }
-        }
-        FSkip[seg] = 0;
-        r[0] = m[0] + add0;
-        if (!sedSources) {
-            r[nl] = m[nl] + bottomIn;
-            for (int i = nl - 1; i >= 1; --i) r[i] = m[i] - f[i] * r[i + 1];
-            continue;
-        }
-        for (int i = 1; i < n; ++i) r[i] = m[i];
-        if (FEroSed[seg] > 0)
-            for (int i = 1; i < n; ++i) r[i] += FEroSed[seg] * FErosionShare[i - 1];
-        double formed = 0;
-        for (const Source& src : u.From) {
-            if (src.InWater) continue;
-            const double* ptr = &FSubs[src.Parent].TrW[base];
-            for (int i = 1; i < n; ++i) {
-                const double add = src.Coef * ptr[i];
-                r[i] += add;
-                formed += add;
+        if (formedSed) {
+            std::fill(FFormed.begin(), FFormed.end(), 0.0);
+            for (const Source& src : u.From) {
+                if (src.InWater) continue;
+                const double* tr = FSubs[src.Parent].TrW.data();
+                for (int k = 1; k < n; ++k) {
+                    const size_t j = static_cast<size_t>(k) * S;
+                    for (int seg = 0; seg < S; ++seg) {
+                        const double add = src.Coef * tr[j + seg];
+                        r[j + seg] += add;
+                        FFormed[seg] += add;
+                    }
+                }
             }
+            for (int seg = 0; seg < S; ++seg) u.StepS[sFormed] += FFormed[seg];
         }
-        u.StepS[sFormed] += formed;
-        r[nl] += bottomIn;
-        for (int i = nl - 1; i >= 1; --i) r[i] -= f[i] * r[i + 1];
+        double* bottom = r + static_cast<size_t>(nl) * S;
+        for (int seg = 0; seg < S; ++seg) bottom[seg] += bottomIn;
+        Eliminate(r, u.F.data(), S, nl);
     }
 
     // 2. The water cells, from upstream down: each gets the outflow of the one above.
@@ -726,142 +871,152 @@ void Simulation::StepSubstance(int s, double dt)
         u.StepW[wUpstream] += ups;
     }
     double volatilized = 0, transformed = 0;
-    for (int seg = 0; seg < FNumSeg; ++seg) {
-        const size_t base = static_cast<size_t>(seg) * n;
-        double* tr = &u.TrW[base];
-        if (FSkip[seg] && inflow == 0) {
-            std::fill(tr, tr + n, 0.0);
-            continue;
+    if (!fastWater) {
+        // Only the inflow waits for the segment upstream: the water's solution is
+        // x0 = (a + inflow) E with a = r - F r1, its sinks remove c x0 (c = KStarW dt) less the
+        // scaled-up part of its entries, and a share of that flows on. The chain carries the
+        // inflow alone; the rest is done for every segment at once.
+        double* a = FSum.data();
+        double* in = FAbove.data();
+        const double *f0 = u.F.data(), *r1 = nl > 0 ? r + S : nullptr, *shares = u.Share.data();
+        for (int seg = 0; seg < S; ++seg) {
+            in[seg] = inflow;
+            a[seg] = r[seg] - (r1 ? f0[seg] * r1[seg] : 0.0);
+            const double share = shares[3 * static_cast<size_t>(seg) + 1];
+            inflow = std::max((a[seg] + inflow) * (ce[seg] * share) - extra[seg] * share, 0.0);
         }
-        FSkip[seg] = 0;
-        u.Active[seg] = 1;
-        double* r = &FRhs[base];
-        r[0] += inflow;
-        const double rhs0 = r[0];
-        const double x0 = std::max((r[0] - (nl > 0 ? u.F[base] * r[1] : 0.0)) * u.E[base], 0.0);
-        r[0] = x0;  // from here on FRhs holds the solution of the segment's water cell
-        const double ksumW = u.KSumW[seg];
-        double removed;
-        if (ksumW * dt < 30) {
-            removed = u.KStarW[seg] * dt * x0;
-        } else {
-            // A mass that vanishes within the step is booked from the balance of the cell.
-            const double x1 = nl > 0 ? (r[1] - u.Low[base + 1] * x0) * u.E[base + 1] : 0.0;
-            const double j0 = nl > 0 ? -u.Low[base + 1] * x0 + u.Up[base] * x1 : 0.0;
-            removed = std::max(rhs0 - x0 - j0, 0.0);
+        double* trW = u.TrW.data();
+        for (int seg = 0; seg < S; ++seg) {
+            const double sum = a[seg] + in[seg];
+            r[seg] = std::max(sum * e0[seg], 0.0);  // from here on FRhs holds the water's solution
+            const double removed = std::max(sum * ce[seg] - extra[seg], 0.0);
+            const double* share = shares + 3 * static_cast<size_t>(seg);
+            trW[seg] = removed * share[0];
+            volatilized += removed * share[2] - dt * volSrc[seg];
+            transformed += trW[seg];
         }
-        removed = std::max(removed - FExtra[seg], 0.0);
-        const double* share = &u.Share[3 * static_cast<size_t>(seg)];
-        tr[0] = removed * share[0];
-        volatilized += removed * share[2] - dt * u.VolSrcSeg[seg];
-        transformed += tr[0];
-        inflow = removed * share[1];
+    } else {
+        for (int seg = 0; seg < S; ++seg) {
+            r[seg] += inflow;
+            const double rhs0 = r[seg];
+            const double x0 = std::max((r[seg] - (nl > 0 ? u.F[seg] * r[S + seg] : 0.0)) * u.E[seg], 0.0);
+            r[seg] = x0;  // from here on FRhs holds the solution of the segment's water cell
+            double removed;
+            if (u.KSumW[seg] * dt < 30) {
+                removed = u.KStarW[seg] * dt * x0;
+            } else {
+                // A mass that vanishes within the step is booked from the balance of the cell.
+                const double x1 = nl > 0 ? (r[S + seg] - u.Low[S + seg] * x0) * u.E[S + seg] : 0.0;
+                const double j0 = nl > 0 ? -u.Low[S + seg] * x0 + u.Up[seg] * x1 : 0.0;
+                removed = std::max(rhs0 - x0 - j0, 0.0);
+            }
+            removed = std::max(removed - FExtra[seg], 0.0);
+            const double* share = &u.Share[3 * static_cast<size_t>(seg)];
+            u.TrW[seg] = removed * share[0];
+            volatilized += removed * share[2] - dt * u.VolSrcSeg[seg];
+            transformed += u.TrW[seg];
+            inflow = removed * share[1];
+        }
     }
     u.StepW[wDownstream] += inflow;
     u.StepW[wVolatilized] += volatilized;
     u.StepW[wTransformed] += transformed;
 
-    // 3. Back into the layers (segments independent), then the fluxes of the step.
-    const bool fastSed = u.KTrS * dt >= 30;
+    // 3. Back into the layers, then the fluxes of the step.
     const double kSed = u.KStarS * dt;
     double transformedSed = 0, toSed = 0, fromSed = 0, downward = 0;
-    for (int seg = 0; seg < FNumSeg; ++seg) {
-        if (FSkip[seg]) continue;
-        const size_t base = static_cast<size_t>(seg) * n;
-        double* x = &FRhs[base];  // eliminated right-hand sides become the solution in place
-        const double* e = &u.E[base];
-        const double* low = &u.Low[base];
-        const double* up = &u.Up[base];
-        double* tr = &u.TrW[base];
-        double* m = &u.M[base];
-        double sum = 0;
-        double prev = x[0];
-        // Freundlich: the least margins of the masses to their refresh bands, found while the
-        // masses are in registers (reading them back two at a time would wait for the stores)
-        double below = 0, above = 0;
-        bool margins = false;
-        if (!fastSed) {
-            // x e - (low e) prev: one multiplication less on the chain from layer to layer
-            const double* le = &u.LE[base];
-            m[0] = prev;
-            if (u.Linear) {
-                for (int i = 1; i < n; ++i) {
-                    prev = std::max(x[i] * e[i] - le[i] * prev, 0.0);
-                    x[i] = prev;
-                    m[i] = prev;
-                    sum += prev;
-                }
-            } else {
-                const double* lo = &u.MLo[base];
-                const double* hi = &u.MHi[base];
-                // a NaN bound (a band taken at mass 0) never counts, as in a plain comparison
-                below = std::min(std::numeric_limits<double>::infinity(), prev - lo[0]);
-                above = std::max(-std::numeric_limits<double>::infinity(), prev - hi[0]);
-                for (int i = 1; i < n; ++i) {
-                    prev = std::max(x[i] * e[i] - le[i] * prev, 0.0);
-                    x[i] = prev;
-                    m[i] = prev;
-                    sum += prev;
-                    below = std::min(below, prev - lo[i]);
-                    above = std::max(above, prev - hi[i]);
-                }
-                margins = true;
-            }
+    double* x = r;  // eliminated right-hand sides become the solution in place
+    double* mm = u.M.data();
+    double* sum = FSum.data();
+    if (!fastSed) {
+        double* e = u.E.data();
+        double* le = u.LE.data();
+        double* tr = u.TrW.data();
+        double *lo = u.MLo.data(), *hi = u.MHi.data(), *below = FBelow.data(), *above = FAbove.data();
+        if (u.Linear) {
             if (u.FeedsSediment)
-                for (int i = 1; i < n; ++i) tr[i] = kSed * x[i];
-            transformedSed += kSed * sum;
+                BackSubstitute<false, true>(x, e, le, S, nl, sum, nullptr, nullptr, nullptr, nullptr, tr, kSed);
+            else
+                BackSubstitute<false, false>(x, e, le, S, nl, sum, nullptr, nullptr, nullptr, nullptr, nullptr, kSed);
         } else {
+            if (u.FeedsSediment)
+                BackSubstitute<true, true>(x, e, le, S, nl, sum, lo, hi, below, above, tr, kSed);
+            else
+                BackSubstitute<true, false>(x, e, le, S, nl, sum, lo, hi, below, above, nullptr, kSed);
+        }
+    } else {
+        for (int seg = 0; seg < S; ++seg) {
+            const double* e = &u.E[seg];
+            const double* low = &u.Low[seg];
+            const double* up = &u.Up[seg];
+            double* tr = &u.TrW[seg];
+            double* xs = x + seg;
+            double prev = xs[0];
             for (int i = 1; i < n; ++i) {
-                prev = std::max((x[i] - low[i] * prev) * e[i], 0.0);
-                x[i] = prev;
+                prev = std::max((xs[i * S] - low[i * S] * prev) * e[i * S], 0.0);
+                xs[i * S] = prev;
             }
             // Rebuild each layer's own balance: old mass + sources + fluxes in - fluxes out.
             double* flux = FFlux.data();
-            for (int k = 0; k < nl; ++k) flux[k] = -low[k + 1] * x[k] + up[k] * x[k + 1];
-            flux[nl] = u.Bottom[seg] * x[nl] - bottomIn;
+            for (int k = 0; k < nl; ++k) flux[k] = -low[(k + 1) * S] * xs[k * S] + up[k * S] * xs[(k + 1) * S];
+            flux[nl] = u.Bottom[seg] * xs[nl * S] - bottomIn;
             double trSed = 0;
             for (int i = 1; i < n; ++i) {
-                double rhs = m[i];
+                const size_t j = Cell(seg, i);
+                double rhs = mm[j];
                 for (const Source& src : u.From)
-                    if (!src.InWater) rhs += src.Coef * FSubs[src.Parent].TrW[base + i];
+                    if (!src.InWater) rhs += src.Coef * FSubs[src.Parent].TrW[j];
                 if (i == nl) rhs += bottomIn;
                 rhs += FEroSed[seg] * FErosionShare[i - 1];
-                tr[i] = std::max(rhs + flux[i - 1] - flux[i] - x[i], 0.0);
-                trSed += tr[i];
+                tr[i * S] = std::max(rhs + flux[i - 1] - flux[i] - xs[i * S], 0.0);
+                trSed += tr[i * S];
             }
             u.StepS[sTransformed] += trSed;
-            for (int i = 0; i < n; ++i) m[i] = x[i];
-            for (int i = 1; i < n; ++i) sum += x[i];
+            for (int i = 0; i < n; ++i) mm[Cell(seg, i)] = xs[i * S];
+            sum[seg] = 0;
+            for (int i = 1; i < n; ++i) sum[seg] += xs[i * S];
         }
-        const double j0 = -low[1] * x[0] + up[0] * x[1];
-        if (j0 >= 0)
-            toSed += j0;
-        else
-            fromSed -= j0;
-        downward += u.Bottom[seg] * x[nl] - bottomIn;
-        if (!u.Linear) {
-            // The next steps lag the capacity: it follows the concentration this step assumed once
-            // the mass has left the band in which the capacity stays within (1 - n) % (see Band).
-            // Layers holding less than 1e-8 of the segment's mass wait longer: their fluxes are as small.
-            double* c = &u.C[base];
-            double* capw = &u.Cap[base];
-            double* lo = &u.MLo[base];
-            double* hi = &u.MHi[base];
-            const double negligible = 1e-8 * (sum + x[0]);
-            // mostly none; the margins only tell which segments to look at cell by cell
-            const bool outside = margins ? below < -0.5 * negligible || above > 0.5 * negligible
-                                         : AnyOutside(x, lo, hi, n, negligible);
-            for (int i = 0; outside && i < n; ++i) {
-                if (x[i] >= lo[i] - negligible && x[i] <= hi[i] + negligible) continue;
-                const Holding& h = i == 0 ? u.WaterSeg[seg] : u.Sed[i - 1];
-                const double cNew = x[i] / capw[i];
-                capw[i] = NextCapacity(h, c[i], capw[i], cNew);
-                c[i] = cNew;
-                Band(h, x[i], capw[i], lo[i], hi[i]);
-                u.SegDirty[seg] = std::max(u.SegDirty[seg], i + 1);
-                u.SegLo[seg] = std::min(u.SegLo[seg], i);
-                if (i == 0) u.SegWater[seg] = 1;
+    }
+    const double *low1 = u.Low.data() + S, *up0 = u.Up.data(), *bottomRate = u.Bottom.data(), *xBottom = x + static_cast<size_t>(nl) * S;
+    for (int seg = 0; seg < S; ++seg) {
+        const double x0 = x[seg];
+        if (!fastSed) transformedSed += kSed * sum[seg];
+        if (nl > 0) {
+            const double j0 = -low1[seg] * x0 + up0[seg] * x[S + seg];
+            if (j0 >= 0)
+                toSed += j0;
+            else
+                fromSed -= j0;
+        }
+        downward += bottomRate[seg] * xBottom[seg] - bottomIn;
+    }
+    for (int seg = 0; seg < S && !u.Linear; ++seg) {
+        const double x0 = x[seg];
+        // The next steps lag the capacity: it follows the concentration this step assumed once
+        // the mass has left the band in which the capacity stays within (1 - n) % (see Band).
+        // Layers holding less than 1e-8 of the segment's mass wait longer: their fluxes are as small.
+        const double negligible = 1e-8 * (sum[seg] + x0);
+        // mostly none; the margins only tell which segments to look at cell by cell
+        bool outside = false;
+        if (!fastSed) {
+            outside = FBelow[seg] < -0.5 * negligible || FAbove[seg] > 0.5 * negligible;
+        } else {
+            for (int i = 0; i < n && !outside; ++i) {
+                const size_t j = Cell(seg, i);
+                outside = x[j] < u.MLo[j] - negligible || x[j] > u.MHi[j] + negligible;
             }
+        }
+        for (int i = 0; outside && i < n; ++i) {
+            const size_t j = Cell(seg, i);
+            if (x[j] >= u.MLo[j] - negligible && x[j] <= u.MHi[j] + negligible) continue;
+            const Holding& h = i == 0 ? u.WaterSeg[seg] : u.Sed[i - 1];
+            const double cNew = x[j] / u.Cap[j];
+            u.Cap[j] = NextCapacity(h, u.C[j], u.Cap[j], cNew);
+            u.C[j] = cNew;
+            Band(h, x[j], u.Cap[j], u.MLo[j], u.MHi[j]);
+            u.SegDirty[seg] = std::max(u.SegDirty[seg], i + 1);
+            u.SegLo[seg] = std::min(u.SegLo[seg], i);
+            if (i == 0) u.SegWater[seg] = 1;
         }
     }
     u.StepS[sTransformed] += transformedSed;
@@ -922,9 +1077,8 @@ void Simulation::Step(double dt)
 
 void Simulation::AddToWater(Sub& u, int seg, double aMass)
 {
-    const size_t base = static_cast<size_t>(seg) * FCells;
+    const size_t base = Cell(seg, 0);
     u.M[base] += aMass;
-    if (aMass > 0) u.Active[seg] = 1;
     if (!u.Linear) {
         u.C[base] = u.WaterSeg[seg].Concentration(u.M[base]);
         u.Cap[base] = u.WaterSeg[seg].Capacity(u.C[base]);
@@ -960,19 +1114,18 @@ void Simulation::ApplyLoads(const Load& aLoad)
 
 void Simulation::Target(const Sub& u, int seg, double aThick, double& aCnt, double& aCntOm, double* aPore) const
 {
-    const size_t base = static_cast<size_t>(seg) * FCells;
     double mass = 0, dry = 0, om = 0, pv = 0, pc = 0;
     for (size_t k = 0; k < FLayers.size(); ++k) {
         const Layer& l = FLayers[k];
         if (l.ZTop >= aThick) break;
         const double part = std::min(l.ZTop + l.Dz, aThick) - l.ZTop;
         const double w = part / l.Dz;
-        mass += u.M[base + 1 + k] * w;
+        mass += u.M[Cell(seg, 1 + static_cast<int>(k))] * w;
         dry += l.Rho * FSedArea * part;
         om += l.Om * l.Rho * FSedArea * part;
         if (aPore) {
             // Two Newton steps from the step's concentration: the first without a pow.
-            const size_t i = base + 1 + k;
+            const size_t i = Cell(seg, 1 + static_cast<int>(k));
             const Holding& hd = u.Sed[k];
             const double cp = u.Linear ? u.M[i] / u.Cap[i] : hd.Refine(u.M[i], hd.Refine(u.M[i], u.C[i], u.Cap[i]));
             pv += l.Theta * FSedArea * part;
@@ -995,7 +1148,7 @@ SubstanceRow Simulation::Row(int s) const
     double w = 0, sed = 0;
     auto& d = r.Distribution;
     for (int seg = 0; seg < FNumSeg; ++seg) {
-        const size_t base = static_cast<size_t>(seg) * FCells;
+        const size_t base = Cell(seg, 0);
         const Holding& hw = u.WaterSeg[seg];
         const double mw = u.M[base];
         // the water's lagged concentration may be far off (a band wider than the mass's change);
@@ -1008,8 +1161,9 @@ SubstanceRow Simulation::Row(int s) const
         d[1] += hw.Beta > 0 ? std::max(mw - free - mph, 0.0) : 0.0;
         for (int k = 1; k < FCells; ++k) {
             const Holding& hd = u.Sed[k - 1];
-            const double ms = u.M[base + k];
-            const double cp = u.Linear ? ms / u.Cap[base + k] : hd.Refine(ms, u.C[base + k], u.Cap[base + k]);
+            const size_t i = Cell(seg, k);
+            const double ms = u.M[i];
+            const double cp = u.Linear ? ms / u.Cap[i] : hd.Refine(ms, u.C[i], u.Cap[i]);
             sed += ms;
             const double pore = std::min(hd.Alpha * cp, ms);
             d[3] += pore;
@@ -1019,8 +1173,7 @@ SubstanceRow Simulation::Row(int s) const
     r.Water[wRemaining] = w;
     r.Sediment[sCurrent] = sed;
     const int last = FNumSeg - 1;
-    const size_t base = static_cast<size_t>(last) * FCells;
-    const double c = Conc(u, base);
+    const double c = Conc(u, Cell(last, 0));
     const Holding& hw = u.WaterSeg[last];
     const double sus = hw.Beta > 0 ? hw.Total(c) - hw.Alpha * c : 0.0;
     r.Conc[0] = 1e3 * c;
@@ -1075,7 +1228,7 @@ void Simulation::Downstream(int s, double& aConc, double& aCnt)
     if (o.Version != FVersion) {
         const Sub& u = FSubs[s];
         const int last = FNumSeg - 1;
-        const size_t base = static_cast<size_t>(last) * FCells;
+        const size_t base = Cell(last, 0);
         const double m = u.M[base];
         if (u.Linear) {
             o.Conc = m / u.Cap[base];
@@ -1230,9 +1383,8 @@ void Simulation::Run(OutputSink* aSink)
     FMaxResidual.assign(FSubs.size(), 0.0);
     for (Sub& u : FSubs) {
         for (int seg = 0; seg < FNumSeg; ++seg) {
-            const size_t base = static_cast<size_t>(seg) * FCells;
-            u.W0 += u.M[base];
-            for (int k = 1; k < FCells; ++k) u.S0 += u.M[base + k];
+            u.W0 += u.M[Cell(seg, 0)];
+            for (int k = 1; k < FCells; ++k) u.S0 += u.M[Cell(seg, k)];
         }
     }
     for (size_t s = 0; s < FSubs.size(); ++s) FInitialRows.push_back(Row(static_cast<int>(s)));

@@ -100,6 +100,10 @@ public:
     // Per substance: CON_DISS and CNT_SED1 of every step, for the time-weighted averages.
     const std::vector<std::array<TwaSeries, 2>>& Twa() const { return FTwa; }
 
+    // The masses [aLo, aHi] of a cell holding aMass with capacity aCap between which the lagged
+    // capacity stays within (1 - n) times the refresh band of its value at aMass.
+    static void Band(const Holding& h, double aMass, double aCap, double& aLo, double& aHi);
+
 private:
     struct Layer {
         double Dz, ZTop, Theta, Rho, Om, Lambda;
@@ -122,11 +126,13 @@ private:
         double KStarS = 0, KTrFitW = 0;  // fitted transformation rates
         // Per segment: KOut, KVolSeg fitted outflow and volatilisation rates (1/d), KSumW the
         // plain sum of the water's rates, KStarW the sum of the fitted ones.
-        std::vector<double> M, C, Cap;     // per segment * cells
+        // Cell arrays hold cell k of segment seg at Cell(seg, k): the segments of one layer lie
+        // together, so a step treats a layer of every segment at once.
+        std::vector<double> M, C, Cap;     // per cell
         std::vector<double> MLo, MHi;      // masses between which Cap stays as evaluated (nonlinear sorption)
         std::vector<char> SegWater;        // per segment: the water's capacity or flow changed
         std::vector<int> SegDirty;         // per segment: 1 + the deepest cell whose Cap changed, 0 none
-        // Elimination from the bottom layer up to the water, per segment * cells: E = 1 / pivot,
+        // Elimination from the bottom layer up to the water, per cell: E = 1 / pivot,
         // F = up / next pivot, Low and Up the off-diagonal coefficients.
         std::vector<double> E, F, Low, Up;
         std::vector<double> LE;            // Low * E of the same row
@@ -135,8 +141,7 @@ private:
         std::vector<double> Bottom;        // per segment: dt q+ / cap of the lowest layer
         std::vector<double> KOut, KVolSeg, KStarW, KSumW, VolSrcSeg;  // per segment
         std::vector<double> Share;         // per segment: KTrFitW, KOut, KVolSeg over KStarW
-        std::vector<double> TrW;           // transformed this step, per segment * cells (for daughters)
-        std::vector<char> Active;          // per segment: has held mass
+        std::vector<double> TrW;           // transformed this step, per cell (for daughters)
         bool Dirty = true;
         double CumW[12]{}, CompW[12]{};    // Kahan sums of the water terms
         double CumS[7]{}, CompS[7]{};
@@ -145,6 +150,7 @@ private:
     };
 
     void Setup();
+    size_t Cell(int aSeg, int aCell) const { return static_cast<size_t>(aCell) * FNumSeg + aSeg; }
     void DayRates(int aDayOfYear);
     void ApplyLoads(const Load& aLoad);
     void AddToWater(Sub& u, int aSeg, double aMass);
@@ -159,9 +165,9 @@ private:
     void StepSubstance(int s, double aDt);
     // Coefficients and elimination of a segment after the capacities of cells aLo..aTop changed.
     void Factor(Sub& u, int seg, double aDt, int aLo, int aTop, bool aRates);
+    void FactorAll(Sub& u, double aDt);
     // The water's fitted sink rates of a segment (outflow, volatilisation) at its capacity.
     void WaterRates(Sub& u, int seg, double aDt);
-    static void Band(const Holding& h, double aMass, double aCap, double& aLo, double& aHi);
     void UpdateConcentrations(Sub& u, int seg);
     void Accumulate(Sub& u);
     // The concentration of a cell (dissolved in water, pore water in sediment), g/m3.
@@ -212,8 +218,8 @@ private:
     std::vector<SubstanceRow> FInitialRows, FFinalRows;
     std::vector<double> FMaxResidual;
     long long FSteps = 0;
-    std::vector<double> FRhs, FFlux, FPivot;
-    std::vector<char> FSkip;
+    std::vector<double> FRhs, FFlux, FInv;
+    std::vector<double> FSum, FBelow, FAbove, FFormed;  // per segment, scratch of a step
     std::vector<double> FExtra;   // per segment: source scaled up beyond its mass, not removed
     std::vector<double> FEroSed;  // per segment: eroded mass of the step settling onto the sediment
     int FStartYear = 0;

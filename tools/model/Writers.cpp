@@ -27,12 +27,77 @@ std::string G(double v)
     return buf;
 }
 
+// 10^k, k in [kPowMin, kPowMax], in extended precision: enough for every finite double.
+constexpr int kPowMin = -310, kPowMax = 340;
+
+const long double* PowersOfTen()
+{
+    static const std::vector<long double> table = [] {
+        std::vector<long double> t(kPowMax - kPowMin + 1);
+        for (int k = kPowMin; k <= kPowMax; ++k) t[static_cast<size_t>(k - kPowMin)] = std::pow(10.0L, static_cast<long double>(k));
+        return t;
+    }();
+    return table.data() - kPowMin;
+}
+
 std::string Pad(std::string s, size_t w)
 {
     if (s.size() < w) s.append(w - s.size(), ' ');
     return s;
 }
 }  // namespace
+
+char* ScientificText(char* aOut, double v)
+{
+    static constexpr std::string_view kZero = "0.00000000e+00";
+    if (v == 0) return std::copy(kZero.begin(), kZero.end(), aOut);
+    if (!std::isfinite(v)) return std::to_chars(aOut, aOut + 32, v, std::chars_format::scientific, 8).ptr;
+    // The nine digits are a v 10^(8 - e) rounded, e the decimal exponent; in extended precision
+    // the product is within about 1e-8 of its exact value, so only a product that close to a
+    // rounding tie is left to to_chars (which rounds the exact value).
+    static const long double* const pow10 = PowersOfTen();
+    const double a = std::fabs(v);
+    int e2 = 0;
+    std::frexp(a, &e2);
+    int e10 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));  // floor(log10 a) or one less
+    long double scaled = static_cast<long double>(a) * pow10[8 - e10];
+    if (scaled >= 1e9L) scaled = static_cast<long double>(a) * pow10[8 - ++e10];
+    // The product as a double and its exact rest: the integer part and the fraction then come
+    // from plain doubles (a long double to integer conversion would stall the processor).
+    const double high = static_cast<double>(scaled), low = static_cast<double>(scaled - static_cast<long double>(high));
+    long long whole = static_cast<long long>(high);
+    double frac = (high - static_cast<double>(whole)) + low;
+    if (frac < 0) {
+        --whole;
+        frac += 1;
+    } else if (frac >= 1) {
+        ++whole;
+        frac -= 1;
+    }
+    if (std::fabs(frac - 0.5) < 1e-6) return std::to_chars(aOut, aOut + 32, v, std::chars_format::scientific, 8).ptr;
+    unsigned long digits = static_cast<unsigned long>(whole) + (frac > 0.5 ? 1 : 0);
+    if (digits >= 1000000000UL) {  // 9.999999996 rounds to 10.0000000
+        digits /= 10;
+        ++e10;
+    }
+    char* p = aOut;
+    if (v < 0) *p++ = '-';
+    char d[9];
+    for (int k = 8; k >= 0; --k) {
+        d[k] = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    }
+    *p++ = d[0];
+    *p++ = '.';
+    p = std::copy(d + 1, d + 9, p);
+    *p++ = 'e';
+    *p++ = e10 < 0 ? '-' : '+';
+    const int ae = std::abs(e10);
+    if (ae >= 100) *p++ = static_cast<char>('0' + ae / 100);
+    *p++ = static_cast<char>('0' + ae / 10 % 10);
+    *p++ = static_cast<char>('0' + ae % 10);
+    return p;
+}
 
 BufferedFile::BufferedFile(const std::filesystem::path& aPath) : FPath(aPath), FBuf(1 << 20)
 {
@@ -66,14 +131,7 @@ void BufferedFile::Text(std::string_view s)
 void BufferedFile::Scientific(double v)
 {
     if (FUsed + 32 > FBuf.size()) Flush();
-    if (v == 0) {  // many columns stay 0 (lateral entries, metabolites before they form)
-        static constexpr std::string_view kZero = "0.00000000e+00";
-        std::copy(kZero.begin(), kZero.end(), FBuf.begin() + static_cast<std::ptrdiff_t>(FUsed));
-        FUsed += kZero.size();
-        return;
-    }
-    auto r = std::to_chars(FBuf.data() + FUsed, FBuf.data() + FBuf.size(), v + 0.0, std::chars_format::scientific, 8);
-    FUsed = static_cast<size_t>(r.ptr - FBuf.data());
+    FUsed = static_cast<size_t>(ScientificText(FBuf.data() + FUsed, v) - FBuf.data());
 }
 
 void BufferedFile::Fixed(double v, int aDecimals)

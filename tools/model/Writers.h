@@ -11,6 +11,10 @@
 
 namespace kavelo_model {
 
+// v with nine significant digits, the text std::to_chars(scientific, precision 8) writes
+// ("1.23456789e-05"; "0.00000000e+00" for both zeros); returns the end. aOut holds 32 chars.
+char* ScientificText(char* aOut, double v);
+
 // A file written through a 1 MB buffer; lines end with CR LF. Throws std::runtime_error when
 // the file cannot be written.
 class BufferedFile {

@@ -16,7 +16,7 @@ using namespace writertest;
 namespace {
 
 // Runs of the example project calculated by the stand-in model, once for all tests.
-class SummaryReportTest : public WriterTest {
+class CalculatedRunReportTest : public WriterTest {
 public:
     void SetUp() override
     {
@@ -69,7 +69,7 @@ std::pair<double, QString> ColumnMaximum(const QString& aFile, int aColumn, int 
 
 }  // namespace
 
-TEST_F(SummaryReportTest, HeadlineMaximaAreTheMaximaOfTheConcentrationFiles)
+TEST_F(CalculatedRunReportTest, HeadlineMaximaAreTheMaximaOfTheConcentrationFiles)
 {
     Calculate({1});
     const TSummaryReportRun run = TRunReport::RunOf(1);
@@ -113,7 +113,7 @@ TEST_F(SummaryReportTest, HeadlineMaximaAreTheMaximaOfTheConcentrationFiles)
     EXPECT_FALSE(page.contains("PageBreak"));  // nothing that could print a blank last page
 }
 
-TEST_F(SummaryReportTest, ARunThatWarnedQuotesItsWarningsAndLinksTheFile)
+TEST_F(CalculatedRunReportTest, ARunThatWarnedQuotesItsWarningsAndLinksTheFile)
 {
     // the run-off pond with an (empty) entry file and an upstream catchment said to be treated:
     // the model warns that a pond has none
@@ -132,7 +132,7 @@ TEST_F(SummaryReportTest, ARunThatWarnedQuotesItsWarningsAndLinksTheFile)
     EXPECT_TRUE(QFileInfo::exists(FDir.filePath("tmp/5.wrn.htm")));
 }
 
-TEST_F(SummaryReportTest, AnLFOnlySummaryGivesTheSameReportAsItsCRLFTwin)
+TEST_F(CalculatedRunReportTest, AnLFOnlySummaryGivesTheSameReportAsItsCRLFTwin)
 {
     Calculate({1});
     const TSummaryReportRun run = TRunReport::RunOf(1);
@@ -143,7 +143,7 @@ TEST_F(SummaryReportTest, AnLFOnlySummaryGivesTheSameReportAsItsCRLFTwin)
     EXPECT_EQ(Stable(TSummaryReport::Page(run, TRunReport::Context())), withCRLF);
 }
 
-TEST_F(SummaryReportTest, TheChecksumFollowsTheInputFileAndTellsWhenResultsAreOutOfDate)
+TEST_F(CalculatedRunReportTest, TheChecksumFollowsTheInputFileAndTellsWhenResultsAreOutOfDate)
 {
     Calculate({1});
     const TSummaryReportRun run = TRunReport::RunOf(1);
@@ -162,7 +162,7 @@ TEST_F(SummaryReportTest, TheChecksumFollowsTheInputFileAndTellsWhenResultsAreOu
     EXPECT_TRUE(Joined(TSummaryReport::Page(run, TRunReport::Context())).contains("these results are out of date"));
 }
 
-TEST_F(SummaryReportTest, ASummaryWithoutSectionsSaysSoAndAMissingOneIsNamed)
+TEST_F(CalculatedRunReportTest, ASummaryWithoutSectionsSaysSoAndAMissingOneIsNamed)
 {
     ASSERT_TRUE(QDir().mkpath(RunDir()));
     TSummaryReportRun run = TRunReport::RunOf(2);

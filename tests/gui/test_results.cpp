@@ -31,20 +31,60 @@ constexpr int kProject = 3;
 
 class ResultsWindowTest : public WriterTest {
 public:
+    // The first test calculates; every test, the first too, then starts from a copy of the
+    // database and run files that left: the model's run is not what these tests look at.
     void SetUp() override
     {
         WriterTest::SetUp();
         ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MODEL), TModel::ModelProgramPath()));
         ASSERT_TRUE(
             QFile::link(QStringLiteral(KAVELO_MET_ROOT), TApplicationSettings::GetSingleton().DriveRoot() + QStringLiteral("PELKA")));
-        TCalculation calculation(kProject);
-        FDialogs.Expect("information", "Finished");
-        TCalculationOptions options;
-        options.Cores = 2;
-        CalculateToEnd(calculation, {1, 3}, options);
-        FDialogs.Verify();
-        // run 3's results came from other inputs
-        DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET RUNRESULTS='Outdated' WHERE RUNID=3"));
+        if (!FCalculated) {
+            TCalculation calculation(kProject);
+            FDialogs.Expect("information", "Finished");
+            TCalculationOptions options;
+            options.Cores = 2;
+            CalculateToEnd(calculation, {1, 3}, options);
+            FDialogs.Verify();
+            // run 3's results came from other inputs
+            DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET RUNRESULTS='Outdated' WHERE RUNID=3"));
+            FLifetime.reset();
+            auto calculated = std::make_unique<QTemporaryDir>();
+            ASSERT_TRUE(calculated->isValid());
+            ASSERT_TRUE(QFile::copy(DatabasePath(), calculated->filePath(QStringLiteral("example.fdb"))));
+            ASSERT_TRUE(CopyFiles(RunDir(), calculated->filePath(QStringLiteral("runs"))));
+            FCalculatedFolder = FDir.path();
+            FCalculated = calculated.release();
+        }
+        FLifetime.reset();
+        ASSERT_TRUE(QFile::remove(DatabasePath()));
+        ASSERT_TRUE(QFile::copy(FCalculated->filePath(QStringLiteral("example.fdb")), DatabasePath()));
+        {
+            TDACDatabase db;
+            ConnectTestDatabase(db, DatabasePath());
+            db.ExecuteDirect(QStringLiteral("UPDATE PROJECTS SET PATH=REPLACE(PATH, '%1', '%2')").arg(FCalculatedFolder, FDir.path()));
+            db.Disconnect();
+        }
+        ASSERT_TRUE(CopyFiles(FCalculated->filePath(QStringLiteral("runs")), RunDir()));
+        TApplicationLifetime::CreateSubstanceInterface();
+        FLifetime = std::make_unique<TApplicationLifetime>(Options());
+        FLifetime->StartUp();
+    }
+    static void TearDownTestSuite()
+    {
+        delete FCalculated;
+        FCalculated = nullptr;
+    }
+    // The files of folder aFrom into aTo, in place of those of the same name.
+    static bool CopyFiles(const QString& aFrom, const QString& aTo)
+    {
+        if (!QDir().mkpath(aTo)) return false;
+        for (const QString& name : QDir(aFrom).entryList(QDir::Files)) {
+            const QString target = QDir(aTo).filePath(name);
+            if (QFile::exists(target) && !QFile::remove(target)) return false;
+            if (!QFile::copy(QDir(aFrom).filePath(name), target)) return false;
+        }
+        return true;
     }
     void TearDown() override
     {
@@ -65,7 +105,13 @@ public:
 
     std::unique_ptr<TfrmResults> FWindow;
     std::unique_ptr<QAbstractItemModelTester> FTester;
+    // the first test's calculated database and run files, and its folder that the database names
+    static QTemporaryDir* FCalculated;
+    static QString FCalculatedFolder;
 };
+
+QTemporaryDir* ResultsWindowTest::FCalculated = nullptr;
+QString ResultsWindowTest::FCalculatedFolder;
 
 }  // namespace
 

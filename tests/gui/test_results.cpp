@@ -39,7 +39,7 @@ public:
         ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MODEL), TModel::ModelProgramPath()));
         ASSERT_TRUE(
             QFile::link(QStringLiteral(KAVELO_MET_ROOT), TApplicationSettings::GetSingleton().DriveRoot() + QStringLiteral("PELKA")));
-        if (!FCalculated) {
+        if (!FCalculated.Dir) {
             TCalculation calculation(kProject);
             FDialogs.Expect("information", "Finished");
             TCalculationOptions options;
@@ -48,44 +48,11 @@ public:
             FDialogs.Verify();
             // run 3's results came from other inputs
             DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET RUNRESULTS='Outdated' WHERE RUNID=3"));
-            FLifetime.reset();
-            auto calculated = std::make_unique<QTemporaryDir>();
-            ASSERT_TRUE(calculated->isValid());
-            ASSERT_TRUE(QFile::copy(DatabasePath(), calculated->filePath(QStringLiteral("example.fdb"))));
-            ASSERT_TRUE(CopyFiles(RunDir(), calculated->filePath(QStringLiteral("runs"))));
-            FCalculatedFolder = FDir.path();
-            FCalculated = calculated.release();
+            ASSERT_NO_FATAL_FAILURE(KeepCalculation(FCalculated));
         }
-        FLifetime.reset();
-        ASSERT_TRUE(QFile::remove(DatabasePath()));
-        ASSERT_TRUE(QFile::copy(FCalculated->filePath(QStringLiteral("example.fdb")), DatabasePath()));
-        {
-            TDACDatabase db;
-            ConnectTestDatabase(db, DatabasePath());
-            db.ExecuteDirect(QStringLiteral("UPDATE PROJECTS SET PATH=REPLACE(PATH, '%1', '%2')").arg(FCalculatedFolder, FDir.path()));
-            db.Disconnect();
-        }
-        ASSERT_TRUE(CopyFiles(FCalculated->filePath(QStringLiteral("runs")), RunDir()));
-        TApplicationLifetime::CreateSubstanceInterface();
-        FLifetime = std::make_unique<TApplicationLifetime>(Options());
-        FLifetime->StartUp();
+        RestoreCalculation(FCalculated);
     }
-    static void TearDownTestSuite()
-    {
-        delete FCalculated;
-        FCalculated = nullptr;
-    }
-    // The files of folder aFrom into aTo, in place of those of the same name.
-    static bool CopyFiles(const QString& aFrom, const QString& aTo)
-    {
-        if (!QDir().mkpath(aTo)) return false;
-        for (const QString& name : QDir(aFrom).entryList(QDir::Files)) {
-            const QString target = QDir(aTo).filePath(name);
-            if (QFile::exists(target) && !QFile::remove(target)) return false;
-            if (!QFile::copy(QDir(aFrom).filePath(name), target)) return false;
-        }
-        return true;
-    }
+    static void TearDownTestSuite() { FCalculated.Dir.reset(); }
     void TearDown() override
     {
         FTester.reset();
@@ -105,13 +72,10 @@ public:
 
     std::unique_ptr<TfrmResults> FWindow;
     std::unique_ptr<QAbstractItemModelTester> FTester;
-    // the first test's calculated database and run files, and its folder that the database names
-    static QTemporaryDir* FCalculated;
-    static QString FCalculatedFolder;
+    static TKeptCalculation FCalculated;
 };
 
-QTemporaryDir* ResultsWindowTest::FCalculated = nullptr;
-QString ResultsWindowTest::FCalculatedFolder;
+WriterTest::TKeptCalculation ResultsWindowTest::FCalculated;
 
 }  // namespace
 

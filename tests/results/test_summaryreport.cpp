@@ -34,6 +34,18 @@ public:
         options.Cores = 2;
         CalculateToEnd(calculation, aRuns, options);
     }
+    // Run 1 calculated, for tests that change nothing before: the first test to ask runs the
+    // model, the others start from a copy of what it left.
+    void CalculateRunOne()
+    {
+        if (FRunOne.Dir) {
+            RestoreCalculation(FRunOne);
+            return;
+        }
+        Calculate({1});
+        KeepCalculation(FRunOne);
+    }
+    static void TearDownTestSuite() { FRunOne.Dir.reset(); }
     QString RunFile(int aRunID, const char* aExtension) const
     {
         return RunDir() + QStringLiteral("/%1.%2").arg(aRunID).arg(QString::fromLatin1(aExtension));
@@ -47,7 +59,10 @@ public:
     static QString Joined(const QStringList& aPage) { return aPage.join(QLatin1Char('\n')); }
 
     std::unique_ptr<TScopedEnvVariable> FTemp;
+    static TKeptCalculation FRunOne;
 };
+
+WriterTest::TKeptCalculation CalculatedRunReportTest::FRunOne;
 
 // The largest value of a column of a concentration file and the date of its first occurrence,
 // read here without the program's readers; with aYear only the rows of that year.
@@ -71,7 +86,7 @@ std::pair<double, QString> ColumnMaximum(const QString& aFile, int aColumn, int 
 
 TEST_F(CalculatedRunReportTest, HeadlineMaximaAreTheMaximaOfTheConcentrationFiles)
 {
-    Calculate({1});
+    ASSERT_NO_FATAL_FAILURE(CalculateRunOne());
     const TSummaryReportRun run = TRunReport::RunOf(1);
     EXPECT_EQ(run.Status, "Available");
     EXPECT_EQ(run.Project, "Example");
@@ -134,7 +149,7 @@ TEST_F(CalculatedRunReportTest, ARunThatWarnedQuotesItsWarningsAndLinksTheFile)
 
 TEST_F(CalculatedRunReportTest, AnLFOnlySummaryGivesTheSameReportAsItsCRLFTwin)
 {
-    Calculate({1});
+    ASSERT_NO_FATAL_FAILURE(CalculateRunOne());
     const TSummaryReportRun run = TRunReport::RunOf(1);
     const QStringList withCRLF = Stable(TSummaryReport::Page(run, TRunReport::Context()));
     QByteArray summary = ReadText(RunFile(1, "sum"));
@@ -145,7 +160,7 @@ TEST_F(CalculatedRunReportTest, AnLFOnlySummaryGivesTheSameReportAsItsCRLFTwin)
 
 TEST_F(CalculatedRunReportTest, TheChecksumFollowsTheInputFileAndTellsWhenResultsAreOutOfDate)
 {
-    Calculate({1});
+    ASSERT_NO_FATAL_FAILURE(CalculateRunOne());
     const TSummaryReportRun run = TRunReport::RunOf(1);
     const TReportProvenance before = TSummaryReport::Provenance(run);
     EXPECT_EQ(before.InputSha256.size(), 64);

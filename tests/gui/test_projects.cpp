@@ -5,7 +5,6 @@
 #include "TApplicationTexts.h"
 #include "TDACDatabase.h"
 #include "TIniFile.h"
-#include "TMakeDb.h"
 #include "TRegistryKey.h"
 #include "TWindowedProgram.h"
 #include "TestDatabase.h"
@@ -95,10 +94,11 @@ protected:
     // The example database plus aExtra statements; the ini file names it.
     void MakeDatabase(const QStringList& aExtra = {})
     {
-        QStringList statements =
-            TemplateStatements({}, {}, {QStringLiteral(KAVELO_EXAMPLE_DIR)}, {{QStringLiteral("PROJECTSDIR"), ProjectsDir()}});
+        // a copy of the one the build made, its project folder moved into this test's
+        QStringList statements{
+            QStringLiteral("UPDATE PROJECTS SET PATH = REPLACE(PATH, '%1', '%2')").arg(TestProjectsPlaceholder(), ProjectsDir())};
         statements += aExtra;
-        FDatabase = std::make_unique<TTestDatabase>(statements);
+        FDatabase = std::make_unique<TTestDatabase>(TCopyOf{TestExampleDatabasePath()}, statements);
         const QFileInfo db(FDatabase->Path());
         WriteText(IniFile(), QStringLiteral("[Database]\nDatabaseName=%1\nPath=%2\n[Help]\nManual=file:///help/manual.html\n")
                                  .arg(db.fileName(), db.absolutePath())
@@ -566,7 +566,7 @@ TEST_F(ProjectsTest, SwitchingRefusesOnlyTheTemplateNameAndAnotherVersionAndStor
     EXPECT_EQ(DB().DBPath(), FDatabase->Path());
 
     // another version: the database in use comes back
-    TTestDatabase older(TemplateStatements({}, {}) << "UPDATE SYSDBINFO SET DBVERSION = DBVERSION - 1", "older.fdb");
+    TTestDatabase older(TCopyOf{TTemplateTestDatabase::TemplatePath()}, {"UPDATE SYSDBINFO SET DBVERSION = DBVERSION - 1"}, "older.fdb");
     const int version = Fetch("DBVERSION", "SYSDBINFO").toInt();
     FDialogs.Expect("open file", "Open FOCUS_KAVELO_6.6.4 database", older.Path())
         .Expect("error", QStringLiteral("Kavelo cannot connect to the new database version: %1 is incorrect, should be: %2")

@@ -31,21 +31,28 @@ constexpr int kProject = 3;
 
 class ResultsWindowTest : public WriterTest {
 public:
+    // The first test calculates; every test, the first too, then starts from a copy of the
+    // database and run files that left: the model's run is not what these tests look at.
     void SetUp() override
     {
         WriterTest::SetUp();
         ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MODEL), TModel::ModelProgramPath()));
         ASSERT_TRUE(
             QFile::link(QStringLiteral(KAVELO_MET_ROOT), TApplicationSettings::GetSingleton().DriveRoot() + QStringLiteral("PELKA")));
-        TCalculation calculation(kProject);
-        FDialogs.Expect("information", "Finished");
-        TCalculationOptions options;
-        options.Cores = 2;
-        CalculateToEnd(calculation, {1, 3}, options);
-        FDialogs.Verify();
-        // run 3's results came from other inputs
-        DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET RUNRESULTS='Outdated' WHERE RUNID=3"));
+        if (!FCalculated.Dir) {
+            TCalculation calculation(kProject);
+            FDialogs.Expect("information", "Finished");
+            TCalculationOptions options;
+            options.Cores = 2;
+            CalculateToEnd(calculation, {1, 3}, options);
+            FDialogs.Verify();
+            // run 3's results came from other inputs
+            DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET RUNRESULTS='Outdated' WHERE RUNID=3"));
+            ASSERT_NO_FATAL_FAILURE(KeepCalculation(FCalculated));
+        }
+        RestoreCalculation(FCalculated);
     }
+    static void TearDownTestSuite() { FCalculated.Dir.reset(); }
     void TearDown() override
     {
         FTester.reset();
@@ -65,7 +72,10 @@ public:
 
     std::unique_ptr<TfrmResults> FWindow;
     std::unique_ptr<QAbstractItemModelTester> FTester;
+    static TKeptCalculation FCalculated;
 };
+
+WriterTest::TKeptCalculation ResultsWindowTest::FCalculated;
 
 }  // namespace
 

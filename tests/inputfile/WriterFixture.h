@@ -88,9 +88,7 @@ public:
                 CopyRow("RUNS", "RUNID", 5, 12, {{"CAPTION", "'run-off folder'"}, {"LATENTRYFILE", "'/data/przm/R1_maize-C1.p2t'"}}),
             },
             true);
-        TApplicationLifetime::CreateSubstanceInterface();
-        FLifetime = std::make_unique<TApplicationLifetime>(Options());
-        FLifetime->StartUp();
+        StartAgain();
     }
     void TearDown() override
     {
@@ -159,6 +157,58 @@ public:
             return e.Message().toStdString();
         }
         return "no error";
+    }
+
+    // A test's database and run files after a calculation, kept for later tests of the process:
+    // tests that read what the model left need not run it again.
+    struct TKeptCalculation {
+        std::unique_ptr<QTemporaryDir> Dir;
+        QString Folder;  // the test folder the database names
+    };
+    // Keeps this test's database and run files in aKept.
+    void KeepCalculation(TKeptCalculation& aKept)
+    {
+        FLifetime.reset();  // the database file is whole once closed
+        auto dir = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(dir->isValid());
+        ASSERT_TRUE(QFile::copy(DatabasePath(), dir->filePath(QStringLiteral("example.fdb"))));
+        ASSERT_TRUE(CopyFiles(RunDir(), dir->filePath(QStringLiteral("runs"))));
+        aKept.Folder = FDir.path();
+        aKept.Dir = std::move(dir);
+        StartAgain();
+    }
+    // Puts aKept's database, its project folder moved to this test's, and run files in place of this test's.
+    void RestoreCalculation(const TKeptCalculation& aKept)
+    {
+        ASSERT_TRUE(aKept.Dir);
+        FLifetime.reset();
+        ASSERT_TRUE(QFile::remove(DatabasePath()));
+        ASSERT_TRUE(QFile::copy(aKept.Dir->filePath(QStringLiteral("example.fdb")), DatabasePath()));
+        {
+            TDACDatabase db;
+            ConnectTestDatabase(db, DatabasePath());
+            db.ExecuteDirect(QStringLiteral("UPDATE PROJECTS SET PATH=REPLACE(PATH, '%1', '%2')").arg(aKept.Folder, FDir.path()));
+            db.Disconnect();
+        }
+        ASSERT_TRUE(CopyFiles(aKept.Dir->filePath(QStringLiteral("runs")), RunDir()));
+        StartAgain();
+    }
+    void StartAgain()
+    {
+        TApplicationLifetime::CreateSubstanceInterface();
+        FLifetime = std::make_unique<TApplicationLifetime>(Options());
+        FLifetime->StartUp();
+    }
+    // The files of folder aFrom into aTo, in place of those of the same name.
+    static bool CopyFiles(const QString& aFrom, const QString& aTo)
+    {
+        if (!QDir().mkpath(aTo)) return false;
+        for (const QString& name : QDir(aFrom).entryList(QDir::Files)) {
+            const QString target = QDir(aTo).filePath(name);
+            if (QFile::exists(target) && !QFile::remove(target)) return false;
+            if (!QFile::copy(QDir(aFrom).filePath(name), target)) return false;
+        }
+        return true;
     }
 
     std::unique_ptr<TApplicationLifetime> FLifetime;

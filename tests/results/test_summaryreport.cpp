@@ -16,7 +16,7 @@ using namespace writertest;
 namespace {
 
 // Runs of the example project calculated by the stand-in model, once for all tests.
-class SummaryReportTest : public WriterTest {
+class CalculatedRunReportTest : public WriterTest {
 public:
     void SetUp() override
     {
@@ -34,6 +34,18 @@ public:
         options.Cores = 2;
         CalculateToEnd(calculation, aRuns, options);
     }
+    // Run 1 calculated, for tests that change nothing before: the first test to ask runs the
+    // model, the others start from a copy of what it left.
+    void CalculateRunOne()
+    {
+        if (FRunOne.Dir) {
+            RestoreCalculation(FRunOne);
+            return;
+        }
+        Calculate({1});
+        KeepCalculation(FRunOne);
+    }
+    static void TearDownTestSuite() { FRunOne.Dir.reset(); }
     QString RunFile(int aRunID, const char* aExtension) const
     {
         return RunDir() + QStringLiteral("/%1.%2").arg(aRunID).arg(QString::fromLatin1(aExtension));
@@ -47,7 +59,10 @@ public:
     static QString Joined(const QStringList& aPage) { return aPage.join(QLatin1Char('\n')); }
 
     std::unique_ptr<TScopedEnvVariable> FTemp;
+    static TKeptCalculation FRunOne;
 };
+
+WriterTest::TKeptCalculation CalculatedRunReportTest::FRunOne;
 
 // The largest value of a column of a concentration file and the date of its first occurrence,
 // read here without the program's readers; with aYear only the rows of that year.
@@ -69,9 +84,9 @@ std::pair<double, QString> ColumnMaximum(const QString& aFile, int aColumn, int 
 
 }  // namespace
 
-TEST_F(SummaryReportTest, HeadlineMaximaAreTheMaximaOfTheConcentrationFiles)
+TEST_F(CalculatedRunReportTest, HeadlineMaximaAreTheMaximaOfTheConcentrationFiles)
 {
-    Calculate({1});
+    ASSERT_NO_FATAL_FAILURE(CalculateRunOne());
     const TSummaryReportRun run = TRunReport::RunOf(1);
     EXPECT_EQ(run.Status, "Available");
     EXPECT_EQ(run.Project, "Example");
@@ -113,7 +128,7 @@ TEST_F(SummaryReportTest, HeadlineMaximaAreTheMaximaOfTheConcentrationFiles)
     EXPECT_FALSE(page.contains("PageBreak"));  // nothing that could print a blank last page
 }
 
-TEST_F(SummaryReportTest, ARunThatWarnedQuotesItsWarningsAndLinksTheFile)
+TEST_F(CalculatedRunReportTest, ARunThatWarnedQuotesItsWarningsAndLinksTheFile)
 {
     // the run-off pond with an (empty) entry file and an upstream catchment said to be treated:
     // the model warns that a pond has none
@@ -132,9 +147,9 @@ TEST_F(SummaryReportTest, ARunThatWarnedQuotesItsWarningsAndLinksTheFile)
     EXPECT_TRUE(QFileInfo::exists(FDir.filePath("tmp/5.wrn.htm")));
 }
 
-TEST_F(SummaryReportTest, AnLFOnlySummaryGivesTheSameReportAsItsCRLFTwin)
+TEST_F(CalculatedRunReportTest, AnLFOnlySummaryGivesTheSameReportAsItsCRLFTwin)
 {
-    Calculate({1});
+    ASSERT_NO_FATAL_FAILURE(CalculateRunOne());
     const TSummaryReportRun run = TRunReport::RunOf(1);
     const QStringList withCRLF = Stable(TSummaryReport::Page(run, TRunReport::Context()));
     QByteArray summary = ReadText(RunFile(1, "sum"));
@@ -143,9 +158,9 @@ TEST_F(SummaryReportTest, AnLFOnlySummaryGivesTheSameReportAsItsCRLFTwin)
     EXPECT_EQ(Stable(TSummaryReport::Page(run, TRunReport::Context())), withCRLF);
 }
 
-TEST_F(SummaryReportTest, TheChecksumFollowsTheInputFileAndTellsWhenResultsAreOutOfDate)
+TEST_F(CalculatedRunReportTest, TheChecksumFollowsTheInputFileAndTellsWhenResultsAreOutOfDate)
 {
-    Calculate({1});
+    ASSERT_NO_FATAL_FAILURE(CalculateRunOne());
     const TSummaryReportRun run = TRunReport::RunOf(1);
     const TReportProvenance before = TSummaryReport::Provenance(run);
     EXPECT_EQ(before.InputSha256.size(), 64);
@@ -162,7 +177,7 @@ TEST_F(SummaryReportTest, TheChecksumFollowsTheInputFileAndTellsWhenResultsAreOu
     EXPECT_TRUE(Joined(TSummaryReport::Page(run, TRunReport::Context())).contains("these results are out of date"));
 }
 
-TEST_F(SummaryReportTest, ASummaryWithoutSectionsSaysSoAndAMissingOneIsNamed)
+TEST_F(CalculatedRunReportTest, ASummaryWithoutSectionsSaysSoAndAMissingOneIsNamed)
 {
     ASSERT_TRUE(QDir().mkpath(RunDir()));
     TSummaryReportRun run = TRunReport::RunOf(2);

@@ -7,28 +7,19 @@ namespace {
 // reference rows loaded by isql-fb connected as UTF8.
 class SeedDatabase : public FirebirdTestDatabase {
 protected:
-    void SetUp() override
+    void SetUp() override { OpenCopyOf("seeded", &CreateSeeded); }
+
+    static QString CreateSeeded(const QString& aPath)
     {
-        FirebirdTestDatabase::SetUp();
-        if (HasFatalFailure()) return;
-        // The embedded engine lets one process at a time hold the file, so the test's connection
-        // steps aside while isql-fb loads the rows.
-        Db().close();
-        const QString script = FDir.filePath(QStringLiteral("seed.sql"));
+        if (const QString error = CreateFromDdl(aPath); !error.isEmpty()) return error;
+        const QString script = QFileInfo(aPath).absoluteDir().filePath(QStringLiteral("seed.sql"));
         {
             QFile f(script);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("CONNECT '" + FPath.toUtf8() + "';\nINPUT '" + QByteArray(KAVELO_SEED_SQL) + "';\n");
+            if (!f.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write ") + script;
+            f.write("CONNECT '" + aPath.toUtf8() + "';\nINPUT '" + QByteArray(KAVELO_SEED_SQL) + "';\n");
         }
-        QProcess isql;
-        isql.start(QStringLiteral(KAVELO_ISQL), {QStringLiteral("-b"), QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                                                 QStringLiteral("-i"), script});
-        ASSERT_TRUE(isql.waitForFinished(60000)) << "isql-fb did not finish";
-        const QByteArray errors = isql.readAllStandardError();
-        ASSERT_EQ(isql.exitCode(), 0) << errors.constData();
-        ASSERT_TRUE(errors.trimmed().isEmpty()) << errors.constData();
-        QSqlDatabase db = Db();
-        ASSERT_TRUE(db.open()) << qPrintable(db.lastError().text());
+        return RunIsql(QStringLiteral(KAVELO_ISQL),
+                       {QStringLiteral("-b"), QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"), QStringLiteral("-i"), script});
     }
 
     qint64 Single(const QString& aSql) const

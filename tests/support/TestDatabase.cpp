@@ -5,23 +5,48 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <map>
 #include <memory>
+#include <mutex>
 
 QString TestClientDir()
 {
     return QStringLiteral(KAVELO_FIREBIRD_ROOT);
 }
 
+namespace {
+
+// The database file made from aStatements, made once per process in a folder of its own:
+// creating a database costs the engine many times what a copy of the file costs.
+QString MadeDatabase(const QStringList& aStatements)
+{
+    static std::mutex mutex;
+    static std::map<QStringList, std::unique_ptr<QTemporaryDir>> made;
+    const std::lock_guard lock(mutex);
+    std::unique_ptr<QTemporaryDir>& dir = made[aStatements];
+    if (!dir) {
+        auto fresh = std::make_unique<QTemporaryDir>();
+        if (!fresh->isValid()) throw Exception(QStringLiteral("TTestDatabase: cannot create a temporary folder"));
+        TFirebirdCreateOptions options;
+        options.UserName = DACDefaultUserName;
+        options.Password = DACDefaultPassword;
+        // throw-away files: skipping the disk syncs makes tests many times faster
+        options.ForcedWrites = false;
+        CreateFirebirdDatabase(fresh->filePath(QStringLiteral("made.fdb")), TestClientDir(), options, aStatements);
+        dir = std::move(fresh);
+    }
+    return dir->filePath(QStringLiteral("made.fdb"));
+}
+
+}  // namespace
+
 TTestDatabase::TTestDatabase(const QStringList& aStatements, const QString& aFileName)
 {
     if (!FDir.isValid()) throw Exception(QStringLiteral("TTestDatabase: cannot create a temporary folder"));
     FPath = FDir.filePath(aFileName);
-    TFirebirdCreateOptions options;
-    options.UserName = DACDefaultUserName;
-    options.Password = DACDefaultPassword;
-    // throw-away files: skipping the disk syncs makes tests many times faster
-    options.ForcedWrites = false;
-    CreateFirebirdDatabase(FPath, TestClientDir(), options, aStatements);
+    if (!QFile::copy(MadeDatabase(aStatements), FPath))
+        throw Exception(QStringLiteral("TTestDatabase: cannot copy a new database to \"%1\"").arg(FPath));
+    QFile(FPath).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TTestDatabase::TTestDatabase(const TCopyOf& aSource, const QStringList& aStatements, const QString& aFileName)

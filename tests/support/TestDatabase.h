@@ -15,8 +15,8 @@ struct TCopyOf {
 };
 
 // A fresh WIN1252 database file in a temporary folder of its own, built from
-// aStatements, or a copy of aSource with aStatements run on it; the folder
-// and the file go away with the object.
+// aStatements (once per process, then copied), or a copy of aSource with
+// aStatements run on it; the folder and the file go away with the object.
 class TTestDatabase {
 public:
     explicit TTestDatabase(const QStringList& aStatements = {}, const QString& aFileName = QStringLiteral("test.fdb"));

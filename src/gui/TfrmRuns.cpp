@@ -766,7 +766,8 @@ void TfrmRuns::ControlsToObject(TDACDatabaseClassItem* aItem)
     }
     // the pickers show whole seconds
     const auto setMoment = [&](const char* aColumn, TDateField* aDate, QTimeEdit* aTime) {
-        const QDateTime shown(aDate->date(), aTime->time());
+        // the database's moments are wall-clock times kept as UTC: compared in the local zone they would differ
+        const QDateTime shown(aDate->date(), aTime->time(), Qt::UTC);
         const QDateTime stored = run->Value(QLatin1String(aColumn)).toDateTime();
         if (!stored.isValid() || stored.toSecsSinceEpoch() != shown.toSecsSinceEpoch()) run->SetValue(QLatin1String(aColumn), shown);
     };

@@ -288,6 +288,8 @@ TEST_F(CommandLineTest, RunsLeftPreparedByAKilledCalculationGetTheirFilesStatusA
     QString seen;
     const QString line = ErrorLineStartingWith(*calculation, QStringLiteral("Run 1 "), seen);
     ASSERT_THAT(line.toStdString(), HasSubstr("Available (1 of 4 finished)")) << seen.toStdString();
+    // run 1 ends within milliseconds: run 3's model may not have taken its lock yet
+    for (QDeadlineTimer deadline(10000); !QFileInfo::exists(RunFile(3, "lck")) && !deadline.hasExpired();) QThread::msleep(5);
     ASSERT_EQ(::kill(static_cast<pid_t>(calculation->processId()), SIGKILL), 0);
     Finish(*calculation);
     // its models die with it, by a signal of their own

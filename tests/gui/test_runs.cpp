@@ -1383,7 +1383,7 @@ TEST_F(RunsWindowTest, HeaderClicksSortDatesAndNumbersByValueWithEmptyValuesFirs
     // the typed value is the one sorted by, the text the one shown
     const QModelIndex first = W().Connector().Model()->index(RowOf(2) - 1, ColumnOf(W(), "CreationDate"));
     EXPECT_EQ(first.data(Qt::DisplayRole).toString(), "31-12-2023 23:00:00");
-    EXPECT_EQ(first.data(TDACItemModel::SortRole).toDateTime(), QDateTime(QDate(2023, 12, 31), QTime(23, 0)));
+    EXPECT_EQ(first.data(TDACItemModel::SortRole).toDateTime(), QDateTime(QDate(2023, 12, 31), QTime(23, 0), Qt::UTC));
     EXPECT_EQ(first.data(TDACItemModel::ItemIDRole).toString(), "2");
     EXPECT_FALSE(W().Connector().Model()->index(RowOf(3) - 1, ColumnOf(W(), "ModificationDate")).data(Qt::EditRole).isValid());
 }

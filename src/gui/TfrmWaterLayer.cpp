@@ -320,7 +320,7 @@ bool TfrmWaterLayer::AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked)
     FCascadedRuns.FindOfWaterLayer(aItem->ItemID().toLongLong());
     const QString runs = FCascadedRuns.Count() == 0
                              ? QString()
-                             : QStringLiteral("With them %1 item(s) from table Runs:\n").arg(FCascadedRuns.Count()) + FCascadedRuns.Names();
+                             : tr("With them %1 item(s) from table Runs:\n").arg(FCascadedRuns.Count()) + FCascadedRuns.Names();
     return AskDependents(*static_cast<TdciWATERLAYER*>(aItem)->LOCATIONS(), QStringLiteral("Locations"), aAsked, runs);
 }
 

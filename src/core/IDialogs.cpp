@@ -12,6 +12,19 @@ IDialogs& Dialogs()
     return *gDialogs;
 }
 
+void ShowErrorsOf(const std::function<void()>& aAction)
+{
+    try {
+        aAction();
+    } catch (const EAssertionFailed& e) {
+        Dialogs().ShowError(e.FullMessage());
+    } catch (const Exception& e) {
+        Dialogs().ShowError(e.Message());
+    } catch (const std::exception& e) {
+        Dialogs().ShowError(QString::fromUtf8(e.what()));
+    }
+}
+
 IDialogs* SetDialogs(IDialogs* aDialogs)
 {
     IDialogs* previous = gDialogs;

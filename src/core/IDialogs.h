@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // What a message box says it is.
 enum class TDialogKind { Information, Warning, Error, Confirmation };
 // The buttons of a question.
@@ -61,6 +63,8 @@ public:
 
 // The installed dialogs; raises an assertion when none is installed.
 IDialogs& Dialogs();
+// Runs aAction; what it throws is shown as an error instead of leaving through the event loop.
+void ShowErrorsOf(const std::function<void()>& aAction);
 // Installs aDialogs (not owned; nullptr removes it) and returns the previous one.
 IDialogs* SetDialogs(IDialogs* aDialogs);
 

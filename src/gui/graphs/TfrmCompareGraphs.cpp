@@ -85,15 +85,7 @@ TfrmCompareGraphs::~TfrmCompareGraphs() = default;
 
 void TfrmCompareGraphs::Guarded()
 {
-    try {
-        Draw();
-    } catch (const EAssertionFailed& e) {
-        Dialogs().ShowError(e.FullMessage());
-    } catch (const Exception& e) {
-        Dialogs().ShowError(e.Message());
-    } catch (const std::exception& e) {
-        Dialogs().ShowError(QString::fromUtf8(e.what()));
-    }
+    ShowErrorsOf([this] { Draw(); });
 }
 
 void TfrmCompareGraphs::Draw()

@@ -291,7 +291,7 @@ void TfrmGraphsPredefinedKAVELO::btnGraphClick()
         {FUi->cbMassBalSubSed, {TGraphKind::MassBalanceSediment}},    {FUi->cbDistributionSub, {TGraphKind::Distribution}},
         {FUi->cbLateralFluxes, {TGraphKind::LateralWaterFlow}},       {FUi->cbHydrology, {TGraphKind::WaterDepth}},
     };
-    try {
+    ShowErrorsOf([&] {
         // one pass without yielding to the event loop: the book paints its pages when the
         // press is done, and nothing can press again or close this window half-way
         const TWaitCursor wait;
@@ -299,13 +299,7 @@ void TfrmGraphsPredefinedKAVELO::btnGraphClick()
             if (!graph.Box->isChecked() || !graph.Box->isEnabled()) continue;
             for (TGraphKind kind : graph.Kinds) BuildGraphs(kind);
         }
-    } catch (const EAssertionFailed& e) {
-        Dialogs().ShowError(e.FullMessage());
-    } catch (const Exception& e) {
-        Dialogs().ShowError(e.Message());
-    } catch (const std::exception& e) {
-        Dialogs().ShowError(QString::fromUtf8(e.what()));
-    }
+    });
     if (FBook) FBook->raise();
     UpdateControls();
 }

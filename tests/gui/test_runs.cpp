@@ -194,6 +194,7 @@ TEST_F(RunsWindowTest, ShowsTheRunsOfTheProjectWithTheSubstanceChoice)
 TEST_F(RunsWindowTest, ThreeSelectedRunsAreCalculatedOnTwoCores)
 {
     UseModel(QStringLiteral(KAVELO_MODEL));
+    DB().ExecuteDirect(kTwoYearRuns);
     Open();
     SelectOnly({1, 2, 6});
     // run 2's substance sorbs strongly: the user goes on
@@ -214,6 +215,7 @@ TEST_F(RunsWindowTest, ThreeSelectedRunsAreCalculatedOnTwoCores)
 TEST_F(RunsWindowTest, ARunOfAnUnknownSubstanceEndsWithAnErrorAndTheOthersRunAfterYes)
 {
     UseModel(QStringLiteral(KAVELO_MODEL));
+    DB().ExecuteDirect(kTwoYearRuns);
     DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='%1' WHERE RUNID=2").arg(kUnknown));
     Open();
     SelectOnly({1, 2, 6});
@@ -682,6 +684,7 @@ TEST_F(RunsWindowTest, TheLocationsEditorOpensOnTheRunsLocationAndTheRunStaysSel
 TEST_F(RunsWindowTest, TheGraphsOfACalculatedRunOpenForItsWaterBody)
 {
     UseModel(QStringLiteral(KAVELO_MODEL));
+    DB().ExecuteDirect(kTwoYearRuns);
     FWindow = nullptr;
     Open();
     W().SetOptionsSource([](int, TCalculationOptions& aOptions) {

@@ -22,6 +22,7 @@ public:
     {
         WriterTest::SetUp();
         ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MODEL), TModel::ModelProgramPath()));
+        DB().ExecuteDirect(kTwoYearRuns);
         ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MET_ROOT), TApplicationSettings::GetSingleton().DriveRoot() + QStringLiteral("PELKA")));
         FTemp = std::make_unique<TScopedEnvVariable>(QStringLiteral("TMP"), FDir.filePath(QStringLiteral("tmp")));
         ASSERT_TRUE(QDir().mkpath(FDir.filePath(QStringLiteral("tmp"))));

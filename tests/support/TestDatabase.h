@@ -55,3 +55,8 @@ void ConnectTestDatabase(TDACDatabase& aDatabase, const QString& aFile, TDACServ
 // TestProjectsPlaceholder() until a copy replaces it.
 QString TestExampleDatabasePath();
 QString TestProjectsPlaceholder();
+
+// Shortens every run of a database to two years, the first warming up: for tests that
+// run the model for what its run leaves, not for what a period of twenty years gives.
+inline const QString kTwoYearRuns =
+    QStringLiteral("UPDATE RUNS SET ENDDATE = DATEADD(-1 DAY TO DATEADD(2 YEAR TO STARTDATE)), INITYEARS = 1");

@@ -95,6 +95,26 @@ TEST(ModelPhysics, ArrheniusRatioOfTenKelvin)
     EXPECT_NEAR(TransformationRate(10, 54.4, 10, 20) / TransformationRate(10, 54.4, 10, 10), 2.2, 0.05);
 }
 
+TEST(ModelPhysics, OwnExponentialAndFittedRateAgreeWithTheLibrary)
+{
+    // across the reduction's steps (multiples of ln2 / 2) and up to the clamp of the fitted rate
+    for (double x :
+         {0.0, 1e-300, 1e-12, 1e-3, 0.3465735902799726, 0.3465735902799727, 0.5, 1.0, 2.0, 3.3, 10.0, 37.5, 100.0, 345.0, 700.0, 709.0}) {
+        const double want = std::exp(x);
+        EXPECT_LE(Rel(ExpPositive(x), want), 4e-16) << x;
+    }
+    for (double x = 0.0; x < 30.0; x += 0.0173) EXPECT_LE(Rel(ExpPositive(x), std::exp(x)), 4e-16) << x;
+    // a sink alone decays exactly in one step, 1 / (1 + k* dt) = e^(-k dt), down to e^-700
+    const double dt = 1.0 / 24;
+    for (double k : {1e-9, 0.01, 0.0239, 0.024, 0.5, 80.0, 2000.0, 1e5}) {
+        const double kStar = FittedRate(k, dt);
+        EXPECT_LE(Rel(1.0 / (1.0 + kStar * dt), std::exp(-std::min(k * dt, 700.0))), 1e-13) << k;
+    }
+    EXPECT_EQ(FittedRate(0.0, dt), 0.0);
+    EXPECT_EQ(FittedRate(-1.0, dt), 0.0);
+    EXPECT_TRUE(std::isfinite(FittedRate(1e30, dt)));
+}
+
 TEST(ModelPhysics, StableTracerKeepsItsMassAndEquilibratesWithThePoreWater)
 {
     ModelInput in = QuietInput();

@@ -70,15 +70,6 @@ double WaterTemperature(double aMean, double aAmplitude, int aDayOfYear)
 
 double BoudreauLambda(double aTheta) { return 1.0 / (1.0 - 2.0 * std::log(aTheta)); }
 
-double FittedRate(double k, double dt)
-{
-    if (k <= 0) return 0;
-    const double x = k * dt;
-    // exp is several times faster than expm1; below 1e-3 the series is as exact.
-    if (x < 1e-3) return k * (1.0 + x * (0.5 + x * (1.0 / 6 + x * (1.0 / 24 + x / 120))));
-    return (std::exp(std::min(x, 700.0)) - 1.0) / dt;
-}
-
 double Holding::Total(double c) const
 {
     if (c <= 0) return 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <bit>
+
 namespace kavelo_model {
 
 inline constexpr double GasConstant = 8.314;  // J/(mol K)
@@ -28,8 +30,32 @@ double WaterTemperature(double aMean, double aAmplitude, int aDayOfYear);
 // Relative diffusion coefficient from porosity (Boudreau): 1 / (1 - 2 ln theta).
 double BoudreauLambda(double aTheta);
 
+// e^x for 0 <= x <= 709, to about one unit in the last place. Inline and without a table: the
+// fitted rates of every segment and substance follow each hour of new hydrology.
+inline double ExpPositive(double x)
+{
+    // x = k ln2 + r, |r| <= ln2 / 2; ln2 in two parts so that r is exact
+    constexpr double kLog2e = 1.4426950408889634, kLn2Hi = 6.93147180369123816490e-01, kLn2Lo = 1.90821492927058770002e-10;
+    const double k = static_cast<double>(static_cast<long long>(x * kLog2e + 0.5));
+    const double r = (x - k * kLn2Hi) - k * kLn2Lo;
+    // Taylor to r^13: the first term left out is below 2e-16 of the sum
+    double p = 1.0 / 6227020800;
+    constexpr double kInverse[] = {1.0 / 479001600, 1.0 / 39916800, 1.0 / 3628800, 1.0 / 362880, 1.0 / 40320, 1.0 / 5040, 1.0 / 720,
+                                   1.0 / 120,       1.0 / 24,       1.0 / 6,       0.5,          1.0,         1.0};
+    for (double c : kInverse) p = p * r + c;
+    const unsigned long long bits = static_cast<unsigned long long>(static_cast<long long>(k) + 1023) << 52;
+    return p * std::bit_cast<double>(bits);
+}
+
 // exp(k dt) - 1 over dt: the rate that makes one implicit Euler step decay exactly.
-double FittedRate(double k, double dt);
+inline double FittedRate(double k, double dt)
+{
+    if (k <= 0) return 0;
+    const double x = k * dt;
+    // below 1e-3 the series is as exact as exp and free of its cancellation
+    if (x < 1e-3) return k * (1.0 + x * (0.5 + x * (1.0 / 6 + x * (1.0 / 24 + x / 120))));
+    return (ExpPositive(x < 700.0 ? x : 700.0) - 1.0) / dt;
+}
 
 // Freundlich solute holding: total = Alpha c + Beta cr (c/cr)^n per unit of the compartment,
 // continued linearly below c = 1e-9 cr so that the capacity stays finite for n < 1.

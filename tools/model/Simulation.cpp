@@ -70,8 +70,10 @@ bool NearPow(double y, double e, double& aOut)
 double NextCapacity(const Holding& h, double cOld, double capOld, double cNew)
 {
     if (h.Linear()) return h.Alpha + h.Beta;
+    // the isotherm is linear below the floor: the ratio of the clamped concentrations is exact
+    // there too (a substance far below anything printed is no reason for a pow)
     const double floor = 1e-9 * h.Cr;
-    const double y = cOld > floor && cNew > floor ? cNew / cOld : 0.0;
+    const double y = std::max(cNew, floor) / std::max(cOld, floor);
     double factor = 0;
     if (!NearPow(y, h.N - 1, factor)) return h.Capacity(cNew);
     return h.Alpha + (capOld - h.Alpha) * factor;
@@ -256,6 +258,8 @@ void Simulation::Setup()
         }
     }
     if (FLayers.empty()) FDiag.Error(0, "table SedimentProfile", "the sediment has no layers");
+    FTarget[0] = MakeTarget(In.ThiLayTgt1);
+    FTarget[1] = MakeTarget(In.ThiLayTgt2);
     FCells = 1 + static_cast<int>(FLayers.size());
     const int nl = static_cast<int>(FLayers.size());
 
@@ -602,13 +606,7 @@ void Simulation::Factor(Sub& u, int seg, double dt, int aLo, int aTop, bool aRat
     double* diag = &u.Diag[seg];
     double* le = &u.LE[seg];
     if (aTop == 0 && nl > 0) {
-        // Only the water's capacity or rates changed: its diagonal, the coupling in the first
-        // layer's row and the water's pivot; the layers' elimination stays.
-        const double inv0 = 1.0 / cap[0];
-        low[S] = -dt * (u.G[0] + qp) * inv0;
-        le[S] = low[S] * e[S];
-        diag[0] = 1.0 + dt * ((u.G[0] + qp) * inv0 + kstar);
-        e[0] = 1.0 / (diag[0] - f[0] * low[S]);
+        WaterRow(u, seg, dt, qp);
         return;
     }
 
@@ -643,6 +641,39 @@ void Simulation::Factor(Sub& u, int seg, double dt, int aLo, int aTop, bool aRat
     }
     if (last == nl) u.Bottom[seg] = nl > 0 ? dt * qp * inv[nl] : 0.0;
     for (int i = 1; i <= std::min(nl, last + 1); ++i) le[i * S] = low[i * S] * e[i * S];
+}
+
+void Simulation::WaterRow(Sub& u, int seg, double dt, double qp)
+{
+    // Only the water's capacity or rates changed: its diagonal, the coupling in the first layer's
+    // row and the water's pivot; the layers' elimination stays.
+    const size_t S = static_cast<size_t>(FNumSeg);
+    const double inv0 = 1.0 / u.Cap[seg], g = u.G[0] + qp;
+    const double low = -dt * g * inv0;
+    u.Low[S + seg] = low;
+    u.LE[S + seg] = low * u.E[S + seg];
+    const double diag = 1.0 + dt * (g * inv0 + u.KStarW[seg]);
+    u.Diag[seg] = diag;
+    u.E[seg] = 1.0 / (diag - u.F[seg] * low);
+}
+
+void Simulation::RefactorAfterHydrology(Sub& u, double dt)
+{
+    // Every segment's water changed (NewVolume): the rates of all segments in one pass, then the
+    // water's row alone wherever the layers' elimination still holds.
+    const int nl = FCells - 1;
+    const double qp = std::max(In.FlwWatSpg, 0.0) * FSedArea;
+    for (int seg = 0; seg < FNumSeg; ++seg) WaterRates(u, seg, dt);
+    int* dirty = u.SegDirty.data();
+    for (int seg = 0; seg < FNumSeg; ++seg) {
+        if (dirty[seg] <= 1 && nl > 0)
+            WaterRow(u, seg, dt, qp);
+        else
+            Factor(u, seg, dt, u.SegLo[seg], dirty[seg] - 1, false);
+        dirty[seg] = 0;
+        u.SegLo[seg] = FCells;
+        u.SegWater[seg] = 0;
+    }
 }
 
 void Simulation::FactorAll(Sub& u, double dt)
@@ -741,7 +772,9 @@ void Simulation::StepSubstance(int s, double dt)
         std::fill(u.SegDirty.begin(), u.SegDirty.end(), 0);
         std::fill(u.SegLo.begin(), u.SegLo.end(), FCells);
         std::fill(u.SegWater.begin(), u.SegWater.end(), 0);
-    } else if (!u.Linear || FHydChanged) {
+    } else if (FHydChanged) {
+        RefactorAfterHydrology(u, dt);
+    } else if (!u.Linear) {
         // (a segment's SegLo and SegWater change only with its SegDirty)
         int* dirty = u.SegDirty.data();
         for (int seg = 0; seg < FNumSeg; ++seg) {
@@ -1112,29 +1145,42 @@ void Simulation::ApplyLoads(const Load& aLoad)
     }
 }
 
-void Simulation::Target(const Sub& u, int seg, double aThick, double& aCnt, double& aCntOm, double* aPore) const
+Simulation::TargetLayer Simulation::MakeTarget(double aThick) const
 {
-    double mass = 0, dry = 0, om = 0, pv = 0, pc = 0;
+    TargetLayer t;
     for (size_t k = 0; k < FLayers.size(); ++k) {
         const Layer& l = FLayers[k];
         if (l.ZTop >= aThick) break;
         const double part = std::min(l.ZTop + l.Dz, aThick) - l.ZTop;
-        const double w = part / l.Dz;
-        mass += u.M[Cell(seg, 1 + static_cast<int>(k))] * w;
-        dry += l.Rho * FSedArea * part;
-        om += l.Om * l.Rho * FSedArea * part;
+        t.Parts.push_back({1 + static_cast<int>(k), part / l.Dz, l.Theta * FSedArea * part});
+        t.Dry += l.Rho * FSedArea * part;
+        t.Om += l.Om * l.Rho * FSedArea * part;
+        t.Pore += l.Theta * FSedArea * part;
+    }
+    return t;
+}
+
+void Simulation::Target(const Sub& u, int seg, const TargetLayer& t, double& aCnt, double& aCntOm, double* aPore) const
+{
+    // the layers' parts were taken once: the content is sampled at every step
+    double mass = 0, pc = 0;
+    for (const TargetLayer::Part& p : t.Parts) {
+        const size_t i = Cell(seg, p.Cell);
+        mass += u.M[i] * p.Weight;
         if (aPore) {
             // Two Newton steps from the step's concentration: the first without a pow.
-            const size_t i = Cell(seg, 1 + static_cast<int>(k));
-            const Holding& hd = u.Sed[k];
-            const double cp = u.Linear ? u.M[i] / u.Cap[i] : hd.Refine(u.M[i], hd.Refine(u.M[i], u.C[i], u.Cap[i]));
-            pv += l.Theta * FSedArea * part;
-            pc += l.Theta * FSedArea * part * cp;
+            const Holding& hd = u.Sed[p.Cell - 1];
+            double cp = u.M[i] / u.Cap[i];
+            if (!u.Linear) {
+                const double c1 = hd.Refine(u.M[i], u.C[i], u.Cap[i]);
+                cp = hd.Refine(u.M[i], c1, NextCapacity(hd, u.C[i], u.Cap[i], c1));
+            }
+            pc += p.PoreVolume * cp;
         }
     }
-    aCnt = dry > 0 ? 1e6 * mass / dry : 0.0;
-    aCntOm = om > 0 ? 1e6 * mass / om : 0.0;
-    if (aPore) *aPore = pv > 0 ? 1e3 * pc / pv : 0.0;
+    aCnt = t.Dry > 0 ? 1e6 * mass / t.Dry : 0.0;
+    aCntOm = t.Om > 0 ? 1e6 * mass / t.Om : 0.0;
+    if (aPore) *aPore = t.Pore > 0 ? 1e3 * pc / t.Pore : 0.0;
 }
 
 SubstanceRow Simulation::Row(int s) const
@@ -1153,7 +1199,8 @@ SubstanceRow Simulation::Row(int s) const
         const double mw = u.M[base];
         // the water's lagged concentration may be far off (a band wider than the mass's change);
         // one Newton step from the secant concentration is within about 1e-7
-        const double c = u.Linear ? mw / u.Cap[base] : hw.Refine(mw, mw / u.Cap[base]);
+        const double c0 = mw / u.Cap[base];
+        const double c = u.Linear ? c0 : hw.Refine(mw, c0, NextCapacity(hw, u.C[base], u.Cap[base], c0));
         const double free = FVolSeg[seg] * c, mph = (hw.Alpha - FVolSeg[seg]) * c;
         w += mw;
         d[0] += free;
@@ -1178,8 +1225,8 @@ SubstanceRow Simulation::Row(int s) const
     const double sus = hw.Beta > 0 ? hw.Total(c) - hw.Alpha * c : 0.0;
     r.Conc[0] = 1e3 * c;
     r.Conc[1] = 1e3 * (c + sus / FVolSeg[last]);
-    Target(u, last, In.ThiLayTgt1, r.Conc[2], r.Conc[3], &r.Conc[4]);
-    if (In.Tgt2) Target(u, last, In.ThiLayTgt2, r.Conc[5], r.Conc[6], &r.Conc[7]);
+    Target(u, last, FTarget[0], r.Conc[2], r.Conc[3], &r.Conc[4]);
+    if (In.Tgt2) Target(u, last, FTarget[1], r.Conc[5], r.Conc[6], &r.Conc[7]);
     return r;
 }
 
@@ -1238,16 +1285,20 @@ void Simulation::Downstream(int s, double& aConc, double& aCnt)
             const Holding& hw = u.WaterSeg[last];
             const double c0 = m / u.Cap[base], floor = 1e-9 * hw.Cr;
             double ratio = 0;
-            if (o.C0 > floor && c0 > floor && NearPow(c0 / o.C0, hw.N - 1, ratio))
+            // (below the floor the isotherm is linear: the clamped ratio holds there too); a pow
+            // now and then keeps the series' rounding from adding up over a long run
+            if (o.Version >= 0 && ++o.Chain < 4096 && NearPow(std::max(c0, floor) / std::max(o.C0, floor), hw.N - 1, ratio)) {
                 ratio *= o.Ratio;
-            else
+            } else {
                 ratio = hw.Ratio(c0);
+                o.Chain = 0;
+            }
             o.C0 = c0;
             o.Ratio = ratio;
             o.Conc = hw.Refine(m, c0, hw.Alpha + hw.Beta * ratio);
         }
         double om = 0;
-        Target(u, last, In.ThiLayTgt1, o.Cnt, om, nullptr);
+        Target(u, last, FTarget[0], o.Cnt, om, nullptr);
         o.Version = FVersion;
     }
     aConc = o.Conc;
@@ -1263,7 +1314,7 @@ void Simulation::TrackMaxima()
         const Sub& u = FSubs[s];
         double c = 0, cnt = 0, om = 0, cnt2 = 0;
         Downstream(static_cast<int>(s), c, cnt);
-        if (In.Tgt2) Target(u, last, In.ThiLayTgt2, cnt2, om, nullptr);
+        if (In.Tgt2) Target(u, last, FTarget[1], cnt2, om, nullptr);
         // std::max would pass over a NaN without a word
         if (!std::isfinite(c) || !std::isfinite(cnt) || !std::isfinite(cnt2))
             throw NonFiniteResult(std::isfinite(c) ? "CNT_SED1" : "CON_DISS",

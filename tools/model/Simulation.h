@@ -166,6 +166,10 @@ private:
     // Coefficients and elimination of a segment after the capacities of cells aLo..aTop changed.
     void Factor(Sub& u, int seg, double aDt, int aLo, int aTop, bool aRates);
     void FactorAll(Sub& u, double aDt);
+    // The water's row and pivot of a segment after its capacity or rates changed alone.
+    void WaterRow(Sub& u, int seg, double aDt, double aSeepDown);
+    // Every segment after an hour of new hydrology.
+    void RefactorAfterHydrology(Sub& u, double aDt);
     // The water's fitted sink rates of a segment (outflow, volatilisation) at its capacity.
     void WaterRates(Sub& u, int seg, double aDt);
     void UpdateConcentrations(Sub& u, int seg);
@@ -175,7 +179,18 @@ private:
     SubstanceRow Row(int s) const;
     void Print(OutputSink* aSink, long long aMinute);
     long long NextPrint(long long aMinute) const;
-    void Target(const Sub& u, int seg, double aThick, double& aCnt, double& aCntOm, double* aPore) const;
+    // The layers a target layer of the sediment takes pro rata, with their dry mass, organic
+    // matter and pore volume (per segment).
+    struct TargetLayer {
+        struct Part {
+            int Cell;
+            double Weight, PoreVolume;
+        };
+        std::vector<Part> Parts;
+        double Dry = 0, Om = 0, Pore = 0;
+    };
+    TargetLayer MakeTarget(double aThick) const;
+    void Target(const Sub& u, int seg, const TargetLayer& aLayer, double& aCnt, double& aCntOm, double* aPore) const;
     void TrackMaxima();
     // CON_DISS (g/m3) and CNT_SED1 (ug/kg) of the downstream segment now, for the annual maxima
     // and the averages: solved once per state.
@@ -209,6 +224,7 @@ private:
     double FLatHours = 0;   // since the last print
     double FHydSum[2]{};    // downstream depth (m h) and outflow (m3/d h) since the last print
     std::vector<Layer> FLayers;
+    TargetLayer FTarget[2];  // ThiLayTgt1, ThiLayTgt2
     std::vector<Sub> FSubs;
     std::vector<int> FOrder;
     double FCachedDt = -1;
@@ -232,6 +248,7 @@ private:
         long long Version = -1;
         double Conc = 0, Cnt = 0;
         double C0 = 0, Ratio = 0;  // the last secant concentration and its (c/cr)^(n-1)
+        int Chain = 0;             // ratios derived one from the other since the last pow
     };
     std::vector<Observed> FObserved;  // per substance
     long long FVersion = 0;           // counts the changes of the state

@@ -38,11 +38,14 @@ inline double ExpPositive(double x)
     constexpr double kLog2e = 1.4426950408889634, kLn2Hi = 6.93147180369123816490e-01, kLn2Lo = 1.90821492927058770002e-10;
     const double k = static_cast<double>(static_cast<long long>(x * kLog2e + 0.5));
     const double r = (x - k * kLn2Hi) - k * kLn2Lo;
-    // Taylor to r^13: the first term left out is below 2e-16 of the sum
-    double p = 1.0 / 6227020800;
-    constexpr double kInverse[] = {1.0 / 479001600, 1.0 / 39916800, 1.0 / 3628800, 1.0 / 362880, 1.0 / 40320, 1.0 / 5040, 1.0 / 720,
-                                   1.0 / 120,       1.0 / 24,       1.0 / 6,       0.5,          1.0,         1.0};
-    for (double c : kInverse) p = p * r + c;
+    // Taylor to r^13 (the first term left out is below 2e-16 of the sum), by Estrin's scheme:
+    // a short chain of dependent operations
+    const double r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+    const double q1 = 0.5 + r * (1.0 / 6), q2 = 1.0 / 24 + r * (1.0 / 120), q3 = 1.0 / 720 + r * (1.0 / 5040);
+    const double q4 = 1.0 / 40320 + r * (1.0 / 362880), q5 = 1.0 / 3628800 + r * (1.0 / 39916800);
+    const double q6 = 1.0 / 479001600 + r * (1.0 / 6227020800);
+    // the small terms first, the 1 last: the sum then rounds once where it matters
+    const double p = 1.0 + (r + (r2 * q1 + (r4 * (q2 + r2 * q3) + r8 * ((q4 + r2 * q5) + r4 * q6))));
     const unsigned long long bits = static_cast<unsigned long long>(static_cast<long long>(k) + 1023) << 52;
     return p * std::bit_cast<double>(bits);
 }

@@ -54,14 +54,16 @@ private:
 // whose sorption is all Freundlich the capacity has then changed by about (1 - n) times as much).
 constexpr double kMassBand = 0.05;
 
-// y^e without a pow for y in (0.8, 1.25) and |e| <= 0.5; false outside.
-bool NearPow(double y, double e, double& aOut)
+// (a / b)^e without a pow for a / b in (0.8, 1.25) and |e| <= 0.5; false outside. Called at
+// every step and refresh: one division and short chains of dependent operations.
+bool NearPow(double a, double b, double e, double& aOut)
 {
-    if (!(y > 0.8 && y < 1.25) || std::fabs(e) > 0.5) return false;
-    // ln y = 2 atanh z, |z| < 1/9; exp(t) with |t| < 0.12: both to about 1e-12
-    const double z = (y - 1) / (y + 1), z2 = z * z;
-    const double t = e * 2 * z * (1 + z2 * (1.0 / 3 + z2 * (1.0 / 5 + z2 * (1.0 / 7 + z2 * (1.0 / 9 + z2 / 11)))));
-    aOut = 1 + t * (1 + t / 2 * (1 + t / 3 * (1 + t / 4 * (1 + t / 5 * (1 + t / 6 * (1 + t / 7))))));
+    if (!(a > 0.8 * b && a < 1.25 * b && b > 0) || std::fabs(e) > 0.5) return false;
+    // ln(a / b) = 2 atanh z, |z| < 1/9; exp(t) with |t| < 0.12: both to about 1e-12
+    const double z = (a - b) / (a + b), z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
+    const double t = e * 2 * z * ((1 + z2 * (1.0 / 3)) + z4 * (1.0 / 5 + z2 * (1.0 / 7)) + z8 * (1.0 / 9 + z2 * (1.0 / 11)));
+    const double t2 = t * t, t4 = t2 * t2;
+    aOut = 1 + (t + (t2 * (0.5 + t * (1.0 / 6)) + t4 * ((1.0 / 24 + t * (1.0 / 120)) + t2 * (1.0 / 720 + t * (1.0 / 5040)))));
     return true;
 }
 
@@ -73,9 +75,8 @@ double NextCapacity(const Holding& h, double cOld, double capOld, double cNew)
     // the isotherm is linear below the floor: the ratio of the clamped concentrations is exact
     // there too (a substance far below anything printed is no reason for a pow)
     const double floor = 1e-9 * h.Cr;
-    const double y = std::max(cNew, floor) / std::max(cOld, floor);
     double factor = 0;
-    if (!NearPow(y, h.N - 1, factor)) return h.Capacity(cNew);
+    if (!NearPow(std::max(cNew, floor), std::max(cOld, floor), h.N - 1, factor)) return h.Capacity(cNew);
     return h.Alpha + (capOld - h.Alpha) * factor;
 }
 
@@ -239,6 +240,8 @@ void Simulation::Setup()
     }
     FQOutBase = FQOut;
     FVolSeg.assign(FNumSeg, FVolume);
+    FOutPerVol.resize(FNumSeg);
+    for (int i = 0; i < FNumSeg; ++i) FOutPerVol[i] = FQOut[i] / FVolume;
     FSurfSeg.assign(FNumSeg, FSurface);
     FDepthSeg.assign(FNumSeg, FDepth);
     FMaxDepth = FDepth;
@@ -472,6 +475,8 @@ void Simulation::Hydrology(long long aHour)
         FVolSeg[i] = CrossSection(In.WidWatSys, In.SloSidWatSys, h) * FSegLen;
         FSurfSeg[i] = SurfaceWidth(In.WidWatSys, In.SloSidWatSys, h) * FSegLen;
     }
+    // the same for every substance: one division per segment and hour
+    for (int i = 0; i < FNumSeg; ++i) FOutPerVol[i] = FQOut[i] / FVolSeg[i];
     FMaxDepth = std::max(FMaxDepth, FDepthSeg.back());
     FMaxDischarge = std::max(FMaxDischarge, FQOut.back());
 }
@@ -494,7 +499,7 @@ void Simulation::Band(const Holding& h, double aMass, double aCap, double& aLo, 
         aHi = 0;
         return;
     }
-    const double d = kMassBand / f;
+    const double d = kMassBand * aCap / (aCap - h.Alpha);  // kMassBand / f, one division
     if (d <= 0.1) {
         aLo = aMass * (1 - d + 0.5 * d * d);
         aHi = aMass * (1 + d + 0.5 * d * d);
@@ -513,7 +518,7 @@ double Simulation::SourceFactor(const Sub& u, int seg) const
     return k > 0 ? u.KStarW[seg] / k : 1.0;
 }
 
-void Simulation::NewVolume(Sub& u, int seg)
+inline void Simulation::NewVolume(Sub& u, int seg)
 {
     // The sediment keeps its area; the water's volume, surface and outflow follow the flow.
     Holding& h = u.WaterSeg[seg];
@@ -559,6 +564,7 @@ void Simulation::DayRates(int aDayOfYear)
         u.KTrS = TransformationRate(c.DT50Sed, c.MolEntTraSed, c.TemRefTraSed, FTemC);
         u.Kaw = AirWater(static_cast<int>(i), FTemC);
         u.Kol = VolatilisationCoefficient(u.Kaw, c.MolMas, In.WindSpeed, FTemC);
+        u.AirEquilibrium = u.Kaw > 0 ? In.ConAir / u.Kaw : 0.0;
         u.Dirty = true;
     }
 }
@@ -606,7 +612,7 @@ void Simulation::Factor(Sub& u, int seg, double dt, int aLo, int aTop, bool aRat
     double* diag = &u.Diag[seg];
     double* le = &u.LE[seg];
     if (aTop == 0 && nl > 0) {
-        WaterRow(u, seg, dt, qp);
+        WaterRow(u, seg, dt, qp, 1.0 / cap[0]);
         return;
     }
 
@@ -643,12 +649,12 @@ void Simulation::Factor(Sub& u, int seg, double dt, int aLo, int aTop, bool aRat
     for (int i = 1; i <= std::min(nl, last + 1); ++i) le[i * S] = low[i * S] * e[i * S];
 }
 
-void Simulation::WaterRow(Sub& u, int seg, double dt, double qp)
+inline void Simulation::WaterRow(Sub& u, int seg, double dt, double qp, double inv0)
 {
     // Only the water's capacity or rates changed: its diagonal, the coupling in the first layer's
     // row and the water's pivot; the layers' elimination stays.
     const size_t S = static_cast<size_t>(FNumSeg);
-    const double inv0 = 1.0 / u.Cap[seg], g = u.G[0] + qp;
+    const double g = u.G[0] + qp;
     const double low = -dt * g * inv0;
     u.Low[S + seg] = low;
     u.LE[S + seg] = low * u.E[S + seg];
@@ -659,15 +665,17 @@ void Simulation::WaterRow(Sub& u, int seg, double dt, double qp)
 
 void Simulation::RefactorAfterHydrology(Sub& u, double dt)
 {
-    // Every segment's water changed (NewVolume): the rates of all segments in one pass, then the
-    // water's row alone wherever the layers' elimination still holds.
+    // Every segment's water changed: its holding, its rates and then its row alone wherever the
+    // layers' elimination still holds, in one pass.
     const int nl = FCells - 1;
     const double qp = std::max(In.FlwWatSpg, 0.0) * FSedArea;
-    for (int seg = 0; seg < FNumSeg; ++seg) WaterRates(u, seg, dt);
     int* dirty = u.SegDirty.data();
     for (int seg = 0; seg < FNumSeg; ++seg) {
-        if (dirty[seg] <= 1 && nl > 0)
-            WaterRow(u, seg, dt, qp);
+        const bool layers = dirty[seg] > 1;
+        NewVolume(u, seg);
+        const double inv0 = WaterRates(u, seg, dt);
+        if (!layers && nl > 0)
+            WaterRow(u, seg, dt, qp, inv0);
         else
             Factor(u, seg, dt, u.SegLo[seg], dirty[seg] - 1, false);
         dirty[seg] = 0;
@@ -729,7 +737,7 @@ void Simulation::FactorAll(Sub& u, double dt)
     for (size_t j = S; j < u.LE.size(); ++j) u.LE[j] = u.Low[j] * u.E[j];
 }
 
-void Simulation::WaterRates(Sub& u, int seg, double dt)
+inline double Simulation::WaterRates(Sub& u, int seg, double dt)
 {
     // called for every segment and substance whenever the flow changes: few divisions
     const double cap0 = u.Cap[Cell(seg, 0)], inv = 1.0 / cap0;
@@ -737,7 +745,7 @@ void Simulation::WaterRates(Sub& u, int seg, double dt)
     // Cap - Alpha, the Freundlich part.
     const Holding& water = u.WaterSeg[seg];
     const double ssFactor = water.Linear() ? water.Beta : cap0 - water.Alpha;
-    const double kout = (FQOut[seg] + FQOut[seg] * ssFactor / FVolSeg[seg]) * inv;
+    const double kout = (FQOut[seg] + FOutPerVol[seg] * ssFactor) * inv;
     const double kvol = u.Kol * FSurfSeg[seg] * inv;
     // Each sink is fitted on its own: alone it decays exactly, and a parent's transformation
     // leaves its other sinks as they are for a daughter (parent + stable daughter = tracer).
@@ -745,7 +753,7 @@ void Simulation::WaterRates(Sub& u, int seg, double dt)
     u.KVolSeg[seg] = FittedRate(kvol, dt);
     // Uptake from the air scaled like the loss (Kol S c_air / Kaw times fitted over plain rate),
     // so that the step reaches c_air / Kaw exactly.
-    u.VolSrcSeg[seg] = u.Kaw > 0 && kvol > 0 ? In.ConAir / u.Kaw * u.KVolSeg[seg] * cap0 : 0.0;
+    u.VolSrcSeg[seg] = kvol > 0 ? u.AirEquilibrium * u.KVolSeg[seg] * cap0 : 0.0;
     u.KSumW[seg] = u.KTrW + kout + kvol;
     const double kstar = u.KTrFitW + u.KOut[seg] + u.KVolSeg[seg];
     u.KStarW[seg] = kstar;
@@ -755,6 +763,7 @@ void Simulation::WaterRates(Sub& u, int seg, double dt)
     share[0] = u.KTrFitW * invStar;
     share[1] = u.KOut[seg] * invStar;
     share[2] = u.KVolSeg[seg] * invStar;
+    return inv;
 }
 
 
@@ -762,7 +771,7 @@ void Simulation::StepSubstance(int s, double dt)
 {
     Sub& u = FSubs[s];
     const int n = FCells, nl = n - 1;
-    if (FHydChanged)
+    if (FHydChanged && u.Dirty)
         for (int seg = 0; seg < FNumSeg; ++seg) NewVolume(u, seg);
     if (u.Dirty) {
         u.KTrFitW = FittedRate(u.KTrW, dt);
@@ -1287,7 +1296,7 @@ void Simulation::Downstream(int s, double& aConc, double& aCnt)
             double ratio = 0;
             // (below the floor the isotherm is linear: the clamped ratio holds there too); a pow
             // now and then keeps the series' rounding from adding up over a long run
-            if (o.Version >= 0 && ++o.Chain < 4096 && NearPow(std::max(c0, floor) / std::max(o.C0, floor), hw.N - 1, ratio)) {
+            if (o.Version >= 0 && ++o.Chain < 4096 && NearPow(std::max(c0, floor), std::max(o.C0, floor), hw.N - 1, ratio)) {
                 ratio *= o.Ratio;
             } else {
                 ratio = hw.Ratio(c0);

@@ -122,6 +122,7 @@ private:
         bool Linear = true;
         bool FeedsSediment = false;     // a daughter forms from it in the sediment
         double KTrW = 0, KTrS = 0, Kol = 0, Kaw = 0;  // day values (Kol m/d)
+        double AirEquilibrium = 0;                     // ConAir / Kaw, g/m3
         double KdSus = 0;               // m3/kg: eroded soil in the water, linear
         double KStarS = 0, KTrFitW = 0;  // fitted transformation rates
         // Per segment: KOut, KVolSeg fitted outflow and volatilisation rates (1/d), KSumW the
@@ -167,11 +168,12 @@ private:
     void Factor(Sub& u, int seg, double aDt, int aLo, int aTop, bool aRates);
     void FactorAll(Sub& u, double aDt);
     // The water's row and pivot of a segment after its capacity or rates changed alone.
-    void WaterRow(Sub& u, int seg, double aDt, double aSeepDown);
+    void WaterRow(Sub& u, int seg, double aDt, double aSeepDown, double aInvCap);
     // Every segment after an hour of new hydrology.
     void RefactorAfterHydrology(Sub& u, double aDt);
-    // The water's fitted sink rates of a segment (outflow, volatilisation) at its capacity.
-    void WaterRates(Sub& u, int seg, double aDt);
+    // The water's fitted sink rates of a segment (outflow, volatilisation) at its capacity;
+    // returns 1 / capacity.
+    double WaterRates(Sub& u, int seg, double aDt);
     void UpdateConcentrations(Sub& u, int seg);
     void Accumulate(Sub& u);
     // The concentration of a cell (dissolved in water, pore water in sediment), g/m3.
@@ -210,6 +212,7 @@ private:
     double FMss = 0;  // suspended solids, kg/m3
     std::vector<double> FQOut, FQOutBase;               // m3/d per segment
     std::vector<double> FVolSeg, FSurfSeg, FDepthSeg;   // per segment, current
+    std::vector<double> FOutPerVol;                     // per segment: outflow over volume, 1/d
     double FFieldArea = 0, FErosionArea = 0, FUpsArea = 0, FUpsTreated = 0, FUpsSurface = 0;  // m2
     std::vector<double> FErosionShare;  // per layer: its part of the eroded soil
     std::vector<double> FUpsFactor;     // per substance: upstream entry per parent entry (g/g)

@@ -12,6 +12,10 @@
 #include <emmintrin.h>
 #define KAVELO_HAVE_MXCSR 1
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define KAVELO_HAVE_AVX 1
+#endif
 
 namespace kavelo_model {
 
@@ -82,9 +86,71 @@ double NextCapacity(const Holding& h, double cOld, double capOld, double cNew)
 
 // The right-hand sides of rows nl-1 .. 1 eliminated from the bottom up, r_i -= f_i r_(i+1), in
 // every segment: cell i of segment seg at i s + seg, two segments at a time down their layers.
+#ifdef KAVELO_HAVE_AVX
+// The steps below take four segments per instruction where the processor can (the same
+// operations in the same order as two at a time: the same results).
+const bool kAvx = [] {
+    __builtin_cpu_init();  // a static initialiser may run before the library's own
+    return __builtin_cpu_supports("avx") != 0;
+}();
+
+__attribute__((target("avx"))) int EliminateAvx(double* r, const double* f, int s, int nl)
+{
+    int j = 0;
+    for (; j + 3 < s; j += 4) {
+        __m256d prev = _mm256_loadu_pd(r + static_cast<size_t>(nl) * s + j);
+        for (int i = nl - 1; i >= 1; --i) {
+            const size_t k = static_cast<size_t>(i) * s + j;
+            prev = _mm256_sub_pd(_mm256_loadu_pd(r + k), _mm256_mul_pd(_mm256_loadu_pd(f + k), prev));
+            _mm256_storeu_pd(r + k, prev);
+        }
+    }
+    return j;
+}
+
+template <bool kBands, bool kTransformed>
+__attribute__((target("avx"))) int BackSubstituteAvx(double* x, const double* e, const double* le, int s, int nl, double* sum,
+                                                     const double* lo, const double* hi, double* below, double* above, double* tr,
+                                                     double rate)
+{
+    int j = 0;
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const __m256d zero = _mm256_setzero_pd(), vk = _mm256_set1_pd(rate);
+    for (; j + 3 < s; j += 4) {
+        __m256d prev = _mm256_loadu_pd(x + j), total = zero, least = _mm256_set1_pd(inf), most = _mm256_set1_pd(-inf);
+        if constexpr (kBands) {
+            least = _mm256_min_pd(_mm256_sub_pd(prev, _mm256_loadu_pd(lo + j)), least);
+            most = _mm256_max_pd(_mm256_sub_pd(prev, _mm256_loadu_pd(hi + j)), most);
+        }
+        for (int i = 1; i <= nl; ++i) {
+            const size_t k = static_cast<size_t>(i) * s + j;
+            const __m256d t =
+                _mm256_sub_pd(_mm256_mul_pd(_mm256_loadu_pd(x + k), _mm256_loadu_pd(e + k)), _mm256_mul_pd(_mm256_loadu_pd(le + k), prev));
+            prev = _mm256_max_pd(zero, t);  // as _mm_max_pd below
+            _mm256_storeu_pd(x + k, prev);
+            if constexpr (kTransformed) _mm256_storeu_pd(tr + k, _mm256_mul_pd(vk, prev));
+            total = _mm256_add_pd(total, prev);
+            if constexpr (kBands) {
+                least = _mm256_min_pd(_mm256_sub_pd(prev, _mm256_loadu_pd(lo + k)), least);
+                most = _mm256_max_pd(_mm256_sub_pd(prev, _mm256_loadu_pd(hi + k)), most);
+            }
+        }
+        _mm256_storeu_pd(sum + j, total);
+        if constexpr (kBands) {
+            _mm256_storeu_pd(below + j, least);
+            _mm256_storeu_pd(above + j, most);
+        }
+    }
+    return j;
+}
+#endif
+
 void Eliminate(double* r, const double* f, int s, int nl)
 {
     int j = 0;
+#ifdef KAVELO_HAVE_AVX
+    if (kAvx) j = EliminateAvx(r, f, s, nl);
+#endif
 #ifdef KAVELO_HAVE_MXCSR
     for (; j + 1 < s; j += 2) {
         __m128d prev = _mm_loadu_pd(r + static_cast<size_t>(nl) * s + j);
@@ -114,6 +180,9 @@ void BackSubstitute(double* x, const double* e, const double* le, int s, int nl,
 {
     int j = 0;
     constexpr double inf = std::numeric_limits<double>::infinity();
+#ifdef KAVELO_HAVE_AVX
+    if (kAvx) j = BackSubstituteAvx<kBands, kTransformed>(x, e, le, s, nl, sum, lo, hi, below, above, tr, rate);
+#endif
 #ifdef KAVELO_HAVE_MXCSR
     const __m128d zero = _mm_setzero_pd(), vk = _mm_set1_pd(rate);
     for (; j + 1 < s; j += 2) {

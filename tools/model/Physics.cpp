@@ -85,20 +85,6 @@ double Holding::Capacity(double c) const
     return Alpha + Beta * Ratio(c);
 }
 
-double Holding::Refine(double aTotal, double c, double aCapacity) const
-{
-    if (aTotal <= 0) return 0;
-    if (Linear()) return aTotal / (Alpha + Beta);
-    const double hi = aTotal / Alpha;
-    const bool known = aCapacity > 0;
-    // Without a usable start, the lagged capacity gives one (a cell whose mass grew from 0).
-    if (!(c > 0 && c < hi)) c = known ? std::min(hi, aTotal / aCapacity) : std::min(hi, aTotal / Capacity(Cr));
-    const double p = known ? (aCapacity - Alpha) / Beta : Ratio(c);
-    const double slope = c > 1e-9 * Cr ? Alpha + Beta * N * p : Alpha + Beta * p;
-    const double next = c - ((Alpha + Beta * p) * c - aTotal) / slope;
-    return next > 0 && next <= hi ? next : c;
-}
-
 double Holding::Concentration(double aTotal, double aGuess) const
 {
     if (aTotal <= 0) return 0;

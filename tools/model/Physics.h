@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 
 namespace kavelo_model {
@@ -79,5 +80,20 @@ struct Holding {
     // aCapacity, when given, must be Capacity(c); it saves the pow.
     double Refine(double aTotal, double c, double aCapacity = 0) const;
 };
+
+// inline: the printed phase split refines every cell
+inline double Holding::Refine(double aTotal, double c, double aCapacity) const
+{
+    if (aTotal <= 0) return 0;
+    if (Linear()) return aTotal / (Alpha + Beta);
+    const double hi = aTotal / Alpha;
+    const bool known = aCapacity > 0;
+    // Without a usable start, the lagged capacity gives one (a cell whose mass grew from 0).
+    if (!(c > 0 && c < hi)) c = known ? std::min(hi, aTotal / aCapacity) : std::min(hi, aTotal / Capacity(Cr));
+    const double p = known ? (aCapacity - Alpha) / Beta : Ratio(c);
+    const double slope = c > 1e-9 * Cr ? Alpha + Beta * N * p : Alpha + Beta * p;
+    const double next = c - ((Alpha + Beta * p) * c - aTotal) / slope;
+    return next > 0 && next <= hi ? next : c;
+}
 
 }  // namespace kavelo_model

@@ -969,7 +969,8 @@ void Simulation::StepSubstance(int s, double dt)
             for (int seg = 0; seg < S; ++seg) u.StepS[sFormed] += FFormed[seg];
         }
         double* bottom = r + static_cast<size_t>(nl) * S;
-        for (int seg = 0; seg < S; ++seg) bottom[seg] += bottomIn;
+        if (bottomIn != 0)  // upward seepage only
+            for (int seg = 0; seg < S; ++seg) bottom[seg] += bottomIn;
         Eliminate(r, u.F.data(), S, nl);
     }
 
@@ -1117,9 +1118,13 @@ void Simulation::StepSubstance(int s, double dt)
                 outside = x[j] < u.MLo[j] - negligible || x[j] > u.MHi[j] + negligible;
             }
         }
-        for (int i = 0; outside && i < n; ++i) {
+        if (!outside) continue;
+        // the cells of the segment lie S apart; the bands change only where a cell is refreshed
+        const double *xs = x + seg, *los = u.MLo.data() + seg, *his = u.MHi.data() + seg;
+        for (int i = 0; i < n; ++i) {
+            const size_t k = static_cast<size_t>(i) * S;
+            if (xs[k] >= los[k] - negligible && xs[k] <= his[k] + negligible) continue;
             const size_t j = Cell(seg, i);
-            if (x[j] >= u.MLo[j] - negligible && x[j] <= u.MHi[j] + negligible) continue;
             const Holding& h = i == 0 ? u.WaterSeg[seg] : u.Sed[i - 1];
             const double cNew = x[j] / u.Cap[j];
             u.Cap[j] = NextCapacity(h, u.C[j], u.Cap[j], cNew);

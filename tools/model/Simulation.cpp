@@ -310,6 +310,7 @@ void Simulation::Setup()
     FQOutBase = FQOut;
     FVolSeg.assign(FNumSeg, FVolume);
     FOutPerVol.resize(FNumSeg);
+    FVolScale.assign(FNumSeg, 1.0);
     for (int i = 0; i < FNumSeg; ++i) FOutPerVol[i] = FQOut[i] / FVolume;
     FSurfSeg.assign(FNumSeg, FSurface);
     FDepthSeg.assign(FNumSeg, FDepth);
@@ -544,8 +545,11 @@ void Simulation::Hydrology(long long aHour)
         FVolSeg[i] = CrossSection(In.WidWatSys, In.SloSidWatSys, h) * FSegLen;
         FSurfSeg[i] = SurfaceWidth(In.WidWatSys, In.SloSidWatSys, h) * FSegLen;
     }
-    // the same for every substance: one division per segment and hour
-    for (int i = 0; i < FNumSeg; ++i) FOutPerVol[i] = FQOut[i] / FVolSeg[i];
+    // the same for every substance: divisions once per segment and hour
+    for (int i = 0; i < FNumSeg; ++i) {
+        FOutPerVol[i] = FQOut[i] / FVolSeg[i];
+        FVolScale[i] = FVolSeg[i] / FVolume;
+    }
     FMaxDepth = std::max(FMaxDepth, FDepthSeg.back());
     FMaxDischarge = std::max(FMaxDischarge, FQOut.back());
 }
@@ -596,7 +600,7 @@ inline void Simulation::NewVolume(Sub& u, int seg)
     // The capacity lags the concentration as before: (c/cr)^(n-1) of the lagged c is kept.
     const double ratio = !u.Linear && h.Beta > 0 ? (u.Cap[base] - h.Alpha) / h.Beta : 1.0;
     h.Alpha = u.Water.Alpha + (vol - FVolume);
-    h.Beta = u.Water.Beta * (vol / FVolume);
+    h.Beta = u.Water.Beta * FVolScale[seg];
     if (u.Linear) {
         u.Cap[base] = h.Alpha + h.Beta;
     } else {
@@ -1243,7 +1247,7 @@ Simulation::TargetLayer Simulation::MakeTarget(double aThick) const
     return t;
 }
 
-void Simulation::Target(const Sub& u, int seg, const TargetLayer& t, double& aCnt, double& aCntOm, double* aPore) const
+void Simulation::Target(const Sub& u, int seg, const TargetLayer& t, double& aCnt, double* aCntOm, double* aPore) const
 {
     // the layers' parts were taken once: the content is sampled at every step
     double mass = 0, pc = 0;
@@ -1262,7 +1266,7 @@ void Simulation::Target(const Sub& u, int seg, const TargetLayer& t, double& aCn
         }
     }
     aCnt = t.Dry > 0 ? 1e6 * mass / t.Dry : 0.0;
-    aCntOm = t.Om > 0 ? 1e6 * mass / t.Om : 0.0;
+    if (aCntOm) *aCntOm = t.Om > 0 ? 1e6 * mass / t.Om : 0.0;
     if (aPore) *aPore = t.Pore > 0 ? 1e3 * pc / t.Pore : 0.0;
 }
 
@@ -1308,8 +1312,8 @@ SubstanceRow Simulation::Row(int s) const
     const double sus = hw.Beta > 0 ? hw.Total(c) - hw.Alpha * c : 0.0;
     r.Conc[0] = 1e3 * c;
     r.Conc[1] = 1e3 * (c + sus / FVolSeg[last]);
-    Target(u, last, FTarget[0], r.Conc[2], r.Conc[3], &r.Conc[4]);
-    if (In.Tgt2) Target(u, last, FTarget[1], r.Conc[5], r.Conc[6], &r.Conc[7]);
+    Target(u, last, FTarget[0], r.Conc[2], &r.Conc[3], &r.Conc[4]);
+    if (In.Tgt2) Target(u, last, FTarget[1], r.Conc[5], &r.Conc[6], &r.Conc[7]);
     return r;
 }
 
@@ -1380,8 +1384,7 @@ void Simulation::Downstream(int s, double& aConc, double& aCnt)
             o.Ratio = ratio;
             o.Conc = hw.Refine(m, c0, hw.Alpha + hw.Beta * ratio);
         }
-        double om = 0;
-        Target(u, last, FTarget[0], o.Cnt, om, nullptr);
+        Target(u, last, FTarget[0], o.Cnt, nullptr, nullptr);
         o.Version = FVersion;
     }
     aConc = o.Conc;
@@ -1395,9 +1398,9 @@ void Simulation::TrackMaxima()
     for (size_t s = 0; s < FSubs.size(); ++s) {
         AnnualMaximum& a = FAnnual[s][FYearIndex];
         const Sub& u = FSubs[s];
-        double c = 0, cnt = 0, om = 0, cnt2 = 0;
+        double c = 0, cnt = 0, cnt2 = 0;
         Downstream(static_cast<int>(s), c, cnt);
-        if (In.Tgt2) Target(u, last, FTarget[1], cnt2, om, nullptr);
+        if (In.Tgt2) Target(u, last, FTarget[1], cnt2, nullptr, nullptr);
         // std::max would pass over a NaN without a word
         if (!std::isfinite(c) || !std::isfinite(cnt) || !std::isfinite(cnt2))
             throw NonFiniteResult(std::isfinite(c) ? "CNT_SED1" : "CON_DISS",

@@ -192,7 +192,8 @@ private:
         double Dry = 0, Om = 0, Pore = 0;
     };
     TargetLayer MakeTarget(double aThick) const;
-    void Target(const Sub& u, int seg, const TargetLayer& aLayer, double& aCnt, double& aCntOm, double* aPore) const;
+    // Content (and, where asked, content per organic matter and pore water) of a target layer.
+    void Target(const Sub& u, int seg, const TargetLayer& aLayer, double& aCnt, double* aCntOm, double* aPore) const;
     void TrackMaxima();
     // CON_DISS (g/m3) and CNT_SED1 (ug/kg) of the downstream segment now, for the annual maxima
     // and the averages: solved once per state.
@@ -213,6 +214,7 @@ private:
     std::vector<double> FQOut, FQOutBase;               // m3/d per segment
     std::vector<double> FVolSeg, FSurfSeg, FDepthSeg;   // per segment, current
     std::vector<double> FOutPerVol;                     // per segment: outflow over volume, 1/d
+    std::vector<double> FVolScale;                      // per segment: volume over the base flow's
     double FFieldArea = 0, FErosionArea = 0, FUpsArea = 0, FUpsTreated = 0, FUpsSurface = 0;  // m2
     std::vector<double> FErosionShare;  // per layer: its part of the eroded soil
     std::vector<double> FUpsFactor;     // per substance: upstream entry per parent entry (g/g)

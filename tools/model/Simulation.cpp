@@ -236,6 +236,27 @@ void BackSubstitute(double* x, const double* e, const double* le, int s, int nl,
     }
 }
 
+// Holding::Refine from the lagged concentrations and capacities of a row of cells that share
+// one holding (a layer of every segment): the same operations without branches, so that the
+// printed phase split refines a layer of all segments per instruction.
+void RefineRow(const Holding& h, const double* m, const double* c, const double* cap, int aCount, double* aOut)
+{
+    if (h.Linear()) {
+        for (int j = 0; j < aCount; ++j) aOut[j] = m[j] > 0 ? m[j] / (h.Alpha + h.Beta) : 0.0;
+        return;
+    }
+    const double alpha = h.Alpha, beta = h.Beta, betaN = h.Beta * h.N, floor = 1e-9 * h.Cr;
+    for (int j = 0; j < aCount; ++j) {
+        const double total = m[j], capacity = cap[j], hi = total / alpha;
+        const double start = c[j] > 0 && c[j] < hi ? c[j] : std::min(hi, total / capacity);
+        const double p = (capacity - alpha) / beta;
+        const double slope = start > floor ? alpha + betaN * p : alpha + beta * p;
+        const double next = start - ((alpha + beta * p) * start - total) / slope;
+        const double refined = next > 0 && next <= hi ? next : start;
+        aOut[j] = total > 0 ? refined : 0.0;
+    }
+}
+
 std::string Fmt(double v)
 {
     char buf[32];
@@ -499,6 +520,7 @@ void Simulation::Setup()
     FFormed.assign(FNumSeg, 0.0);
     FEroSed.assign(FNumSeg, 0.0);
     FExtra.assign(FNumSeg, 0.0);
+    FPoreConc.assign(cells, 0.0);
 }
 
 double Simulation::DepthFor(double aQ) const
@@ -658,14 +680,6 @@ void Simulation::UpdateConcentrations(Sub& u, int seg)
     }
     u.SegDirty[seg] = FCells;
     u.SegLo[seg] = 0;
-}
-
-double Simulation::Conc(const Sub& u, size_t aIndex) const
-{
-    if (u.Linear) return u.M[aIndex] / u.Cap[aIndex];
-    const size_t cell = aIndex / static_cast<size_t>(FNumSeg);
-    const Holding& h = cell == 0 ? u.WaterSeg[aIndex % static_cast<size_t>(FNumSeg)] : u.Sed[cell - 1];
-    return h.Concentration(u.M[aIndex], u.C[aIndex]);
 }
 
 void Simulation::Factor(Sub& u, int seg, double dt, int aLo, int aTop, bool aRates)
@@ -1278,8 +1292,14 @@ SubstanceRow Simulation::Row(int s) const
     for (int k = 0; k < 7; ++k) r.Sediment[k] = u.CumS[k];
     // The split over phases uses the step's concentration refined once (about 1e-6 relative);
     // the sorbed parts are the rest of the mass, so the parts add up to the state exactly.
-    double w = 0, sed = 0;
+    double w = 0, sed = 0, cLast = 0;
     auto& d = r.Distribution;
+    double* pore = FPoreConc.data();
+    if (!u.Linear)
+        for (int k = 1; k < FCells; ++k) {
+            const size_t j = Cell(0, k);
+            RefineRow(u.Sed[k - 1], &u.M[j], &u.C[j], &u.Cap[j], FNumSeg, pore + j);
+        }
     for (int seg = 0; seg < FNumSeg; ++seg) {
         const size_t base = Cell(seg, 0);
         const Holding& hw = u.WaterSeg[seg];
@@ -1288,6 +1308,7 @@ SubstanceRow Simulation::Row(int s) const
         // one Newton step from the secant concentration is within about 1e-7
         const double c0 = mw / u.Cap[base];
         const double c = u.Linear ? c0 : hw.Refine(mw, c0, NextCapacity(hw, u.C[base], u.Cap[base], c0));
+        cLast = c;
         const double free = FVolSeg[seg] * c, mph = (hw.Alpha - FVolSeg[seg]) * c;
         w += mw;
         d[0] += free;
@@ -1297,18 +1318,19 @@ SubstanceRow Simulation::Row(int s) const
             const Holding& hd = u.Sed[k - 1];
             const size_t i = Cell(seg, k);
             const double ms = u.M[i];
-            const double cp = u.Linear ? ms / u.Cap[i] : hd.Refine(ms, u.C[i], u.Cap[i]);
+            const double cp = u.Linear ? ms / u.Cap[i] : pore[i];
             sed += ms;
-            const double pore = std::min(hd.Alpha * cp, ms);
-            d[3] += pore;
-            d[4] += ms - pore;
+            const double inPore = std::min(hd.Alpha * cp, ms);
+            d[3] += inPore;
+            d[4] += ms - inPore;
         }
     }
     r.Water[wRemaining] = w;
     r.Sediment[sCurrent] = sed;
     const int last = FNumSeg - 1;
-    const double c = Conc(u, Cell(last, 0));
+    // to 1e-14 from the refined concentration: a Newton step or two
     const Holding& hw = u.WaterSeg[last];
+    const double c = u.Linear ? u.M[Cell(last, 0)] / u.Cap[Cell(last, 0)] : hw.Concentration(u.M[Cell(last, 0)], cLast);
     const double sus = hw.Beta > 0 ? hw.Total(c) - hw.Alpha * c : 0.0;
     r.Conc[0] = 1e3 * c;
     r.Conc[1] = 1e3 * (c + sus / FVolSeg[last]);

@@ -176,8 +176,6 @@ private:
     double WaterRates(Sub& u, int seg, double aDt);
     void UpdateConcentrations(Sub& u, int seg);
     void Accumulate(Sub& u);
-    // The concentration of a cell (dissolved in water, pore water in sediment), g/m3.
-    double Conc(const Sub& u, size_t aIndex) const;
     SubstanceRow Row(int s) const;
     void Print(OutputSink* aSink, long long aMinute);
     long long NextPrint(long long aMinute) const;
@@ -240,6 +238,7 @@ private:
     std::vector<double> FMaxResidual;
     long long FSteps = 0;
     std::vector<double> FRhs, FFlux, FInv;
+    mutable std::vector<double> FPoreConc;              // per cell, scratch of a print row
     std::vector<double> FSum, FBelow, FAbove, FFormed;  // per segment, scratch of a step
     std::vector<double> FExtra;   // per segment: source scaled up beyond its mass, not removed
     std::vector<double> FEroSed;  // per segment: eroded mass of the step settling onto the sediment

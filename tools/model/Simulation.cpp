@@ -257,6 +257,21 @@ void RefineRow(const Holding& h, const double* m, const double* c, const double*
     }
 }
 
+// A daughter formed in the layers of every segment: the parent's transformed mass of each
+// layer cell times aCoef onto the right-hand side r, summed per segment into aFormed. (The
+// arrays never overlap: the loops go a layer of all segments per instruction.)
+void AddFormed(double* __restrict r, double* __restrict aFormed, const double* __restrict tr, double aCoef, int s, int n)
+{
+    for (int k = 1; k < n; ++k) {
+        const size_t j = static_cast<size_t>(k) * s;
+        for (int seg = 0; seg < s; ++seg) {
+            const double add = aCoef * tr[j + seg];
+            r[j + seg] += add;
+            aFormed[seg] += add;
+        }
+    }
+}
+
 std::string Fmt(double v)
 {
     char buf[32];
@@ -974,15 +989,7 @@ void Simulation::StepSubstance(int s, double dt)
             std::fill(FFormed.begin(), FFormed.end(), 0.0);
             for (const Source& src : u.From) {
                 if (src.InWater) continue;
-                const double* tr = FSubs[src.Parent].TrW.data();
-                for (int k = 1; k < n; ++k) {
-                    const size_t j = static_cast<size_t>(k) * S;
-                    for (int seg = 0; seg < S; ++seg) {
-                        const double add = src.Coef * tr[j + seg];
-                        r[j + seg] += add;
-                        FFormed[seg] += add;
-                    }
-                }
+                AddFormed(r, FFormed.data(), FSubs[src.Parent].TrW.data(), src.Coef, S, n);
             }
             for (int seg = 0; seg < S; ++seg) u.StepS[sFormed] += FFormed[seg];
         }

@@ -272,6 +272,34 @@ void AddFormed(double* __restrict r, double* __restrict aFormed, const double* _
     }
 }
 
+// The water cells' right-hand sides of a step without entries and with one parent at most
+// (aParentTr null: none), as the general loop of StepSubstance computes them: r += the uptake
+// from the air + the daughter formed (into aFormed), the sinks' part c of the solution, no
+// extra or eroded parts. Returns whether a segment's water loses nearly all within the step.
+bool WaterSources(double* __restrict r, double* __restrict c, double* __restrict aExtra, double* __restrict aEroded,
+                  double* __restrict aFormed, const double* __restrict aVolSrc, const double* __restrict aKStar,
+                  const double* __restrict e0, const double* __restrict aKSum, const double* __restrict aParentTr, double aCoef, double dt,
+                  int s)
+{
+    int fast = 0;
+    for (int seg = 0; seg < s; ++seg) {
+        fast |= aKSum[seg] * dt >= 30;
+        c[seg] = aKStar[seg] * dt * e0[seg];
+        aEroded[seg] = 0;
+        aExtra[seg] = 0;
+    }
+    if (aParentTr) {
+        for (int seg = 0; seg < s; ++seg) {
+            const double add = aCoef * aParentTr[seg];
+            aFormed[seg] = add;
+            r[seg] = r[seg] + (dt * aVolSrc[seg] + add);
+        }
+    } else {
+        for (int seg = 0; seg < s; ++seg) r[seg] = r[seg] + dt * aVolSrc[seg];
+    }
+    return fast != 0;
+}
+
 std::string Fmt(double v)
 {
     char buf[32];
@@ -936,45 +964,55 @@ void Simulation::StepSubstance(int s, double dt)
     const double *volSrc = u.VolSrcSeg.data(), *ksumW = u.KSumW.data(), *kstarW = u.KStarW.data(), *e0 = u.E.data();
     double *ce = FBelow.data(), *extra = FExtra.data(), *eroSed = FEroSed.data();
     double formedW = u.StepW[wFormed];
-    for (int seg = 0; seg < S; ++seg) {
-        double add0 = dt * volSrc[seg];
-        fastWater |= ksumW[seg] * dt >= 30;
-        ce[seg] = kstarW[seg] * dt * e0[seg];
-        eroSed[seg] = 0;
-        extra[seg] = 0;
-        double entering = lat;
-        if (ero > 0) {
-            // The eroded soil's substance shares out between the water and the soil (linear, like
-            // suspended solids) before the soil settles onto the sediment.
-            const double toWater = ero * FVolSeg[seg] / (FVolSeg[seg] + soil * u.KdSus);
-            FEroSed[seg] = ero - toWater;
-            entering += toWater;
-            u.StepS[sToWater] += toWater;
-            u.StepW[wFromSed] += toWater;
-            eroded = eroded || FEroSed[seg] > 0;
-        }
-        if (entering > 0) {
-            // Entries arrive during the step, not at its start: scaled so that a well-mixed cell
-            // reaches the exact steady state; the sinks are booked without the extra part.
-            const double phi = SourceFactor(u, seg);
-            add0 += phi * entering;
-            extra[seg] = (phi - 1) * entering;
-        }
-        if (fewParents) {
-            for (int k = 0; k < inWater; ++k) {
-                const double add = parentCoef[k] * parentTr[k][seg];
-                add0 += add;
-                formedW += add;
+    if (lat == 0 && ero == 0 && inWater <= 1) {
+        // no entries, one parent at most (the common step): all segments at once
+        if (r != m) std::copy(m, m + S, r);
+        double* formed = FSum.data();
+        fastWater = WaterSources(r, ce, extra, eroSed, formed, volSrc, kstarW, e0, ksumW, inWater ? parentTr[0] : nullptr,
+                                 inWater ? parentCoef[0] : 0.0, dt, S);
+        if (inWater)
+            for (int seg = 0; seg < S; ++seg) formedW += formed[seg];
+    } else {
+        for (int seg = 0; seg < S; ++seg) {
+            double add0 = dt * volSrc[seg];
+            fastWater |= ksumW[seg] * dt >= 30;
+            ce[seg] = kstarW[seg] * dt * e0[seg];
+            eroSed[seg] = 0;
+            extra[seg] = 0;
+            double entering = lat;
+            if (ero > 0) {
+                // The eroded soil's substance shares out between the water and the soil (linear, like
+                // suspended solids) before the soil settles onto the sediment.
+                const double toWater = ero * FVolSeg[seg] / (FVolSeg[seg] + soil * u.KdSus);
+                FEroSed[seg] = ero - toWater;
+                entering += toWater;
+                u.StepS[sToWater] += toWater;
+                u.StepW[wFromSed] += toWater;
+                eroded = eroded || FEroSed[seg] > 0;
             }
-        } else {
-            for (const Source& src : u.From) {
-                if (!src.InWater) continue;
-                const double add = src.Coef * FSubs[src.Parent].TrW[seg];
-                add0 += add;
-                formedW += add;
+            if (entering > 0) {
+                // Entries arrive during the step, not at its start: scaled so that a well-mixed cell
+                // reaches the exact steady state; the sinks are booked without the extra part.
+                const double phi = SourceFactor(u, seg);
+                add0 += phi * entering;
+                extra[seg] = (phi - 1) * entering;
             }
+            if (fewParents) {
+                for (int k = 0; k < inWater; ++k) {
+                    const double add = parentCoef[k] * parentTr[k][seg];
+                    add0 += add;
+                    formedW += add;
+                }
+            } else {
+                for (const Source& src : u.From) {
+                    if (!src.InWater) continue;
+                    const double add = src.Coef * FSubs[src.Parent].TrW[seg];
+                    add0 += add;
+                    formedW += add;
+                }
+            }
+            r[seg] = m[seg] + add0;
         }
-        r[seg] = m[seg] + add0;
     }
     u.StepW[wFormed] = formedW;
     if (nl > 0) {

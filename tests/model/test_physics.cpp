@@ -323,6 +323,37 @@ TEST(ModelPhysics, AllTheLoadLeavesAChainOfSegments)
     EXPECT_LE(Rel(last.Water[wDownstream], load), 1e-12);
 }
 
+// Segments that see the same water (no flow, the same drift on each) stay alike whichever
+// instructions solve them: four, two or one segment at a time, as their number leaves over.
+TEST(ModelPhysics, AlikeSegmentsStayAlikeWhateverTheirNumber)
+{
+    for (const double n : {1.0, 0.9}) {
+        for (const int segments : {1, 2, 3, 4, 5, 6, 7, 8, 9, 13}) {
+            ModelInput in = QuietInput();
+            in.NumSeg = segments;
+            in.Len = 10.0 * segments;
+            in.EndDay = in.StartDay + 29;
+            in.Compounds[0].CofDifWatRef = 4.3e-5;
+            in.Compounds[0].KomSed = 50;
+            in.Compounds[0].ExpFreSed = n;
+            in.Compounds[0].DT50Wat = 5;
+            in.Compounds[0].DT50Sed = 20;
+            in.ThiLayTgt1 = 0.05;  // the whole profile
+            in.Loads = {{600, 2.0, 0.0, 0}};
+            const RunResult r = Simulate(in);
+            ASSERT_TRUE(r.Diag.Errors.empty());
+            const double volume = 1 * 0.5 * 10.0, dry = 800 * (1 * 10.0) * 0.05;  // per segment: m3, kg
+            for (const auto& p : r.Rows.Prints) {
+                const SubstanceRow& row = p.Rows[0];
+                // every segment holds what the last one holds
+                EXPECT_LE(Rel(row.Distribution[0], segments * volume * 1e-3 * row.Conc[0]), 1e-12) << segments << " n " << n;
+                EXPECT_LE(Rel(row.Sediment[sCurrent], segments * dry * 1e-6 * row.Conc[2]), 1e-12) << segments << " n " << n;
+            }
+            EXPECT_GT(r.Rows.Prints.back().Rows[0].Sediment[sCurrent], 0.0);
+        }
+    }
+}
+
 TEST(ModelPhysics, UptakeFromTheAirUpToTheAirWaterEquilibrium)
 {
     ModelInput in = QuietInput();

@@ -149,7 +149,7 @@ void Eliminate(double* r, const double* f, int s, int nl)
 {
     int j = 0;
 #ifdef KAVELO_HAVE_AVX
-    if (kAvx) j = EliminateAvx(r, f, s, nl);
+    if (kAvx && s >= 4) j = EliminateAvx(r, f, s, nl);
 #endif
 #ifdef KAVELO_HAVE_MXCSR
     for (; j + 1 < s; j += 2) {
@@ -181,7 +181,7 @@ void BackSubstitute(double* x, const double* e, const double* le, int s, int nl,
     int j = 0;
     constexpr double inf = std::numeric_limits<double>::infinity();
 #ifdef KAVELO_HAVE_AVX
-    if (kAvx) j = BackSubstituteAvx<kBands, kTransformed>(x, e, le, s, nl, sum, lo, hi, below, above, tr, rate);
+    if (kAvx && s >= 4) j = BackSubstituteAvx<kBands, kTransformed>(x, e, le, s, nl, sum, lo, hi, below, above, tr, rate);
 #endif
 #ifdef KAVELO_HAVE_MXCSR
     const __m128d zero = _mm_setzero_pd(), vk = _mm_set1_pd(rate);
@@ -276,10 +276,10 @@ void AddFormed(double* __restrict r, double* __restrict aFormed, const double* _
 // (aParentTr null: none), as the general loop of StepSubstance computes them: r += the uptake
 // from the air + the daughter formed (into aFormed), the sinks' part c of the solution, no
 // extra or eroded parts. Returns whether a segment's water loses nearly all within the step.
-bool WaterSources(double* __restrict r, double* __restrict c, double* __restrict aExtra, double* __restrict aEroded,
-                  double* __restrict aFormed, const double* __restrict aVolSrc, const double* __restrict aKStar,
-                  const double* __restrict e0, const double* __restrict aKSum, const double* __restrict aParentTr, double aCoef, double dt,
-                  int s)
+inline bool WaterSources(double* __restrict r, double* __restrict c, double* __restrict aExtra, double* __restrict aEroded,
+                         double* __restrict aFormed, const double* __restrict aVolSrc, const double* __restrict aKStar,
+                         const double* __restrict e0, const double* __restrict aKSum, const double* __restrict aParentTr, double aCoef,
+                         double dt, int s)
 {
     int fast = 0;
     for (int seg = 0; seg < s; ++seg) {

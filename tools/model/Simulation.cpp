@@ -86,6 +86,15 @@ double NextCapacity(const Holding& h, double cOld, double capOld, double cNew)
 
 // The right-hand sides of rows nl-1 .. 1 eliminated from the bottom up, r_i -= f_i r_(i+1), in
 // every segment: cell i of segment seg at i s + seg, two segments at a time down their layers.
+// 1 when a segment has a cell whose mass left its band by more than the segment's negligible
+// mass (the least margin below the bands, the largest above), else 0: only those segments are
+// looked at cell by cell. A NaN margin never counts, as in a plain comparison.
+inline double Look(double aBelow, double aAbove, double aLayers, double aWater)
+{
+    const double negligible = 1e-8 * (aLayers + aWater);
+    return aBelow < -0.5 * negligible || aAbove > 0.5 * negligible ? 1.0 : 0.0;
+}
+
 #ifdef KAVELO_HAVE_AVX
 // The steps below take four segments per instruction where the processor can (the same
 // operations in the same order as two at a time: the same results).
@@ -110,8 +119,7 @@ __attribute__((target("avx"))) int EliminateAvx(double* r, const double* f, int 
 
 template <bool kBands, bool kTransformed>
 __attribute__((target("avx"))) int BackSubstituteAvx(double* x, const double* e, const double* le, int s, int nl, double* sum,
-                                                     const double* lo, const double* hi, double* below, double* above, double* tr,
-                                                     double rate)
+                                                     const double* lo, const double* hi, double* look, double* tr, double rate)
 {
     int j = 0;
     constexpr double inf = std::numeric_limits<double>::infinity();
@@ -137,8 +145,11 @@ __attribute__((target("avx"))) int BackSubstituteAvx(double* x, const double* e,
         }
         _mm256_storeu_pd(sum + j, total);
         if constexpr (kBands) {
-            _mm256_storeu_pd(below + j, least);
-            _mm256_storeu_pd(above + j, most);
+            // as Look below
+            const __m256d negligible = _mm256_mul_pd(_mm256_set1_pd(1e-8), _mm256_add_pd(total, _mm256_loadu_pd(x + j)));
+            const __m256d out = _mm256_or_pd(_mm256_cmp_pd(least, _mm256_mul_pd(_mm256_set1_pd(-0.5), negligible), _CMP_LT_OQ),
+                                             _mm256_cmp_pd(most, _mm256_mul_pd(_mm256_set1_pd(0.5), negligible), _CMP_GT_OQ));
+            _mm256_storeu_pd(look + j, _mm256_and_pd(out, _mm256_set1_pd(1.0)));
         }
     }
     return j;
@@ -175,13 +186,13 @@ void Eliminate(double* r, const double* f, int s, int nl)
 // every segment, with the sum of the layers' masses per segment; with bands, the least margins
 // of the masses to them (a NaN margin never counts, as in a plain comparison).
 template <bool kBands, bool kTransformed>
-void BackSubstitute(double* x, const double* e, const double* le, int s, int nl, double* sum, const double* lo,
-                    const double* hi, double* below, double* above, double* tr, double rate)
+void BackSubstitute(double* x, const double* e, const double* le, int s, int nl, double* sum, const double* lo, const double* hi,
+                    double* look, double* tr, double rate)
 {
     int j = 0;
     constexpr double inf = std::numeric_limits<double>::infinity();
 #ifdef KAVELO_HAVE_AVX
-    if (kAvx && s >= 4) j = BackSubstituteAvx<kBands, kTransformed>(x, e, le, s, nl, sum, lo, hi, below, above, tr, rate);
+    if (kAvx && s >= 4) j = BackSubstituteAvx<kBands, kTransformed>(x, e, le, s, nl, sum, lo, hi, look, tr, rate);
 #endif
 #ifdef KAVELO_HAVE_MXCSR
     const __m128d zero = _mm_setzero_pd(), vk = _mm_set1_pd(rate);
@@ -206,8 +217,11 @@ void BackSubstitute(double* x, const double* e, const double* le, int s, int nl,
         }
         _mm_storeu_pd(sum + j, total);
         if constexpr (kBands) {
-            _mm_storeu_pd(below + j, least);
-            _mm_storeu_pd(above + j, most);
+            // as Look below
+            const __m128d negligible = _mm_mul_pd(_mm_set1_pd(1e-8), _mm_add_pd(total, _mm_loadu_pd(x + j)));
+            const __m128d out = _mm_or_pd(_mm_cmplt_pd(least, _mm_mul_pd(_mm_set1_pd(-0.5), negligible)),
+                                          _mm_cmpgt_pd(most, _mm_mul_pd(_mm_set1_pd(0.5), negligible)));
+            _mm_storeu_pd(look + j, _mm_and_pd(out, _mm_set1_pd(1.0)));
         }
     }
 #endif
@@ -229,10 +243,7 @@ void BackSubstitute(double* x, const double* e, const double* le, int s, int nl,
             }
         }
         sum[j] = total;
-        if constexpr (kBands) {
-            below[j] = least;
-            above[j] = most;
-        }
+        if constexpr (kBands) look[j] = Look(least, most, total, x[j]);
     }
 }
 
@@ -1107,17 +1118,17 @@ void Simulation::StepSubstance(int s, double dt)
         double* e = u.E.data();
         double* le = u.LE.data();
         double* tr = u.TrW.data();
-        double *lo = u.MLo.data(), *hi = u.MHi.data(), *below = FBelow.data(), *above = FAbove.data();
+        double *lo = u.MLo.data(), *hi = u.MHi.data(), *look = FBelow.data();
         if (u.Linear) {
             if (u.FeedsSediment)
-                BackSubstitute<false, true>(x, e, le, S, nl, sum, nullptr, nullptr, nullptr, nullptr, tr, kSed);
+                BackSubstitute<false, true>(x, e, le, S, nl, sum, nullptr, nullptr, nullptr, tr, kSed);
             else
-                BackSubstitute<false, false>(x, e, le, S, nl, sum, nullptr, nullptr, nullptr, nullptr, nullptr, kSed);
+                BackSubstitute<false, false>(x, e, le, S, nl, sum, nullptr, nullptr, nullptr, nullptr, kSed);
         } else {
             if (u.FeedsSediment)
-                BackSubstitute<true, true>(x, e, le, S, nl, sum, lo, hi, below, above, tr, kSed);
+                BackSubstitute<true, true>(x, e, le, S, nl, sum, lo, hi, look, tr, kSed);
             else
-                BackSubstitute<true, false>(x, e, le, S, nl, sum, lo, hi, below, above, nullptr, kSed);
+                BackSubstitute<true, false>(x, e, le, S, nl, sum, lo, hi, look, nullptr, kSed);
         }
     } else {
         for (int seg = 0; seg < S; ++seg) {
@@ -1166,16 +1177,14 @@ void Simulation::StepSubstance(int s, double dt)
         downward += bottomRate[seg] * xBottom[seg] - bottomIn;
     }
     for (int seg = 0; seg < S && !u.Linear; ++seg) {
-        const double x0 = x[seg];
         // The next steps lag the capacity: it follows the concentration this step assumed once
         // the mass has left the band in which the capacity stays within (1 - n) % (see Band).
         // Layers holding less than 1e-8 of the segment's mass wait longer: their fluxes are as small.
-        const double negligible = 1e-8 * (sum[seg] + x0);
-        // mostly none; the margins only tell which segments to look at cell by cell
-        bool outside = false;
-        if (!fastSed) {
-            outside = FBelow[seg] < -0.5 * negligible || FAbove[seg] > 0.5 * negligible;
-        } else {
+        // Mostly no segment has such a cell: the back-substitution marked those that may have.
+        if (!fastSed && FBelow[seg] == 0) continue;
+        const double negligible = 1e-8 * (sum[seg] + x[seg]);
+        bool outside = !fastSed;
+        if (fastSed) {
             for (int i = 0; i < n && !outside; ++i) {
                 const size_t j = Cell(seg, i);
                 outside = x[j] < u.MLo[j] - negligible || x[j] > u.MHi[j] + negligible;

@@ -24,6 +24,10 @@ void TwaSeries::Setup(std::vector<std::pair<long long, long long>> aPeriods, lon
     // a window starts in a period and is at most 100 days long: nothing else is needed
     FKeepFrom = FPeriods.front().first;
     FKeepTo = std::min(FEnd, FPeriods.back().second + 1440LL * kTwaWindows.back());
+    // an instant per hourly step (and a few at loads): no copying and no fresh pages as they grow
+    const size_t hours = static_cast<size_t>((FKeepTo - FKeepFrom) / 60) + 64;
+    FMinutes.reserve(hours);
+    FValues.reserve(hours);
 }
 
 void TwaSeries::Sample(long long aMinute, double aValue, bool aCounts)

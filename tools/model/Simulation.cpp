@@ -84,8 +84,6 @@ double NextCapacity(const Holding& h, double cOld, double capOld, double cNew)
     return h.Alpha + (capOld - h.Alpha) * factor;
 }
 
-// The right-hand sides of rows nl-1 .. 1 eliminated from the bottom up, r_i -= f_i r_(i+1), in
-// every segment: cell i of segment seg at i s + seg, two segments at a time down their layers.
 // 1 when a segment has a cell whose mass left its band by more than the segment's negligible
 // mass (the least margin below the bands, the largest above), else 0: only those segments are
 // looked at cell by cell. A NaN margin never counts, as in a plain comparison.
@@ -156,6 +154,9 @@ __attribute__((target("avx"))) int BackSubstituteAvx(double* x, const double* e,
 }
 #endif
 
+// The right-hand sides of rows nl-1 .. 1 eliminated from the bottom up, r_i -= f_i r_(i+1), in
+// every segment: cell i of segment seg at i s + seg, four or two segments at a time down their
+// layers.
 void Eliminate(double* r, const double* f, int s, int nl)
 {
     int j = 0;
@@ -183,8 +184,8 @@ void Eliminate(double* r, const double* f, int s, int nl)
 }
 
 // The layers' solution from the water's down, x_i = max(x_i e_i - le_i x_(i-1), 0), in place in
-// every segment, with the sum of the layers' masses per segment; with bands, the least margins
-// of the masses to them (a NaN margin never counts, as in a plain comparison).
+// every segment, with the sum of the layers' masses per segment; with bands, whether a segment
+// has a cell to look at (Look).
 template <bool kBands, bool kTransformed>
 void BackSubstitute(double* x, const double* e, const double* le, int s, int nl, double* sum, const double* lo, const double* hi,
                     double* look, double* tr, double rate)
@@ -743,7 +744,7 @@ void Simulation::Factor(Sub& u, int seg, double dt, int aLo, int aTop, bool aRat
     const double* cap = &u.Cap[seg];
     const double qp = std::max(In.FlwWatSpg, 0.0) * FSedArea, qm = std::max(-In.FlwWatSpg, 0.0) * FSedArea;
 
-    if (aRates) WaterRates(u, seg, dt);
+    const double inv0 = aRates ? WaterRates(u, seg, dt) : 0.0;
     const double kstar = u.KStarW[seg];
     // the cells of the segment lie S apart
     double* e = &u.E[seg];
@@ -753,7 +754,7 @@ void Simulation::Factor(Sub& u, int seg, double dt, int aLo, int aTop, bool aRat
     double* diag = &u.Diag[seg];
     double* le = &u.LE[seg];
     if (aTop == 0 && nl > 0) {
-        WaterRow(u, seg, dt, qp, 1.0 / cap[0]);
+        WaterRow(u, seg, dt, qp, aRates ? inv0 : 1.0 / cap[0]);
         return;
     }
 

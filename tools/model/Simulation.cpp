@@ -1324,7 +1324,7 @@ void Simulation::Target(const Sub& u, int seg, const TargetLayer& t, double& aCn
         const size_t i = Cell(seg, p.Cell);
         mass += u.M[i] * p.Weight;
         if (aPore) {
-            // Two Newton steps from the step's concentration: the first without a pow.
+            // Two Newton steps from the step's concentration, mostly without a pow.
             const Holding& hd = u.Sed[p.Cell - 1];
             double cp = u.M[i] / u.Cap[i];
             if (!u.Linear) {

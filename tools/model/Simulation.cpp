@@ -249,8 +249,8 @@ void BackSubstitute(double* x, const double* e, const double* le, int s, int nl,
 }
 
 // Holding::Refine from the lagged concentrations and capacities of a row of cells that share
-// one holding (a layer of every segment): the same operations without branches, so that the
-// printed phase split refines a layer of all segments per instruction.
+// one holding (a layer of every segment): the same operations, the holding's constants taken once
+// for the row.
 void RefineRow(const Holding& h, const double* m, const double* c, const double* cap, int aCount, double* aOut)
 {
     if (h.Linear()) {

@@ -146,6 +146,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"DayThatDoesNotExist", false, "01-Jan-1980-05h00", "31-Apr-1980-05h00", 5, "Time", "not an existing date"},
         BadFile{"DayWithoutHour", false, "01-Jan-1980-05h00", "01-Jan-1980", 5, "Time", "not an existing date and hour"},
         BadFile{"NotTheStartOfAnHour", false, "01-Jan-1980-05h00", "01-Jan-1980-05h30", 5, "Time", "minutes must be 00"},
+        // the second row shares the first row's date
+        BadFile{"HourThatDoesNotExistOnTheSameDay", false, "01-Jan-1980-06h00", "01-Jan-1980-24h00", 6, "Time",
+                "not an existing date and hour"},
+        BadFile{"HourWithoutItsSignOnTheSameDay", false, "01-Jan-1980-06h00", "01-Jan-1980-06x00", 6, "Time",
+                "not an existing date and hour"},
+        BadFile{"HalfHourOnTheSameDay", false, "01-Jan-1980-06h00", "01-Jan-1980-06h30", 6, "Time", "minutes must be 00"},
         BadFile{"TimeGoingBack", false, "01-Jan-1980-06h00", "01-Jan-1980-04h00", 6, "Time", "not after the time of the row before"},
         BadFile{"HeaderOnly", false,
                 "Route Drainage\r\nTime Water(mm/h) PAR(mg/m2/h) MET(mg/m2/h)\r\n01-Jan-1980-05h00 0.5 0.01 0\r\n"

@@ -95,6 +95,26 @@ TEST(ModelPhysics, ArrheniusRatioOfTenKelvin)
     EXPECT_NEAR(TransformationRate(10, 54.4, 10, 20) / TransformationRate(10, 54.4, 10, 10), 2.2, 0.05);
 }
 
+TEST(ModelPhysics, OwnExponentialAndFittedRateAgreeWithTheLibrary)
+{
+    // across the reduction's steps (multiples of ln2 / 2) and up to the clamp of the fitted rate
+    for (double x :
+         {0.0, 1e-300, 1e-12, 1e-3, 0.3465735902799726, 0.3465735902799727, 0.5, 1.0, 2.0, 3.3, 10.0, 37.5, 100.0, 345.0, 700.0, 709.0}) {
+        const double want = std::exp(x);
+        EXPECT_LE(Rel(ExpPositive(x), want), 4e-16) << x;
+    }
+    for (double x = 0.0; x < 30.0; x += 0.0173) EXPECT_LE(Rel(ExpPositive(x), std::exp(x)), 4e-16) << x;
+    // a sink alone decays exactly in one step, 1 / (1 + k* dt) = e^(-k dt), down to e^-700
+    const double dt = 1.0 / 24;
+    for (double k : {1e-9, 0.01, 0.0239, 0.024, 0.5, 80.0, 2000.0, 1e5}) {
+        const double kStar = FittedRate(k, dt);
+        EXPECT_LE(Rel(1.0 / (1.0 + kStar * dt), std::exp(-std::min(k * dt, 700.0))), 1e-13) << k;
+    }
+    EXPECT_EQ(FittedRate(0.0, dt), 0.0);
+    EXPECT_EQ(FittedRate(-1.0, dt), 0.0);
+    EXPECT_TRUE(std::isfinite(FittedRate(1e30, dt)));
+}
+
 TEST(ModelPhysics, StableTracerKeepsItsMassAndEquilibratesWithThePoreWater)
 {
     ModelInput in = QuietInput();
@@ -301,6 +321,37 @@ TEST(ModelPhysics, AllTheLoadLeavesAChainOfSegments)
     const double load = last.Water[wDrift] + last.Water[wDeposit];
     EXPECT_NEAR(load, 2.5e-3 * 100 * 1.0, 1e-15);  // mg/m2 on 100 m2 of surface
     EXPECT_LE(Rel(last.Water[wDownstream], load), 1e-12);
+}
+
+// Segments that see the same water (no flow, the same drift on each) stay alike whichever
+// instructions solve them: four, two or one segment at a time, as their number leaves over.
+TEST(ModelPhysics, AlikeSegmentsStayAlikeWhateverTheirNumber)
+{
+    for (const double n : {1.0, 0.9}) {
+        for (const int segments : {1, 2, 3, 4, 5, 6, 7, 8, 9, 13}) {
+            ModelInput in = QuietInput();
+            in.NumSeg = segments;
+            in.Len = 10.0 * segments;
+            in.EndDay = in.StartDay + 29;
+            in.Compounds[0].CofDifWatRef = 4.3e-5;
+            in.Compounds[0].KomSed = 50;
+            in.Compounds[0].ExpFreSed = n;
+            in.Compounds[0].DT50Wat = 5;
+            in.Compounds[0].DT50Sed = 20;
+            in.ThiLayTgt1 = 0.05;  // the whole profile
+            in.Loads = {{600, 2.0, 0.0, 0}};
+            const RunResult r = Simulate(in);
+            ASSERT_TRUE(r.Diag.Errors.empty());
+            const double volume = 1 * 0.5 * 10.0, dry = 800 * (1 * 10.0) * 0.05;  // per segment: m3, kg
+            for (const auto& p : r.Rows.Prints) {
+                const SubstanceRow& row = p.Rows[0];
+                // every segment holds what the last one holds
+                EXPECT_LE(Rel(row.Distribution[0], segments * volume * 1e-3 * row.Conc[0]), 1e-12) << segments << " n " << n;
+                EXPECT_LE(Rel(row.Sediment[sCurrent], segments * dry * 1e-6 * row.Conc[2]), 1e-12) << segments << " n " << n;
+            }
+            EXPECT_GT(r.Rows.Prints.back().Rows[0].Sediment[sCurrent], 0.0);
+        }
+    }
 }
 
 TEST(ModelPhysics, UptakeFromTheAirUpToTheAirWaterEquilibrium)

@@ -21,9 +21,10 @@ bool IEq(std::string_view a, std::string_view b)
     return true;
 }
 
-std::vector<std::string_view> Words(std::string_view s)
+// The blank-separated words of s into r (its capacity kept: a file has a row per hour).
+void SplitWords(std::string_view s, std::vector<std::string_view>& r)
 {
-    std::vector<std::string_view> r;
+    r.clear();
     size_t i = 0;
     while (i < s.size()) {
         while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
@@ -33,6 +34,12 @@ std::vector<std::string_view> Words(std::string_view s)
         r.push_back(s.substr(i, j - i));
         i = j;
     }
+}
+
+std::vector<std::string_view> Words(std::string_view s)
+{
+    std::vector<std::string_view> r;
+    SplitWords(s, r);
     return r;
 }
 
@@ -134,11 +141,12 @@ public:
 
     bool Data(int aLine, std::string_view aText, LateralEntries& aOut)
     {
-        const auto w = Words(aText);
+        SplitWords(aText, FWords);
+        const auto& w = FWords;
         int day = 0, minute = 0;
         const size_t fields = FColumns.size() + 1;
-        const bool hasHour = w[0].find_first_of("hH:") != std::string_view::npos;
-        if (!hasHour || !ParseDateTime(w[0], day, minute))
+        const bool hasHour = std::any_of(w[0].begin(), w[0].end(), [](char c) { return c == 'h' || c == 'H' || c == ':'; });
+        if (!hasHour || !ParseStamp(w[0], day, minute))
             return Fail(aLine, "Time", Quoted(w[0]) + " is not an existing date and hour (dd-Mon-yyyy-HHh00)");
         if (minute % 60 != 0) return Fail(aLine, "Time", Quoted(w[0]) + " does not start an hour (minutes must be 00)");
         if (w.size() != fields)
@@ -166,6 +174,23 @@ public:
         }
         FRows.push_back(hour);
         for (double v : FValues) FData.push_back(v);
+        return true;
+    }
+
+    // The rows of a day share its date: its day number is worked out once.
+    bool ParseStamp(std::string_view aStamp, int& aDay, int& aMinute)
+    {
+        const size_t dash = aStamp.find('-');
+        const size_t dateLen = dash == std::string_view::npos ? 0 : dash + 9;  // d-Mon-yyyy or dd-Mon-yyyy
+        if (dateLen > 0 && aStamp.size() > dateLen && !FLastDate.empty() && aStamp.substr(0, dateLen) == FLastDate) {
+            aDay = FLastDay;
+            return ParseTimeOfDay(aStamp.substr(dateLen), aMinute);
+        }
+        if (!ParseDateTime(aStamp, aDay, aMinute)) return false;
+        if (dateLen > 0 && aStamp.size() > dateLen) {
+            FLastDate.assign(aStamp.substr(0, dateLen));
+            FLastDay = aDay;
+        }
         return true;
     }
 
@@ -269,6 +294,9 @@ public:
     }
 
 private:
+    std::vector<std::string_view> FWords;  // of the current row
+    std::string FLastDate;                 // the date part of the last valid time, and its day
+    int FLastDay = 0;
     std::string FName;
     int FTableLine;
     const ModelInput& In;

@@ -533,8 +533,12 @@ bool ParseDateTime(std::string_view s, int& aDay, int& aMinuteOfDay)
     if (s.size() < dateLen) return false;
     if (!ParseDate(s.substr(0, dateLen), aDay)) return false;
     if (s.size() == dateLen) return true;
+    return ParseTimeOfDay(s.substr(dateLen), aMinuteOfDay);
+}
+
+bool ParseTimeOfDay(std::string_view t, int& aMinuteOfDay)
+{
     // -HHhMM
-    const std::string_view t = s.substr(dateLen);
     if (t.size() != 6 || t[0] != '-' || (t[3] != 'h' && t[3] != 'H' && t[3] != ':')) return false;
     int hh = 0, mm = 0;
     if (!ParseInt(t.substr(1, 2), hh) || !ParseInt(t.substr(4, 2), mm)) return false;

@@ -15,6 +15,7 @@ ModelInput ParseInput(std::string_view aText, const std::string& aRunId, Diagnos
 // Date helpers shared with the writers: days since 30-Dec-1899.
 bool ParseDate(std::string_view aText, int& aDay);                       // dd-Mon-yyyy
 bool ParseDateTime(std::string_view aText, int& aDay, int& aMinuteOfDay);  // dd-Mon-yyyy[-HHhMM]
+bool ParseTimeOfDay(std::string_view aText, int& aMinuteOfDay);            // -HHhMM, as after a date
 bool ParseNumber(std::string_view aText, double& aValue);                // finite numbers only
 
 }  // namespace kavelo_model

@@ -70,15 +70,6 @@ double WaterTemperature(double aMean, double aAmplitude, int aDayOfYear)
 
 double BoudreauLambda(double aTheta) { return 1.0 / (1.0 - 2.0 * std::log(aTheta)); }
 
-double FittedRate(double k, double dt)
-{
-    if (k <= 0) return 0;
-    const double x = k * dt;
-    // exp is several times faster than expm1; below 1e-3 the series is as exact.
-    if (x < 1e-3) return k * (1.0 + x * (0.5 + x * (1.0 / 6 + x * (1.0 / 24 + x / 120))));
-    return (std::exp(std::min(x, 700.0)) - 1.0) / dt;
-}
-
 double Holding::Total(double c) const
 {
     if (c <= 0) return 0;
@@ -92,20 +83,6 @@ double Holding::Capacity(double c) const
 {
     if (Linear()) return Alpha + Beta;
     return Alpha + Beta * Ratio(c);
-}
-
-double Holding::Refine(double aTotal, double c, double aCapacity) const
-{
-    if (aTotal <= 0) return 0;
-    if (Linear()) return aTotal / (Alpha + Beta);
-    const double hi = aTotal / Alpha;
-    const bool known = aCapacity > 0;
-    // Without a usable start, the lagged capacity gives one (a cell whose mass grew from 0).
-    if (!(c > 0 && c < hi)) c = known ? std::min(hi, aTotal / aCapacity) : std::min(hi, aTotal / Capacity(Cr));
-    const double p = known ? (aCapacity - Alpha) / Beta : Ratio(c);
-    const double slope = c > 1e-9 * Cr ? Alpha + Beta * N * p : Alpha + Beta * p;
-    const double next = c - ((Alpha + Beta * p) * c - aTotal) / slope;
-    return next > 0 && next <= hi ? next : c;
 }
 
 double Holding::Concentration(double aTotal, double aGuess) const

@@ -12,6 +12,10 @@
 #include <emmintrin.h>
 #define KAVELO_HAVE_MXCSR 1
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define KAVELO_HAVE_AVX 1
+#endif
 
 namespace kavelo_model {
 
@@ -54,14 +58,16 @@ private:
 // whose sorption is all Freundlich the capacity has then changed by about (1 - n) times as much).
 constexpr double kMassBand = 0.05;
 
-// y^e without a pow for y in (0.8, 1.25) and |e| <= 0.5; false outside.
-bool NearPow(double y, double e, double& aOut)
+// (a / b)^e without a pow for a / b in (0.8, 1.25) and |e| <= 0.5; false outside. Called at
+// every step and refresh: one division and short chains of dependent operations.
+bool NearPow(double a, double b, double e, double& aOut)
 {
-    if (!(y > 0.8 && y < 1.25) || std::fabs(e) > 0.5) return false;
-    // ln y = 2 atanh z, |z| < 1/9; exp(t) with |t| < 0.12: both to about 1e-12
-    const double z = (y - 1) / (y + 1), z2 = z * z;
-    const double t = e * 2 * z * (1 + z2 * (1.0 / 3 + z2 * (1.0 / 5 + z2 * (1.0 / 7 + z2 * (1.0 / 9 + z2 / 11)))));
-    aOut = 1 + t * (1 + t / 2 * (1 + t / 3 * (1 + t / 4 * (1 + t / 5 * (1 + t / 6 * (1 + t / 7))))));
+    if (!(a > 0.8 * b && a < 1.25 * b && b > 0) || std::fabs(e) > 0.5) return false;
+    // ln(a / b) = 2 atanh z, |z| < 1/9; exp(t) with |t| < 0.12: both to about 1e-12
+    const double z = (a - b) / (a + b), z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
+    const double t = e * 2 * z * ((1 + z2 * (1.0 / 3)) + z4 * (1.0 / 5 + z2 * (1.0 / 7)) + z8 * (1.0 / 9 + z2 * (1.0 / 11)));
+    const double t2 = t * t, t4 = t2 * t2;
+    aOut = 1 + (t + (t2 * (0.5 + t * (1.0 / 6)) + t4 * ((1.0 / 24 + t * (1.0 / 120)) + t2 * (1.0 / 720 + t * (1.0 / 5040)))));
     return true;
 }
 
@@ -70,18 +76,93 @@ bool NearPow(double y, double e, double& aOut)
 double NextCapacity(const Holding& h, double cOld, double capOld, double cNew)
 {
     if (h.Linear()) return h.Alpha + h.Beta;
+    // the isotherm is linear below the floor: the ratio of the clamped concentrations is exact
+    // there too (a substance far below anything printed is no reason for a pow)
     const double floor = 1e-9 * h.Cr;
-    const double y = cOld > floor && cNew > floor ? cNew / cOld : 0.0;
     double factor = 0;
-    if (!NearPow(y, h.N - 1, factor)) return h.Capacity(cNew);
+    if (!NearPow(std::max(cNew, floor), std::max(cOld, floor), h.N - 1, factor)) return h.Capacity(cNew);
     return h.Alpha + (capOld - h.Alpha) * factor;
 }
 
+// 1 when a segment has a cell whose mass left its band by more than the segment's negligible
+// mass (the least margin below the bands, the largest above), else 0: only those segments are
+// looked at cell by cell. A NaN margin never counts, as in a plain comparison.
+inline double Look(double aBelow, double aAbove, double aLayers, double aWater)
+{
+    const double negligible = 1e-8 * (aLayers + aWater);
+    return aBelow < -0.5 * negligible || aAbove > 0.5 * negligible ? 1.0 : 0.0;
+}
+
+#ifdef KAVELO_HAVE_AVX
+// The steps below take four segments per instruction where the processor can (the same
+// operations in the same order as two at a time: the same results).
+const bool kAvx = [] {
+    __builtin_cpu_init();  // a static initialiser may run before the library's own
+    return __builtin_cpu_supports("avx") != 0;
+}();
+
+__attribute__((target("avx"))) int EliminateAvx(double* r, const double* f, int s, int nl)
+{
+    int j = 0;
+    for (; j + 3 < s; j += 4) {
+        __m256d prev = _mm256_loadu_pd(r + static_cast<size_t>(nl) * s + j);
+        for (int i = nl - 1; i >= 1; --i) {
+            const size_t k = static_cast<size_t>(i) * s + j;
+            prev = _mm256_sub_pd(_mm256_loadu_pd(r + k), _mm256_mul_pd(_mm256_loadu_pd(f + k), prev));
+            _mm256_storeu_pd(r + k, prev);
+        }
+    }
+    return j;
+}
+
+template <bool kBands, bool kTransformed>
+__attribute__((target("avx"))) int BackSubstituteAvx(double* x, const double* e, const double* le, int s, int nl, double* sum,
+                                                     const double* lo, const double* hi, double* look, double* tr, double rate)
+{
+    int j = 0;
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const __m256d zero = _mm256_setzero_pd(), vk = _mm256_set1_pd(rate);
+    for (; j + 3 < s; j += 4) {
+        __m256d prev = _mm256_loadu_pd(x + j), total = zero, least = _mm256_set1_pd(inf), most = _mm256_set1_pd(-inf);
+        if constexpr (kBands) {
+            least = _mm256_min_pd(_mm256_sub_pd(prev, _mm256_loadu_pd(lo + j)), least);
+            most = _mm256_max_pd(_mm256_sub_pd(prev, _mm256_loadu_pd(hi + j)), most);
+        }
+        for (int i = 1; i <= nl; ++i) {
+            const size_t k = static_cast<size_t>(i) * s + j;
+            const __m256d t =
+                _mm256_sub_pd(_mm256_mul_pd(_mm256_loadu_pd(x + k), _mm256_loadu_pd(e + k)), _mm256_mul_pd(_mm256_loadu_pd(le + k), prev));
+            prev = _mm256_max_pd(zero, t);  // as _mm_max_pd below
+            _mm256_storeu_pd(x + k, prev);
+            if constexpr (kTransformed) _mm256_storeu_pd(tr + k, _mm256_mul_pd(vk, prev));
+            total = _mm256_add_pd(total, prev);
+            if constexpr (kBands) {
+                least = _mm256_min_pd(_mm256_sub_pd(prev, _mm256_loadu_pd(lo + k)), least);
+                most = _mm256_max_pd(_mm256_sub_pd(prev, _mm256_loadu_pd(hi + k)), most);
+            }
+        }
+        _mm256_storeu_pd(sum + j, total);
+        if constexpr (kBands) {
+            // as Look below
+            const __m256d negligible = _mm256_mul_pd(_mm256_set1_pd(1e-8), _mm256_add_pd(total, _mm256_loadu_pd(x + j)));
+            const __m256d out = _mm256_or_pd(_mm256_cmp_pd(least, _mm256_mul_pd(_mm256_set1_pd(-0.5), negligible), _CMP_LT_OQ),
+                                             _mm256_cmp_pd(most, _mm256_mul_pd(_mm256_set1_pd(0.5), negligible), _CMP_GT_OQ));
+            _mm256_storeu_pd(look + j, _mm256_and_pd(out, _mm256_set1_pd(1.0)));
+        }
+    }
+    return j;
+}
+#endif
+
 // The right-hand sides of rows nl-1 .. 1 eliminated from the bottom up, r_i -= f_i r_(i+1), in
-// every segment: cell i of segment seg at i s + seg, two segments at a time down their layers.
+// every segment: cell i of segment seg at i s + seg, four or two segments at a time down their
+// layers.
 void Eliminate(double* r, const double* f, int s, int nl)
 {
     int j = 0;
+#ifdef KAVELO_HAVE_AVX
+    if (kAvx && s >= 4) j = EliminateAvx(r, f, s, nl);
+#endif
 #ifdef KAVELO_HAVE_MXCSR
     for (; j + 1 < s; j += 2) {
         __m128d prev = _mm_loadu_pd(r + static_cast<size_t>(nl) * s + j);
@@ -103,14 +184,17 @@ void Eliminate(double* r, const double* f, int s, int nl)
 }
 
 // The layers' solution from the water's down, x_i = max(x_i e_i - le_i x_(i-1), 0), in place in
-// every segment, with the sum of the layers' masses per segment; with bands, the least margins
-// of the masses to them (a NaN margin never counts, as in a plain comparison).
+// every segment, with the sum of the layers' masses per segment; with bands, whether a segment
+// has a cell to look at (Look).
 template <bool kBands, bool kTransformed>
-void BackSubstitute(double* x, const double* e, const double* le, int s, int nl, double* sum, const double* lo,
-                    const double* hi, double* below, double* above, double* tr, double rate)
+void BackSubstitute(double* x, const double* e, const double* le, int s, int nl, double* sum, const double* lo, const double* hi,
+                    double* look, double* tr, double rate)
 {
     int j = 0;
     constexpr double inf = std::numeric_limits<double>::infinity();
+#ifdef KAVELO_HAVE_AVX
+    if (kAvx && s >= 4) j = BackSubstituteAvx<kBands, kTransformed>(x, e, le, s, nl, sum, lo, hi, look, tr, rate);
+#endif
 #ifdef KAVELO_HAVE_MXCSR
     const __m128d zero = _mm_setzero_pd(), vk = _mm_set1_pd(rate);
     for (; j + 1 < s; j += 2) {
@@ -134,8 +218,11 @@ void BackSubstitute(double* x, const double* e, const double* le, int s, int nl,
         }
         _mm_storeu_pd(sum + j, total);
         if constexpr (kBands) {
-            _mm_storeu_pd(below + j, least);
-            _mm_storeu_pd(above + j, most);
+            // as Look below
+            const __m128d negligible = _mm_mul_pd(_mm_set1_pd(1e-8), _mm_add_pd(total, _mm_loadu_pd(x + j)));
+            const __m128d out = _mm_or_pd(_mm_cmplt_pd(least, _mm_mul_pd(_mm_set1_pd(-0.5), negligible)),
+                                          _mm_cmpgt_pd(most, _mm_mul_pd(_mm_set1_pd(0.5), negligible)));
+            _mm_storeu_pd(look + j, _mm_and_pd(out, _mm_set1_pd(1.0)));
         }
     }
 #endif
@@ -157,11 +244,72 @@ void BackSubstitute(double* x, const double* e, const double* le, int s, int nl,
             }
         }
         sum[j] = total;
-        if constexpr (kBands) {
-            below[j] = least;
-            above[j] = most;
+        if constexpr (kBands) look[j] = Look(least, most, total, x[j]);
+    }
+}
+
+// Holding::Refine from the lagged concentrations and capacities of a row of cells that share
+// one holding (a layer of every segment): the same operations, the holding's constants taken once
+// for the row.
+void RefineRow(const Holding& h, const double* m, const double* c, const double* cap, int aCount, double* aOut)
+{
+    if (h.Linear()) {
+        for (int j = 0; j < aCount; ++j) aOut[j] = m[j] > 0 ? m[j] / (h.Alpha + h.Beta) : 0.0;
+        return;
+    }
+    const double alpha = h.Alpha, beta = h.Beta, betaN = h.Beta * h.N, floor = 1e-9 * h.Cr;
+    for (int j = 0; j < aCount; ++j) {
+        const double total = m[j], capacity = cap[j], hi = total / alpha;
+        const double start = c[j] > 0 && c[j] < hi ? c[j] : std::min(hi, total / capacity);
+        const double p = (capacity - alpha) / beta;
+        const double slope = start > floor ? alpha + betaN * p : alpha + beta * p;
+        const double next = start - ((alpha + beta * p) * start - total) / slope;
+        const double refined = next > 0 && next <= hi ? next : start;
+        aOut[j] = total > 0 ? refined : 0.0;
+    }
+}
+
+// A daughter formed in the layers of every segment: the parent's transformed mass of each
+// layer cell times aCoef onto the right-hand side r, summed per segment into aFormed. (The
+// arrays never overlap: the loops go a layer of all segments per instruction.)
+void AddFormed(double* __restrict r, double* __restrict aFormed, const double* __restrict tr, double aCoef, int s, int n)
+{
+    for (int k = 1; k < n; ++k) {
+        const size_t j = static_cast<size_t>(k) * s;
+        for (int seg = 0; seg < s; ++seg) {
+            const double add = aCoef * tr[j + seg];
+            r[j + seg] += add;
+            aFormed[seg] += add;
         }
     }
+}
+
+// The water cells' right-hand sides of a step without entries and with one parent at most
+// (aParentTr null: none), as the general loop of StepSubstance computes them: r += the uptake
+// from the air + the daughter formed (into aFormed), the sinks' part c of the solution, no
+// extra or eroded parts. Returns whether a segment's water loses nearly all within the step.
+inline bool WaterSources(double* __restrict r, double* __restrict c, double* __restrict aExtra, double* __restrict aEroded,
+                         double* __restrict aFormed, const double* __restrict aVolSrc, const double* __restrict aKStar,
+                         const double* __restrict e0, const double* __restrict aKSum, const double* __restrict aParentTr, double aCoef,
+                         double dt, int s)
+{
+    int fast = 0;
+    for (int seg = 0; seg < s; ++seg) {
+        fast |= aKSum[seg] * dt >= 30;
+        c[seg] = aKStar[seg] * dt * e0[seg];
+        aEroded[seg] = 0;
+        aExtra[seg] = 0;
+    }
+    if (aParentTr) {
+        for (int seg = 0; seg < s; ++seg) {
+            const double add = aCoef * aParentTr[seg];
+            aFormed[seg] = add;
+            r[seg] = r[seg] + (dt * aVolSrc[seg] + add);
+        }
+    } else {
+        for (int seg = 0; seg < s; ++seg) r[seg] = r[seg] + dt * aVolSrc[seg];
+    }
+    return fast != 0;
 }
 
 std::string Fmt(double v)
@@ -237,6 +385,9 @@ void Simulation::Setup()
     }
     FQOutBase = FQOut;
     FVolSeg.assign(FNumSeg, FVolume);
+    FOutPerVol.resize(FNumSeg);
+    FVolScale.assign(FNumSeg, 1.0);
+    for (int i = 0; i < FNumSeg; ++i) FOutPerVol[i] = FQOut[i] / FVolume;
     FSurfSeg.assign(FNumSeg, FSurface);
     FDepthSeg.assign(FNumSeg, FDepth);
     FMaxDepth = FDepth;
@@ -256,6 +407,8 @@ void Simulation::Setup()
         }
     }
     if (FLayers.empty()) FDiag.Error(0, "table SedimentProfile", "the sediment has no layers");
+    FTarget[0] = MakeTarget(In.ThiLayTgt1);
+    FTarget[1] = MakeTarget(In.ThiLayTgt2);
     FCells = 1 + static_cast<int>(FLayers.size());
     const int nl = static_cast<int>(FLayers.size());
 
@@ -422,6 +575,7 @@ void Simulation::Setup()
     FFormed.assign(FNumSeg, 0.0);
     FEroSed.assign(FNumSeg, 0.0);
     FExtra.assign(FNumSeg, 0.0);
+    FPoreConc.assign(cells, 0.0);
 }
 
 double Simulation::DepthFor(double aQ) const
@@ -468,6 +622,11 @@ void Simulation::Hydrology(long long aHour)
         FVolSeg[i] = CrossSection(In.WidWatSys, In.SloSidWatSys, h) * FSegLen;
         FSurfSeg[i] = SurfaceWidth(In.WidWatSys, In.SloSidWatSys, h) * FSegLen;
     }
+    // the same for every substance: divisions once per segment and hour
+    for (int i = 0; i < FNumSeg; ++i) {
+        FOutPerVol[i] = FQOut[i] / FVolSeg[i];
+        FVolScale[i] = FVolSeg[i] / FVolume;
+    }
     FMaxDepth = std::max(FMaxDepth, FDepthSeg.back());
     FMaxDischarge = std::max(FMaxDischarge, FQOut.back());
 }
@@ -490,7 +649,7 @@ void Simulation::Band(const Holding& h, double aMass, double aCap, double& aLo, 
         aHi = 0;
         return;
     }
-    const double d = kMassBand / f;
+    const double d = kMassBand * aCap / (aCap - h.Alpha);  // kMassBand / f, one division
     if (d <= 0.1) {
         aLo = aMass * (1 - d + 0.5 * d * d);
         aHi = aMass * (1 + d + 0.5 * d * d);
@@ -509,7 +668,7 @@ double Simulation::SourceFactor(const Sub& u, int seg) const
     return k > 0 ? u.KStarW[seg] / k : 1.0;
 }
 
-void Simulation::NewVolume(Sub& u, int seg)
+inline void Simulation::NewVolume(Sub& u, int seg)
 {
     // The sediment keeps its area; the water's volume, surface and outflow follow the flow.
     Holding& h = u.WaterSeg[seg];
@@ -518,7 +677,7 @@ void Simulation::NewVolume(Sub& u, int seg)
     // The capacity lags the concentration as before: (c/cr)^(n-1) of the lagged c is kept.
     const double ratio = !u.Linear && h.Beta > 0 ? (u.Cap[base] - h.Alpha) / h.Beta : 1.0;
     h.Alpha = u.Water.Alpha + (vol - FVolume);
-    h.Beta = u.Water.Beta * (vol / FVolume);
+    h.Beta = u.Water.Beta * FVolScale[seg];
     if (u.Linear) {
         u.Cap[base] = h.Alpha + h.Beta;
     } else {
@@ -555,6 +714,7 @@ void Simulation::DayRates(int aDayOfYear)
         u.KTrS = TransformationRate(c.DT50Sed, c.MolEntTraSed, c.TemRefTraSed, FTemC);
         u.Kaw = AirWater(static_cast<int>(i), FTemC);
         u.Kol = VolatilisationCoefficient(u.Kaw, c.MolMas, In.WindSpeed, FTemC);
+        u.AirEquilibrium = u.Kaw > 0 ? In.ConAir / u.Kaw : 0.0;
         u.Dirty = true;
     }
 }
@@ -577,14 +737,6 @@ void Simulation::UpdateConcentrations(Sub& u, int seg)
     u.SegLo[seg] = 0;
 }
 
-double Simulation::Conc(const Sub& u, size_t aIndex) const
-{
-    if (u.Linear) return u.M[aIndex] / u.Cap[aIndex];
-    const size_t cell = aIndex / static_cast<size_t>(FNumSeg);
-    const Holding& h = cell == 0 ? u.WaterSeg[aIndex % static_cast<size_t>(FNumSeg)] : u.Sed[cell - 1];
-    return h.Concentration(u.M[aIndex], u.C[aIndex]);
-}
-
 void Simulation::Factor(Sub& u, int seg, double dt, int aLo, int aTop, bool aRates)
 {
     const int n = FCells, nl = n - 1;
@@ -592,7 +744,7 @@ void Simulation::Factor(Sub& u, int seg, double dt, int aLo, int aTop, bool aRat
     const double* cap = &u.Cap[seg];
     const double qp = std::max(In.FlwWatSpg, 0.0) * FSedArea, qm = std::max(-In.FlwWatSpg, 0.0) * FSedArea;
 
-    if (aRates) WaterRates(u, seg, dt);
+    const double inv0 = aRates ? WaterRates(u, seg, dt) : 0.0;
     const double kstar = u.KStarW[seg];
     // the cells of the segment lie S apart
     double* e = &u.E[seg];
@@ -602,13 +754,7 @@ void Simulation::Factor(Sub& u, int seg, double dt, int aLo, int aTop, bool aRat
     double* diag = &u.Diag[seg];
     double* le = &u.LE[seg];
     if (aTop == 0 && nl > 0) {
-        // Only the water's capacity or rates changed: its diagonal, the coupling in the first
-        // layer's row and the water's pivot; the layers' elimination stays.
-        const double inv0 = 1.0 / cap[0];
-        low[S] = -dt * (u.G[0] + qp) * inv0;
-        le[S] = low[S] * e[S];
-        diag[0] = 1.0 + dt * ((u.G[0] + qp) * inv0 + kstar);
-        e[0] = 1.0 / (diag[0] - f[0] * low[S]);
+        WaterRow(u, seg, dt, qp, aRates ? inv0 : 1.0 / cap[0]);
         return;
     }
 
@@ -643,6 +789,41 @@ void Simulation::Factor(Sub& u, int seg, double dt, int aLo, int aTop, bool aRat
     }
     if (last == nl) u.Bottom[seg] = nl > 0 ? dt * qp * inv[nl] : 0.0;
     for (int i = 1; i <= std::min(nl, last + 1); ++i) le[i * S] = low[i * S] * e[i * S];
+}
+
+inline void Simulation::WaterRow(Sub& u, int seg, double dt, double qp, double inv0)
+{
+    // Only the water's capacity or rates changed: its diagonal, the coupling in the first layer's
+    // row and the water's pivot; the layers' elimination stays.
+    const size_t S = static_cast<size_t>(FNumSeg);
+    const double g = u.G[0] + qp;
+    const double low = -dt * g * inv0;
+    u.Low[S + seg] = low;
+    u.LE[S + seg] = low * u.E[S + seg];
+    const double diag = 1.0 + dt * (g * inv0 + u.KStarW[seg]);
+    u.Diag[seg] = diag;
+    u.E[seg] = 1.0 / (diag - u.F[seg] * low);
+}
+
+void Simulation::RefactorAfterHydrology(Sub& u, double dt)
+{
+    // Every segment's water changed: its holding, its rates and then its row alone wherever the
+    // layers' elimination still holds, in one pass.
+    const int nl = FCells - 1;
+    const double qp = std::max(In.FlwWatSpg, 0.0) * FSedArea;
+    int* dirty = u.SegDirty.data();
+    for (int seg = 0; seg < FNumSeg; ++seg) {
+        const bool layers = dirty[seg] > 1;
+        NewVolume(u, seg);
+        const double inv0 = WaterRates(u, seg, dt);
+        if (!layers && nl > 0)
+            WaterRow(u, seg, dt, qp, inv0);
+        else
+            Factor(u, seg, dt, u.SegLo[seg], dirty[seg] - 1, false);
+        dirty[seg] = 0;
+        u.SegLo[seg] = FCells;
+        u.SegWater[seg] = 0;
+    }
 }
 
 void Simulation::FactorAll(Sub& u, double dt)
@@ -698,7 +879,7 @@ void Simulation::FactorAll(Sub& u, double dt)
     for (size_t j = S; j < u.LE.size(); ++j) u.LE[j] = u.Low[j] * u.E[j];
 }
 
-void Simulation::WaterRates(Sub& u, int seg, double dt)
+inline double Simulation::WaterRates(Sub& u, int seg, double dt)
 {
     // called for every segment and substance whenever the flow changes: few divisions
     const double cap0 = u.Cap[Cell(seg, 0)], inv = 1.0 / cap0;
@@ -706,7 +887,7 @@ void Simulation::WaterRates(Sub& u, int seg, double dt)
     // Cap - Alpha, the Freundlich part.
     const Holding& water = u.WaterSeg[seg];
     const double ssFactor = water.Linear() ? water.Beta : cap0 - water.Alpha;
-    const double kout = (FQOut[seg] + FQOut[seg] * ssFactor / FVolSeg[seg]) * inv;
+    const double kout = (FQOut[seg] + FOutPerVol[seg] * ssFactor) * inv;
     const double kvol = u.Kol * FSurfSeg[seg] * inv;
     // Each sink is fitted on its own: alone it decays exactly, and a parent's transformation
     // leaves its other sinks as they are for a daughter (parent + stable daughter = tracer).
@@ -714,7 +895,7 @@ void Simulation::WaterRates(Sub& u, int seg, double dt)
     u.KVolSeg[seg] = FittedRate(kvol, dt);
     // Uptake from the air scaled like the loss (Kol S c_air / Kaw times fitted over plain rate),
     // so that the step reaches c_air / Kaw exactly.
-    u.VolSrcSeg[seg] = u.Kaw > 0 && kvol > 0 ? In.ConAir / u.Kaw * u.KVolSeg[seg] * cap0 : 0.0;
+    u.VolSrcSeg[seg] = kvol > 0 ? u.AirEquilibrium * u.KVolSeg[seg] * cap0 : 0.0;
     u.KSumW[seg] = u.KTrW + kout + kvol;
     const double kstar = u.KTrFitW + u.KOut[seg] + u.KVolSeg[seg];
     u.KStarW[seg] = kstar;
@@ -724,6 +905,7 @@ void Simulation::WaterRates(Sub& u, int seg, double dt)
     share[0] = u.KTrFitW * invStar;
     share[1] = u.KOut[seg] * invStar;
     share[2] = u.KVolSeg[seg] * invStar;
+    return inv;
 }
 
 
@@ -731,7 +913,7 @@ void Simulation::StepSubstance(int s, double dt)
 {
     Sub& u = FSubs[s];
     const int n = FCells, nl = n - 1;
-    if (FHydChanged)
+    if (FHydChanged && u.Dirty)
         for (int seg = 0; seg < FNumSeg; ++seg) NewVolume(u, seg);
     if (u.Dirty) {
         u.KTrFitW = FittedRate(u.KTrW, dt);
@@ -741,7 +923,9 @@ void Simulation::StepSubstance(int s, double dt)
         std::fill(u.SegDirty.begin(), u.SegDirty.end(), 0);
         std::fill(u.SegLo.begin(), u.SegLo.end(), FCells);
         std::fill(u.SegWater.begin(), u.SegWater.end(), 0);
-    } else if (!u.Linear || FHydChanged) {
+    } else if (FHydChanged) {
+        RefactorAfterHydrology(u, dt);
+    } else if (!u.Linear) {
         // (a segment's SegLo and SegWater change only with its SegDirty)
         int* dirty = u.SegDirty.data();
         for (int seg = 0; seg < FNumSeg; ++seg) {
@@ -792,45 +976,55 @@ void Simulation::StepSubstance(int s, double dt)
     const double *volSrc = u.VolSrcSeg.data(), *ksumW = u.KSumW.data(), *kstarW = u.KStarW.data(), *e0 = u.E.data();
     double *ce = FBelow.data(), *extra = FExtra.data(), *eroSed = FEroSed.data();
     double formedW = u.StepW[wFormed];
-    for (int seg = 0; seg < S; ++seg) {
-        double add0 = dt * volSrc[seg];
-        fastWater |= ksumW[seg] * dt >= 30;
-        ce[seg] = kstarW[seg] * dt * e0[seg];
-        eroSed[seg] = 0;
-        extra[seg] = 0;
-        double entering = lat;
-        if (ero > 0) {
-            // The eroded soil's substance shares out between the water and the soil (linear, like
-            // suspended solids) before the soil settles onto the sediment.
-            const double toWater = ero * FVolSeg[seg] / (FVolSeg[seg] + soil * u.KdSus);
-            FEroSed[seg] = ero - toWater;
-            entering += toWater;
-            u.StepS[sToWater] += toWater;
-            u.StepW[wFromSed] += toWater;
-            eroded = eroded || FEroSed[seg] > 0;
-        }
-        if (entering > 0) {
-            // Entries arrive during the step, not at its start: scaled so that a well-mixed cell
-            // reaches the exact steady state; the sinks are booked without the extra part.
-            const double phi = SourceFactor(u, seg);
-            add0 += phi * entering;
-            extra[seg] = (phi - 1) * entering;
-        }
-        if (fewParents) {
-            for (int k = 0; k < inWater; ++k) {
-                const double add = parentCoef[k] * parentTr[k][seg];
-                add0 += add;
-                formedW += add;
+    if (lat == 0 && ero == 0 && inWater <= 1) {
+        // no entries, one parent at most (the common step): all segments at once
+        if (r != m) std::copy(m, m + S, r);
+        double* formed = FSum.data();
+        fastWater = WaterSources(r, ce, extra, eroSed, formed, volSrc, kstarW, e0, ksumW, inWater ? parentTr[0] : nullptr,
+                                 inWater ? parentCoef[0] : 0.0, dt, S);
+        if (inWater)
+            for (int seg = 0; seg < S; ++seg) formedW += formed[seg];
+    } else {
+        for (int seg = 0; seg < S; ++seg) {
+            double add0 = dt * volSrc[seg];
+            fastWater |= ksumW[seg] * dt >= 30;
+            ce[seg] = kstarW[seg] * dt * e0[seg];
+            eroSed[seg] = 0;
+            extra[seg] = 0;
+            double entering = lat;
+            if (ero > 0) {
+                // The eroded soil's substance shares out between the water and the soil (linear, like
+                // suspended solids) before the soil settles onto the sediment.
+                const double toWater = ero * FVolSeg[seg] / (FVolSeg[seg] + soil * u.KdSus);
+                FEroSed[seg] = ero - toWater;
+                entering += toWater;
+                u.StepS[sToWater] += toWater;
+                u.StepW[wFromSed] += toWater;
+                eroded = eroded || FEroSed[seg] > 0;
             }
-        } else {
-            for (const Source& src : u.From) {
-                if (!src.InWater) continue;
-                const double add = src.Coef * FSubs[src.Parent].TrW[seg];
-                add0 += add;
-                formedW += add;
+            if (entering > 0) {
+                // Entries arrive during the step, not at its start: scaled so that a well-mixed cell
+                // reaches the exact steady state; the sinks are booked without the extra part.
+                const double phi = SourceFactor(u, seg);
+                add0 += phi * entering;
+                extra[seg] = (phi - 1) * entering;
             }
+            if (fewParents) {
+                for (int k = 0; k < inWater; ++k) {
+                    const double add = parentCoef[k] * parentTr[k][seg];
+                    add0 += add;
+                    formedW += add;
+                }
+            } else {
+                for (const Source& src : u.From) {
+                    if (!src.InWater) continue;
+                    const double add = src.Coef * FSubs[src.Parent].TrW[seg];
+                    add0 += add;
+                    formedW += add;
+                }
+            }
+            r[seg] = m[seg] + add0;
         }
-        r[seg] = m[seg] + add0;
     }
     u.StepW[wFormed] = formedW;
     if (nl > 0) {
@@ -845,20 +1039,13 @@ void Simulation::StepSubstance(int s, double dt)
             std::fill(FFormed.begin(), FFormed.end(), 0.0);
             for (const Source& src : u.From) {
                 if (src.InWater) continue;
-                const double* tr = FSubs[src.Parent].TrW.data();
-                for (int k = 1; k < n; ++k) {
-                    const size_t j = static_cast<size_t>(k) * S;
-                    for (int seg = 0; seg < S; ++seg) {
-                        const double add = src.Coef * tr[j + seg];
-                        r[j + seg] += add;
-                        FFormed[seg] += add;
-                    }
-                }
+                AddFormed(r, FFormed.data(), FSubs[src.Parent].TrW.data(), src.Coef, S, n);
             }
             for (int seg = 0; seg < S; ++seg) u.StepS[sFormed] += FFormed[seg];
         }
         double* bottom = r + static_cast<size_t>(nl) * S;
-        for (int seg = 0; seg < S; ++seg) bottom[seg] += bottomIn;
+        if (bottomIn != 0)  // upward seepage only
+            for (int seg = 0; seg < S; ++seg) bottom[seg] += bottomIn;
         Eliminate(r, u.F.data(), S, nl);
     }
 
@@ -932,17 +1119,17 @@ void Simulation::StepSubstance(int s, double dt)
         double* e = u.E.data();
         double* le = u.LE.data();
         double* tr = u.TrW.data();
-        double *lo = u.MLo.data(), *hi = u.MHi.data(), *below = FBelow.data(), *above = FAbove.data();
+        double *lo = u.MLo.data(), *hi = u.MHi.data(), *look = FBelow.data();
         if (u.Linear) {
             if (u.FeedsSediment)
-                BackSubstitute<false, true>(x, e, le, S, nl, sum, nullptr, nullptr, nullptr, nullptr, tr, kSed);
+                BackSubstitute<false, true>(x, e, le, S, nl, sum, nullptr, nullptr, nullptr, tr, kSed);
             else
-                BackSubstitute<false, false>(x, e, le, S, nl, sum, nullptr, nullptr, nullptr, nullptr, nullptr, kSed);
+                BackSubstitute<false, false>(x, e, le, S, nl, sum, nullptr, nullptr, nullptr, nullptr, kSed);
         } else {
             if (u.FeedsSediment)
-                BackSubstitute<true, true>(x, e, le, S, nl, sum, lo, hi, below, above, tr, kSed);
+                BackSubstitute<true, true>(x, e, le, S, nl, sum, lo, hi, look, tr, kSed);
             else
-                BackSubstitute<true, false>(x, e, le, S, nl, sum, lo, hi, below, above, nullptr, kSed);
+                BackSubstitute<true, false>(x, e, le, S, nl, sum, lo, hi, look, nullptr, kSed);
         }
     } else {
         for (int seg = 0; seg < S; ++seg) {
@@ -991,24 +1178,26 @@ void Simulation::StepSubstance(int s, double dt)
         downward += bottomRate[seg] * xBottom[seg] - bottomIn;
     }
     for (int seg = 0; seg < S && !u.Linear; ++seg) {
-        const double x0 = x[seg];
         // The next steps lag the capacity: it follows the concentration this step assumed once
         // the mass has left the band in which the capacity stays within (1 - n) % (see Band).
         // Layers holding less than 1e-8 of the segment's mass wait longer: their fluxes are as small.
-        const double negligible = 1e-8 * (sum[seg] + x0);
-        // mostly none; the margins only tell which segments to look at cell by cell
-        bool outside = false;
-        if (!fastSed) {
-            outside = FBelow[seg] < -0.5 * negligible || FAbove[seg] > 0.5 * negligible;
-        } else {
+        // Mostly no segment has such a cell: the back-substitution marked those that may have.
+        if (!fastSed && FBelow[seg] == 0) continue;
+        const double negligible = 1e-8 * (sum[seg] + x[seg]);
+        bool outside = !fastSed;
+        if (fastSed) {
             for (int i = 0; i < n && !outside; ++i) {
                 const size_t j = Cell(seg, i);
                 outside = x[j] < u.MLo[j] - negligible || x[j] > u.MHi[j] + negligible;
             }
         }
-        for (int i = 0; outside && i < n; ++i) {
+        if (!outside) continue;
+        // the cells of the segment lie S apart; the bands change only where a cell is refreshed
+        const double *xs = x + seg, *los = u.MLo.data() + seg, *his = u.MHi.data() + seg;
+        for (int i = 0; i < n; ++i) {
+            const size_t k = static_cast<size_t>(i) * S;
+            if (xs[k] >= los[k] - negligible && xs[k] <= his[k] + negligible) continue;
             const size_t j = Cell(seg, i);
-            if (x[j] >= u.MLo[j] - negligible && x[j] <= u.MHi[j] + negligible) continue;
             const Holding& h = i == 0 ? u.WaterSeg[seg] : u.Sed[i - 1];
             const double cNew = x[j] / u.Cap[j];
             u.Cap[j] = NextCapacity(h, u.C[j], u.Cap[j], cNew);
@@ -1112,29 +1301,42 @@ void Simulation::ApplyLoads(const Load& aLoad)
     }
 }
 
-void Simulation::Target(const Sub& u, int seg, double aThick, double& aCnt, double& aCntOm, double* aPore) const
+Simulation::TargetLayer Simulation::MakeTarget(double aThick) const
 {
-    double mass = 0, dry = 0, om = 0, pv = 0, pc = 0;
+    TargetLayer t;
     for (size_t k = 0; k < FLayers.size(); ++k) {
         const Layer& l = FLayers[k];
         if (l.ZTop >= aThick) break;
         const double part = std::min(l.ZTop + l.Dz, aThick) - l.ZTop;
-        const double w = part / l.Dz;
-        mass += u.M[Cell(seg, 1 + static_cast<int>(k))] * w;
-        dry += l.Rho * FSedArea * part;
-        om += l.Om * l.Rho * FSedArea * part;
+        t.Parts.push_back({1 + static_cast<int>(k), part / l.Dz, l.Theta * FSedArea * part});
+        t.Dry += l.Rho * FSedArea * part;
+        t.Om += l.Om * l.Rho * FSedArea * part;
+        t.Pore += l.Theta * FSedArea * part;
+    }
+    return t;
+}
+
+void Simulation::Target(const Sub& u, int seg, const TargetLayer& t, double& aCnt, double* aCntOm, double* aPore) const
+{
+    // the layers' parts were taken once: the content is sampled at every step
+    double mass = 0, pc = 0;
+    for (const TargetLayer::Part& p : t.Parts) {
+        const size_t i = Cell(seg, p.Cell);
+        mass += u.M[i] * p.Weight;
         if (aPore) {
-            // Two Newton steps from the step's concentration: the first without a pow.
-            const size_t i = Cell(seg, 1 + static_cast<int>(k));
-            const Holding& hd = u.Sed[k];
-            const double cp = u.Linear ? u.M[i] / u.Cap[i] : hd.Refine(u.M[i], hd.Refine(u.M[i], u.C[i], u.Cap[i]));
-            pv += l.Theta * FSedArea * part;
-            pc += l.Theta * FSedArea * part * cp;
+            // Two Newton steps from the step's concentration, mostly without a pow.
+            const Holding& hd = u.Sed[p.Cell - 1];
+            double cp = u.M[i] / u.Cap[i];
+            if (!u.Linear) {
+                const double c1 = hd.Refine(u.M[i], u.C[i], u.Cap[i]);
+                cp = hd.Refine(u.M[i], c1, NextCapacity(hd, u.C[i], u.Cap[i], c1));
+            }
+            pc += p.PoreVolume * cp;
         }
     }
-    aCnt = dry > 0 ? 1e6 * mass / dry : 0.0;
-    aCntOm = om > 0 ? 1e6 * mass / om : 0.0;
-    if (aPore) *aPore = pv > 0 ? 1e3 * pc / pv : 0.0;
+    aCnt = t.Dry > 0 ? 1e6 * mass / t.Dry : 0.0;
+    if (aCntOm) *aCntOm = t.Om > 0 ? 1e6 * mass / t.Om : 0.0;
+    if (aPore) *aPore = t.Pore > 0 ? 1e3 * pc / t.Pore : 0.0;
 }
 
 SubstanceRow Simulation::Row(int s) const
@@ -1145,15 +1347,23 @@ SubstanceRow Simulation::Row(int s) const
     for (int k = 0; k < 7; ++k) r.Sediment[k] = u.CumS[k];
     // The split over phases uses the step's concentration refined once (about 1e-6 relative);
     // the sorbed parts are the rest of the mass, so the parts add up to the state exactly.
-    double w = 0, sed = 0;
+    double w = 0, sed = 0, cLast = 0;
     auto& d = r.Distribution;
+    double* pore = FPoreConc.data();
+    if (!u.Linear)
+        for (int k = 1; k < FCells; ++k) {
+            const size_t j = Cell(0, k);
+            RefineRow(u.Sed[k - 1], &u.M[j], &u.C[j], &u.Cap[j], FNumSeg, pore + j);
+        }
     for (int seg = 0; seg < FNumSeg; ++seg) {
         const size_t base = Cell(seg, 0);
         const Holding& hw = u.WaterSeg[seg];
         const double mw = u.M[base];
         // the water's lagged concentration may be far off (a band wider than the mass's change);
         // one Newton step from the secant concentration is within about 1e-7
-        const double c = u.Linear ? mw / u.Cap[base] : hw.Refine(mw, mw / u.Cap[base]);
+        const double c0 = mw / u.Cap[base];
+        const double c = u.Linear ? c0 : hw.Refine(mw, c0, NextCapacity(hw, u.C[base], u.Cap[base], c0));
+        cLast = c;
         const double free = FVolSeg[seg] * c, mph = (hw.Alpha - FVolSeg[seg]) * c;
         w += mw;
         d[0] += free;
@@ -1163,23 +1373,24 @@ SubstanceRow Simulation::Row(int s) const
             const Holding& hd = u.Sed[k - 1];
             const size_t i = Cell(seg, k);
             const double ms = u.M[i];
-            const double cp = u.Linear ? ms / u.Cap[i] : hd.Refine(ms, u.C[i], u.Cap[i]);
+            const double cp = u.Linear ? ms / u.Cap[i] : pore[i];
             sed += ms;
-            const double pore = std::min(hd.Alpha * cp, ms);
-            d[3] += pore;
-            d[4] += ms - pore;
+            const double inPore = std::min(hd.Alpha * cp, ms);
+            d[3] += inPore;
+            d[4] += ms - inPore;
         }
     }
     r.Water[wRemaining] = w;
     r.Sediment[sCurrent] = sed;
     const int last = FNumSeg - 1;
-    const double c = Conc(u, Cell(last, 0));
+    // to 1e-14 from the refined concentration: a Newton step or two
     const Holding& hw = u.WaterSeg[last];
+    const double c = u.Linear ? u.M[Cell(last, 0)] / u.Cap[Cell(last, 0)] : hw.Concentration(u.M[Cell(last, 0)], cLast);
     const double sus = hw.Beta > 0 ? hw.Total(c) - hw.Alpha * c : 0.0;
     r.Conc[0] = 1e3 * c;
     r.Conc[1] = 1e3 * (c + sus / FVolSeg[last]);
-    Target(u, last, In.ThiLayTgt1, r.Conc[2], r.Conc[3], &r.Conc[4]);
-    if (In.Tgt2) Target(u, last, In.ThiLayTgt2, r.Conc[5], r.Conc[6], &r.Conc[7]);
+    Target(u, last, FTarget[0], r.Conc[2], &r.Conc[3], &r.Conc[4]);
+    if (In.Tgt2) Target(u, last, FTarget[1], r.Conc[5], &r.Conc[6], &r.Conc[7]);
     return r;
 }
 
@@ -1238,16 +1449,19 @@ void Simulation::Downstream(int s, double& aConc, double& aCnt)
             const Holding& hw = u.WaterSeg[last];
             const double c0 = m / u.Cap[base], floor = 1e-9 * hw.Cr;
             double ratio = 0;
-            if (o.C0 > floor && c0 > floor && NearPow(c0 / o.C0, hw.N - 1, ratio))
+            // (below the floor the isotherm is linear: the clamped ratio holds there too); a pow
+            // now and then keeps the series' rounding from adding up over a long run
+            if (o.Version >= 0 && ++o.Chain < 4096 && NearPow(std::max(c0, floor), std::max(o.C0, floor), hw.N - 1, ratio)) {
                 ratio *= o.Ratio;
-            else
+            } else {
                 ratio = hw.Ratio(c0);
+                o.Chain = 0;
+            }
             o.C0 = c0;
             o.Ratio = ratio;
             o.Conc = hw.Refine(m, c0, hw.Alpha + hw.Beta * ratio);
         }
-        double om = 0;
-        Target(u, last, In.ThiLayTgt1, o.Cnt, om, nullptr);
+        Target(u, last, FTarget[0], o.Cnt, nullptr, nullptr);
         o.Version = FVersion;
     }
     aConc = o.Conc;
@@ -1261,9 +1475,9 @@ void Simulation::TrackMaxima()
     for (size_t s = 0; s < FSubs.size(); ++s) {
         AnnualMaximum& a = FAnnual[s][FYearIndex];
         const Sub& u = FSubs[s];
-        double c = 0, cnt = 0, om = 0, cnt2 = 0;
+        double c = 0, cnt = 0, cnt2 = 0;
         Downstream(static_cast<int>(s), c, cnt);
-        if (In.Tgt2) Target(u, last, In.ThiLayTgt2, cnt2, om, nullptr);
+        if (In.Tgt2) Target(u, last, FTarget[1], cnt2, nullptr, nullptr);
         // std::max would pass over a NaN without a word
         if (!std::isfinite(c) || !std::isfinite(cnt) || !std::isfinite(cnt2))
             throw NonFiniteResult(std::isfinite(c) ? "CNT_SED1" : "CON_DISS",

@@ -122,6 +122,7 @@ private:
         bool Linear = true;
         bool FeedsSediment = false;     // a daughter forms from it in the sediment
         double KTrW = 0, KTrS = 0, Kol = 0, Kaw = 0;  // day values (Kol m/d)
+        double AirEquilibrium = 0;                     // ConAir / Kaw, g/m3
         double KdSus = 0;               // m3/kg: eroded soil in the water, linear
         double KStarS = 0, KTrFitW = 0;  // fitted transformation rates
         // Per segment: KOut, KVolSeg fitted outflow and volatilisation rates (1/d), KSumW the
@@ -166,16 +167,31 @@ private:
     // Coefficients and elimination of a segment after the capacities of cells aLo..aTop changed.
     void Factor(Sub& u, int seg, double aDt, int aLo, int aTop, bool aRates);
     void FactorAll(Sub& u, double aDt);
-    // The water's fitted sink rates of a segment (outflow, volatilisation) at its capacity.
-    void WaterRates(Sub& u, int seg, double aDt);
+    // The water's row and pivot of a segment after its capacity or rates changed alone.
+    void WaterRow(Sub& u, int seg, double aDt, double aSeepDown, double aInvCap);
+    // Every segment after an hour of new hydrology.
+    void RefactorAfterHydrology(Sub& u, double aDt);
+    // The water's fitted sink rates of a segment (outflow, volatilisation) at its capacity;
+    // returns 1 / capacity.
+    double WaterRates(Sub& u, int seg, double aDt);
     void UpdateConcentrations(Sub& u, int seg);
     void Accumulate(Sub& u);
-    // The concentration of a cell (dissolved in water, pore water in sediment), g/m3.
-    double Conc(const Sub& u, size_t aIndex) const;
     SubstanceRow Row(int s) const;
     void Print(OutputSink* aSink, long long aMinute);
     long long NextPrint(long long aMinute) const;
-    void Target(const Sub& u, int seg, double aThick, double& aCnt, double& aCntOm, double* aPore) const;
+    // The layers a target layer of the sediment takes pro rata, with their dry mass, organic
+    // matter and pore volume (per segment).
+    struct TargetLayer {
+        struct Part {
+            int Cell;
+            double Weight, PoreVolume;
+        };
+        std::vector<Part> Parts;
+        double Dry = 0, Om = 0, Pore = 0;
+    };
+    TargetLayer MakeTarget(double aThick) const;
+    // Content (and, where asked, content per organic matter and pore water) of a target layer.
+    void Target(const Sub& u, int seg, const TargetLayer& aLayer, double& aCnt, double* aCntOm, double* aPore) const;
     void TrackMaxima();
     // CON_DISS (g/m3) and CNT_SED1 (ug/kg) of the downstream segment now, for the annual maxima
     // and the averages: solved once per state.
@@ -195,6 +211,8 @@ private:
     double FMss = 0;  // suspended solids, kg/m3
     std::vector<double> FQOut, FQOutBase;               // m3/d per segment
     std::vector<double> FVolSeg, FSurfSeg, FDepthSeg;   // per segment, current
+    std::vector<double> FOutPerVol;                     // per segment: outflow over volume, 1/d
+    std::vector<double> FVolScale;                      // per segment: volume over the base flow's
     double FFieldArea = 0, FErosionArea = 0, FUpsArea = 0, FUpsTreated = 0, FUpsSurface = 0;  // m2
     std::vector<double> FErosionShare;  // per layer: its part of the eroded soil
     std::vector<double> FUpsFactor;     // per substance: upstream entry per parent entry (g/g)
@@ -209,6 +227,7 @@ private:
     double FLatHours = 0;   // since the last print
     double FHydSum[2]{};    // downstream depth (m h) and outflow (m3/d h) since the last print
     std::vector<Layer> FLayers;
+    TargetLayer FTarget[2];  // ThiLayTgt1, ThiLayTgt2
     std::vector<Sub> FSubs;
     std::vector<int> FOrder;
     double FCachedDt = -1;
@@ -219,6 +238,7 @@ private:
     std::vector<double> FMaxResidual;
     long long FSteps = 0;
     std::vector<double> FRhs, FFlux, FInv;
+    mutable std::vector<double> FPoreConc;              // per cell, scratch of a print row
     std::vector<double> FSum, FBelow, FAbove, FFormed;  // per segment, scratch of a step
     std::vector<double> FExtra;   // per segment: source scaled up beyond its mass, not removed
     std::vector<double> FEroSed;  // per segment: eroded mass of the step settling onto the sediment
@@ -232,6 +252,7 @@ private:
         long long Version = -1;
         double Conc = 0, Cnt = 0;
         double C0 = 0, Ratio = 0;  // the last secant concentration and its (c/cr)^(n-1)
+        int Chain = 0;             // ratios derived one from the other since the last pow
     };
     std::vector<Observed> FObserved;  // per substance
     long long FVersion = 0;           // counts the changes of the state

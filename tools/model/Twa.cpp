@@ -24,6 +24,10 @@ void TwaSeries::Setup(std::vector<std::pair<long long, long long>> aPeriods, lon
     // a window starts in a period and is at most 100 days long: nothing else is needed
     FKeepFrom = FPeriods.front().first;
     FKeepTo = std::min(FEnd, FPeriods.back().second + 1440LL * kTwaWindows.back());
+    // an instant per hourly step (and a few at loads): no copying and no fresh pages as they grow
+    const size_t hours = static_cast<size_t>((FKeepTo - FKeepFrom) / 60) + 64;
+    FMinutes.reserve(hours);
+    FValues.reserve(hours);
 }
 
 void TwaSeries::Sample(long long aMinute, double aValue, bool aCounts)
@@ -62,29 +66,34 @@ TwaResult TwaSeries::Result() const
     }
     // a substance that is zero throughout (a soil metabolite) has its first window as the largest
     const bool zero = std::all_of(FValues.begin(), FValues.end(), [](double v) { return v == 0; });
+    const long long* minutes = FMinutes.data();
+    const double* values = FValues.data();
+    const double* in = integral.data();
+    const long long lastEnd = std::min(FEnd, minutes[n - 1]);
     for (size_t w = 0; w < kTwaWindows.size(); ++w) {
         const long long length = 1440LL * kTwaWindows[w];
+        // windows must end by the end of the run: the starts up to lastEnd - length
+        const size_t stop = static_cast<size_t>(std::upper_bound(minutes, minutes + n, lastEnd - length) - minutes);
         double best = -1;
         size_t j = 0;
         for (const auto& [from, to] : FPeriods) {
             if (zero && r.Start[w] >= 0) break;
-            for (size_t i = static_cast<size_t>(std::lower_bound(FMinutes.begin(), FMinutes.end(), from) - FMinutes.begin());
-                 i < n && FMinutes[i] < to; ++i) {
-                const long long end = FMinutes[i] + length;
-                if (end > FEnd || end > FMinutes.back()) break;
+            size_t i = static_cast<size_t>(std::lower_bound(minutes, minutes + n, from) - minutes);
+            const size_t last = std::min(stop, static_cast<size_t>(std::lower_bound(minutes + i, minutes + n, to) - minutes));
+            for (; i < last; ++i) {
+                const long long end = minutes[i] + length;
                 j = std::max(j, i);
-                while (j + 1 < n && FMinutes[j + 1] <= end) ++j;
+                while (j + 1 < n && minutes[j + 1] <= end) ++j;
                 // j: the last instant at or before the end; the value is linear up to the next one
-                double area = integral[j] - integral[i];
-                if (end > FMinutes[j] && j + 1 < n) {
-                    const double part = static_cast<double>(end - FMinutes[j]);
-                    const double value =
-                        FValues[j] + (FValues[j + 1] - FValues[j]) * part / static_cast<double>(FMinutes[j + 1] - FMinutes[j]);
-                    area += 0.5 * (FValues[j] + value) * part;
+                double area = in[j] - in[i];
+                if (end > minutes[j]) {
+                    const double part = static_cast<double>(end - minutes[j]);
+                    const double value = values[j] + (values[j + 1] - values[j]) * part / static_cast<double>(minutes[j + 1] - minutes[j]);
+                    area += 0.5 * (values[j] + value) * part;
                 }
                 if (area > best) {
                     best = area;
-                    r.Start[w] = FMinutes[i];
+                    r.Start[w] = minutes[i];
                     if (zero) break;
                 }
             }

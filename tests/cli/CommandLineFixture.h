@@ -29,7 +29,7 @@ public:
     void SetUp() override
     {
         StartupTest::SetUp();
-        MakeDatabase({kTwoYearRuns}, true);
+        MakeDatabase({ShortRuns(2)}, true);
         ASSERT_TRUE(QFile::copy(QStringLiteral(KAVELO_PROGRAM), Executable()));
         const QString root = QStringLiteral(KAVELO_FIREBIRD_ROOT);
         ASSERT_TRUE(QDir().mkpath(ProgramDir() + QStringLiteral("/intl")));

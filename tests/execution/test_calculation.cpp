@@ -19,7 +19,7 @@ using namespace calculationtest;
 TEST_F(CalculationTest, SixRunsOfTheModelOnTwoCoresGetTheirStatuses)
 {
     UseModel(QStringLiteral(KAVELO_MODEL));
-    DB().ExecuteDirect(kTwoYearRuns);
+    DB().ExecuteDirect(ShortRuns(2));
     TCalculation calculation(kProject);
     QMap<int, QStringList> seen;
     QObject::connect(&calculation, &TCalculation::RunStatusChanged, [&](int aRun, const QString& aStatus) { seen[aRun] << aStatus; });
@@ -61,7 +61,7 @@ TEST_F(CalculationTest, SixRunsOfTheModelOnTwoCoresGetTheirStatuses)
 TEST_F(CalculationTest, ACalculatedRunRecordsItsSubstanceSoTheNextLookKeepsItAvailable)
 {
     UseModel(QStringLiteral(KAVELO_MODEL));
-    DB().ExecuteDirect(kTwoYearRuns);
+    DB().ExecuteDirect(ShortRuns(2));
     // a checksum left by an older program or another path than this calculation
     DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SUBSTANCECHECKSUM='stale' WHERE RUNID=1"));
     FDialogs.Expect("information", "Finished the run.");

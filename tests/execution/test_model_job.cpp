@@ -25,7 +25,7 @@ public:
     {
         WriterTest::SetUp();
         ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MODEL), TModel::ModelProgramPath()));
-        DB().ExecuteDirect(kTwoYearRuns);
+        DB().ExecuteDirect(ShortRuns(2));
         ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MET_ROOT), TApplicationSettings::GetSingleton().DriveRoot() + QStringLiteral("PELKA")));
     }
 };

@@ -40,7 +40,7 @@ public:
         ASSERT_TRUE(
             QFile::link(QStringLiteral(KAVELO_MET_ROOT), TApplicationSettings::GetSingleton().DriveRoot() + QStringLiteral("PELKA")));
         if (!FCalculated.Dir) {
-            DB().ExecuteDirect(kTwoYearRuns);
+            DB().ExecuteDirect(ShortRuns(2));
             TCalculation calculation(kProject);
             FDialogs.Expect("information", "Finished");
             TCalculationOptions options;

@@ -194,7 +194,7 @@ TEST_F(RunsWindowTest, ShowsTheRunsOfTheProjectWithTheSubstanceChoice)
 TEST_F(RunsWindowTest, ThreeSelectedRunsAreCalculatedOnTwoCores)
 {
     UseModel(QStringLiteral(KAVELO_MODEL));
-    DB().ExecuteDirect(kTwoYearRuns);
+    DB().ExecuteDirect(ShortRuns(2));
     Open();
     SelectOnly({1, 2, 6});
     // run 2's substance sorbs strongly: the user goes on
@@ -215,7 +215,7 @@ TEST_F(RunsWindowTest, ThreeSelectedRunsAreCalculatedOnTwoCores)
 TEST_F(RunsWindowTest, ARunOfAnUnknownSubstanceEndsWithAnErrorAndTheOthersRunAfterYes)
 {
     UseModel(QStringLiteral(KAVELO_MODEL));
-    DB().ExecuteDirect(kTwoYearRuns);
+    DB().ExecuteDirect(ShortRuns(2));
     DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='%1' WHERE RUNID=2").arg(kUnknown));
     Open();
     SelectOnly({1, 2, 6});
@@ -684,7 +684,7 @@ TEST_F(RunsWindowTest, TheLocationsEditorOpensOnTheRunsLocationAndTheRunStaysSel
 TEST_F(RunsWindowTest, TheGraphsOfACalculatedRunOpenForItsWaterBody)
 {
     UseModel(QStringLiteral(KAVELO_MODEL));
-    DB().ExecuteDirect(kTwoYearRuns);
+    DB().ExecuteDirect(ShortRuns(2));
     FWindow = nullptr;
     Open();
     W().SetOptionsSource([](int, TCalculationOptions& aOptions) {

@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RunFileViewsTest, ACalculatedRunShowsItsFilesAndItsReport)
 {
     ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MODEL), TModel::ModelProgramPath()));
-    DB().ExecuteDirect(kTwoYearRuns);
+    DB().ExecuteDirect(ShortRuns(2));
     ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MET_ROOT), TApplicationSettings::GetSingleton().DriveRoot() + QStringLiteral("PELKA")));
     TCalculation calculation(3);
     FDialogs.Expect("information", "Finished the run.");

@@ -22,7 +22,8 @@ public:
     {
         WriterTest::SetUp();
         ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MODEL), TModel::ModelProgramPath()));
-        DB().ExecuteDirect(kTwoYearRuns);
+        // three years after the warming-up one: the exposure table has years to choose from
+        DB().ExecuteDirect(ShortRuns(4));
         ASSERT_TRUE(QFile::link(QStringLiteral(KAVELO_MET_ROOT), TApplicationSettings::GetSingleton().DriveRoot() + QStringLiteral("PELKA")));
         FTemp = std::make_unique<TScopedEnvVariable>(QStringLiteral("TMP"), FDir.filePath(QStringLiteral("tmp")));
         ASSERT_TRUE(QDir().mkpath(FDir.filePath(QStringLiteral("tmp"))));

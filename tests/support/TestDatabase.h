@@ -56,7 +56,9 @@ void ConnectTestDatabase(TDACDatabase& aDatabase, const QString& aFile, TDACServ
 QString TestExampleDatabasePath();
 QString TestProjectsPlaceholder();
 
-// Shortens every run of a database to two years, the first warming up: for tests that
-// run the model for what its run leaves, not for what a period of twenty years gives.
-inline const QString kTwoYearRuns =
-    QStringLiteral("UPDATE RUNS SET ENDDATE = DATEADD(-1 DAY TO DATEADD(2 YEAR TO STARTDATE)), INITYEARS = 1");
+// The statement that shortens every run of a database to aYears years, the first warming up:
+// for tests that run the model for what its run leaves, not for what twenty years give.
+inline QString ShortRuns(int aYears)
+{
+    return QStringLiteral("UPDATE RUNS SET ENDDATE = DATEADD(-1 DAY TO DATEADD(%1 YEAR TO STARTDATE)), INITYEARS = 1").arg(aYears);
+}

@@ -236,16 +236,17 @@ TEST(LateralEntries, ConstantDrainageIntoAPondReachesTheSteadyState)
     EXPECT_NEAR(last.Lateral[1], flux, 1e-18);
 }
 
-// An erosion pulse: the soil's substance shares out between the water and the soil as on
-// suspended solids, V : m Kd, and the soil's part settles into the sediment.
-TEST(LateralEntries, AnErosionPulseSplitsBetweenWaterAndSediment)
+// An erosion pulse: the substance on the eroded soil settles with it into the top of the sediment
+// and is booked as erosion; none of it is released into the water at once.
+TEST(LateralEntries, AnErosionPulseSettlesIntoTheTopOfTheSediment)
 {
     ModelInput in = QuietInput();
     in.Route = EntryRoute::RunOff;
     in.WidFldRnf = 10;
     in.WidFldErs = 2;
     in.CntOmSusSol = 0.1;
-    in.Compounds[0].KomSus = 100;  // Kd 0.01 m3/kg
+    in.ThiLayErs = 0.01;           // the top layer of the quiet sediment
+    in.Compounds[0].KomSus = 100;  // a pond-sized water would take nearly all at equilibrium
     in.Print = PrintStep::Hour;
     in.EndDay = in.StartDay + 1;
     in.Entries.Hour = {3};
@@ -255,13 +256,16 @@ TEST(LateralEntries, AnErosionPulseSplitsBetweenWaterAndSediment)
     in.Entries.Eroded = {1e-3};  // g/m2/h
     const RunResult r = Simulate(in);
     ExpectClosed(r);
-    const double eroded = 1e-3 * 20, soil = 20, volume = 10 * 1 * 0.5;
-    const double toWater = eroded * volume / (volume + soil * 0.01);
+    const double eroded = 1e-3 * 20;
     const SubstanceRow& after = r.Rows.Prints[4].Rows[0];
-    EXPECT_NEAR(after.Water[wRemaining], toWater, 1e-15);
-    EXPECT_NEAR(after.Sediment[sCurrent], eroded - toWater, 1e-15);
+    EXPECT_EQ(after.Water[wRemaining], 0.0);
+    EXPECT_NEAR(after.Sediment[sCurrent], eroded, 1e-15);
     EXPECT_NEAR(after.Sediment[sErosion], eroded, 1e-15);
-    EXPECT_NEAR(after.Water[wFromSed], toWater, 1e-15);
+    EXPECT_EQ(after.Water[wFromSed], 0.0);
+    EXPECT_EQ(after.Sediment[sToWater], 0.0);
+    // all of it in the target layer, which is the top layer: content = mass / dry mass of the layer
+    const double dry = 800 * r.SedArea * 0.01;
+    EXPECT_NEAR(after.Conc[2], 1e6 * eroded / dry, 1e-9 * 1e6 * eroded / dry);
     EXPECT_EQ(r.Rows.Prints[3].Rows[0].Sediment[sErosion], 0.0);
     EXPECT_NEAR(after.Lateral[4], 1e-3, 1e-15);
 }

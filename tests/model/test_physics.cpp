@@ -256,7 +256,9 @@ TEST(ModelPhysics, RefreshBandHoldsTheMassAndIsLeftByTheFirstMass)
     }
 }
 
-// A parent that turns fully into an identical but stable daughter moves like a stable tracer.
+// A parent that turns fully into an identical but stable daughter moves like a stable tracer: the
+// formation books what the parent lost. (Within a sub-step the daughter takes what forms as even
+// over it, which the parent's decay is not: a difference of the order (k dt)^2.)
 TEST(ModelPhysics, ParentPlusStableDaughterIsTheTracer)
 {
     ModelInput tracer = QuietInput();
@@ -277,9 +279,9 @@ TEST(ModelPhysics, ParentPlusStableDaughterIsTheTracer)
     for (size_t i = 0; i < a.Rows.Prints.size(); ++i) {
         const auto& t = a.Rows.Prints[i].Rows[0];
         const auto& p = b.Rows.Prints[i].Rows;
-        EXPECT_LE(Rel(p[0].Water[wRemaining] + p[1].Water[wRemaining], t.Water[wRemaining]), 1e-10);
-        EXPECT_LE(Rel(p[0].Sediment[sCurrent] + p[1].Sediment[sCurrent], t.Sediment[sCurrent]), 1e-10);
-        EXPECT_LE(Rel(p[0].Water[wDownstream] + p[1].Water[wDownstream], t.Water[wDownstream]), 1e-10);
+        EXPECT_LE(Rel(p[0].Water[wRemaining] + p[1].Water[wRemaining], t.Water[wRemaining]), 1e-4);
+        EXPECT_LE(Rel(p[0].Sediment[sCurrent] + p[1].Sediment[sCurrent], t.Sediment[sCurrent]), 1e-4);
+        EXPECT_LE(Rel(p[0].Water[wDownstream] + p[1].Water[wDownstream], t.Water[wDownstream]), 1e-4);
     }
     EXPECT_LT(b.Residual[0], 1e-12);
     EXPECT_LT(b.Residual[1], 1e-12);

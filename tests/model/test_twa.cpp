@@ -1,6 +1,7 @@
 // The maxima and time-weighted averages of the summary against the same figures worked out here
 // from an hourly-output run of the program: every internal step is an hour when the loads fall
-// on the hour, so the printed rows are the model's instants.
+// on the hour, so the printed rows are the model's instants, and the water's integral over an
+// hour is the substance that flowed out in it over the discharge.
 #include "ModelFixtures.h"
 #include "TSummaryMaxima.h"
 
@@ -22,6 +23,7 @@ namespace {
 struct Point {
     long long Minute;
     double Value;
+    double Integral = std::nan("");  // over the interval that ends here; NaN: a trapezoid
 };
 
 struct Expected {
@@ -75,8 +77,12 @@ Expected Averages(const std::vector<Point>& p, const std::vector<std::pair<long 
 {
     Expected e;
     std::vector<double> below(p.size(), 0.0);  // integral up to each point
-    for (size_t k = 1; k < p.size(); ++k)
-        below[k] = below[k - 1] + 0.5 * (p[k - 1].Value + p[k].Value) * static_cast<double>(p[k].Minute - p[k - 1].Minute);
+    const auto over = [&](size_t k) {
+        const double length = static_cast<double>(p[k].Minute - p[k - 1].Minute);
+        if (!std::isnan(p[k].Integral)) return length > 0 ? p[k].Integral : 0.0;
+        return 0.5 * (p[k - 1].Value + p[k].Value) * length;
+    };
+    for (size_t k = 1; k < p.size(); ++k) below[k] = below[k - 1] + over(k);
     auto upTo = [&](long long t) {
         // the last point at or before t, then the part of its interval up to t
         const size_t k =
@@ -85,6 +91,7 @@ Expected Averages(const std::vector<Point>& p, const std::vector<std::pair<long 
             1;
         if (k + 1 >= p.size() || p[k].Minute == t) return below[k];
         const double f = static_cast<double>(t - p[k].Minute) / static_cast<double>(p[k + 1].Minute - p[k].Minute);
+        if (!std::isnan(p[k + 1].Integral)) return below[k] + p[k + 1].Integral * f;
         const double v = p[k].Value + (p[k + 1].Value - p[k].Value) * f;
         return below[k] + 0.5 * (p[k].Value + v) * static_cast<double>(t - p[k].Minute);
     };
@@ -167,6 +174,8 @@ TEST_P(ModelTwa, SummaryMaximaAndAveragesMatchThoseOfTheHourlyOutput)
     std::string input = ReadFile(KAVELO_MODEL_DATA "/ditch.txw");
     input = Replace(input, "^31-Dec-1982 TimEnd", std::string(c.End) + " TimEnd");
     input = Replace(input, "^Day         OptDelTimPrn", "Hour        OptDelTimPrn");
+    // each row's fluxes its own: an hour's outflow to nine digits, not a difference of sums
+    input = Replace(input, "^Yes         PrintCumulatives", "No          PrintCumulatives");
     input = Replace(input, "^100\\.      5 ", "100.      1 ");
     input = Replace(input, "^15\\.         ConSus", "0.          ConSus");
     input = Replace(input, "^0\\.3  MET1 -> MET2", "0.0  MET1 -> MET2");
@@ -202,6 +211,7 @@ TEST_P(ModelTwa, SummaryMaximaAndAveragesMatchThoseOfTheHourlyOutput)
         const std::string suffix = s == 0 ? "p" : "m" + std::to_string(s);
         const auto conc = ReadColumns(Path("7_ConcentrationsTgt_" + suffix + ".csv"));
         const auto water = ReadColumns(Path("7_MassBalanceWaterLayer_" + suffix + ".csv"));
+        const auto hydrology = ReadColumns(Path("7_Hydrology.csv"));
         const auto& time = conc.at("TIME");
         ASSERT_EQ(time.size(), water.at("TIME").size());
         std::vector<Point> dissolved, sediment;
@@ -209,12 +219,17 @@ TEST_P(ModelTwa, SummaryMaximaAndAveragesMatchThoseOfTheHourlyOutput)
         for (size_t r = 0; r < time.size(); ++r) {
             const long long t = MinuteOf(time[r]);
             const double c1 = conc.at("CON_DISS")[r];
-            const double load = r == 0 ? 0.0
-                                       : water.at("SPRAY_DRIFT")[r] - water.at("SPRAY_DRIFT")[r - 1] + water.at("ATM_DEPOSIT")[r] -
-                                             water.at("ATM_DEPOSIT")[r - 1];
-            if (load > 0) dissolved.push_back({t, c1 * (water.at("REMAINING")[r] - load) / water.at("REMAINING")[r]});
-            dissolved.push_back({t, c1});
-            sediment.push_back({t, conc.at("CNT_SED1")[r]});
+            const double load = r == 0 ? 0.0 : water.at("SPRAY_DRIFT")[r] + water.at("ATM_DEPOSIT")[r];
+            // ug/L min from g over m3/h
+            const double out = water.at("DOWNSTREAM")[r];
+            const double integral = r == 0 ? std::nan("") : 1e3 * 60.0 * out / hydrology.at("DISCHARGE")[r];
+            if (load > 0) {
+                dissolved.push_back({t, c1 * (water.at("REMAINING")[r] - load) / water.at("REMAINING")[r], integral});
+                dissolved.push_back({t, c1, 0.0});
+            } else {
+                dissolved.push_back({t, c1, integral});
+            }
+            sediment.push_back({t, conc.at("CNT_SED1")[r], std::nan("")});
             // an instant counts for the maxima in the day its step started in
             const long long day = t == 0 ? 0 : (t - 1) / 1440;
             if (day * 1440 >= periods[0].first && day * 1440 < periods[0].second) {

@@ -195,6 +195,9 @@ struct ModelInput {
     bool OutDistribution = true;
     bool OutHydrology = true;
     bool OutLateralFluxes = true;
+    // Internal steps per hour are multiplied by this (1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30 or 60): a
+    // check of the time step's convergence, set from KAVELO_MODEL_STEP_DIVISOR.
+    int StepDivisor = 1;
 };
 
 }  // namespace kavelo_model

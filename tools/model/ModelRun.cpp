@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -71,6 +72,15 @@ void WriteErrors(const fs::path& aFolder, const std::string& aRunId, const Diagn
     WriteLines(aFolder / (aRunId + ".err"), lines);
 }
 
+int StepDivisorFromEnvironment()
+{
+    // only divisors of the hour: the hydrology's hours and the loads' minutes stay step boundaries
+    const char* v = std::getenv("KAVELO_MODEL_STEP_DIVISOR");
+    if (!v) return 1;
+    const int d = std::atoi(v);
+    return d > 0 && d <= 60 && 60 % d == 0 ? d : 1;
+}
+
 }  // namespace
 
 bool ValidRunId(const std::string& aRunId)
@@ -113,6 +123,7 @@ ExitCode RunModel(const fs::path& aFolder, const std::string& aRunId)
             return ExitInputError;
         }
         ModelInput input = ParseInput(text.str(), aRunId, diag);
+        input.StepDivisor = StepDivisorFromEnvironment();
         if (diag.Errors.empty()) ReadLateralEntries(input, aFolder, diag);
         std::unique_ptr<Simulation> sim;
         if (diag.Errors.empty()) sim = std::make_unique<Simulation>(input, diag);

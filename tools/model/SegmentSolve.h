@@ -233,46 +233,21 @@ inline void RefineRow(const Holding& h, const double* m, const double* c, const 
 }
 
 // A daughter formed in the layers of every segment: the parent's transformed mass of each
-// layer cell times aCoef onto the right-hand side r, summed per segment into aFormed. (The
-// arrays never overlap: the loops go a layer of all segments per instruction.)
-inline void AddFormed(double* __restrict r, double* __restrict aFormed, const double* __restrict tr, double aCoef, int s, int n)
+// layer cell times aCoef, scaled by aPhi, onto the right-hand side r; the mass formed summed per
+// segment into aFormed, the scaled surplus per cell into aExtra. (The arrays never overlap: the
+// loops go a layer of all segments per instruction.)
+inline void AddFormed(double* __restrict r, double* __restrict aFormed, double* __restrict aExtra, const double* __restrict tr,
+                      double aCoef, double aPhi, int s, int n)
 {
     for (int k = 1; k < n; ++k) {
         const size_t j = static_cast<size_t>(k) * s;
         for (int seg = 0; seg < s; ++seg) {
             const double add = aCoef * tr[j + seg];
-            r[j + seg] += add;
+            r[j + seg] += aPhi * add;
+            aExtra[j + seg] += (aPhi - 1) * add;
             aFormed[seg] += add;
         }
     }
-}
-
-// The water cells' right-hand sides of a step without entries and with one parent at most
-// (aParentTr null: none), as the general loop of StepSubstance computes them: r += the uptake
-// from the air + the daughter formed (into aFormed), the sinks' part c of the solution, no
-// extra or eroded parts. Returns whether a segment's water loses nearly all within the step.
-inline bool WaterSources(double* __restrict r, double* __restrict c, double* __restrict aExtra, double* __restrict aEroded,
-                         double* __restrict aFormed, const double* __restrict aVolSrc, const double* __restrict aKStar,
-                         const double* __restrict e0, const double* __restrict aKSum, const double* __restrict aParentTr, double aCoef,
-                         double dt, int s)
-{
-    int fast = 0;
-    for (int seg = 0; seg < s; ++seg) {
-        fast |= aKSum[seg] * dt >= 30;
-        c[seg] = aKStar[seg] * dt * e0[seg];
-        aEroded[seg] = 0;
-        aExtra[seg] = 0;
-    }
-    if (aParentTr) {
-        for (int seg = 0; seg < s; ++seg) {
-            const double add = aCoef * aParentTr[seg];
-            aFormed[seg] = add;
-            r[seg] = r[seg] + (dt * aVolSrc[seg] + add);
-        }
-    } else {
-        for (int seg = 0; seg < s; ++seg) r[seg] = r[seg] + dt * aVolSrc[seg];
-    }
-    return fast != 0;
 }
 
 }  // namespace kavelo_model

@@ -46,6 +46,12 @@ private:
     unsigned FSaved = 0;
 };
 
+// The water's sub-steps: at most this much outflow (rate x sub-step) each, at most this many an
+// hour. The water is solved exactly within a sub-step; only the inflow from the segment above is
+// taken as even over it, which a flushing of 1 per sub-step keeps well within the 1 % that halving
+// the step may change (a much faster chain flushes each hour to the same end whatever the step).
+constexpr double kSubStepFlushing = 1.0;
+
 // A cell's capacity is refreshed when its mass has changed by this much (relative; in a cell
 // whose sorption is all Freundlich the capacity has then changed by about (1 - n) times as much).
 constexpr double kMassBand = 0.05;
@@ -249,15 +255,14 @@ void Simulation::Setup()
         u.Up.assign(cells, 0.0);
         u.Bottom.assign(FNumSeg, 0.0);
         u.TrW.assign(cells, 0.0);
-        u.KOut.assign(FNumSeg, 0.0);
-        u.KVolSeg.assign(FNumSeg, 0.0);
-        u.VolSrcSeg.assign(FNumSeg, 0.0);
-        u.KStarW.assign(FNumSeg, 0.0);
-        u.KSumW.assign(FNumSeg, 0.0);
-        u.Share.assign(3 * static_cast<size_t>(FNumSeg), 0.0);
+        for (std::vector<double>* v : {&u.KOut, &u.KVol, &u.AirSrc, &u.KStarW, &u.SedSrc, &u.WExp, &u.WPsi, &u.WChi, &u.WOm1, &u.WOm2})
+            v->assign(FNumSeg, 0.0);
+        u.TrSub.assign(static_cast<size_t>(kMaxSubSteps) * FNumSeg, 0.0);
+        u.TrSlope.assign(static_cast<size_t>(kMaxSubSteps) * FNumSeg, 0.0);
+        u.ExtraSed.assign(cells, 0.0);
     }
     for (const Formation& f : In.Formations)
-        if (!f.InWater && f.Parent < n) FSubs[f.Parent].FeedsSediment = true;
+        if (f.Parent < n) (f.InWater ? FSubs[f.Parent].FeedsWater : FSubs[f.Parent].FeedsSediment) = true;
     FUpsFactor.assign(n, 0.0);
     for (int i = 0; i < n; ++i)
         FUpsFactor[i] = i == 0 ? 0.0
@@ -312,7 +317,9 @@ void Simulation::Setup()
     FAbove.assign(FNumSeg, 0.0);
     FFormed.assign(FNumSeg, 0.0);
     FEroSed.assign(FNumSeg, 0.0);
-    FExtra.assign(FNumSeg, 0.0);
+    FWater.assign(FNumSeg, 0.0);
+    FWaterInt.assign(FNumSeg, 0.0);
+    FWaterSrc.assign(FNumSeg, 0.0);
     FPoreConc.assign(cells, 0.0);
 }
 
@@ -343,6 +350,7 @@ void Simulation::Hydrology(long long aHour)
     if (water == FLatWater) return;
     FLatWater = water;
     FHydChanged = true;
+    FVolPrev = FVolSeg;
     // The field's water enters along the whole length, the upstream catchment's above the first segment.
     const double lat = water * FFieldArea * 24.0, ups = water * FUpsArea * 24.0;  // m3/d
     for (int i = 0; i < FNumSeg; ++i) {
@@ -367,6 +375,41 @@ void Simulation::Hydrology(long long aHour)
     }
     FMaxDepth = std::max(FMaxDepth, FDepthSeg.back());
     FMaxDischarge = std::max(FMaxDischarge, FQOut.back());
+    DrainFallingLevels(FVolPrev);
+}
+
+void Simulation::DrainFallingLevels(const std::vector<double>& aOld)
+{
+    // The water a falling level releases flows on at once, mixed with what it left (dissolved
+    // and on suspended solids; the macrophytes keep theirs): without this the solute would stay
+    // behind in less water and its concentration rise after an event.
+    double leaving = 0;
+    for (Sub& u : FSubs) {
+        double carry = 0, volume = 0;  // mass and water passed on from the segment above
+        for (int seg = 0; seg < FNumSeg; ++seg) {
+            const size_t b = Cell(seg, 0);
+            u.M[b] += carry;
+            const double held = aOld[seg] + volume;
+            const double out = held - FVolSeg[seg];
+            carry = 0;
+            volume = 0;
+            if (!(out > 0) || !(u.M[b] > 0)) continue;
+            const double cap = u.Cap[b], mobile = aOld[seg] + (cap - u.WaterSeg[seg].Alpha);
+            carry = u.M[b] * std::min(1.0, mobile / cap) * (out / held);
+            u.M[b] -= carry;
+            volume = out;
+        }
+        u.StepW[wDownstream] += carry;
+        leaving = volume;
+    }
+    if (FSubs.empty()) {
+        double volume = 0;
+        for (int seg = 0; seg < FNumSeg; ++seg) volume = std::max(aOld[seg] + volume - FVolSeg[seg], 0.0);
+        leaving = volume;
+    }
+    // the released water is part of the discharge of the hour it leaves in
+    FHydSum[1] += leaving * 24.0;
+    ++FVersion;
 }
 
 void Simulation::Band(const Holding& h, double aMass, double aCap, double& aLo, double& aHi)
@@ -398,12 +441,6 @@ void Simulation::Band(const Holding& h, double aMass, double aCap, double& aLo, 
     const double y2 = r < 1 ? std::pow(1 - r, e) : (h.N < 1 ? std::numeric_limits<double>::infinity() : 0.0);
     aLo = aMass * std::min(y1, y2);
     aHi = aMass * std::max(y1, y2);
-}
-
-double Simulation::SourceFactor(const Sub& u, int seg) const
-{
-    const double k = u.KSumW[seg];
-    return k > 0 ? u.KStarW[seg] / k : 1.0;
 }
 
 inline void Simulation::NewVolume(Sub& u, int seg)
@@ -493,6 +530,7 @@ void Simulation::Factor(Sub& u, int seg, double dt, int aLo, int aTop, bool aRat
     double* le = &u.LE[seg];
     if (aTop == 0 && nl > 0) {
         WaterRow(u, seg, dt, qp, aRates ? inv0 : 1.0 / cap[0]);
+        WaterCoefficients(u, seg, dt);
         return;
     }
 
@@ -527,6 +565,7 @@ void Simulation::Factor(Sub& u, int seg, double dt, int aLo, int aTop, bool aRat
     }
     if (last == nl) u.Bottom[seg] = nl > 0 ? dt * qp * inv[nl] : 0.0;
     for (int i = 1; i <= std::min(nl, last + 1); ++i) le[i * S] = low[i * S] * e[i * S];
+    WaterCoefficients(u, seg, dt);
 }
 
 inline void Simulation::WaterRow(Sub& u, int seg, double dt, double qp, double inv0)
@@ -554,10 +593,12 @@ void Simulation::RefactorAfterHydrology(Sub& u, double dt)
         const bool layers = dirty[seg] > 1;
         NewVolume(u, seg);
         const double inv0 = WaterRates(u, seg, dt);
-        if (!layers && nl > 0)
+        if (!layers && nl > 0) {
             WaterRow(u, seg, dt, qp, inv0);
-        else
+            WaterCoefficients(u, seg, dt);
+        } else {
             Factor(u, seg, dt, u.SegLo[seg], dirty[seg] - 1, false);
+        }
         dirty[seg] = 0;
         u.SegLo[seg] = FCells;
         u.SegWater[seg] = 0;
@@ -615,9 +656,10 @@ void Simulation::FactorAll(Sub& u, double dt)
     }
     for (int seg = 0; seg < S; ++seg) u.Bottom[seg] = nl > 0 ? dt * qp * inv[static_cast<size_t>(nl) * S + seg] : 0.0;
     for (size_t j = S; j < u.LE.size(); ++j) u.LE[j] = u.Low[j] * u.E[j];
+    for (int seg = 0; seg < S; ++seg) WaterCoefficients(u, seg, dt);
 }
 
-inline double Simulation::WaterRates(Sub& u, int seg, double dt)
+inline double Simulation::WaterRates(Sub& u, int seg, double)
 {
     // called for every segment and substance whenever the flow changes: few divisions
     const double cap0 = u.Cap[Cell(seg, 0)], inv = 1.0 / cap0;
@@ -625,27 +667,58 @@ inline double Simulation::WaterRates(Sub& u, int seg, double dt)
     // Cap - Alpha, the Freundlich part.
     const Holding& water = u.WaterSeg[seg];
     const double ssFactor = water.Linear() ? water.Beta : cap0 - water.Alpha;
-    const double kout = (FQOut[seg] + FOutPerVol[seg] * ssFactor) * inv;
-    const double kvol = u.Kol * FSurfSeg[seg] * inv;
-    // Each sink is fitted on its own: alone it decays exactly, and a parent's transformation
-    // leaves its other sinks as they are for a daughter (parent + stable daughter = tracer).
-    u.KOut[seg] = FittedRate(kout, dt);
-    u.KVolSeg[seg] = FittedRate(kvol, dt);
-    // Uptake from the air scaled like the loss (Kol S c_air / Kaw times fitted over plain rate),
-    // so that the step reaches c_air / Kaw exactly.
-    u.VolSrcSeg[seg] = kvol > 0 ? u.AirEquilibrium * u.KVolSeg[seg] * cap0 : 0.0;
-    u.KSumW[seg] = u.KTrW + kout + kvol;
-    const double kstar = u.KTrFitW + u.KOut[seg] + u.KVolSeg[seg];
-    u.KStarW[seg] = kstar;
-    // what the water's sinks remove goes to transformation, outflow and volatilisation by their rates
-    const double invStar = kstar > 0 ? 1.0 / kstar : 0.0;
-    double* share = &u.Share[3 * static_cast<size_t>(seg)];
-    share[0] = u.KTrFitW * invStar;
-    share[1] = u.KOut[seg] * invStar;
-    share[2] = u.KVolSeg[seg] * invStar;
+    u.KOut[seg] = (FQOut[seg] + FOutPerVol[seg] * ssFactor) * inv;
+    u.KVol[seg] = u.Kol * FSurfSeg[seg] * inv;
+    u.AirSrc[seg] = u.AirEquilibrium * u.Kol * FSurfSeg[seg];
+    u.KStarW[seg] = u.KTrW + u.KOut[seg] + u.KVol[seg];
     return inv;
 }
 
+void Simulation::WaterCoefficients(Sub& u, int seg, double dt)
+{
+    // The layers, eliminated over the step, see the water's mean over it; their top layer then
+    // returns a + b times that mean to the water. Spread evenly over the step, that is a source
+    // and a rate of the water, and the water's equation within the step is linear with constant
+    // coefficients: dM/dt = -K M + sources.
+    const size_t S = static_cast<size_t>(FNumSeg);
+    double k = u.KTrW + u.KOut[seg] + u.KVol[seg];
+    u.SedSrc[seg] = 0;
+    if (FCells > 1) {
+        const double down = -u.Low[S + seg] / dt, back = u.Up[seg] * u.LE[S + seg] / dt;
+        u.SedSrc[seg] = -u.Up[seg] * u.E[S + seg] / dt;
+        k += std::max(down - back, 0.0);
+    }
+    u.KStarW[seg] = k;
+    const double x = k * dt / FSubSteps;
+    if (x < 1e-3) {
+        u.WExp[seg] = 1 - x * (1 - x * (0.5 - x * (1.0 / 6)));
+        u.WPsi[seg] = 1 - x * (0.5 - x * (1.0 / 6 - x * (1.0 / 24)));
+        u.WChi[seg] = 0.5 - x * (1.0 / 6 - x * (1.0 / 24 - x * (1.0 / 120)));
+    } else {
+        const double e = std::exp(-x), psi = -std::expm1(-x) / x;
+        u.WExp[seg] = e;
+        u.WPsi[seg] = psi;
+        u.WChi[seg] = (1 - psi) / x;
+    }
+    // A source rising by s over the sub-step (s/2 above its mean at the end) adds s omega1 to the
+    // end's mass and takes s h omega2 from the integral: omega1 = psi / 2 - (1 - e^-x (1 + x)) / x^2,
+    // omega2 = omega1 / x; their series where the difference cancels.
+    if (x < 0.1) {
+        double term = 1, om2 = 0;
+        for (int n = 1; n <= 7; ++n) {
+            double f = 2;  // 2 (n + 2)!
+            for (int k = 2; k <= n + 2; ++k) f *= k;
+            om2 += (n % 2 ? 1.0 : -1.0) * n / f * term;
+            term *= x;
+        }
+        u.WOm2[seg] = om2;
+        u.WOm1[seg] = om2 * x;
+    } else {
+        const double om1 = 0.5 * u.WPsi[seg] - (1 - u.WExp[seg] * (1 + x)) / (x * x);
+        u.WOm1[seg] = om1;
+        u.WOm2[seg] = om1 / x;
+    }
+}
 
 void Simulation::StepSubstance(int s, double dt)
 {
@@ -654,7 +727,6 @@ void Simulation::StepSubstance(int s, double dt)
     if (FHydChanged && u.Dirty)
         for (int seg = 0; seg < FNumSeg; ++seg) NewVolume(u, seg);
     if (u.Dirty) {
-        u.KTrFitW = FittedRate(u.KTrW, dt);
         u.KStarS = FittedRate(u.KTrS, dt);
         FactorAll(u, dt);
         u.Dirty = false;
@@ -677,173 +749,146 @@ void Simulation::StepSubstance(int s, double dt)
     const double qm = std::max(-In.FlwWatSpg, 0.0) * FSedArea;
     const double bottomIn = dt * qm * In.ConWatSpg;
 
-    // Lateral entries of the step: dissolved and eroded per segment, upstream into the first.
-    double lat = 0, ero = 0, soil = 0, ups = 0;
+    // Lateral entries of the step: dissolved into the water of every segment, eroded onto the
+    // sediment, upstream into the first segment.
+    double lat = 0, ero = 0, ups = 0;
     if (FLatRow >= 0) {
         const LateralEntries& e = In.Entries;
         const size_t ns = FSubs.size(), row = static_cast<size_t>(FLatRow);
         const double hours = 24.0 * dt;
         lat = hours * e.Dissolved[row * ns + s] * FFieldArea / FNumSeg;
         ups = hours * FUpsTreated * (e.Dissolved[row * ns + s] + FUpsFactor[s] * e.Dissolved[row * ns]);
-        if (In.Route == EntryRoute::RunOff) {
-            ero = hours * e.Eroded[row * ns + s] * FErosionArea / FNumSeg;
-            soil = hours * e.Soil[row] * FErosionArea / FNumSeg;
-        }
+        if (In.Route == EntryRoute::RunOff) ero = hours * e.Eroded[row * ns + s] * FErosionArea / FNumSeg;
         u.StepW[In.Route == EntryRoute::Drainage ? wDrainage : wRunoff] += lat * FNumSeg;
         u.StepS[sErosion] += ero * FNumSeg;
+        u.StepW[wUpstream] += ups;
     }
 
-    // 1. Right-hand sides, eliminated from the bottom layer up. They take the place of the masses
-    // (the solution then replaces them) unless a layer's balance is rebuilt from its old mass.
+    // 1. The layers' right-hand sides, eliminated from the bottom layer up. They take the place of
+    // the masses (the solution then replaces them) unless a layer's balance is rebuilt from its old
+    // mass.
     const int S = FNumSeg;
     const bool fastSed = u.KTrS * dt >= 30;
     const double* m = u.M.data();
     double* r = fastSed ? FRhs.data() : u.M.data();
-    bool eroded = false, formedSed = false, fastWater = false;
-    // the daughter's sources in the water: at most a few parents
-    const double* parentTr[8];
-    double parentCoef[8];
-    int inWater = 0;
-    for (const Source& src : u.From) {
-        if (!src.InWater)
-            formedSed = true;
-        else if (inWater < 8)
-            parentTr[inWater] = FSubs[src.Parent].TrW.data(), parentCoef[inWater++] = src.Coef;
-    }
-    const bool fewParents = inWater < 8;
-    const double *volSrc = u.VolSrcSeg.data(), *ksumW = u.KSumW.data(), *kstarW = u.KStarW.data(), *e0 = u.E.data();
-    double *ce = FBelow.data(), *extra = FExtra.data(), *eroSed = FEroSed.data();
-    double formedW = u.StepW[wFormed];
-    if (lat == 0 && ero == 0 && inWater <= 1) {
-        // no entries, one parent at most (the common step): all segments at once
-        if (r != m) std::copy(m, m + S, r);
-        double* formed = FSum.data();
-        fastWater = WaterSources(r, ce, extra, eroSed, formed, volSrc, kstarW, e0, ksumW, inWater ? parentTr[0] : nullptr,
-                                 inWater ? parentCoef[0] : 0.0, dt, S);
-        if (inWater)
-            for (int seg = 0; seg < S; ++seg) formedW += formed[seg];
-    } else {
-        for (int seg = 0; seg < S; ++seg) {
-            double add0 = dt * volSrc[seg];
-            fastWater |= ksumW[seg] * dt >= 30;
-            ce[seg] = kstarW[seg] * dt * e0[seg];
-            eroSed[seg] = 0;
-            extra[seg] = 0;
-            double entering = lat;
-            if (ero > 0) {
-                // The eroded soil's substance shares out between the water and the soil (linear, like
-                // suspended solids) before the soil settles onto the sediment.
-                const double toWater = ero * FVolSeg[seg] / (FVolSeg[seg] + soil * u.KdSus);
-                FEroSed[seg] = ero - toWater;
-                entering += toWater;
-                u.StepS[sToWater] += toWater;
-                u.StepW[wFromSed] += toWater;
-                eroded = eroded || FEroSed[seg] > 0;
-            }
-            if (entering > 0) {
-                // Entries arrive during the step, not at its start: scaled so that a well-mixed cell
-                // reaches the exact steady state; the sinks are booked without the extra part.
-                const double phi = SourceFactor(u, seg);
-                add0 += phi * entering;
-                extra[seg] = (phi - 1) * entering;
-            }
-            if (fewParents) {
-                for (int k = 0; k < inWater; ++k) {
-                    const double add = parentCoef[k] * parentTr[k][seg];
-                    add0 += add;
-                    formedW += add;
-                }
-            } else {
-                for (const Source& src : u.From) {
-                    if (!src.InWater) continue;
-                    const double add = src.Coef * FSubs[src.Parent].TrW[seg];
-                    add0 += add;
-                    formedW += add;
-                }
-            }
-            r[seg] = m[seg] + add0;
+    if (r != m) std::copy(m, m + static_cast<size_t>(n) * S, r);
+    std::fill(FEroSed.begin(), FEroSed.end(), ero);
+    if (ero > 0)
+        for (int k = 1; k < n; ++k) {
+            double* rk = r + static_cast<size_t>(k) * S;
+            const double share = FErosionShare[k - 1];
+            for (int seg = 0; seg < S; ++seg) rk[seg] += ero * share;
         }
-    }
-    u.StepW[wFormed] = formedW;
-    if (nl > 0) {
-        if (r != m) std::copy(m + S, m + static_cast<size_t>(n) * S, r + S);
-        if (eroded)
-            for (int k = 1; k < n; ++k) {
-                double* rk = r + static_cast<size_t>(k) * S;
-                const double share = FErosionShare[k - 1];
-                for (int seg = 0; seg < S; ++seg) rk[seg] += FEroSed[seg] * share;
-            }
-        if (formedSed) {
-            std::fill(FFormed.begin(), FFormed.end(), 0.0);
-            for (const Source& src : u.From) {
-                if (src.InWater) continue;
-                AddFormed(r, FFormed.data(), FSubs[src.Parent].TrW.data(), src.Coef, S, n);
-            }
-            for (int seg = 0; seg < S; ++seg) u.StepS[sFormed] += FFormed[seg];
+    bool formedSed = false;
+    double extraSed = 0;
+    for (const Source& src : u.From)
+        if (!src.InWater) formedSed = true;
+    if (formedSed) {
+        // What forms during the step decays only for the rest of it: the source is scaled by the
+        // fitted over the plain rate of the layers' transformation, the surplus is not booked.
+        const double phi = u.KTrS > 0 && !fastSed ? u.KStarS / u.KTrS : 1.0;
+        std::fill(FFormed.begin(), FFormed.end(), 0.0);
+        std::fill(u.ExtraSed.begin(), u.ExtraSed.end(), 0.0);
+        for (const Source& src : u.From) {
+            if (src.InWater) continue;
+            AddFormed(r, FFormed.data(), u.ExtraSed.data(), FSubs[src.Parent].TrW.data(), src.Coef, phi, S, n);
         }
-        double* bottom = r + static_cast<size_t>(nl) * S;
-        if (bottomIn != 0)  // upward seepage only
-            for (int seg = 0; seg < S; ++seg) bottom[seg] += bottomIn;
-        Eliminate(r, u.F.data(), S, nl);
+        for (int seg = 0; seg < S; ++seg) u.StepS[sFormed] += FFormed[seg];
+        for (size_t j = S; j < u.ExtraSed.size(); ++j) extraSed += u.ExtraSed[j];
     }
+    double* bottom = r + static_cast<size_t>(nl) * S;
+    if (bottomIn != 0)  // upward seepage only
+        for (int seg = 0; seg < S; ++seg) bottom[seg] += bottomIn;
+    Eliminate(r, u.F.data(), S, nl);
 
-    // 2. The water cells, from upstream down: each gets the outflow of the one above.
-    double inflow = 0;
-    if (ups > 0) {
-        const double phi = SourceFactor(u, 0);
-        inflow = phi * ups;
-        FExtra[0] += (phi - 1) * ups;
-        u.StepW[wUpstream] += ups;
+    // 2. The water from upstream down, in sub-steps: each segment's mass is solved exactly for the
+    // sub-step's sources, the inflow from the segment above and the daughter formed there taken
+    // as linear in time over it (their amount exact, their slope from the masses they come from),
+    // and passes on the outflow that solution integrates to.
+    const int steps = FSubSteps;
+    const double h = dt / steps;
+    double* water = FWater.data();
+    double* integral = FWaterInt.data();
+    double* source = FWaterSrc.data();
+    const double *ex = u.WExp.data(), *psi = u.WPsi.data(), *chi = u.WChi.data(), *kout = u.KOut.data(), *rate = u.KStarW.data();
+    const double *om1 = u.WOm1.data(), *om2 = u.WOm2.data();
+    constexpr double kExpOne = 0.36787944117144233;  // e^-1
+    for (int seg = 0; seg < S; ++seg) {
+        water[seg] = m[seg];
+        integral[seg] = 0;
+        source[seg] = h * (u.AirSrc[seg] + u.SedSrc[seg] * r[S + seg]) + lat / steps;
+    }
+    source[0] += ups / steps;
+    const double* parentTr[8];
+    const double* parentSlope[8];
+    double parentCoef[8];
+    int parents = 0;
+    for (const Source& src : u.From)
+        if (src.InWater && parents < 8) {
+            parentTr[parents] = FSubs[src.Parent].TrSub.data();
+            parentSlope[parents] = FSubs[src.Parent].TrSlope.data();
+            parentCoef[parents++] = src.Coef;
+        }
+    const bool keepTr = u.FeedsWater;
+    double formedW = 0, outflow = 0;
+    // the outlet's largest mass at the sub-steps' ends within the step (a peak between two steps)
+    u.PeakStep = -1;
+    u.PeakMass = 0;
+    for (int j = 0; j < steps; ++j) {
+        double in = 0, inSlope = 0;
+        const size_t row = static_cast<size_t>(j) * S;
+        double* tr = u.TrSub.data() + row;
+        double* trSlope = u.TrSlope.data() + row;
+        for (int seg = 0; seg < S; ++seg) {
+            // add: what enters over the sub-step; slope: its rate's change over it times h
+            double add = source[seg] + in, slope = inSlope;
+            for (int k = 0; k < parents; ++k) {
+                const double formed = parentCoef[k] * parentTr[k][row + seg];
+                add += formed;
+                slope += parentCoef[k] * parentSlope[k][row + seg];
+                formedW += formed;
+            }
+            // the integral of the mass over the sub-step, and the new mass from the balance, so
+            // that what the rates remove is exactly what the mass lost (the balance closes by
+            // construction); where the sub-step removes most of it, the other way round
+            const double mo = water[seg];
+            double area, next;
+            if (ex[seg] > kExpOne) {
+                area = h * (mo * psi[seg] + add * chi[seg] - slope * om2[seg]);
+                next = mo + add - rate[seg] * area;
+            } else {
+                next = mo * ex[seg] + add * psi[seg] + slope * om1[seg];
+                area = (mo + add - next) / rate[seg];
+            }
+            if (next < 0) {
+                // a slope steeper than the sub-step can follow: what enters still leaves
+                next = 0;
+                area = rate[seg] > 0 ? (mo + add) / rate[seg] : h * (mo + 0.5 * add);
+            }
+            water[seg] = next;
+            integral[seg] += area;
+            in = kout[seg] * area;
+            inSlope = kout[seg] * (next - mo) * h;
+            if (keepTr) {
+                tr[seg] = u.KTrW * area;
+                trSlope[seg] = u.KTrW * (next - mo) * h;
+            }
+        }
+        outflow += in;
+        if (j + 1 < steps && water[S - 1] > u.PeakMass) {
+            u.PeakMass = water[S - 1];
+            u.PeakStep = j;
+        }
     }
     double volatilized = 0, transformed = 0;
-    if (!fastWater) {
-        // Only the inflow waits for the segment upstream: the water's solution is
-        // x0 = (a + inflow) E with a = r - F r1, its sinks remove c x0 (c = KStarW dt) less the
-        // scaled-up part of its entries, and a share of that flows on. The chain carries the
-        // inflow alone; the rest is done for every segment at once.
-        double* a = FSum.data();
-        double* in = FAbove.data();
-        const double *f0 = u.F.data(), *r1 = nl > 0 ? r + S : nullptr, *shares = u.Share.data();
-        for (int seg = 0; seg < S; ++seg) {
-            in[seg] = inflow;
-            a[seg] = r[seg] - (r1 ? f0[seg] * r1[seg] : 0.0);
-            const double share = shares[3 * static_cast<size_t>(seg) + 1];
-            inflow = std::max((a[seg] + inflow) * (ce[seg] * share) - extra[seg] * share, 0.0);
-        }
-        double* trW = u.TrW.data();
-        for (int seg = 0; seg < S; ++seg) {
-            const double sum = a[seg] + in[seg];
-            r[seg] = std::max(sum * e0[seg], 0.0);  // from here on FRhs holds the water's solution
-            const double removed = std::max(sum * ce[seg] - extra[seg], 0.0);
-            const double* share = shares + 3 * static_cast<size_t>(seg);
-            trW[seg] = removed * share[0];
-            volatilized += removed * share[2] - dt * volSrc[seg];
-            transformed += trW[seg];
-        }
-    } else {
-        for (int seg = 0; seg < S; ++seg) {
-            r[seg] += inflow;
-            const double rhs0 = r[seg];
-            const double x0 = std::max((r[seg] - (nl > 0 ? u.F[seg] * r[S + seg] : 0.0)) * u.E[seg], 0.0);
-            r[seg] = x0;  // from here on FRhs holds the solution of the segment's water cell
-            double removed;
-            if (u.KSumW[seg] * dt < 30) {
-                removed = u.KStarW[seg] * dt * x0;
-            } else {
-                // A mass that vanishes within the step is booked from the balance of the cell.
-                const double x1 = nl > 0 ? (r[S + seg] - u.Low[S + seg] * x0) * u.E[S + seg] : 0.0;
-                const double j0 = nl > 0 ? -u.Low[S + seg] * x0 + u.Up[seg] * x1 : 0.0;
-                removed = std::max(rhs0 - x0 - j0, 0.0);
-            }
-            removed = std::max(removed - FExtra[seg], 0.0);
-            const double* share = &u.Share[3 * static_cast<size_t>(seg)];
-            u.TrW[seg] = removed * share[0];
-            volatilized += removed * share[2] - dt * u.VolSrcSeg[seg];
-            transformed += u.TrW[seg];
-            inflow = removed * share[1];
-        }
+    for (int seg = 0; seg < S; ++seg) {
+        transformed += u.KTrW * integral[seg];
+        volatilized += u.KVol[seg] * integral[seg] - dt * u.AirSrc[seg];
+        r[seg] = integral[seg] / dt;  // the layers see the water's mean over the step
     }
-    u.StepW[wDownstream] += inflow;
+    u.StepIntegral = integral[S - 1] / u.Cap[Cell(S - 1, 0)];
+    u.StepW[wFormed] += formedW;
+    u.StepW[wDownstream] += outflow;
     u.StepW[wVolatilized] += volatilized;
     u.StepW[wTransformed] += transformed;
 
@@ -869,6 +914,8 @@ void Simulation::StepSubstance(int s, double dt)
             else
                 BackSubstitute<true, false>(x, e, le, S, nl, sum, lo, hi, look, nullptr, kSed);
         }
+        if (u.FeedsSediment && formedSed)
+            for (size_t j = S; j < u.TrW.size(); ++j) tr[j] = std::max(tr[j] - u.ExtraSed[j], 0.0);
     } else {
         for (int seg = 0; seg < S; ++seg) {
             const double* e = &u.E[seg];
@@ -897,7 +944,7 @@ void Simulation::StepSubstance(int s, double dt)
                 trSed += tr[i * S];
             }
             u.StepS[sTransformed] += trSed;
-            for (int i = 0; i < n; ++i) mm[Cell(seg, i)] = xs[i * S];
+            for (int i = 1; i < n; ++i) mm[Cell(seg, i)] = xs[i * S];
             sum[seg] = 0;
             for (int i = 1; i < n; ++i) sum[seg] += xs[i * S];
         }
@@ -915,6 +962,15 @@ void Simulation::StepSubstance(int s, double dt)
         }
         downward += bottomRate[seg] * xBottom[seg] - bottomIn;
     }
+    transformedSed -= extraSed;
+    // the water's own solution replaces its mean
+    for (int seg = 0; seg < S; ++seg) x[seg] = mm[seg] = water[seg];
+    if (!u.Linear && !fastSed)
+        for (int seg = 0; seg < S; ++seg) {
+            const size_t b = seg;
+            const double negligible = 1e-8 * (sum[seg] + x[b]);
+            if (x[b] < u.MLo[b] - negligible || x[b] > u.MHi[b] + negligible) FBelow[seg] = 1;
+        }
     for (int seg = 0; seg < S && !u.Linear; ++seg) {
         // The next steps lag the capacity: it follows the concentration this step assumed once
         // the mass has left the band in which the capacity stays within (1 - n) % (see Band).
@@ -974,9 +1030,16 @@ void Simulation::Accumulate(Sub& u)
 
 void Simulation::Step(double dt)
 {
-    if (dt != FCachedDt) {
+    // Sub-steps of the water by the fastest flushing of a segment (the same for all substances,
+    // whose daughters take what their parents transform sub-step by sub-step).
+    double flushing = 0;
+    for (double k : FOutPerVol) flushing = std::max(flushing, k);
+    const double wanted = std::ceil(flushing * dt * In.StepDivisor / kSubStepFlushing);
+    const int steps = static_cast<int>(std::clamp(wanted, 1.0, static_cast<double>(kMaxSubSteps)));
+    if (dt != FCachedDt || steps != FSubSteps) {
         for (Sub& u : FSubs) u.Dirty = true;
         FCachedDt = dt;
+        FSubSteps = steps;
     }
     ++FVersion;
     for (int s : FOrder) StepSubstance(s, dt);
@@ -1206,6 +1269,16 @@ void Simulation::Downstream(int s, double& aConc, double& aCnt)
     aCnt = o.Cnt;
 }
 
+double Simulation::PeakConcentration(int s) const
+{
+    const Sub& u = FSubs[s];
+    if (u.PeakStep < 0) return 0;
+    const int last = FNumSeg - 1;
+    const size_t base = Cell(last, 0);
+    const Holding& hw = u.WaterSeg[last];
+    return u.Linear ? u.PeakMass / u.Cap[base] : hw.Concentration(u.PeakMass, u.PeakMass / u.Cap[base]);
+}
+
 void Simulation::TrackMaxima()
 {
     if (!FInWindow || FYearIndex < 0) return;
@@ -1221,7 +1294,7 @@ void Simulation::TrackMaxima()
             throw NonFiniteResult(std::isfinite(c) ? "CNT_SED1" : "CON_DISS",
                                   "the annual maximum of " + In.Compounds[s].Code +
                                       " is not a finite number: the input holds magnitudes beyond those the model computes with");
-        a.Water = std::max(a.Water, 1e3 * c);
+        a.Water = std::max(a.Water, 1e3 * std::max(c, PeakConcentration(static_cast<int>(s))));
         a.Sed1 = std::max(a.Sed1, cnt);
         if (In.Tgt2) a.Sed2 = std::max(a.Sed2, cnt2);
     }
@@ -1273,6 +1346,10 @@ void Simulation::Print(OutputSink* aSink, long long aMinute)
             const double resS = std::fabs(sd[sCurrent] - expectS) / scale;
             // a NaN anywhere is a balance that does not close, never one of 0
             const double res = std::isnan(resW) || std::isnan(resS) ? resW + resS : std::max(resW, resS);
+            // the balances close by construction: a residual this large is a fault of the model
+            if (res > 1e-6)
+                throw std::runtime_error("the mass balance of " + In.Compounds[s].Code + (resW >= resS ? " in the water" : " in the sediment") +
+                                         " does not close: relative residual " + Fmt(res) + " at day " + Fmt(aMinute / 1440.0));
             if (!(res <= FMaxResidual[s]) && !std::isnan(FMaxResidual[s])) {
                 if (!(res <= 1e-9) && FMaxResidual[s] <= 1e-9)
                     FDiag.Warning(0, In.Compounds[s].Code,
@@ -1373,8 +1450,10 @@ void Simulation::Run(OutputSink* aSink)
             curHour = t / 60;
             Hydrology(curHour);
         }
-        long long tn = std::min((t / 60 + 1) * 60, FEndMinute);
+        const long long grid = 60 / std::max(In.StepDivisor, 1);
+        long long tn = std::min((t / grid + 1) * grid, FEndMinute);
         if (load < In.Loads.size()) tn = std::min(tn, In.Loads[load].Minute);
+        FStepMinutes = tn - t;
         Step(static_cast<double>(tn - t) / 1440.0);
         t = tn;
         if (load < In.Loads.size() && In.Loads[load].Minute == t) SampleTwa(t, false);

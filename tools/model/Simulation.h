@@ -59,6 +59,9 @@ struct AnnualMaximum {
 // first); p = 0 selects the highest. Returns 0 when no year counts.
 int PercentileYear(const std::vector<AnnualMaximum>& aYears, double aPercentile, bool aSediment, bool aLayer2);
 
+// Sub-steps of the water in one step, at most.
+inline constexpr int kMaxSubSteps = 16;
+
 class Simulation {
 public:
     Simulation(const ModelInput& aInput, Diagnostics& aDiag);
@@ -121,12 +124,11 @@ private:
         std::vector<Source> From;       // formation from parents
         bool Linear = true;
         bool FeedsSediment = false;     // a daughter forms from it in the sediment
+        bool FeedsWater = false;        // a daughter forms from it in the water
         double KTrW = 0, KTrS = 0, Kol = 0, Kaw = 0;  // day values (Kol m/d)
         double AirEquilibrium = 0;                     // ConAir / Kaw, g/m3
         double KdSus = 0;               // m3/kg: eroded soil in the water, linear
-        double KStarS = 0, KTrFitW = 0;  // fitted transformation rates
-        // Per segment: KOut, KVolSeg fitted outflow and volatilisation rates (1/d), KSumW the
-        // plain sum of the water's rates, KStarW the sum of the fitted ones.
+        double KStarS = 0;               // the sediment's fitted transformation rate
         // Cell arrays hold cell k of segment seg at Cell(seg, k): the segments of one layer lie
         // together, so a step treats a layer of every segment at once.
         std::vector<double> M, C, Cap;     // per cell
@@ -140,8 +142,18 @@ private:
         std::vector<double> Diag;          // the diagonal before elimination
         std::vector<int> SegLo;            // per segment: the shallowest cell whose Cap changed
         std::vector<double> Bottom;        // per segment: dt q+ / cap of the lowest layer
-        std::vector<double> KOut, KVolSeg, KStarW, KSumW, VolSrcSeg;  // per segment
-        std::vector<double> Share;         // per segment: KTrFitW, KOut, KVolSeg over KStarW
+        // The water of a segment over a step: dM/dt = -K M + sources, K and the sources constant
+        // within the step, solved exactly over each sub-step. Per segment: the plain rates of
+        // outflow and volatilisation (1/d), the uptake from the air (g/d), KStarW = K, the
+        // sediment's source per eliminated right-hand side of the top layer (1/d), and over a
+        // sub-step h: e^(-K h), (1 - e^(-K h)) / (K h) and (1 - that) / (K h).
+        std::vector<double> KOut, KVol, AirSrc, KStarW, SedSrc, WExp, WPsi, WChi, WOm1, WOm2;
+        std::vector<double> TrSub;         // water transformed per sub-step and segment (for daughters)
+        std::vector<double> TrSlope;       // and the change of its rate over the sub-step times h
+        std::vector<double> ExtraSed;      // per cell: formed in the sediment beyond its mass (scaled source)
+        double StepIntegral = 0;           // downstream water over the step: integral of M / Cap (g/m3 d)
+        int PeakStep = -1;                 // the sub-step whose end held the outlet's most within the step, -1 none
+        double PeakMass = 0;               // that mass (g)
         std::vector<double> TrW;           // transformed this step, per cell (for daughters)
         bool Dirty = true;
         double CumW[12]{}, CompW[12]{};    // Kahan sums of the water terms
@@ -160,8 +172,8 @@ private:
     double DepthFor(double aQ) const;
     // Segment aSeg's water after a change of its volume: holding, capacity, coefficients.
     void NewVolume(Sub& u, int aSeg);
-    // Scales a source entering during the step: fitted over plain sink rate of the water.
-    double SourceFactor(const Sub& u, int aSeg) const;
+    // Water that leaves as the levels fall (aOld: the volumes before) takes its solute downstream.
+    void DrainFallingLevels(const std::vector<double>& aOld);
     void Step(double aDt);
     void StepSubstance(int s, double aDt);
     // Coefficients and elimination of a segment after the capacities of cells aLo..aTop changed.
@@ -171,9 +183,11 @@ private:
     void WaterRow(Sub& u, int seg, double aDt, double aSeepDown, double aInvCap);
     // Every segment after an hour of new hydrology.
     void RefactorAfterHydrology(Sub& u, double aDt);
-    // The water's fitted sink rates of a segment (outflow, volatilisation) at its capacity;
+    // The water's plain sink rates of a segment (outflow, volatilisation) at its capacity;
     // returns 1 / capacity.
     double WaterRates(Sub& u, int seg, double aDt);
+    // The water's exact solution over a sub-step, after the segment's elimination changed.
+    void WaterCoefficients(Sub& u, int seg, double aDt);
     void UpdateConcentrations(Sub& u, int seg);
     void Accumulate(Sub& u);
     SubstanceRow Row(int s) const;
@@ -193,6 +207,8 @@ private:
     // Content (and, where asked, content per organic matter and pore water) of a target layer.
     void Target(const Sub& u, int seg, const TargetLayer& aLayer, double& aCnt, double* aCntOm, double* aPore) const;
     void TrackMaxima();
+    // The outlet's concentration (g/m3) at the sub-step end of the step's peak, 0 without one.
+    double PeakConcentration(int s) const;
     // CON_DISS (g/m3) and CNT_SED1 (ug/kg) of the downstream segment now, for the annual maxima
     // and the averages: solved once per state.
     void Downstream(int s, double& aConc, double& aCnt);
@@ -240,8 +256,11 @@ private:
     std::vector<double> FRhs, FFlux, FInv;
     mutable std::vector<double> FPoreConc;              // per cell, scratch of a print row
     std::vector<double> FSum, FBelow, FAbove, FFormed;  // per segment, scratch of a step
-    std::vector<double> FExtra;   // per segment: source scaled up beyond its mass, not removed
     std::vector<double> FEroSed;  // per segment: eroded mass of the step settling onto the sediment
+    std::vector<double> FWater, FWaterInt, FWaterSrc;  // per segment: the water's mass, integral, sources
+    std::vector<double> FVolPrev; // per segment: the volumes of the hour before
+    int FSubSteps = 1;            // of the water in every step
+    long long FStepMinutes = 60;  // of the last step
     int FStartYear = 0;
     int FYearIndex = 0;     // of the current day
     bool FInWindow = false; // the current day lies in the target period

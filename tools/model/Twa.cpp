@@ -14,6 +14,7 @@ void TwaSeries::Setup(std::vector<std::pair<long long, long long>> aPeriods, lon
     FEnd = aEnd;
     FMinutes.clear();
     FValues.clear();
+    FIntegrals.clear();
     FMax = 0;
     FMaxMinute = -1;
     if (FPeriods.empty()) {
@@ -30,7 +31,7 @@ void TwaSeries::Setup(std::vector<std::pair<long long, long long>> aPeriods, lon
     FValues.reserve(hours);
 }
 
-void TwaSeries::Sample(long long aMinute, double aValue, bool aCounts)
+void TwaSeries::Sample(long long aMinute, double aValue, bool aCounts, double aIntegral)
 {
     if (aCounts && (FMaxMinute < 0 || aValue > FMax)) {
         FMax = aValue;
@@ -41,6 +42,8 @@ void TwaSeries::Sample(long long aMinute, double aValue, bool aCounts)
     if (!FMinutes.empty() && FMinutes.back() == aMinute && FValues.back() == aValue) return;
     FMinutes.push_back(aMinute);
     FValues.push_back(aValue);
+    if (!std::isnan(aIntegral) && FIntegrals.empty()) FIntegrals.assign(FValues.size() - 1, std::nan(""));
+    if (!FIntegrals.empty()) FIntegrals.push_back(aIntegral);
 }
 
 TwaResult TwaSeries::Result() const
@@ -57,8 +60,15 @@ TwaResult TwaSeries::Result() const
     // window of a twenty-year run
     std::vector<double> integral(n, 0.0);
     double sum = 0, carry = 0;
+    const bool given = !FIntegrals.empty();
+    const auto over = [&](size_t k) {
+        // the interval's own integral where the sampler knows it, else a trapezoid
+        const double length = static_cast<double>(FMinutes[k] - FMinutes[k - 1]);
+        if (given && !std::isnan(FIntegrals[k])) return length > 0 ? FIntegrals[k] : 0.0;
+        return 0.5 * (FValues[k - 1] + FValues[k]) * length;
+    };
     for (size_t k = 1; k < n; ++k) {
-        const double term = 0.5 * (FValues[k - 1] + FValues[k]) * static_cast<double>(FMinutes[k] - FMinutes[k - 1]) - carry;
+        const double term = over(k) - carry;
         const double next = sum + term;
         carry = (next - sum) - term;
         sum = next;
@@ -88,8 +98,13 @@ TwaResult TwaSeries::Result() const
                 double area = in[j] - in[i];
                 if (end > minutes[j]) {
                     const double part = static_cast<double>(end - minutes[j]);
-                    const double value = values[j] + (values[j + 1] - values[j]) * part / static_cast<double>(minutes[j + 1] - minutes[j]);
-                    area += 0.5 * (values[j] + value) * part;
+                    const double length = static_cast<double>(minutes[j + 1] - minutes[j]);
+                    if (given && !std::isnan(FIntegrals[j + 1])) {
+                        area += FIntegrals[j + 1] * part / length;
+                    } else {
+                        const double value = values[j] + (values[j + 1] - values[j]) * part / length;
+                        area += 0.5 * (values[j] + value) * part;
+                    }
                 }
                 if (area > best) {
                     best = area;
@@ -135,7 +150,18 @@ void Simulation::SampleTwa(long long aMinute, bool aAfterLoads)
         // the same values as the annual maxima, so the largest of them is the global maximum
         double c = 0, cnt = 0;
         Downstream(static_cast<int>(s), c, cnt);
-        FTwa[s][0].Sample(aMinute, 1e3 * c, counts);
+        // the water's integral over the step is the one its outflow was booked with; a pulse's
+        // second instant has none
+        const Sub& u = FSubs[s];
+        const size_t last = Cell(FNumSeg - 1, 0);
+        const double secant = u.M[last] / u.Cap[last];
+        const double integral = 1e3 * 1440.0 * u.StepIntegral * (secant > 0 ? c / secant : 1.0);
+        if (aAfterLoads && counts) {
+            // a peak between this step's start and its end: its instant is that sub-step's end
+            const double peak = PeakConcentration(static_cast<int>(s));
+            if (peak > c) FTwa[s][0].Peak(aMinute - FStepMinutes + (u.PeakStep + 1) * FStepMinutes / FSubSteps, 1e3 * peak);
+        }
+        FTwa[s][0].Sample(aMinute, 1e3 * c, counts, integral);
         // the loads reach the water only: the sediment's value before them is the one after
         if (aAfterLoads) FTwa[s][1].Sample(aMinute, cnt, counts);
     }

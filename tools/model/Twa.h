@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -18,15 +19,25 @@ struct TwaResult {
 };
 
 // Keeps the value of every internal step of one quantity and derives the global maximum
-// and the largest time-weighted averages from them. Between two instants the value is taken
-// as linear; a pulse gives two instants at the same minute, the value before and after it.
+// and the largest time-weighted averages from them. Between two instants the integral is the
+// one given with the later instant, else the value is taken as linear; a pulse gives two
+// instants at the same minute, the value before and after it.
 class TwaSeries {
 public:
     // aPeriods: [from, to) in minutes, the target periods of the years used, ascending;
     // aEnd: the run's last minute.
     void Setup(std::vector<std::pair<long long, long long>> aPeriods, long long aEnd);
     // aCounts: the instant counts for the annual maxima (it comes after the loads of its minute).
-    void Sample(long long aMinute, double aValue, bool aCounts);
+    // aIntegral: of the value over the minutes since the instant before (NaN: unknown).
+    void Sample(long long aMinute, double aValue, bool aCounts, double aIntegral = std::nan(""));
+    // A value between two instants that counts for the maximum only.
+    void Peak(long long aMinute, double aValue)
+    {
+        if (FMaxMinute < 0 || aValue > FMax) {
+            FMax = aValue;
+            FMaxMinute = aMinute;
+        }
+    }
     TwaResult Result() const;
     // Whether an instant can matter (a window of a period may reach it).
     bool Keeps(long long aMinute) const { return aMinute >= FKeepFrom && aMinute <= FKeepTo; }
@@ -37,6 +48,7 @@ private:
     long long FKeepFrom = 0, FKeepTo = -1;
     std::vector<long long> FMinutes;
     std::vector<double> FValues;
+    std::vector<double> FIntegrals;  // empty while every instant is unknown
     double FMax = 0;
     long long FMaxMinute = -1;
 };

@@ -319,7 +319,8 @@ void Simulation::Setup()
     FEroSed.assign(FNumSeg, 0.0);
     FWater.assign(FNumSeg, 0.0);
     FWaterInt.assign(FNumSeg, 0.0);
-    FWaterSrc.assign(FNumSeg, 0.0);
+    FSubIn.assign(kMaxSubSteps, 0.0);
+    FSubInSlope.assign(kMaxSubSteps, 0.0);
     FPoreConc.assign(cells, 0.0);
 }
 
@@ -690,34 +691,34 @@ void Simulation::WaterCoefficients(Sub& u, int seg, double dt)
     }
     u.KStarW[seg] = k;
     const double x = k * dt / FSubSteps;
-    if (x < 1e-3) {
-        u.WExp[seg] = 1 - x * (1 - x * (0.5 - x * (1.0 / 6)));
-        u.WPsi[seg] = 1 - x * (0.5 - x * (1.0 / 6 - x * (1.0 / 24)));
-        u.WChi[seg] = 0.5 - x * (1.0 / 6 - x * (1.0 / 24 - x * (1.0 / 120)));
-    } else {
-        const double e = std::exp(-x), psi = -std::expm1(-x) / x;
-        u.WExp[seg] = e;
-        u.WPsi[seg] = psi;
-        u.WChi[seg] = (1 - psi) / x;
-    }
-    // A source rising by s over the sub-step (s/2 above its mean at the end) adds s omega1 to the
-    // end's mass and takes s h omega2 from the integral: omega1 = psi / 2 - (1 - e^-x (1 + x)) / x^2,
-    // omega2 = omega1 / x; their series where the difference cancels.
+    // chi = (x - 1 + e^-x) / x^2 and omega2 (see below) first, then psi = 1 - x chi and
+    // e^-x = 1 - x psi: the identities the water's balance rests on hold to the last bit
+    double chi, om2;
     if (x < 0.1) {
-        double term = 1, om2 = 0;
-        for (int n = 1; n <= 7; ++n) {
-            double f = 2;  // 2 (n + 2)!
-            for (int k = 2; k <= n + 2; ++k) f *= k;
-            om2 += (n % 2 ? 1.0 : -1.0) * n / f * term;
+        // their series: the closed forms cancel here; terms to x^7 are below 1e-16 of the sum
+        double term = 1, fact = 1;  // x^n, (n + 2)!
+        chi = 0;
+        om2 = 0;
+        for (int n = 0; n <= 8; ++n) {
+            fact *= n + 2;
+            chi += (n % 2 ? -1.0 : 1.0) * term / fact;
+            if (n <= 7) om2 += (n % 2 ? -1.0 : 1.0) * (n + 1) / (2 * fact * (n + 3)) * term;
             term *= x;
         }
-        u.WOm2[seg] = om2;
-        u.WOm1[seg] = om2 * x;
     } else {
-        const double om1 = 0.5 * u.WPsi[seg] - (1 - u.WExp[seg] * (1 + x)) / (x * x);
-        u.WOm1[seg] = om1;
-        u.WOm2[seg] = om1 / x;
+        const double e = std::exp(-x), psi = (1 - e) / x;  // no cancellation from x = 0.1 on
+        chi = (1 - psi) / x;
+        om2 = (0.5 * psi - (1 - e * (1 + x)) / (x * x)) / x;
     }
+    const double psi = 1 - x * chi;
+    u.WChi[seg] = chi;
+    u.WPsi[seg] = psi;
+    u.WExp[seg] = std::max(1 - x * psi, 0.0);
+    // A source rising by s over the sub-step (s/2 above its mean at its end) adds s omega1 to the
+    // end's mass and takes s h omega2 from the integral: omega1 = psi / 2 - (1 - e^-x (1 + x)) / x^2
+    // = x omega2
+    u.WOm2[seg] = om2;
+    u.WOm1[seg] = x * om2;
 }
 
 void Simulation::StepSubstance(int s, double dt)
@@ -804,21 +805,16 @@ void Simulation::StepSubstance(int s, double dt)
     // 2. The water from upstream down, in sub-steps: each segment's mass is solved exactly for the
     // sub-step's sources, the inflow from the segment above and the daughter formed there taken
     // as linear in time over it (their amount exact, their slope from the masses they come from),
-    // and passes on the outflow that solution integrates to.
+    // and passes on the outflow that solution integrates to. A segment takes all its sub-steps
+    // before the next: only its own mass waits for the sub-step before.
     const int steps = FSubSteps;
     const double h = dt / steps;
     double* water = FWater.data();
     double* integral = FWaterInt.data();
-    double* source = FWaterSrc.data();
-    const double *ex = u.WExp.data(), *psi = u.WPsi.data(), *chi = u.WChi.data(), *kout = u.KOut.data(), *rate = u.KStarW.data();
-    const double *om1 = u.WOm1.data(), *om2 = u.WOm2.data();
-    constexpr double kExpOne = 0.36787944117144233;  // e^-1
-    for (int seg = 0; seg < S; ++seg) {
-        water[seg] = m[seg];
-        integral[seg] = 0;
-        source[seg] = h * (u.AirSrc[seg] + u.SedSrc[seg] * r[S + seg]) + lat / steps;
-    }
-    source[0] += ups / steps;
+    double* in = FSubIn.data();  // per sub-step: what the segment above passed on
+    double* inSlope = FSubInSlope.data();
+    std::fill(in, in + steps, ups / steps);
+    std::fill(inSlope, inSlope + steps, 0.0);
     const double* parentTr[8];
     const double* parentSlope[8];
     double parentCoef[8];
@@ -830,56 +826,60 @@ void Simulation::StepSubstance(int s, double dt)
             parentCoef[parents++] = src.Coef;
         }
     const bool keepTr = u.FeedsWater;
-    double formedW = 0, outflow = 0;
+    const double ktr = u.KTrW;
+    double* trSub = u.TrSub.data();
+    double* trSlope = u.TrSlope.data();
+    double formedW = 0;
     // the outlet's largest mass at the sub-steps' ends within the step (a peak between two steps)
-    u.PeakStep = -1;
-    u.PeakMass = 0;
-    for (int j = 0; j < steps; ++j) {
-        double in = 0, inSlope = 0;
-        const size_t row = static_cast<size_t>(j) * S;
-        double* tr = u.TrSub.data() + row;
-        double* trSlope = u.TrSlope.data() + row;
-        for (int seg = 0; seg < S; ++seg) {
+    int peakStep = -1;
+    double peakMass = 0;
+    for (int seg = 0; seg < S; ++seg) {
+        const double ex = u.WExp[seg], psi = u.WPsi[seg], chi = u.WChi[seg], om1 = u.WOm1[seg], om2 = u.WOm2[seg];
+        const double kout = u.KOut[seg], k = u.KStarW[seg];
+        // constant over the step: uptake from the air, the sediment's return, the field's entries
+        const double own = h * (u.AirSrc[seg] + u.SedSrc[seg] * r[S + seg]) + lat / steps;
+        double mo = m[seg], total = 0;
+        const bool outlet = seg == S - 1;
+        for (int j = 0; j < steps; ++j) {
             // add: what enters over the sub-step; slope: its rate's change over it times h
-            double add = source[seg] + in, slope = inSlope;
-            for (int k = 0; k < parents; ++k) {
-                const double formed = parentCoef[k] * parentTr[k][row + seg];
+            double add = own + in[j], slope = inSlope[j];
+            const size_t cell = static_cast<size_t>(j) * S + seg;
+            for (int p = 0; p < parents; ++p) {
+                const double formed = parentCoef[p] * parentTr[p][cell];
                 add += formed;
-                slope += parentCoef[k] * parentSlope[k][row + seg];
+                slope += parentCoef[p] * parentSlope[p][cell];
                 formedW += formed;
             }
-            // the integral of the mass over the sub-step, and the new mass from the balance, so
-            // that what the rates remove is exactly what the mass lost (the balance closes by
-            // construction); where the sub-step removes most of it, the other way round
-            const double mo = water[seg];
-            double area, next;
-            if (ex[seg] > kExpOne) {
-                area = h * (mo * psi[seg] + add * chi[seg] - slope * om2[seg]);
-                next = mo + add - rate[seg] * area;
-            } else {
-                next = mo * ex[seg] + add * psi[seg] + slope * om1[seg];
-                area = (mo + add - next) / rate[seg];
-            }
+            // the coefficients hold 1 - e = x psi and 1 - psi = x chi to the last bit, so what the
+            // rates remove (k times the integral) is what the mass lost
+            double next = mo * ex + add * psi + slope * om1;
+            double area = h * (mo * psi + add * chi - slope * om2);
             if (next < 0) {
                 // a slope steeper than the sub-step can follow: what enters still leaves
                 next = 0;
-                area = rate[seg] > 0 ? (mo + add) / rate[seg] : h * (mo + 0.5 * add);
+                area = k > 0 ? (mo + add) / k : h * (mo + 0.5 * add);
             }
-            water[seg] = next;
-            integral[seg] += area;
-            in = kout[seg] * area;
-            inSlope = kout[seg] * (next - mo) * h;
+            total += area;
+            const double change = (next - mo) * h;
+            in[j] = kout * area;
+            inSlope[j] = kout * change;
             if (keepTr) {
-                tr[seg] = u.KTrW * area;
-                trSlope[seg] = u.KTrW * (next - mo) * h;
+                trSub[cell] = ktr * area;
+                trSlope[cell] = ktr * change;
+            }
+            mo = next;
+            if (outlet && j + 1 < steps && next > peakMass) {
+                peakMass = next;
+                peakStep = j;
             }
         }
-        outflow += in;
-        if (j + 1 < steps && water[S - 1] > u.PeakMass) {
-            u.PeakMass = water[S - 1];
-            u.PeakStep = j;
-        }
+        water[seg] = mo;
+        integral[seg] = total;
     }
+    u.PeakStep = peakStep;
+    u.PeakMass = peakMass;
+    double outflow = 0;
+    for (int j = 0; j < steps; ++j) outflow += in[j];
     double volatilized = 0, transformed = 0;
     for (int seg = 0; seg < S; ++seg) {
         transformed += u.KTrW * integral[seg];
@@ -1272,9 +1272,10 @@ void Simulation::Downstream(int s, double& aConc, double& aCnt)
 double Simulation::PeakConcentration(int s) const
 {
     const Sub& u = FSubs[s];
-    if (u.PeakStep < 0) return 0;
     const int last = FNumSeg - 1;
     const size_t base = Cell(last, 0);
+    // the capacity is the step's throughout: a mass no larger than the end's is no peak
+    if (u.PeakStep < 0 || u.PeakMass <= u.M[base]) return 0;
     const Holding& hw = u.WaterSeg[last];
     return u.Linear ? u.PeakMass / u.Cap[base] : hw.Concentration(u.PeakMass, u.PeakMass / u.Cap[base]);
 }

@@ -257,7 +257,8 @@ private:
     mutable std::vector<double> FPoreConc;              // per cell, scratch of a print row
     std::vector<double> FSum, FBelow, FAbove, FFormed;  // per segment, scratch of a step
     std::vector<double> FEroSed;  // per segment: eroded mass of the step settling onto the sediment
-    std::vector<double> FWater, FWaterInt, FWaterSrc;  // per segment: the water's mass, integral, sources
+    std::vector<double> FWater, FWaterInt;     // per segment: the water's mass and its integral over the step
+    std::vector<double> FSubIn, FSubInSlope;   // per sub-step: the inflow from the segment above
     std::vector<double> FVolPrev; // per segment: the volumes of the hour before
     int FSubSteps = 1;            // of the water in every step
     long long FStepMinutes = 60;  // of the last step

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace model_test;
 
@@ -345,4 +349,71 @@ TEST(LateralEntries, DriftOnTheTreatedUpstreamWaterArrivesFromUpstream)
     EXPECT_NEAR(sim.UpstreamWaterSurface(), surface, 1e-9);
     EXPECT_NEAR(rows.Prints.back().Rows[0].Water[wUpstream], 2e-3 * surface, 1e-12);
     EXPECT_NEAR(rows.Prints.back().Rows[0].Water[wDrift], 2e-3 * sim.SurfaceArea(), 1e-12);
+}
+
+// The example project's synthetic entry files (kavelo_entrygen, from the synthetic weather), read as
+// the model reads them: at every station the substance comes only with the hour's water (dissolved)
+// or soil (eroded), at the day's one concentration or content, so an hour without water has none.
+TEST(SyntheticEntryFiles, CarrySubstanceOnlyWithTheirWaterAndSoil)
+{
+    QTemporaryDir dir;
+    const auto run = [](const char* aProgram, const QStringList& aArgs) {
+        QProcess p;
+        p.start(QString::fromLatin1(aProgram), aArgs);
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    ASSERT_TRUE(run(KAVELO_METGEN, {dir.path()}));
+    const QString project = dir.filePath(QStringLiteral("Example"));
+    ASSERT_TRUE(run(KAVELO_ENTRYGEN, {"--weather", dir.path(), "--project", project, "--applications",
+                                      QStringLiteral(KAVELO_EXAMPLE_DIR "/PATAPPLICATIONS.csv"), "--scheme", "2", "--crop", "maize",
+                                      "--substances", "PAR,MET1,MET2"}));
+    for (const char* station : {"D1", "D2", "D3", "D4", "D5", "D6", "R1", "R2", "R3", "R4"}) {
+        SCOPED_TRACE(station);
+        const bool runOff = station[0] == 'R';
+        ModelInput in = QuietInput();
+        for (const char* code : {"MET1", "MET2"}) {
+            in.Compounds.push_back(in.Compounds[0]);
+            in.Compounds.back().Code = code;
+        }
+        in.Route = runOff ? EntryRoute::RunOff : EntryRoute::Drainage;
+        in.StartDay = 25204;  // 01-Jan-1969, the weather's first day
+        in.EndDay = 34699;    // 31-Dec-1994
+        const std::string file = QDir(project).filePath(QStringLiteral("%1/maize/%2_maize.%3")
+                                                            .arg(runOff ? "PRZM" : "MACRO", station, runOff ? "p2t" : "m2t"))
+                                     .toStdString();
+        LateralEntries e;
+        Diagnostics d;
+        ASSERT_TRUE(ParseEntryFile(ReadFile(file), file, 1, in, e, d)) << d.Errors[0].Text;
+        ASSERT_FALSE(e.Hour.empty());
+        const size_t n = in.Compounds.size();
+        // flux / carrier of each hour, against the first hour of its day (4 significant digits written)
+        std::vector<double> dayRatio(2 * n, -1);
+        long long day = -1;
+        double carried = 0;
+        for (size_t h = 0; h < e.Hour.size(); ++h) {
+            if (e.Hour[h] / 24 != day) {
+                day = e.Hour[h] / 24;
+                std::fill(dayRatio.begin(), dayRatio.end(), -1);
+            }
+            const double soil = runOff ? e.Soil[h] : 0;
+            EXPECT_TRUE(e.Water[h] > 0 || soil > 0) << "an empty row at hour " << e.Hour[h];
+            for (size_t s = 0; s < 2 * n; ++s) {
+                const bool eroded = s >= n;
+                if (eroded && !runOff) break;
+                const double carrier = eroded ? soil : e.Water[h];
+                const double flux = eroded ? e.Eroded[h * n + s - n] : e.Dissolved[h * n + s];
+                if (carrier == 0) {
+                    EXPECT_EQ(flux, 0) << "substance without its carrier at hour " << e.Hour[h];
+                    continue;
+                }
+                carried += flux;
+                const double ratio = flux / carrier;
+                if (dayRatio[s] < 0)
+                    dayRatio[s] = ratio;
+                else
+                    EXPECT_NEAR(ratio, dayRatio[s], 1.0001e-3 * dayRatio[s]) << "hour " << e.Hour[h] << ", column " << s;
+            }
+        }
+        EXPECT_GT(carried, 0);
+    }
 }

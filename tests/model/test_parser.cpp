@@ -88,6 +88,9 @@ struct BadInput {
     const char* Keyword;  // of the message
     const char* LineOf;   // text on the reported line in the changed file; "" for no line
     const char* Text;     // part of the message
+    const char* File = "ditch.txw";  // the input changed
+    const char* From2 = nullptr;     // a second change, if any
+    const char* To2 = nullptr;
 };
 
 class ModelParserBad : public ::testing::TestWithParam<BadInput> {};
@@ -95,8 +98,9 @@ class ModelParserBad : public ::testing::TestWithParam<BadInput> {};
 TEST_P(ModelParserBad, ReportsLineKeywordAndMessage)
 {
     const BadInput& c = GetParam();
-    std::string text = Ditch();
+    std::string text = ReadFile(std::string(KAVELO_MODEL_DATA) + "/" + c.File);
     ReplaceOnce(text, c.From, c.To);
+    if (c.From2) ReplaceOnce(text, c.From2, c.To2);
     Diagnostics d;
     ParseInput(text, "12", d);
     const auto& list = c.IsError ? d.Errors : d.Warnings;
@@ -183,6 +187,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"RunOffWithoutTheErodingWidth", "DriftOnly   OptLoa",
                  "PRZM        OptLoa\r\n100.        WidFldRnf (m)\r\ntable Soil Substances\r\nr.p2t \r\nend_table", true,
                  "WidFldErs", "", "required keyword is missing"},
+        BadInput{"DrainageFromAFieldOfWidthZero", "DriftOnly   OptLoa",
+                 "MACRO       OptLoa\r\n0.          WidFldDra (m)\r\ntable Soil Substances\r\nd.m2t \r\nend_table", true,
+                 "WidFldDra", "0.          WidFldDra", "width of the field contributing drainage is 0"},
+        BadInput{"RunOffFromAFieldOfWidthZero", "DriftOnly   OptLoa",
+                 "PRZM        OptLoa\r\n0.          WidFldRnf (m)\r\n0.          WidFldErs (m)\r\ntable Soil "
+                 "Substances\r\nr.p2t \r\nend_table",
+                 true, "WidFldRnf", "0.          WidFldRnf", "width of the field contributing run-off is 0"},
+        BadInput{"RunOffIntoAPondFromAnAreaOfZero", "0.45        AreaSurPndInp", "0.          AreaSurPndInp", true,
+                 "AreaSurPndInp", "0.          AreaSurPndInp", "area of the field around the pond is 0", "pond.txw",
+                 "DriftOnly   OptLoa",
+                 "PRZM        OptLoa\r\n0.          AreaErsSurPndInp (ha)\r\ntable Soil Substances\r\nr.p2t \r\nend_table"},
         BadInput{"TreatedUpstreamOfAWaterBodyWithoutOne", "DriftOnly   OptLoa",
                  "DriftOnly   OptLoa\r\nYes         OptUpsInp\r\n0.5         RatAreaUpsApp (-)", false, "OptUpsInp",
                  "Yes         OptUpsInp", "only a watercourse has an upstream catchment"},

@@ -1,5 +1,6 @@
 // The model program as the shell runs it: a process in the run folder, its files read back the
 // way the shell's readers read them.
+#include "InputParser.h"
 #include "ModelFixtures.h"
 #include "ModelRun.h"
 #include "TWorkLock.h"
@@ -188,6 +189,13 @@ void CheckBalances(const Table& w, const Table& s, const Table& d)
     }
 }
 
+// The number that follows aLabel in aLine; NaN when the label is missing.
+double NumberAfter(const std::string& aLine, const std::string& aLabel)
+{
+    const size_t p = aLine.find(aLabel);
+    return p == std::string::npos ? std::nan("") : std::strtod(aLine.c_str() + p + aLabel.size(), nullptr);
+}
+
 struct ProgramCase {
     const char* File;
     bool Hourly;
@@ -264,6 +272,39 @@ TEST_P(ModelProgramRuns, OutputsReadBackWithBalancesThatClose)
         EXPECT_GE(year, 1980);
         EXPECT_LE(year, 1982);
     }
+
+    // The water balance says what the hydrology did: constant without entries; with them the water
+    // of the entry file's rows of the run on the field and on the upstream catchment, and the peak.
+    const auto balance =
+        std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Water balance:", 0) == 0; });
+    ASSERT_TRUE(balance != lines.end());
+    if (!c.Entries) {
+        EXPECT_NE(balance->find(" m3/d, constant"), std::string::npos) << *balance;
+        return;
+    }
+    EXPECT_EQ(balance->find("constant"), std::string::npos) << *balance;
+    Diagnostics diag;
+    const ModelInput in = ParseInput(ReadFile(std::string(KAVELO_MODEL_DATA) + "/" + c.File), "7", diag);
+    ASSERT_TRUE(diag.Errors.empty());
+    double water = 0, peak = 0;  // mm over the run, mm/h in its wettest hour
+    for (const std::string& l : SplitLines(ReadFile(std::string(KAVELO_MODEL_DATA) + "/" + c.Entries))) {
+        const auto w = Words(l);
+        if (w.size() < 2 || w[0].size() != 17 || w[0].substr(2, 1) != "-") continue;
+        const int year = std::stoi(w[0].substr(7, 4));
+        if (year < 1980 || year > 1982) continue;
+        water += std::stod(w[1]);
+        peak = std::max(peak, std::stod(w[1]));
+    }
+    ASSERT_GT(water, 0);
+    const double field = in.WidFldDra * in.Len, base = NumberAfter(*balance, "base inflow and outflow ");
+    EXPECT_NEAR(NumberAfter(*balance, "lateral water "), 1e-3 * water * field, 1e-5 * 1e-3 * water * field) << *balance;
+    EXPECT_NEAR(NumberAfter(*balance, "upstream water "), 1e-3 * water * in.AreaUps, 1e-5 * 1e-3 * water * in.AreaUps)
+        << *balance;
+    EXPECT_NEAR(base, in.QBasWatCrs, 1e-5 * in.QBasWatCrs) << *balance;
+    // in the wettest hour the flow through the watercourse carries that hour's water as well
+    const double highest = base + 24e-3 * peak * (field + in.AreaUps);
+    EXPECT_NEAR(NumberAfter(*balance, "highest discharge "), highest, 1e-4 * highest) << *balance;
+    EXPECT_GT(NumberAfter(*balance, "highest depth "), 0) << *balance;
 }
 
 INSTANTIATE_TEST_SUITE_P(Model, ModelProgramRuns,

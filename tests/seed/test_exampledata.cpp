@@ -1,7 +1,10 @@
 #include "SeedFixture.h"
 #include "ShippedData.h"
 
+#include <QMultiHash>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 const QByteArray ShadeHeader = "SHADEID,CAPTION,WEIGHT,HUE,SINCE,LOCKED\n";
@@ -179,4 +182,41 @@ TEST(ExampleData, RunsFollowTheRowRulesAndTheScenarios)
     // one output-variable row per run, except the run the start-up completes
     QSet<qint64> missing = Keys("RUNS", "RUNID") - Keys("RUNPRINTVARIABLES", "RUNID");
     EXPECT_EQ(missing.size(), 1);
+}
+
+// Drift comes with a run's scheme (each application's DRIFTPERC): a pond lies farther from the crop
+// and is wider than a ditch or stream, so its runs have schemes of their own with less drift.
+TEST(ExampleData, PondRunsGetThePondsDriftFromSchemesOfTheirOwn)
+{
+    const TSeedTable& locations = Table("LOCATIONS");
+    const TSeedTable& layers = Table("WATERLAYER");
+    QHash<qint64, bool> pondLayer, pondLocation;
+    for (const TSeedRow& w : layers.Rows) pondLayer[V(layers, w, "WATERLAYERID").Integer] = V(layers, w, "HYDROLOGYTYPEID").Integer == 1;
+    for (const TSeedRow& l : locations.Rows)
+        pondLocation[V(locations, l, "LOCATIONID").Integer] = pondLayer.value(V(locations, l, "WATERLAYERID").Integer);
+    const TSeedTable& apps = Table("ABSOLUTEAPPLICATIONS");
+    QMultiHash<qint64, double> drifts;  // of each scheme
+    for (const TSeedRow& a : apps.Rows) drifts.insert(V(apps, a, "APPLICATIONSSCHEMEID").Integer, V(apps, a, "DRIFTPERC").Real);
+
+    const TSeedTable& runs = Table("RUNS");
+    QSet<qint64> pondSchemes, otherSchemes;
+    double pondMax = 0, otherMin = 100;
+    for (const TSeedRow& r : runs.Rows) {
+        SCOPED_TRACE(V(runs, r, "CAPTION").Text.toStdString());
+        const qint64 scheme = V(runs, r, "APPLICATIONSCHEMEID").Integer;
+        const bool pond = pondLocation.value(V(runs, r, "LOCATIONID").Integer);
+        (pond ? pondSchemes : otherSchemes) << scheme;
+        ASSERT_TRUE(drifts.contains(scheme));
+        for (const double d : drifts.values(scheme)) {
+            EXPECT_GT(d, 0);
+            if (pond)
+                pondMax = std::max(pondMax, d);
+            else
+                otherMin = std::min(otherMin, d);
+        }
+    }
+    ASSERT_FALSE(pondSchemes.isEmpty());
+    ASSERT_FALSE(otherSchemes.isEmpty());
+    EXPECT_FALSE(pondSchemes.intersects(otherSchemes)) << "a scheme serves a pond and a ditch or stream";
+    EXPECT_LT(pondMax, otherMin);
 }

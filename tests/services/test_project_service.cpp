@@ -357,7 +357,8 @@ TEST_F(ProjectServiceTest, TheRunsADeleteTakesAlongAreFoundByTheirKeyAndNamedAtM
     EXPECT_EQ(scheme.Count(), 0);
 
     // a question names fifteen and counts the rest
-    for (const char* name : {"A", "B", "C"}) FService->CopyProject(*FProjects, Project("Example"), QLatin1String(name));
+    // (the example has three runs of scheme 1: six projects hold more than fifteen)
+    for (const char* name : {"A", "B", "C", "D", "E"}) FService->CopyProject(*FProjects, Project("Example"), QLatin1String(name));
     TCascadedRuns many(FDB.get());
     many.FindOfApplicationScheme(1);
     const qint64 all = Count("RUNS", "APPLICATIONSCHEMEID = 1");

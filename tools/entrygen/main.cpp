@@ -146,6 +146,24 @@ QByteArray Number(double v)
     return buf;
 }
 
+// One hour's row. Substance comes only with water or soil: the dissolved flux is the concentration
+// (mg/L) times the water as written (mm/h = L/m2/h), the eroded flux the content (mg/kg) times the
+// soil as written, so the model reads exactly that concentration; an hour with neither has no row.
+QByteArray EntryRow(const QByteArray& aTime, double aWater, const std::vector<double>& aConcentrations, bool aRunOff, double aSoil,
+                    const std::vector<double>& aContents)
+{
+    const QByteArray water = Number(aWater), soil = Number(aSoil);
+    const double writtenWater = water.toDouble(), writtenSoil = soil.toDouble();
+    if (writtenWater == 0 && (!aRunOff || writtenSoil == 0)) return {};
+    QByteArray row = aTime + " " + water;
+    for (const double c : aConcentrations) row += " " + Number(c * writtenWater);
+    if (aRunOff) {
+        row += " " + soil;
+        for (const double c : aContents) row += " " + Number(c * writtenSoil);
+    }
+    return row + "\r\n";
+}
+
 QByteArray TimeText(const QDate& aDay, int aHour)
 {
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -213,12 +231,11 @@ QByteArray Drainage(const char* aStation, const std::vector<TDay>& aDays, const 
         const std::vector<double> res = Residues(aApps, d.Date, n);
         // concentration in drain water, mg/L per kg/ha left in the soil
         static const double kDrainConc[] = {0.012, 0.006, 0.004};
+        std::vector<double> conc(n);
+        for (int i = 0; i < n; ++i) conc[i] = kDrainConc[std::min(i, 2)] * res[i];
         for (int h = 0; h < 24; ++h) {
             const double shape = 1.0 + 0.5 * std::sin(2.0 * kPi * (h - 6) / 24.0);  // mean 1
-            const double water = drained / 24.0 * shape;
-            QByteArray row = TimeText(d.Date, h) + " " + Number(water);
-            for (int i = 0; i < n; ++i) row += " " + Number(water * kDrainConc[std::min(i, 2)] * res[i]);
-            t += row + "\r\n";
+            t += EntryRow(TimeText(d.Date, h), drained / 24.0 * shape, conc, false, 0, {});
         }
     }
     return t;
@@ -242,14 +259,12 @@ QByteArray RunOff(const char* aStation, const std::vector<TDay>& aDays, const st
         static const double kRunoffConc[] = {0.15, 0.05, 0.03};        // mg/L per kg/ha in the soil
         static const double kSoilContent[] = {3.0, 0.8, 0.3};          // mg/kg per kg/ha in the soil
         static const double kShare[] = {0.15, 0.35, 0.3, 0.15, 0.05};  // of the day, from 14h00
-        for (int h = 0; h < 5; ++h) {
-            const double water = runoff * kShare[h], eroded = soil * kShare[h];
-            QByteArray row = TimeText(d.Date, 14 + h) + " " + Number(water);
-            for (int i = 0; i < n; ++i) row += " " + Number(water * kRunoffConc[std::min(i, 2)] * res[i]);
-            row += " " + Number(eroded);
-            for (int i = 0; i < n; ++i) row += " " + Number(eroded * kSoilContent[std::min(i, 2)] * res[i]);
-            t += row + "\r\n";
+        std::vector<double> conc(n), content(n);
+        for (int i = 0; i < n; ++i) {
+            conc[i] = kRunoffConc[std::min(i, 2)] * res[i];
+            content[i] = kSoilContent[std::min(i, 2)] * res[i];
         }
+        for (int h = 0; h < 5; ++h) t += EntryRow(TimeText(d.Date, 14 + h), runoff * kShare[h], conc, true, soil * kShare[h], content);
     }
     return t;
 }

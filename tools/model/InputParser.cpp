@@ -746,6 +746,7 @@ private:
     Diagnostics& D;
     ModelInput& M;
     const double NaN = std::nan("");
+    bool FPondAreaRead = false;  // AreaSurPndInp given and valid
 };
 
 void Builder::Build()
@@ -847,7 +848,8 @@ void Builder::Hydrology()
             Number("QBasPndInp", M.QBasPnd, Need::Required, 0, NaN);
             Number("HgtCrePnd", M.HgtCrePnd, Need::Required, 0, NaN);
             Number("WidCrePnd", M.WidCrePnd, Need::Required, 0, NaN, true);
-            if (Number("AreaSurPndInp", M.AreaSurPnd, Need::Optional, 0, NaN)) M.AreaSurPnd *= 1e4;
+            FPondAreaRead = Number("AreaSurPndInp", M.AreaSurPnd, Need::Optional, 0, NaN);
+            if (FPondAreaRead) M.AreaSurPnd *= 1e4;
             if (Number("AreaErsSurPndInp", M.AreaErsSurPnd, Need::Optional, 0, NaN)) M.AreaErsSurPnd *= 1e4;
             if (M.HgtCrePnd <= 0 && M.QBasPnd <= 0)
                 D.Error(Find("HgtCrePnd") ? Find("HgtCrePnd")->Line : 0, "HgtCrePnd",
@@ -1065,11 +1067,22 @@ void Builder::Loadings()
     const bool pond = M.Flow == FlowOption::Pond;
     const Need dra = M.Route == EntryRoute::Drainage && !pond ? Need::Required : Need::Optional;
     const Need rnf = M.Route == EntryRoute::RunOff && !pond ? Need::Required : Need::Optional;
-    Number("WidFldDra", M.WidFldDra, dra, 0, NaN);
-    Number("WidFldRnf", M.WidFldRnf, rnf, 0, NaN);
+    const bool draRead = Number("WidFldDra", M.WidFldDra, dra, 0, NaN);
+    const bool rnfRead = Number("WidFldRnf", M.WidFldRnf, rnf, 0, NaN);
     Number("WidFldErs", M.WidFldErs, rnf, 0, NaN);
     if (pond && M.Route != EntryRoute::None && !Find("AreaSurPndInp"))
         D.Error(M.RouteLine, "AreaSurPndInp", "lateral entries into a pond need the area of its surrounding field");
+    // The route's water and substance come per m2 of field: a field of width or area 0 would bring
+    // nothing and the run would be a drift-only run in disguise. Eroding fields may be 0 (no erosion).
+    const auto noField = [this](const char* aKey, const char* aWhat) {
+        D.Error(Find(aKey)->Line, aKey, std::string(aWhat) + " is 0: the entries of the route need a field that brings them");
+    };
+    if (!pond && M.Route == EntryRoute::Drainage && draRead && M.WidFldDra == 0)
+        noField("WidFldDra", "the width of the field contributing drainage");
+    if (!pond && M.Route == EntryRoute::RunOff && rnfRead && M.WidFldRnf == 0)
+        noField("WidFldRnf", "the width of the field contributing run-off");
+    if (pond && M.Route != EntryRoute::None && FPondAreaRead && M.AreaSurPnd == 0)
+        noField("AreaSurPndInp", "the area of the field around the pond");
     if (pond && M.Route == EntryRoute::RunOff && !Find("AreaErsSurPndInp"))
         D.Error(M.RouteLine, "AreaErsSurPndInp", "erosion into a pond needs the area of its eroding field");
     double v = 0;

@@ -493,7 +493,15 @@ std::vector<std::string> SummaryLines(const ModelInput& in, const Simulation& si
     static const char* kWater[] = {"REMAINING", "SPRAY_DRIFT", "ATM_DEPOSIT", "DRAINAGE", "RUNOFF", "TO_SEDIM",
                                    "FROM_SEDIM", "DOWNSTREAM", "UPSTREAM", "TRANSFORMED", "FORMED", "VOLATILIZED"};
     static const char* kSed[] = {"CURRENT", "EROSION", "FROM_WATER", "TO_WATER", "TRANSFORMED", "FORMED", "DOWNWARD"};
-    r.Add("Water balance: inflow and outflow " + G(sim.Inflow()) + " and " + G(sim.Outflow()) + " m3/d, constant");
+    if (in.Route == EntryRoute::None) {
+        r.Add("Water balance: inflow and outflow " + G(sim.Inflow()) + " and " + G(sim.Outflow()) + " m3/d, constant");
+    } else {
+        // The entries' water changes the flow hour by hour: say what came in and how high it got.
+        r.Add("Water balance: transient; base inflow and outflow " + G(sim.Inflow()) + " and " + G(sim.Outflow()) +
+              " m3/d; lateral water " + G(sim.LateralWater()) + " m3 and upstream water " + G(sim.UpstreamWater()) +
+              " m3 entered; highest discharge " + G(sim.MaxDischarge()) + " m3/d, highest depth " + G(sim.MaxDepth()) +
+              " m");
+    }
     for (int s = 0; s < n; ++s) {
         const SubstanceRow& a = sim.Initial()[s];
         const SubstanceRow& b = sim.Final()[s];

@@ -706,7 +706,7 @@ void Simulation::WaterCoefficients(Sub& u, int seg, double dt)
             term *= x;
         }
     } else {
-        const double e = std::exp(-x), psi = (1 - e) / x;  // no cancellation from x = 0.1 on
+        const double e = 1 / ExpPositive(std::min(x, 700.0)), psi = (1 - e) / x;  // no cancellation from x = 0.1 on
         chi = (1 - psi) / x;
         om2 = (0.5 * psi - (1 - e * (1 + x)) / (x * x)) / x;
     }

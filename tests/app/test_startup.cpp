@@ -233,7 +233,7 @@ TEST_F(StartupTest, ExampleDatabaseStartsUp)
     db.SingleValueFetch(QStringLiteral("COUNT(*)"), QStringLiteral("RUNS"), count);
     EXPECT_EQ(count.toInt(), 6);
     EXPECT_EQ(HighestID(QStringLiteral("RUNS")), 6);
-    EXPECT_EQ(HighestID(QStringLiteral("PATAPPLICATIONS")), 26);
+    EXPECT_EQ(HighestID(QStringLiteral("PATAPPLICATIONS")), 52);  // the pond schemes have dates of their own
     // every substance of the runs and correction factors is one the stand-in library knows
     std::unique_ptr<IDACQuery> query;
     db.OpenQuery(QStringLiteral("SELECT SUBSTANCEGUID FROM RUNS UNION SELECT SUBSTANCEGUID FROM CFMETABOLITEUPSTREAMCATCHMENT"), query);

@@ -1,5 +1,7 @@
 #include "TCommandLine.h"
 
+#include "OutputTarget.h"
+
 #include "DelphiFormat.h"
 #include "Exceptions.h"
 #include "FileUtils.h"
@@ -853,6 +855,8 @@ int TCommandLine::Results()
     }
     if (FParser.isSet(QStringLiteral("xlsx"))) {
         const QString path = QFileInfo(FParser.value(QStringLiteral("xlsx"))).absoluteFilePath();
+        const QString problem = OutputTargetProblem(path, QStringLiteral("the workbook"));
+        if (!problem.isEmpty()) throw EUsage(problem);
         TResultExport::WriteXlsx(rows, path);
         if (!FParser.isSet(QStringLiteral("json")) && !FParser.isSet(QStringLiteral("csv"))) {
             Out(path);

@@ -1,5 +1,7 @@
 #include "TDACDatabase.h"
 
+#include "OutputTarget.h"
+
 #include "DelphiFormat.h"
 #include "SpecialEnvUtils.h"
 #include "SpecialStrUtils.h"
@@ -333,7 +335,11 @@ void TDACDatabase::Connect(TDACServerDBType aDBType, const QString& aHost, const
         throw;
     }
     if (FDBUpdater && !FDBUpdater(*this, DBVersion(), aForceUpdates)) Disconnect();
-    if (Connected()) FSysTablesThere = SysTablesExist();
+    if (Connected()) {
+        FSysTablesThere = SysTablesExist();
+        // no report or export the user names may replace the open database
+        if (FDBHost.trimmed().isEmpty()) ProtectFile(FDBPath);
+    }
 }
 
 bool TDACDatabase::SysTablesExist()
@@ -422,6 +428,7 @@ void TDACDatabase::Disconnect()
     FConnection->Close();
     FConnection.reset();
     FTransactionDepth = 0;
+    if (FDBHost.trimmed().isEmpty()) UnprotectFile(FDBPath);
     if (UsesLockFile(FDBType) && TFileLock::Created() && TFileLock::GetSingleton().LockedByThisApplication(FDBPath))
         TFileLock::GetSingleton().ReleaseLock(FDBPath);
     FNewIDTables.clear();

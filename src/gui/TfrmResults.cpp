@@ -1,4 +1,6 @@
 #include "TfrmResults.h"
+
+#include "OutputTarget.h"
 #include "TWindowPlacement.h"
 
 #include "DelphiFormat.h"
@@ -319,9 +321,9 @@ void TfrmResults::ExportTo(const QString& aPath)
     if (suffix == QStringLiteral("xlsx"))
         TResultExport::WriteXlsx(rows, aPath);
     else if (suffix == QStringLiteral("csv"))
-        WriteFileAtomically(aPath, TResultExport::Csv(rows), false);
+        WriteOutputFile(aPath, TResultExport::Csv(rows), tr("the export"));
     else if (suffix == QStringLiteral("json"))
-        WriteFileAtomically(aPath, TResultExport::Json(FProjectID, FProjectCaption, rows).toJson(), false);
+        WriteOutputFile(aPath, TResultExport::Json(FProjectID, FProjectCaption, rows).toJson(), tr("the export"));
     else
         throw Exception(Format(tr("Cannot export to \"%s\": choose a file name ending in .xlsx, .csv or .json"), {aPath}));
 }

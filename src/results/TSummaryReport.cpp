@@ -1,5 +1,7 @@
 #include "TSummaryReport.h"
 
+#include "OutputTarget.h"
+
 #include "DelphiFormat.h"
 #include "Exceptions.h"
 #include "FileUtils.h"
@@ -471,6 +473,7 @@ QString Write(const TSummaryReportRun& aRun, const TReportContext& aContext)
 
 void WriteTo(const TSummaryReportRun& aRun, const TReportContext& aContext, const QString& aPath)
 {
+    CheckOutputTarget(aPath, QStringLiteral("the page"));
     TReportContext context = aContext;
     context.TemporaryFolder = QFileInfo(aPath).absolutePath();
     WritePage(aPath, Page(aRun, context));

@@ -1,5 +1,7 @@
 #include "TResultExport.h"
 
+#include "OutputTarget.h"
+
 #include "DelphiFormat.h"
 #include "Exceptions.h"
 
@@ -247,6 +249,7 @@ QJsonDocument Json(int aProjectID, const QString& aProjectCaption, const QVector
 
 void WriteXlsx(const QVector<TResultRow>& aRows, const QString& aPath)
 {
+    CheckOutputTarget(aPath, QStringLiteral("the workbook"));
     const QFileInfo target(aPath);
     if (!target.absoluteDir().exists()) throw EInOutError(Format("Cannot write the workbook \"%s\": its folder does not exist", {aPath}));
     // written beside the target under another name and renamed at the end: a failure leaves no half a workbook

@@ -3,6 +3,7 @@
 #include "CommonKORAConstants.h"
 #include "DelphiFormat.h"
 #include "Exceptions.h"
+#include "OutputTarget.h"
 #include "TApplicationSettings.h"
 #include "TApplicationTexts.h"
 #include "TCollectionGenerator.h"
@@ -77,39 +78,7 @@ QString PageFolder()
 
 QString OutputProblem(const QString& aPath, const QString& aDatabasePath)
 {
-#ifdef Q_OS_UNIX
-    const QByteArray path = QFile::encodeName(aPath);
-    struct stat target {};
-    if (::lstat(path.constData(), &target) != 0) {
-        if (errno != ENOENT) return Format("\"%s\" cannot be examined: %s", {aPath, QString::fromLocal8Bit(std::strerror(errno))});
-        const QString folder = QFileInfo(aPath).absolutePath();
-        struct stat info {};
-        if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-            return Format("The folder \"%s\" of \"%s\" does not exist", {folder, aPath});
-        if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
-            return Format("The folder \"%s\" is not writable: \"%s\" cannot be made there", {folder, aPath});
-        return QString();
-    }
-    if (S_ISLNK(target.st_mode)) return Format("\"%s\" is a symbolic link: give the path of a regular file or a new name", {aPath});
-    if (!S_ISREG(target.st_mode)) return Format("\"%s\" is not a regular file: give the path of a regular file or a new name", {aPath});
-    struct stat database {};
-    if (!aDatabasePath.isEmpty() && ::stat(QFile::encodeName(aDatabasePath).constData(), &database) == 0 &&
-        database.st_dev == target.st_dev && database.st_ino == target.st_ino)
-        return Format("\"%s\" is the database file: the page never replaces it", {aPath});
-    if (::access(QFile::encodeName(QFileInfo(aPath).absolutePath()).constData(), W_OK | X_OK) != 0)
-        return Format("The folder of \"%s\" is not writable: the page cannot be written there", {aPath});
-    return QString();
-#else
-    const QFileInfo target(aPath);
-    if (target.isSymLink()) return Format("\"%s\" is a symbolic link: give the path of a regular file or a new name", {aPath});
-    if (target.exists() && !target.isFile())
-        return Format("\"%s\" is not a regular file: give the path of a regular file or a new name", {aPath});
-    if (target.exists() && target.canonicalFilePath() == QFileInfo(aDatabasePath).canonicalFilePath())
-        return Format("\"%s\" is the database file: the page never replaces it", {aPath});
-    if (!QFileInfo(target.absolutePath()).isDir())
-        return Format("The folder \"%s\" of \"%s\" does not exist", {target.absolutePath(), aPath});
-    return QString();
-#endif
+    return OutputTargetProblem(aPath, QStringLiteral("the page"), aDatabasePath);
 }
 
 QString Write(int aRunID, const QString& aPath)

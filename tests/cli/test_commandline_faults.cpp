@@ -20,7 +20,7 @@ using namespace commandlinetest;
 
 namespace {
 
-// ---- report --output: only a regular file or a new name, never the database
+// ---- report --output, results --xlsx: only a regular file or a new name, never the database
 
 struct TOutputCase {
     const char* Name;
@@ -29,35 +29,52 @@ struct TOutputCase {
     const char* Refusal;  // empty: written
 };
 
-class ReportOutputTest : public CommandLineTest, public ::testing::WithParamInterface<TOutputCase> {};
+// A command that writes a file the user names, and how the file it wrote begins.
+struct TWriterCase {
+    const char* Name;
+    std::vector<const char*> Arguments;  // the target follows
+    const char* Begins;
+    int Code;  // when written: the report of a run without results says so by its exit code
+};
 
-TEST_P(ReportOutputTest, RefusesWhatIsNoRegularFileOrNewNameAndNeverTheDatabase)
+class OutputTargetTest : public CommandLineTest, public ::testing::WithParamInterface<std::tuple<TWriterCase, TOutputCase>> {};
+
+TEST_P(OutputTargetTest, RefusesWhatIsNoRegularFileOrNewNameAndNeverTheDatabase)
 {
+    const auto& [writer, output] = GetParam();
     const QString victim = FDir.filePath(QStringLiteral("victim.txt"));
     WriteText(victim, "keep me\n");
-    const QString target = GetParam().Make(FDir.path(), DatabasePath());
-    const TProgramResult r = RunProgram({"report", "1", "--output", target});
-    // still the database, not a page
+    const QString target = output.Make(FDir.path(), DatabasePath());
+    QStringList arguments;
+    for (const char* a : writer.Arguments) arguments << QString::fromLatin1(a);
+    arguments << target;
+    const TProgramResult r = RunProgram(arguments);
+    // still the database, not a page or a workbook
     EXPECT_EQ(ReadText(DatabasePath()).left(1), QByteArray(1, '\x01'));
     EXPECT_FALSE(ReadText(DatabasePath()).contains("Summary report"));
+    EXPECT_FALSE(ReadText(DatabasePath()).startsWith("PK"));
     EXPECT_EQ(ReadText(victim), "keep me\n");
-    if (*GetParam().Refusal) {
+    if (*output.Refusal) {
         EXPECT_EQ(r.Code, 2) << r.Err.toStdString();
-        EXPECT_THAT(r.Err.toStdString(), HasSubstr(GetParam().Refusal));
+        EXPECT_THAT(r.Err.toStdString(), HasSubstr(output.Refusal));
         EXPECT_TRUE(r.Out.isEmpty()) << r.Out.toStdString();
         // still the database: its projects are listed
         EXPECT_EQ(RunProgram({"list"}).Code, 0);
         return;
     }
-    // the run has no results yet: the page says so, the exit code too
-    EXPECT_EQ(r.Code, 1) << r.Err.toStdString();
+    EXPECT_EQ(r.Code, writer.Code) << r.Err.toStdString();
     EXPECT_EQ(r.Out.trimmed(), QFileInfo(target).absoluteFilePath());
-    EXPECT_THAT(ReadText(target).toStdString(), HasSubstr("Summary report: D1 ditch drift only"));
+    EXPECT_TRUE(ReadText(target).startsWith(writer.Begins)) << ReadText(target).left(40).toStdString();
 }
 
+const TWriterCase kWriters[] = {
+    {"Report", {"report", "1", "--output"}, "<!DOCTYPE html>", 1},
+    {"Workbook", {"results", "--project", "Example", "--xlsx"}, "PK", 0},
+};
+
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ReportOutputTest,
-    ::testing::Values(TOutputCase{"TheDatabase", [](const QString&, const QString& aDb) { return aDb; }, "is the database file"},
+    Cases, OutputTargetTest,
+    ::testing::Combine(::testing::ValuesIn(kWriters), ::testing::Values(TOutputCase{"TheDatabase", [](const QString&, const QString& aDb) { return aDb; }, "is the database file"},
                       TOutputCase{"AHardLinkOfTheDatabase",
                                   [](const QString& aDir, const QString& aDb) {
                                       const QString link = aDir + QStringLiteral("/page.htm");
@@ -102,8 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
                                       return page;
                                   },
                                   ""},
-                      TOutputCase{"ANewName", [](const QString& aDir, const QString&) { return aDir + QStringLiteral("/page.htm"); }, ""}),
-    [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.Name); });
+                      TOutputCase{"ANewName", [](const QString& aDir, const QString&) { return aDir + QStringLiteral("/page.htm"); }, ""})),
+    [](const auto& aInfo) {
+        return CaseName(aInfo.index, std::string(std::get<0>(aInfo.param).Name) + std::get<1>(aInfo.param).Name);
+    });
 
 // ---- the model program missing, not executable, crashing: the cause per run
 

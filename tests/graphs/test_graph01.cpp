@@ -1,4 +1,6 @@
 #include "ErrorOf.h"
+#include "Exceptions.h"
+#include "OutputTarget.h"
 #include "QtPrinters.h"
 #include "ScriptedDialogs.h"
 #include "TChartTickers.h"
@@ -92,6 +94,23 @@ TEST_F(Graph01, TheTitleIsTheCaptionAndTheChartTitle)
     EXPECT_EQ(title->text(), "Test chart");
     EXPECT_EQ(FGraph->btnEditGraph()->text(), "graph options...");
     EXPECT_EQ(FGraph->btnEditGraph()->toolTip(), "graph settings, print and export function");
+}
+
+// The chart's exports go only where a user's file may go: never over the open database.
+TEST_F(Graph01, ItsExportsNeverReplaceTheDatabase)
+{
+    const QString database = FDir.filePath("kavelo.fdb");
+    QFile file(database);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("database");
+    file.close();
+    ProtectFile(database);
+    EXPECT_THROW(FGraph->ExportCsv(database), EInOutError);
+    EXPECT_THROW(FGraph->ExportPng(database), EInOutError);
+    EXPECT_THROW(FGraph->ExportPdf(database), EInOutError);
+    UnprotectFile(database);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "database");
 }
 
 TEST_F(Graph01, TheCsvExportHoldsTheDateAndTheNumbersAsPlotted)

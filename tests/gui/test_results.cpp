@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <unistd.h>
+
 using namespace writertest;
 
 namespace {
@@ -223,6 +225,26 @@ TEST_F(ResultsWindowTest, SelectedRunsOnlyAndExportOfTheRowsShown)
     w.Form()->btnExport->click();
     w.SetSelectedRunsOnly(false);
     EXPECT_GT(w.Proxy()->rowCount(), three.size());
+}
+
+// An export named like the open database (or linked to it) is refused with its reason; the
+// database stays as it was, whichever format the name asks for.
+TEST_F(ResultsWindowTest, AnExportNeverReplacesTheDatabase)
+{
+    TfrmResults& w = Open();
+    const QString database = DB().DBPath();
+    const QByteArray before = ReadText(database);
+    const QString linked = FDir.filePath(QStringLiteral("results.csv"));
+    ASSERT_TRUE(QFile::link(database, linked));
+    const QString hard = FDir.filePath(QStringLiteral("results.json"));
+    ASSERT_EQ(::link(QFile::encodeName(database).constData(), QFile::encodeName(hard).constData()), 0);
+    for (const QString& target : {database, linked, hard}) {
+        FDialogs.Expect("save file", "Export results", target);
+        FDialogs.Expect("error", target == linked ? "is a symbolic link" : "is the database file");
+        w.Form()->btnExport->click();
+        FDialogs.Verify();
+    }
+    EXPECT_EQ(ReadText(database), before);
 }
 
 TEST_F(ResultsWindowTest, TheRunsWindowOpensItFromItsToolbarAndItsViewMenu)

@@ -1,5 +1,7 @@
 #include "TChartTools.h"
 
+#include "OutputTarget.h"
+
 #include "DelphiFormat.h"
 #include "Exceptions.h"
 #include "FileUtils.h"
@@ -201,6 +203,7 @@ QString TChartTools::Export(const QString& aTitle, const QString& aFilter, const
     if (path.isEmpty()) return QString();
     if (QFileInfo(path).suffix().isEmpty()) path += aSuffix;
     try {
+        CheckOutputTarget(path, tr("the export"));
         aWrite(path);
     } catch (const Exception& e) {
         Dialogs().ShowError(e.Message());
@@ -225,7 +228,7 @@ QString TChartTools::ExportPdf()
 QString TChartTools::ExportCsv()
 {
     return Export(tr("Export the plotted data"), tr("CSV files (*.csv)|*.csv"), QStringLiteral(".csv"),
-                  [this](const QString& aPath) { WriteFileAtomically(aPath, FHooks.CsvBytes(), false); });
+                  [this](const QString& aPath) { WriteOutputFile(aPath, FHooks.CsvBytes(), tr("the export")); });
 }
 
 void TChartTools::WritePng(const QString& aPath, const TChartExportSize& aSize) const

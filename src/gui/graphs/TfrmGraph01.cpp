@@ -1,5 +1,7 @@
 #include "TfrmGraph01.h"
 
+#include "OutputTarget.h"
+
 #include "DelphiFormat.h"
 #include "Exceptions.h"
 #include "FileUtils.h"
@@ -469,16 +471,18 @@ QByteArray TfrmGraph01::CsvBytes() const
 
 void TfrmGraph01::ExportCsv(const QString& aPath) const
 {
-    WriteFileAtomically(aPath, CsvBytes(), false);
+    WriteOutputFile(aPath, CsvBytes(), tr("the export"));
 }
 
 void TfrmGraph01::ExportPng(const QString& aPath) const
 {
+    CheckOutputTarget(aPath, tr("the export"));
     FTools->WritePng(aPath, TChartExportSize::Load());
 }
 
 void TfrmGraph01::ExportPdf(const QString& aPath) const
 {
+    CheckOutputTarget(aPath, tr("the export"));
     FTools->WritePdf(aPath, TChartExportSize::Load());
 }
 

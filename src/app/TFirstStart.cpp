@@ -1,11 +1,14 @@
 #include "TFirstStart.h"
 
+#include "TIniFile.h"
+
 #include "CommonKORAConstants.h"
 #include "DelphiFormat.h"
 #include "Exceptions.h"
 #include "FileUtils.h"
 #include "TApplicationSettings.h"
 #include "TDACDatabase.h"
+#include "TIniFile.h"
 #include "TInstallLayout.h"
 #include "TRegistryKey.h"
 
@@ -78,9 +81,9 @@ void WriteIniFile(const QString& aIniFile, const QString& aDatabase)
 {
     const QFileInfo database(aDatabase);
     QSaveFile file(aIniFile);
-    const QByteArray text = QStringLiteral("[Database]\nDatabaseName=%1\nPath=%2\n")
-                                .arg(database.fileName(), IncludeTrailingPathDelimiter(database.absolutePath()))
-                                .toUtf8();
+    // encoded as the ini file's reader reads it back, whatever the letters of the path
+    const QByteArray text = TIniFile::Encoded({QStringLiteral("[Database]"), QStringLiteral("DatabaseName=") + database.fileName(),
+                                               QStringLiteral("Path=") + IncludeTrailingPathDelimiter(database.absolutePath())});
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
         throw EInOutError(Format("Could not write \"%s\": %s", {aIniFile, file.errorString()}));
 }

@@ -4,8 +4,19 @@
 #include "FileUtils.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 namespace {
+bool IsUtf8WithNonAscii(const QByteArray& aBytes)
+{
+    bool high = false;
+    for (const char c : aBytes) high = high || static_cast<unsigned char>(c) >= 0x80;
+    if (!high) return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = decoder.decode(aBytes);  // decodes only when converted
+    return !decoder.hasError();
+}
+
 bool IsSectionHeader(const QString& aLine, QString* aName = nullptr)
 {
     const QString t = aLine.trimmed();
@@ -26,12 +37,31 @@ TIniFile::TIniFile(QString aFileName) : FFileName(std::move(aFileName))
     Load();
 }
 
+QByteArray TIniFile::Encoded(const QStringList& aLines)
+{
+    // the same encoding a later Load reads back: Windows-1252 while every letter has a byte there
+    bool ansi = true;
+    for (const QString& line : aLines) ansi = ansi && FirstNonAnsiCharacter(line) < 0;
+    QByteArray bytes;
+    for (const QString& line : aLines) bytes += (ansi ? ToAnsi(line) : line.toUtf8()) + kLineEnd;
+    if (ansi && IsUtf8WithNonAscii(bytes)) {
+        // Windows-1252 bytes that happen to read as UTF-8 ("Ã¼"): UTF-8 says what they are
+        bytes.clear();
+        for (const QString& line : aLines) bytes += line.toUtf8() + kLineEnd;
+    }
+    return bytes;
+}
+
 void TIniFile::Load()
 {
     FLines.clear();
     QFile file(FFileName);
     if (!file.open(QIODevice::ReadOnly)) return;
-    const QString text = FromAnsi(file.readAll());
+    QByteArray bytes = file.readAll();
+    // Windows-1252 as the files exchanged with Windows have it, UTF-8 where a path's letters need
+    // it: a text with bytes above 127 that is valid UTF-8 is hardly ever meant as Windows-1252
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    const QString text = IsUtf8WithNonAscii(bytes) ? QString::fromUtf8(bytes) : FromAnsi(bytes);
     FLines = text.split(QLatin1Char('\n'));
     for (QString& line : FLines)
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
@@ -99,7 +129,5 @@ void TIniFile::WriteString(const QString& aSection, const QString& aKey, const Q
         while (at > section + 1 && FLines[at - 1].trimmed().isEmpty()) --at;
         FLines.insert(at, entry);
     }
-    QByteArray bytes;
-    for (const QString& line : FLines) bytes += ToAnsi(line) + kLineEnd;
-    WriteFileAtomically(FFileName, bytes);
+    WriteFileAtomically(FFileName, Encoded(FLines));
 }

@@ -27,6 +27,17 @@
 
 namespace {
 
+// A text as the database stores it: a letter Windows-1252 has no byte for is refused, never
+// stored as "?" (a path written back would name another folder).
+QByteArray StorableText(const QString& aText)
+{
+    const qsizetype at = FirstNonAnsiCharacter(aText);
+    if (at >= 0)
+        throw EDatabaseError(Format("\"%s\" cannot be stored: the database keeps its texts in Windows-1252, which has no %s (\"%s\")",
+                                    {aText, UnicodeName(aText, at), aText.mid(at, aText[at].isHighSurrogate() ? 2 : 1)}));
+    return ToAnsi(aText);
+}
+
 // Read committed with record versions: a statement sees the latest committed
 // row, and a writer waits for a row another transaction holds instead of failing.
 const char kWriteTPB[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
@@ -476,7 +487,7 @@ void TFbQuery::BindParams(isc_tr_handle& aTrans)
             continue;
         }
         if (target == SQL_BLOB) {
-            const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : ToAnsi(value.toString());
+            const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : StorableText(value.toString());
             const ISC_QUAD id = WriteBlob(aTrans, bytes);
             put(SQL_BLOB, &id, sizeof id, describedSubType);
             continue;
@@ -533,7 +544,7 @@ void TFbQuery::BindParams(isc_tr_handle& aTrans)
             break;
         }
         default: {
-            const QByteArray bytes = ToAnsi(value.toString());
+            const QByteArray bytes = StorableText(value.toString());
             if (bytes.size() > 32765) throw EDatabaseError(Format("Parameter %d too long", {i}));
             put(SQL_TEXT, bytes.constData(), static_cast<int>(bytes.size()));
             break;

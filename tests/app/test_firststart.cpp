@@ -2,6 +2,7 @@
 #include "SpecialEnvUtils.h"
 #include "TDACDatabase.h"
 #include "TFirstStart.h"
+#include "TIniFile.h"
 #include "TInstallLayout.h"
 #include "TRegistryKey.h"
 #include "TestDatabase.h"
@@ -63,6 +64,25 @@ TEST_F(FirstStartTest, TheFirstStartMakesTheUsersDatabaseIniFileAndProjectsFolde
     EXPECT_EQ(ReadText(User("config/kavelo/kavelo.ini")),
               QByteArray("[Database]\nDatabaseName=kavelo.fdb\nPath=") + User("data/kavelo/").toUtf8() + "\n");
     EXPECT_EQ(RegisteredLibrary(), Prefix() + "/lib/kavelo/kora/libkora.so");
+}
+
+// A home whose name has letters beyond ASCII: the settings name the database where it is.
+TEST(FirstStartHome, AHomeWithAnAccentNamesTheDatabaseItMade)
+{
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("jürgen"));
+    TSettingsSandbox sandbox;
+    TScopedEnvVariable config{"XDG_CONFIG_HOME", home + "/config"};
+    TScopedEnvVariable data{"XDG_DATA_HOME", home + "/data"};
+    const QString prefix = dir.filePath("prefix");
+    WriteText(prefix + "/bin/kavelo", "program");
+    WriteText(prefix + "/lib/kavelo/kavelo_focus_3", "model");
+    QDir().mkpath(prefix + "/share/kavelo");
+    ASSERT_TRUE(QFile::copy(TTemplateTestDatabase::TemplatePath(), prefix + "/share/kavelo/kavelo_example.fdb"));
+    TFirstStart::Prepare(TInstallLayout::Of(prefix + "/bin/kavelo"));
+    const TIniFile ini(home + "/config/kavelo/kavelo.ini");
+    EXPECT_EQ(ini.ReadString("Database", "Path", ""), home + "/data/kavelo/");
+    EXPECT_TRUE(QFileInfo(ini.ReadString("Database", "Path", "") + ini.ReadString("Database", "DatabaseName", "")).isFile());
 }
 
 TEST_F(FirstStartTest, LaterStartsMakeNothingAndNeverReplaceTheUsersFiles)

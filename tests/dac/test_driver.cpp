@@ -110,6 +110,28 @@ TEST_F(DriverTest, TextParametersConvertToTheColumnType)
     EXPECT_THROW(ins->Execute(), EDatabaseError);
 }
 
+// Letters Windows-1252 has are stored as they are; any other is refused with the text and the
+// letter named, never stored as "?" (a path read back would name another folder).
+TEST_F(DriverTest, TextTheCharacterSetCannotHoldIsRefusedNeverReplaced)
+{
+    auto ins = FConn->CreateQuery();
+    ins->Prepare("INSERT INTO V (ID, S) VALUES (?, ?)");
+    ins->SetParam(0, 1);
+    ins->SetParam(1, QStringLiteral("/home/jürgen/€"));
+    EXPECT_EQ(ins->Execute(), 1);
+    ins->SetParam(0, 2);
+    ins->SetParam(1, QStringLiteral("/home/ann/数据/kavelo"));
+    const std::string refusal = ErrorOf([&] { ins->Execute(); });
+    EXPECT_THAT(refusal, HasSubstr("\"/home/ann/数据/kavelo\" cannot be stored"));
+    EXPECT_THAT(refusal, HasSubstr("U+6570"));
+    EXPECT_EQ(Count(*FConn, "ID = 2"), 0);
+    auto q = FConn->CreateQuery();
+    q->Prepare("SELECT S FROM V WHERE ID = 1");
+    q->Open();
+    ASSERT_TRUE(q->Next());
+    EXPECT_EQ(q->Value(0).toString(), QStringLiteral("/home/jürgen/€"));
+}
+
 TEST_F(DriverTest, TransactionsReadCommittedDataAndRollBack)
 {
     auto other = Open();

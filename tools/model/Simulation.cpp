@@ -695,16 +695,12 @@ void Simulation::WaterCoefficients(Sub& u, int seg, double dt)
     // e^-x = 1 - x psi: the identities the water's balance rests on hold to the last bit
     double chi, om2;
     if (x < 0.1) {
-        // their series: the closed forms cancel here; terms to x^7 are below 1e-16 of the sum
-        double term = 1, fact = 1;  // x^n, (n + 2)!
-        chi = 0;
-        om2 = 0;
-        for (int n = 0; n <= 8; ++n) {
-            fact *= n + 2;
-            chi += (n % 2 ? -1.0 : 1.0) * term / fact;
-            if (n <= 7) om2 += (n % 2 ? -1.0 : 1.0) * (n + 1) / (2 * fact * (n + 3)) * term;
-            term *= x;
-        }
+        // their series (Horner): the closed forms cancel here; the terms left out are below 1e-16
+        // of the sum. chi: (-1)^n / (n + 2)!, omega2: (-1)^n (n + 1) / (2 (n + 3)!)
+        chi = 0.5 + x * (-1.0 / 6 + x * (1.0 / 24 + x * (-1.0 / 120 + x * (1.0 / 720 + x * (-1.0 / 5040 + x * (1.0 / 40320 +
+              x * (-1.0 / 362880 + x * (1.0 / 3628800))))))));
+        om2 = 1.0 / 12 + x * (-1.0 / 24 + x * (1.0 / 80 + x * (-1.0 / 360 + x * (1.0 / 2016 + x * (-1.0 / 13440 + x * (1.0 / 103680 +
+              x * (-1.0 / 907200)))))));
     } else {
         const double e = 1 / ExpPositive(std::min(x, 700.0)), psi = (1 - e) / x;  // no cancellation from x = 0.1 on
         chi = (1 - psi) / x;
@@ -1269,15 +1265,28 @@ void Simulation::Downstream(int s, double& aConc, double& aCnt)
     aCnt = o.Cnt;
 }
 
-double Simulation::PeakConcentration(int s) const
+double Simulation::PeakConcentration(int s)
 {
     const Sub& u = FSubs[s];
     const int last = FNumSeg - 1;
     const size_t base = Cell(last, 0);
     // the capacity is the step's throughout: a mass no larger than the end's is no peak
     if (u.PeakStep < 0 || u.PeakMass <= u.M[base]) return 0;
+    if (u.Linear) return u.PeakMass / u.Cap[base];
+    Observed& o = FObserved[s];
+    if (o.PeakVersion == FVersion) return o.PeakConc;
+    // as Downstream: one Newton step from the secant concentration, its capacity derived from the
+    // one of the step's end (Downstream ran for this state) without a pow mostly
     const Holding& hw = u.WaterSeg[last];
-    return u.Linear ? u.PeakMass / u.Cap[base] : hw.Concentration(u.PeakMass, u.PeakMass / u.Cap[base]);
+    const double c0 = u.PeakMass / u.Cap[base], floor = 1e-9 * hw.Cr;
+    double ratio = 0;
+    if (o.Version == FVersion && NearPow(std::max(c0, floor), std::max(o.C0, floor), hw.N - 1, ratio))
+        ratio *= o.Ratio;
+    else
+        ratio = hw.Ratio(c0);
+    o.PeakConc = hw.Refine(u.PeakMass, c0, hw.Alpha + hw.Beta * ratio);
+    o.PeakVersion = FVersion;
+    return o.PeakConc;
 }
 
 void Simulation::TrackMaxima()

@@ -208,7 +208,7 @@ private:
     void Target(const Sub& u, int seg, const TargetLayer& aLayer, double& aCnt, double* aCntOm, double* aPore) const;
     void TrackMaxima();
     // The outlet's concentration (g/m3) at the sub-step end of the step's peak, 0 without one.
-    double PeakConcentration(int s) const;
+    double PeakConcentration(int s);
     // CON_DISS (g/m3) and CNT_SED1 (ug/kg) of the downstream segment now, for the annual maxima
     // and the averages: solved once per state.
     void Downstream(int s, double& aConc, double& aCnt);
@@ -273,6 +273,8 @@ private:
         double Conc = 0, Cnt = 0;
         double C0 = 0, Ratio = 0;  // the last secant concentration and its (c/cr)^(n-1)
         int Chain = 0;             // ratios derived one from the other since the last pow
+        long long PeakVersion = -1;
+        double PeakConc = 0;       // the step's peak between its ends (PeakConcentration)
     };
     std::vector<Observed> FObserved;  // per substance
     long long FVersion = 0;           // counts the changes of the state

@@ -94,12 +94,64 @@ TEST(LateralEntryFiles, RowsOutsideTheRunAreCountedNotKept)
 {
     ModelInput in = TwoSubstances(EntryRoute::Drainage);
     in.StartDay += 1;  // the run starts on 2 January 1980
+    in.EndDay = in.StartDay + 400;
+    const std::string text = std::string(kDrainageFile) + "03-Jan-1980-06h00 0.25 0.02 1e-3\r\n01-Feb-1981-06h00 0.25 0.02 1e-3\r\n";
     LateralEntries e;
     Diagnostics d;
-    ASSERT_TRUE(ParseEntryFile(kDrainageFile, "d.m2t", 40, in, e, d));
-    EXPECT_TRUE(e.Hour.empty());
+    ASSERT_TRUE(ParseEntryFile(text, "d.m2t", 40, in, e, d)) << d.Errors[0].Text;
+    EXPECT_EQ(e.Hour.size(), 2u);
     EXPECT_EQ(e.RowsOutside, 2);
+    EXPECT_TRUE(d.Warnings.empty());
 }
+
+struct CoverageCase {
+    const char* Name;
+    const char* Rows;
+    const char* Error;    // empty: none
+    const char* Warning;  // empty: none
+};
+
+class EntryFileCoverage : public ::testing::TestWithParam<CoverageCase> {};
+
+// A run from 1980 to 1982: a file wholly outside it is refused, one that leaves years of it
+// before its first or after its last row is taken with a warning naming those years.
+TEST_P(EntryFileCoverage, NamesTheYearsOfTheRunItLeavesWithout)
+{
+    const CoverageCase& c = GetParam();
+    ModelInput in = TwoSubstances(EntryRoute::Drainage);
+    in.EndDay = in.StartDay + 365 + 365 + 366 - 1;
+    const std::string text = std::string("KAVELO lateral entries 1\r\nRoute Drainage\r\nTime Water(mm/h) PAR(mg/m2/h) MET(mg/m2/h)\r\n") + c.Rows;
+    LateralEntries e;
+    Diagnostics d;
+    const bool read = ParseEntryFile(text, "d.m2t", 40, in, e, d);
+    if (*c.Error) {
+        EXPECT_FALSE(read);
+        ASSERT_EQ(d.Errors.size(), 1u);
+        EXPECT_NE(d.Errors[0].Text.find(c.Error), std::string::npos) << d.Errors[0].Text;
+        EXPECT_EQ(d.Errors[0].Line, 40);
+        return;
+    }
+    ASSERT_TRUE(read) << d.Errors[0].Text;
+    if (*c.Warning) {
+        ASSERT_EQ(d.Warnings.size(), 1u);
+        EXPECT_NE(d.Warnings[0].Text.find(c.Warning), std::string::npos) << d.Warnings[0].Text;
+    } else {
+        EXPECT_TRUE(d.Warnings.empty()) << d.Warnings[0].Text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EntryFileCoverage,
+    ::testing::Values(
+        CoverageCase{"AHundredYearsEarly", "02-Nov-1880-13h00 0.1 0.01 0\r\n05-Mar-1882-13h00 0.1 0.01 0\r\n",
+                     "holds no hour of the run (its rows are from 02-Nov-1880 to 05-Mar-1882, the run is from 01-Jan-1980 to 31-Dec-1982)", ""},
+        CoverageCase{"AfterTheRun", "02-Jan-1983-13h00 0.1 0.01 0\r\n", "holds no hour of the run", ""},
+        CoverageCase{"NoRows", "", "has no rows", ""},
+        CoverageCase{"EndingEarly", "02-Nov-1979-13h00 0.1 0.01 0\r\n05-Mar-1980-13h00 0.1 0.01 0\r\n", "",
+                     "does not cover the years 1981-1982 of the run"},
+        CoverageCase{"OneYearInTheMiddle", "05-Mar-1981-13h00 0.1 0.01 0\r\n", "", "does not cover the years 1980 and 1982 of the run"},
+        CoverageCase{"EveryYear", "05-Mar-1980-13h00 0.1 0.01 0\r\n05-Mar-1982-13h00 0.1 0.01 0\r\n", "", ""}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 struct BadFile {
     const char* Name;

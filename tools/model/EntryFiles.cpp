@@ -1,10 +1,12 @@
 #include "EntryFiles.h"
 
+#include "DateTimeUtils.h"
 #include "InputParser.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -154,6 +156,7 @@ public:
                         "the row has " + std::to_string(w.size()) + " fields, the column line names " + std::to_string(fields));
         const long long hour = (static_cast<long long>(day) - In.StartDay) * 24 + minute / 60;
         if (FHaveLast && hour <= FLast) return Fail(aLine, "Time", Quoted(w[0]) + " is not after the time of the row before");
+        if (!FHaveLast) FFirst = hour;
         FHaveLast = true;
         FLast = hour;
         FValues.assign(FColumns.size(), 0.0);
@@ -308,8 +311,70 @@ private:
     std::vector<long long> FRows;
     std::vector<double> FData;
     bool FHaveLast = false;
-    long long FLast = 0;
+    long long FFirst = 0, FLast = 0;  // hours of the first and last row, from the start of the run
+
+public:
+    // Hours of the file's first and last rows; false for a file without rows.
+    bool Span(long long& aFirst, long long& aLast) const
+    {
+        aFirst = FFirst;
+        aLast = FLast;
+        return FHaveLast;
+    }
 };
+
+int YearOfHour(const ModelInput& aInput, long long aHour)
+{
+    const long long day = aHour >= 0 ? aHour / 24 : -((-aHour + 23) / 24);
+    int y = 0, m = 0, d = 0;
+    DecodeDate(static_cast<double>(aInput.StartDay + day), y, m, d);
+    return y;
+}
+
+std::string DateOfHour(const ModelInput& aInput, long long aHour)
+{
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const long long day = aHour >= 0 ? aHour / 24 : -((-aHour + 23) / 24);
+    int y = 0, m = 0, d = 0;
+    DecodeDate(static_cast<double>(aInput.StartDay + day), y, m, d);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d-%s-%04d", d, kMonths[m - 1], y);
+    return buf;
+}
+
+// Years a..b as "1975" or "1975-1977".
+std::string Years(int a, int b)
+{
+    return a == b ? std::to_string(a) : std::to_string(a) + "-" + std::to_string(b);
+}
+
+// A file whose rows lie wholly outside the run is an error; one that leaves years of the run
+// before its first or after its last row a warning (years between its rows may be dry).
+void CheckCoverage(const FileParser& aFile, const std::string& aName, int aTableLine, const ModelInput& aInput, Diagnostics& aDiag)
+{
+    long long first = 0, last = 0;
+    const long long runHours = (static_cast<long long>(aInput.EndDay) - aInput.StartDay + 1) * 24;
+    const std::string run = DateOfHour(aInput, 0) + " to " + DateOfHour(aInput, runHours - 1);
+    if (!aFile.Span(first, last)) {
+        aDiag.Error(aTableLine, "table Soil Substances", "lateral-entry file \"" + aName + "\" has no rows: the run (" + run + ") gets no entries");
+        return;
+    }
+    const std::string rows = "its rows are from " + DateOfHour(aInput, first) + " to " + DateOfHour(aInput, last);
+    if (last < 0 || first >= runHours) {
+        aDiag.Error(aTableLine, "table Soil Substances",
+                    "lateral-entry file \"" + aName + "\" holds no hour of the run (" + rows + ", the run is from " + run + ")");
+        return;
+    }
+    const int y0 = YearOfHour(aInput, 0), y1 = YearOfHour(aInput, runHours - 1);
+    const int f0 = YearOfHour(aInput, first), f1 = YearOfHour(aInput, last);
+    std::string missing;
+    if (f0 > y0) missing = Years(y0, f0 - 1);
+    if (f1 < y1) missing += (missing.empty() ? "" : " and ") + Years(f1 + 1, y1);
+    if (!missing.empty())
+        aDiag.Warning(aTableLine, "table Soil Substances",
+                      "lateral-entry file \"" + aName + "\" does not cover the years " + missing + " of the run (" + rows +
+                          "): those years get no entries");
+}
 
 }  // namespace
 
@@ -318,6 +383,9 @@ bool ParseEntryFile(std::string_view aText, const std::string& aName, int aTable
 {
     FileParser p(aName, aTableLine, aInput, aDiag);
     if (!p.Parse(aText, aOut)) return false;
+    const size_t errors = aDiag.Errors.size();
+    CheckCoverage(p, aName, aTableLine, aInput, aDiag);
+    if (aDiag.Errors.size() > errors) return false;
     const bool first = aOut.Files.empty();
     if (!p.Merge(aOut, first)) return false;
     aOut.Files.push_back(aName);

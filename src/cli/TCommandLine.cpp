@@ -40,8 +40,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <iterator>
 #include <memory>
@@ -52,9 +54,21 @@ namespace {
 
 const QString kAvailable = QStringLiteral("Available");
 
+// The first error a write to standard output met (0: none): the stream keeps only that one came.
+int gOutputErrno = 0;
+
+void OutBytes(const QByteArray& aBytes)
+{
+    // flushed at once: a failed write is then seen with its cause, not by a later flush elsewhere
+    errno = 0;
+    const bool written = std::fwrite(aBytes.constData(), 1, static_cast<size_t>(aBytes.size()), stdout) == static_cast<size_t>(aBytes.size()) &&
+                         std::fflush(stdout) == 0;
+    if (!written && gOutputErrno == 0) gOutputErrno = errno != 0 ? errno : EIO;
+}
+
 void Out(const QString& aLine)
 {
-    std::fprintf(stdout, "%s\n", aLine.toLocal8Bit().constData());
+    OutBytes(aLine.toLocal8Bit() + '\n');
 }
 
 void Err(const QString& aLine)
@@ -288,6 +302,7 @@ public:
 private:
     void DefineOptions();
     void CheckOptions();
+    int RunParsed();
     int StartUpAndRun();
     int RunCommand();
 
@@ -354,7 +369,7 @@ void TCommandLine::DefineOptions()
         "project's runs within it. A run whose results came from other inputs than it has now shows \"Outdated\".\n"
         "Exit codes: 0 done (every run \"Available\"; diff: the inputs are equal), 1 some run ended otherwise (diff: the\n"
         "inputs differ), 2 bad usage or unknown project or run, 3 the program cannot start, 4 diff: an input file cannot\n"
-        "be written or read, 130 cancelled (SIGINT, SIGTERM).\n\n"
+        "be written or read, 5 the output could not be written (a full disk), 130 cancelled (SIGINT, SIGTERM).\n\n"
         "Environment: KAVELO_SLURM_POLL_MS, how often calculate --slurm asks the cluster about its array, in\n"
         "milliseconds from 10 to 60000 (default 1000)."));
     FParser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, check, calculate, status, report, results or diff"));
@@ -454,11 +469,23 @@ void TCommandLine::CheckOptions()
 
 int TCommandLine::Run()
 {
+    const int code = RunParsed();
+    // a full disk or a closed pipe takes what was written without a word: ask the stream
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+    const int error = gOutputErrno != 0 ? gOutputErrno : errno;
+    const QString reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("write error");
+    Err(Format("kavelo: the output could not be written (%s): it is incomplete", {reason}));
+    return code == ceCancelled ? code : ceOutputLost;
+}
+
+int TCommandLine::RunParsed()
+{
     DefineOptions();
     try {
         if (!FParser.parse(FArguments)) throw EUsage(FParser.errorText());
         if (FParser.isSet(QStringLiteral("help"))) {
-            std::fputs(FParser.helpText().toLocal8Bit().constData(), stdout);
+            OutBytes(FParser.helpText().toLocal8Bit());
             return ceOK;
         }
         if (FParser.isSet(QStringLiteral("version"))) {
@@ -647,10 +674,7 @@ int TCommandLine::List()
             Out(QStringLiteral("%1\t%2\t%3 runs").arg(p.ID).arg(Printable(p.Caption)).arg(runs.size()));
     }
     if (json)
-        std::fputs(QJsonDocument(QJsonObject{{QStringLiteral("database"), db.DBPath()}, {QStringLiteral("projects"), array}})
-                       .toJson()
-                       .constData(),
-                   stdout);
+        OutBytes(QJsonDocument(QJsonObject{{QStringLiteral("database"), db.DBPath()}, {QStringLiteral("projects"), array}}).toJson());
     return ceOK;
 }
 
@@ -661,12 +685,10 @@ int TCommandLine::Status()
     TSubstanceChanges::InvalidateChangedSubstances(project.ID);
     const QList<TRun> runs = ChosenRuns(project, ProjectRuns(project.ID));
     if (FParser.isSet(QStringLiteral("json")))
-        std::fputs(QJsonDocument(QJsonObject{{QStringLiteral("project"),
-                                              QJsonObject{{QStringLiteral("id"), project.ID}, {QStringLiteral("caption"), project.Caption}}},
-                                             {QStringLiteral("runs"), RunsJson(runs)}})
-                       .toJson()
-                       .constData(),
-                   stdout);
+        OutBytes(QJsonDocument(QJsonObject{{QStringLiteral("project"),
+                                            QJsonObject{{QStringLiteral("id"), project.ID}, {QStringLiteral("caption"), project.Caption}}},
+                                           {QStringLiteral("runs"), RunsJson(runs)}})
+                     .toJson());
     else
         PrintRuns(runs);
     return ceOK;
@@ -865,7 +887,7 @@ int TCommandLine::Results()
     }
     const QByteArray text = FParser.isSet(QStringLiteral("json")) ? TResultExport::Json(project.ID, project.Caption, rows).toJson()
                                                                   : TResultExport::Csv(rows);
-    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+    OutBytes(text);
     return code;
 }
 
@@ -896,7 +918,7 @@ int TCommandLine::Diff()
     }
     const QString text = TInputDifference::Unified(left, right);
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    OutBytes(bytes);
     return text.isEmpty() ? ceOK : ceRunsFailed;
 }
 

@@ -16,6 +16,8 @@ enum TCommandLineExit {
     ceCannotStart = 3,
     // diff: an input file could not be written or read, so nothing was compared
     ceCannotCompare = 4,
+    // the standard output could not be written (a full disk): what it was to hold is lost
+    ceOutputLost = 5,
     // the calculation was cancelled by SIGINT or SIGTERM
     ceCancelled = 130,
 };

@@ -124,6 +124,31 @@ INSTANTIATE_TEST_SUITE_P(
         return CaseName(aInfo.index, std::string(std::get<0>(aInfo.param).Name) + std::get<1>(aInfo.param).Name);
     });
 
+// ---- standard output on a full disk: the loss is said and the exit code is not 0
+
+class LostOutputTest : public CommandLineTest, public ::testing::WithParamInterface<std::vector<const char*>> {};
+
+TEST_P(LostOutputTest, IsReportedOnStandardErrorWithItsOwnExitCode)
+{
+    QStringList arguments;
+    for (const char* a : GetParam()) arguments << QString::fromLatin1(a);
+    QProcess program;
+    program.setProcessEnvironment(FEnvironment);
+    program.setStandardOutputFile(QStringLiteral("/dev/full"));
+    program.start(Executable(), arguments);
+    ASSERT_TRUE(program.waitForFinished(120000));
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitCode(), 5) << err.toStdString();
+    EXPECT_THAT(err.toStdString(), HasSubstr("the output could not be written (No space left on device)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LostOutputTest,
+                         ::testing::Values(std::vector<const char*>{"list"}, std::vector<const char*>{"status", "--project", "Example"},
+                                           std::vector<const char*>{"results", "--project", "Example", "--csv"},
+                                           std::vector<const char*>{"check", "--project", "Example"},
+                                           std::vector<const char*>{"--help"}),
+                         [](const auto& aInfo) { return CaseName(aInfo.index, aInfo.param.front()); });
+
 // ---- the model program missing, not executable, crashing: the cause per run
 
 struct TModelCase {

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -136,12 +137,18 @@ QMap<int, QString> TRunStatuses::Effective(int aProjectID, const QList<int>& aRu
         runs.SetBoundFilter(QStringLiteral("PROJECTID=?"), {aProjectID});
     runs.Open(omReplace);
     const QSet<int> wanted(aRunIDs.cbegin(), aRunIDs.cend());
-    // one listing of the run folder: only runs with a record of their input are compared
-    QSet<qint64> recorded;
-    for (const QString& name : QDir(runDir).entryList({QStringLiteral("*.sha256")}, QDir::Files)) {
+    // one listing of the run folder: only runs with a record of their input are compared, and only
+    // runs whose summary is there have results
+    QSet<qint64> recorded, summarised;
+    for (const QFileInfo& file : QDir(runDir).entryInfoList({QStringLiteral("*.sha256"), QStringLiteral("*.sum")}, QDir::Files)) {
+        const QString name = file.fileName();
         bool number = false;
         const qint64 id = QStringView(name).left(name.indexOf(QLatin1Char('.'))).toLongLong(&number);
-        if (number) recorded.insert(id);
+        if (!number) continue;
+        if (name.endsWith(QStringLiteral(".sum")))
+            summarised.insert(id);
+        else
+            recorded.insert(id);
     }
     std::unique_ptr<TCurrentInputs> inputs;
     for (int i = 0; i < runs.Count(); ++i) {
@@ -149,6 +156,8 @@ QMap<int, QString> TRunStatuses::Effective(int aProjectID, const QList<int>& aRu
         const int id = static_cast<int>(run.RUNID());
         if (!wanted.isEmpty() && !wanted.contains(id)) continue;
         QString status = run.RUNRESULTS();
+        // results whose summary was deleted or moved are results no more
+        if (HasResults(status) && !summarised.contains(id)) status = QStringLiteral("Error");
         if (HasResults(status) && recorded.contains(id)) {
             if (!inputs) inputs = std::make_unique<TCurrentInputs>(runDir, project->Item(0)->FOCUS());
             if (inputs->Outdated(run)) status = OutdatedText();

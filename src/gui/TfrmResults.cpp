@@ -316,6 +316,8 @@ void TfrmResults::Export()
 
 void TfrmResults::ExportTo(const QString& aPath)
 {
+    // the database first: its name says nothing of the format asked for
+    CheckOutputTarget(aPath, tr("the export"));
     const QString suffix = QFileInfo(aPath).suffix().toLower();
     const QVector<TResultRow> rows = ShownRows();
     if (suffix == QStringLiteral("xlsx"))

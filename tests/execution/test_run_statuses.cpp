@@ -162,6 +162,20 @@ TEST_F(RunStatusesTest, OnlyResultsWithARecordOfTheirInputAreCompared)
     EXPECT_FALSE(TRunStatuses::FromOtherInputs("Error"));
 }
 
+// Results are there only while their summary is: a run whose summary was deleted is no longer
+// "Available" (nor "Warning"), with or without a record of its input.
+TEST_F(RunStatusesTest, ARunWhoseSummaryIsGoneHasNoResults)
+{
+    WriteText(RunFile(1, "sum"), "a result");
+    WriteText(RunFile(3, "sum"), "a result");
+    Sql("UPDATE RUNS SET RUNRESULTS='Available' WHERE RUNID IN (1, 3, 5)");
+    Sql("UPDATE RUNS SET RUNRESULTS='Warning' WHERE RUNID=6");
+    EXPECT_EQ(TRunStatuses::Effective(kProject, {1, 3, 5, 6}),
+              (QMap<int, QString>{{1, "Available"}, {3, "Available"}, {5, "Error"}, {6, "Error"}}));
+    QFile::remove(RunFile(3, "sum"));
+    EXPECT_EQ(TRunStatuses::Effective(3), "Error");
+}
+
 TEST_F(RunStatusesTest, AnInputFileThatCannotBeWrittenTurnsItsRunIntoErrorWithAReadableReason)
 {
     UseModel(QStringLiteral(KAVELO_MODEL));

@@ -131,12 +131,18 @@ public:
     // drainage event and a run-off event with erosion after the first application.
     void WriteEntryFiles() const
     {
-        WriteText(FDir.filePath(QStringLiteral("Projects/Example/MACRO/maize/D3_maize.m2t")),
-                  "KAVELO lateral entries 1\r\nRoute Drainage\r\nTime Water(mm/h) Parent-A(mg/m2/h) MetSoil-A4(mg/m2/h)\r\n"
-                  "02-Nov-1975-13h00 0.2 0.002 0\r\n02-Nov-1975-14h00 0.3 0.003 0.0001\r\n");
-        WriteText(FDir.filePath(QStringLiteral("Projects/Example/PRZM/maize/R1_maize.p2t")),
-                  "KAVELO lateral entries 1\r\nRoute RunOff\r\nTime Water(mm/h) Parent-A(mg/m2/h) Soil(kg/m2/h) Eroded:Parent-A(mg/m2/h)\r\n"
-                  "20-May-1975-15h00 2.5 0.04 0.01 0.02\r\n");
+        // an event in every year of the example's runs (1975 to 1994), shortened or not: no year
+        // of a run is without its entry file's rows
+        QByteArray drainage = "KAVELO lateral entries 1\r\nRoute Drainage\r\nTime Water(mm/h) Parent-A(mg/m2/h) MetSoil-A4(mg/m2/h)\r\n"
+                              "02-Nov-1975-13h00 0.2 0.002 0\r\n02-Nov-1975-14h00 0.3 0.003 0.0001\r\n";
+        QByteArray runOff = "KAVELO lateral entries 1\r\nRoute RunOff\r\nTime Water(mm/h) Parent-A(mg/m2/h) Soil(kg/m2/h) Eroded:Parent-A(mg/m2/h)\r\n"
+                            "20-May-1975-15h00 2.5 0.04 0.01 0.02\r\n";
+        for (int year = 1976; year <= 1994; ++year) {
+            drainage += QStringLiteral("15-Jan-%1-06h00 0.1 0.0001 0\r\n").arg(year).toLatin1();
+            runOff += QStringLiteral("20-May-%1-15h00 1.5 0.001 0.005 0.001\r\n").arg(year).toLatin1();
+        }
+        WriteText(FDir.filePath(QStringLiteral("Projects/Example/MACRO/maize/D3_maize.m2t")), drainage);
+        WriteText(FDir.filePath(QStringLiteral("Projects/Example/PRZM/maize/R1_maize.p2t")), runOff);
     }
 
     // Writes the run's file and answers its lines.

@@ -132,12 +132,14 @@ TEST_F(CalculatedRunReportTest, HeadlineMaximaAreTheMaximaOfTheConcentrationFile
 
 TEST_F(CalculatedRunReportTest, ARunThatWarnedQuotesItsWarningsAndLinksTheFile)
 {
-    // the run-off pond with an (empty) entry file and an upstream catchment said to be treated:
-    // the model warns that a pond has none
+    // the run-off pond with an entry file of dry hours and an upstream catchment said to be
+    // treated: the model warns that a pond has none
     DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET RATIOUPSTREAMBOUND=0.5 WHERE RUNID=5"));
     const QString entries = FDir.filePath(QStringLiteral("Projects/Example/PRZM/maize/R1_maize.p2t"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(entries).absolutePath()));
-    WriteText(entries, "KAVELO lateral entries 1\r\nRoute RunOff\r\nTime Water(mm/h) Soil(kg/m2/h)\r\n");
+    QByteArray dry = "KAVELO lateral entries 1\r\nRoute RunOff\r\nTime Water(mm/h) Soil(kg/m2/h)\r\n";
+    for (int year = 1975; year <= 1994; ++year) dry += QStringLiteral("20-May-%1-15h00 0 0\r\n").arg(year).toLatin1();
+    WriteText(entries, dry);
     Calculate({5});
     const TSummaryReportRun run = TRunReport::RunOf(5);
     EXPECT_EQ(run.Status, "Warning");

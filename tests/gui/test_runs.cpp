@@ -18,6 +18,7 @@
 #include "TfrmGraphsPredefinedKAVELO.h"
 #include "TfrmInitialConcentrations.h"
 #include "TfrmRuns.h"
+#include "WheelSupport.h"
 #include "ui_TfrmExecuteOptions.h"
 #include "ui_TfrmGraphsPredefinedKAVELO.h"
 #include "ui_TfrmRuns.h"
@@ -43,6 +44,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -265,6 +267,38 @@ TEST_F(RunsWindowTest, NoToTheOtherRunsLeavesEveryRunAsItWas)
     }
     EXPECT_EQ(Stored(2), "");
     EXPECT_FALSE(QFileInfo::exists(RunFile(2, "err")));
+}
+
+TEST_F(RunsWindowTest, TheWheelOverAFieldScrollsThePageAndChangesNothingUntilTheFieldHasTheFocus)
+{
+    Open();
+    Select(1);
+    W().resize(900, 420);
+    QApplication::setActiveWindow(&W());
+    W().Grid()->setFocus();
+    QScrollBar* bar = W().findChild<QScrollArea*>("scrPanels")->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the page of a run is taller than the window";
+    for (const char* name : {"cbxLocation", "cbxSubstance", "cbxApplicationScheme"}) {
+        QComboBox* combo = W().findChild<QComboBox*>(name);
+        ASSERT_NE(combo, nullptr) << name;
+        ASSERT_GT(combo->count(), 1) << name;
+        const QString before = combo->currentText();
+        bar->setValue(0);
+        TurnWheel(combo, -1);
+        EXPECT_EQ(combo->currentText(), before) << name;
+        EXPECT_FALSE(combo->hasFocus()) << name;
+        EXPECT_FALSE(W().HasUnsavedRow()) << name;
+        EXPECT_GT(bar->value(), 0) << name << ": the page scrolls instead";
+    }
+    // clicked into, the field takes the wheel as always
+    QComboBox* location = W().findChild<QComboBox*>("cbxLocation");
+    const int index = location->currentIndex();
+    location->setFocus();
+    TurnWheel(location, location->currentIndex() + 1 < location->count() ? -1 : 1);
+    EXPECT_NE(location->currentIndex(), index);
+    EXPECT_TRUE(W().HasUnsavedRow());
+    FDialogs.Expect("question", "Do you want to cancel the changes", "Yes");
+    W().actCancel->trigger();
 }
 
 TEST_F(RunsWindowTest, ASaveRefusesAnEntryModelWithoutItsFileAndWarnsAboutIgnoredEntries)

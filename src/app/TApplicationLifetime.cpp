@@ -93,7 +93,8 @@ void TApplicationLifetime::StartUp()
         const QString database = FOptions.DatabaseFile.isEmpty() ? settings.DatabaseNamePath() : FOptions.DatabaseFile;
         db.Connect(dtDBXFirebirdEmbeddedLckFile, QString(), database, settings.DatabaseUserName(), settings.DatabasePassword(), false,
                    clientDir);
-        if (settings.Layout().Installed()) TFirstStart::AdoptShippedProjects(db, settings.ProjectsRoot());
+        if (settings.Layout().Installed())
+            TFirstStart::AdoptShippedProjects(db, settings.ProjectsRoot(), TFirstStart::ShippedProjects(settings.Layout()));
         FRunProjectSource = std::make_unique<TRunProjectSource>(&db);
         TRunFiles::SetProjectSource(FRunProjectSource.get());
     } catch (const EAssertionFailed& e) {

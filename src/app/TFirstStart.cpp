@@ -13,6 +13,7 @@
 #include "TRegistryKey.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -77,6 +78,24 @@ void CopyDatabase(const QString& aFrom, const QString& aTo)
     }
 }
 
+// The shipped files of a project into its new folder, writable by the user;
+// what is there already stays.
+void CopyShippedFiles(const QString& aFrom, const QString& aTo)
+{
+    const QDir from(aFrom);
+    if (aFrom.isEmpty() || !from.exists()) return;
+    QDirIterator it(aFrom, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = QDir(aTo).filePath(from.relativeFilePath(source));
+        if (QFileInfo::exists(target)) continue;
+        MakeFolder(QFileInfo(target).absolutePath());
+        if (!QFile::copy(source, target)) throw EInOutError(Format("Could not copy \"%s\" to \"%s\"", {source, target}));
+        // the shipped file is read-only
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    }
+}
+
 void WriteIniFile(const QString& aIniFile, const QString& aDatabase)
 {
     const QFileInfo database(aDatabase);
@@ -92,6 +111,11 @@ void WriteIniFile(const QString& aIniFile, const QString& aDatabase)
 QString TFirstStart::ShippedDatabase(const TInstallLayout& aLayout)
 {
     return aLayout.ShareDir() + QStringLiteral("kavelo_example.fdb");
+}
+
+QString TFirstStart::ShippedProjects(const TInstallLayout& aLayout)
+{
+    return aLayout.ShareDir() + QStringLiteral("projects/");
 }
 
 QString TFirstStart::UserDatabase()
@@ -123,19 +147,27 @@ QString TFirstStart::Prepare(const TInstallLayout& aLayout)
     return made.join(QLatin1Char('\n'));
 }
 
-int TFirstStart::AdoptShippedProjects(TDACDatabase& aDB, const QString& aProjectsRoot)
+int TFirstStart::AdoptShippedProjects(TDACDatabase& aDB, const QString& aProjectsRoot, const QString& aShippedProjects)
 {
     const QString placeholder = ProjectsPlaceholder();
     QList<QPair<int, QString>> moved;
+    // by project: the folder of its shipped files
+    QList<QString> shipped;
     std::unique_ptr<IDACQuery> query;
     aDB.OpenQuery(QStringLiteral("SELECT PROJECTID, PATH FROM PROJECTS ORDER BY PROJECTID"), query);
     while (query->Next()) {
         const QString path = query->Value(1).toString();
         if (!path.startsWith(placeholder)) continue;
         moved << qMakePair(query->Value(0).toInt(), QDir::cleanPath(aProjectsRoot) + path.mid(placeholder.size()));
+        shipped << (aShippedProjects.isEmpty() ? QString() : QDir::cleanPath(aShippedProjects) + path.mid(placeholder.size()));
     }
     query->Close();
     if (moved.isEmpty()) return 0;
+    // the files first: a start broken off here moves the project at the next one
+    for (int i = 0; i < moved.size(); ++i) {
+        MakeFolder(IncludeTrailingPathDelimiter(moved.at(i).second) + QStringLiteral("KAVELO"));
+        CopyShippedFiles(shipped.at(i), moved.at(i).second);
+    }
     aDB.StartTransaction();
     try {
         for (const auto& [id, path] : moved) aDB.Execute(QStringLiteral("UPDATE PROJECTS SET PATH = ? WHERE PROJECTID = ?"), {path, id});
@@ -144,6 +176,5 @@ int TFirstStart::AdoptShippedProjects(TDACDatabase& aDB, const QString& aProject
         aDB.Rollback();
         throw;
     }
-    for (const auto& project : moved) MakeFolder(IncludeTrailingPathDelimiter(project.second) + QStringLiteral("KAVELO"));
     return static_cast<int>(moved.size());
 }

@@ -16,6 +16,9 @@ public:
     static QString ProjectsPlaceholder() { return QStringLiteral("@KAVELO_PROJECTS@"); }
     // The shipped example database (the template with the example project).
     static QString ShippedDatabase(const TInstallLayout& aLayout);
+    // The shipped files of the shipped projects (the example's entry files),
+    // a folder per project as under the placeholder; with a trailing delimiter.
+    static QString ShippedProjects(const TInstallLayout& aLayout);
     // The user's database of the first start.
     static QString UserDatabase();
 
@@ -27,7 +30,9 @@ public:
     // when nothing was made.
     static QString Prepare(const TInstallLayout& aLayout);
     // Gives the projects of the connected database whose folder still lies
-    // under the placeholder a folder under aProjectsRoot, and makes their run
-    // folders. Answers how many projects it moved.
-    static int AdoptShippedProjects(TDACDatabase& aDB, const QString& aProjectsRoot);
+    // under the placeholder a folder under aProjectsRoot, makes their run
+    // folders and copies into each the shipped files of its folder under
+    // aShippedProjects (when there is one), never replacing a file that is
+    // there. Answers how many projects it moved.
+    static int AdoptShippedProjects(TDACDatabase& aDB, const QString& aProjectsRoot, const QString& aShippedProjects = {});
 };

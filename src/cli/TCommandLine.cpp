@@ -261,13 +261,8 @@ QString StatusWithCause(int aRunID, const QString& aStatus)
 {
     if (aStatus.isEmpty()) return QStringLiteral("no result");
     if (aStatus != QStringLiteral("Error")) return aStatus;
-    QFile file(TRunFiles::ErrorFile(aRunID));
-    if (!file.open(QIODevice::ReadOnly)) return aStatus;
-    while (!file.atEnd()) {
-        const QString line = QString::fromLatin1(file.readLine()).trimmed();
-        if (!line.isEmpty()) return aStatus + QStringLiteral(": ") + line;
-    }
-    return aStatus;
+    const QString cause = TRunChecks::FirstErrorLine(aRunID);
+    return cause.isEmpty() ? aStatus : aStatus + QStringLiteral(": ") + cause;
 }
 
 // How often a calculation on the cluster asks about its array; unset: the calculation's own interval.

@@ -107,6 +107,41 @@ QString RunsText(const QList<int>& aRunIDs)
 }
 }  // namespace
 
+QString TCalculation::EndText(const QList<int>& aRunIDs, const QMap<int, QString>& aStatuses, const QMap<int, QString>& aCauses)
+{
+    const int total = static_cast<int>(aRunIDs.size());
+    const QString available = QStringLiteral("Available");
+    if (std::all_of(aRunIDs.cbegin(), aRunIDs.cend(), [&](int aID) { return aStatuses.value(aID) == available; }))
+        return FinishedText(total);
+    // the usual statuses in their order, then any other; an empty status is a run without a result
+    QStringList order{available, QStringLiteral("Warning"), QStringLiteral("Error")};
+    for (int id : aRunIDs)
+        if (!order.contains(aStatuses.value(id))) order << aStatuses.value(id);
+    QStringList counts;
+    QStringList causes;
+    for (const QString& status : order) {
+        QList<int> runs;
+        for (int id : aRunIDs)
+            if (aStatuses.value(id) == status) runs << id;
+        if (runs.isEmpty()) continue;
+        const QString name = status.isEmpty() ? QStringLiteral("without a result") : status;
+        counts << (status == available ? Format("%d %s", {static_cast<int>(runs.size()), name})
+                                       : Format("%d %s (%s)", {static_cast<int>(runs.size()), name, RunsText(runs)}));
+        if (status != QStringLiteral("Error")) continue;
+        for (int id : runs) {
+            const QString cause = aCauses.value(id);
+            if (cause.isEmpty()) continue;
+            // the writer's and the checks' lines name their run already
+            const QString prefix = Format("Run %d: ", {id});
+            causes << (cause.startsWith(prefix) ? cause : prefix + cause);
+        }
+    }
+    QString text =
+        Format("%d %s: %s", {total, total == 1 ? QStringLiteral("run") : QStringLiteral("runs"), counts.join(QStringLiteral(", "))});
+    if (!causes.isEmpty()) text += QLatin1Char('\r') + causes.join(QLatin1Char('\r'));
+    return text;
+}
+
 QString TCalculation::CancelledText(const TCalculationResult& aResult)
 {
     QList<int> kept;
@@ -491,8 +526,8 @@ void TCalculation::ModelsEnded(const QString& aError)
     FResult.Error = aError;
     if (!aError.isEmpty())
         Dialogs().ShowError(aError);
-    else if (!FCancelRequested)
-        Dialogs().ShowInformation(FinishedText(FResult.Jobs));
+    else
+        FTellEnd = !FCancelRequested;
     Finish();
 }
 
@@ -535,6 +570,26 @@ void TCalculation::Finish()
         } else {
             ApplyFilesStatus(id);
         }
+    }
+    if (FTellEnd) {
+        FTellEnd = false;
+        // after every run got its status from its files: the message counts what the user will see
+        QMap<int, QString> causes;
+        bool failed = false;
+        for (int id : FTouched) {
+            const QString status = FResult.Statuses.value(id);
+            // a refused save is its run's cause even where its error file could not be written
+            if (status == QStringLiteral("Error"))
+                causes.insert(id, FSaveErrors.contains(id) ? FSaveErrors.value(id) : TRunChecks::FirstErrorLine(id));
+            failed = failed || status == QStringLiteral("Error") || status.isEmpty();
+        }
+        const QString text = EndText(FTouched, FResult.Statuses, causes);
+        if (failed)
+            Dialogs().ShowError(text);
+        else
+            Dialogs().ShowInformation(text);
+        // told above
+        FSaveErrors.clear();
     }
     if (!notDeleted.isEmpty()) Dialogs().ShowError(notDeleted.join(QLatin1Char('\r')));
     if (!FSaveErrors.isEmpty()) Dialogs().ShowError(QStringList(FSaveErrors.values()).join(QLatin1Char('\r')));

@@ -108,6 +108,11 @@ public:
     // How often a job array on the cluster is looked at.
     void SetSlurmPollInterval(std::chrono::milliseconds aInterval) { FSlurmPollInterval = aInterval; }
     static QString FinishedText(int aJobs);
+    // The end of a calculation whose models ran, from the status each of aRunIDs
+    // ended with: FinishedText when every run is "Available"; else how many runs
+    // ended with each status, the runs not "Available" named ("6 runs: 4 Available,
+    // 2 Error (runs 4, 5)"), then a line per failed run with its cause from aCauses.
+    static QString EndText(const QList<int>& aRunIDs, const QMap<int, QString>& aStatuses, const QMap<int, QString>& aCauses);
     // What a cancelled calculation stopped and what it kept.
     static QString CancelledText(const TCalculationResult& aResult);
     // The error file's line of a run whose input file could not be written: "Run 14: ..." in the user's words.
@@ -169,6 +174,8 @@ private:
     std::unique_ptr<TProgress> FProgress;
     std::unique_ptr<QThread> FWorker;
     bool FModelsRan = false;
+    // The models ended without an error or a cancel: Finish tells how each run ended.
+    bool FTellEnd = false;
     QList<int> FJobRunIDs;
     QString FProgressCaption;
     std::chrono::milliseconds FSlurmPollInterval{1000};

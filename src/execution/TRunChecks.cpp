@@ -12,6 +12,7 @@
 #include "TWorkLock.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -78,6 +79,21 @@ void WriteRunError(qint64 aRunID, const QString& aText)
     const QString dir = TRunFiles::RunDir(aRunID);
     if (!QDir().mkpath(dir)) throw Exception(Format("Could not create directory \"%s\"", {dir}));
     WriteFileAtomically(TRunFiles::ErrorFile(aRunID), AnsiLinesCRLF({aText}));
+}
+
+QString FirstErrorLine(qint64 aRunID)
+{
+    QFile file(TRunFiles::ErrorFile(aRunID));
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    QString heading;
+    while (!file.atEnd()) {
+        const QString line = FromAnsi(file.readLine()).trimmed();
+        if (line.isEmpty()) continue;
+        // the model's file starts with comment lines ("* ... run 4 stopped"): its errors follow them
+        if (!line.startsWith(QLatin1Char('*'))) return line;
+        if (heading.isEmpty()) heading = line;
+    }
+    return heading;
 }
 
 namespace {

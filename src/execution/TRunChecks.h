@@ -25,6 +25,10 @@ QString ModelStillRunsMessage(qint64 aRunID);
 
 // Writes aText as the only line of the run's error file, making the run folder when needed.
 void WriteRunError(qint64 aRunID, const QString& aText);
+// The first line of the run's error file that names the cause: the first one
+// that is neither blank nor a comment ("*"), else the first comment; empty when
+// the run has no error file.
+QString FirstErrorLine(qint64 aRunID);
 
 // What is wrong with the run's substance (unknown to the plug-in, or not
 // complete), empty when nothing; tells nobody and writes nothing.

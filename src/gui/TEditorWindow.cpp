@@ -4,6 +4,7 @@
 #include "DelphiFormat.h"
 #include "Exceptions.h"
 #include "TApplicationTexts.h"
+#include "TWheelGuard.h"
 #include "TWindowPlacement.h"
 #include "ui_TEditorWindow.h"
 
@@ -540,6 +541,8 @@ void TEditorWindow::OpenCollection()
 void TEditorWindow::showEvent(QShowEvent* aEvent)
 {
     QDialog::showEvent(aEvent);
+    // at every show: a window may have added controls since
+    TWheelGuard::Guard(this);
     // an editor inside another window leaves the status line to that window
     FStatusBar->setVisible(isWindow());
     if (FActivated) return;

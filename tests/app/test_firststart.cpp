@@ -147,3 +147,27 @@ TEST(FirstStartDatabase, TheShippedProjectsMoveToTheUsersProjectsFolderOnce)
     EXPECT_EQ(TFirstStart::AdoptShippedProjects(db, root.path()), 0);
     EXPECT_EQ(ProjectPath(db, 101), root.path() + "/Example");
 }
+
+TEST(FirstStartDatabase, TheShippedFilesOfAProjectAreCopiedIntoItsNewFolderWithoutReplacingTheUsers)
+{
+    TTemplateTestDatabase file;
+    TDACDatabase db;
+    ConnectTestDatabase(db, file.Path());
+    db.ExecuteDirect("INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH) VALUES (101, 'Shipped', '@KAVELO_PROJECTS@/Example')");
+    db.ExecuteDirect("INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH) VALUES (102, 'Bare', '@KAVELO_PROJECTS@/Bare')");
+    QTemporaryDir shipped, root;
+    WriteText(shipped.filePath("Example/MACRO/maize/D3_maize.m2t"), "drainage");
+    WriteText(shipped.filePath("Example/PRZM/maize/R1_maize.p2t"), "run-off");
+    // shipped files are read-only
+    QFile::setPermissions(shipped.filePath("Example/PRZM/maize/R1_maize.p2t"), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    WriteText(root.filePath("Example/MACRO/maize/D3_maize.m2t"), "the user's own");
+
+    EXPECT_EQ(TFirstStart::AdoptShippedProjects(db, root.path(), shipped.path() + "/"), 2);
+    EXPECT_EQ(ReadText(root.filePath("Example/PRZM/maize/R1_maize.p2t")), QByteArray("run-off"));
+    EXPECT_TRUE(QFileInfo(root.filePath("Example/PRZM/maize/R1_maize.p2t")).isWritable()) << "the user's copy is the user's to change";
+    EXPECT_EQ(ReadText(root.filePath("Example/MACRO/maize/D3_maize.m2t")), QByteArray("the user's own"));
+    EXPECT_TRUE(QFileInfo(root.filePath("Example/KAVELO")).isDir());
+    // a project without shipped files gets its folders only
+    EXPECT_TRUE(QFileInfo(root.filePath("Bare/KAVELO")).isDir());
+    EXPECT_EQ(QDir(root.filePath("Bare")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"KAVELO"});
+}

@@ -105,6 +105,9 @@ TEST_F(CommandLineTest, FailedRecalculatesOnlyTheRunThatFailed)
     FEnvironment.insert(QStringLiteral("KAVELO_FAKE_FAIL_3"), QStringLiteral("the model failed"));
     const TProgramResult first = RunProgram({"calculate", "--project", "3", "--runs", "1-3,6", "--cores", "2", "--yes"});
     EXPECT_EQ(first.Code, 1) << first.Err.toStdString();
+    // the end counts what happened, as the window's message does, with the failed run's cause
+    EXPECT_THAT(first.Err.toStdString(), HasSubstr("\n4 runs: 3 Available, 1 Error (run 3)\nRun 3: the model failed\n"));
+    EXPECT_THAT(first.Err.toStdString(), ::testing::Not(HasSubstr("Finished all")));
     EXPECT_THAT(first.Err.toStdString(), HasSubstr("Runs not \"Available\": 3 (Error)"));
     QMap<int, QString> expected = kNotCalculated;
     expected[1] = expected[2] = expected[6] = "Available";

@@ -230,7 +230,7 @@ TEST_F(CalculationTest, AnUnknownSubstanceFailsItsRunAndTheOthersRunAfterYes)
     FDialogs.Expect("error", "Substance not found: {00000000-0000-0000-0000-000000000000}")
         .Expect("question", "One or more runs contain an invalid or incomplete substance and cannot run. Continue with the other runs?",
                 QStringLiteral("Yes"))
-        .Expect("information", "Finished all 2 runs.");
+        .Expect("error", "3 runs: 2 Available, 1 Error (run 2)\rRun 2: Substance not found: {00000000-0000-0000-0000-000000000000}");
     TCalculation calculation(kProject);
     const TCalculationResult result = CalculateToEnd(calculation, {1, 2, 3}, Options());
     EXPECT_EQ(result.InvalidRuns, QList<int>{2});
@@ -375,9 +375,8 @@ namespace {
 // connection would: the save of that status throws.
 struct TRefusedStatus {
     const char* Status;
-    // what reached the model, and what the user is told at the end
+    // what reached the model
     int Jobs;
-    const char* Finished;
 };
 
 class RefusedStatusTest : public CalculationTest, public ::testing::WithParamInterface<TRefusedStatus> {
@@ -400,8 +399,9 @@ TEST_P(RefusedStatusTest, ARefusedSaveMakesItsRunErrorWithTheReasonAndTheOthersG
     const QString status = QString::fromLatin1(GetParam().Status);
     RefuseStatusOfRun2(status);
     TCalculation calculation(kProject);
-    FDialogs.Expect("information", QString::fromLatin1(GetParam().Finished))
-        .Expect("error", QStringLiteral("Run 2: the status \"%1\" could not be saved: ").arg(status));
+    // the end tells the refusal as its run's cause, once
+    FDialogs.Expect("error",
+                    QStringLiteral("3 runs: 2 Available, 1 Error (run 2)\rRun 2: the status \"%1\" could not be saved: ").arg(status));
     const TCalculationResult result = CalculateToEnd(calculation, {1, 2, 3}, Options());
 
     EXPECT_FALSE(calculation.Running());
@@ -424,10 +424,9 @@ TEST_P(RefusedStatusTest, ARefusedSaveMakesItsRunErrorWithTheReasonAndTheOthersG
 }
 
 INSTANTIATE_TEST_SUITE_P(Statuses, RefusedStatusTest,
-                         ::testing::Values(TRefusedStatus{"Preparing", 2, "Finished all 2 runs."},
-                                           TRefusedStatus{"Prepared", 2, "Finished all 2 runs."},
+                         ::testing::Values(TRefusedStatus{"Preparing", 2}, TRefusedStatus{"Prepared", 2},
                                            // while the models run, from the report of a finished one
-                                           TRefusedStatus{"Available", 3, "Finished all 3 runs."}),
+                                           TRefusedStatus{"Available", 3}),
                          [](const auto& aInfo) { return std::string(aInfo.param.Status); });
 
 TEST_F(CalculationTest, ACalculationThatGoesWhileItsModelsRunEndsThemAndLeavesNoRunPrepared)
@@ -468,4 +467,31 @@ TEST(CalculationTexts, TheEndOfACalculationIsToldInTheRightNumber)
     result.Statuses = {{4, ""}};
     EXPECT_EQ(TCalculation::CancelledText(result),
               "The calculation was cancelled. Stopped without a result: none. Kept with their status: none.");
+}
+
+TEST(CalculationTexts, TheEndCountsTheStatusesAndNamesTheRunsNotAvailableWithTheirCause)
+{
+    struct TCase {
+        const char* Name;
+        QList<int> Runs;
+        QMap<int, QString> Statuses;
+        QMap<int, QString> Causes;
+        QString Expected;
+    };
+    const QList<TCase> cases = {
+        {"every run available", {1, 2, 3}, {{1, "Available"}, {2, "Available"}, {3, "Available"}}, {}, "Finished all 3 runs."},
+        {"the one run available", {4}, {{4, "Available"}}, {}, "Finished the run."},
+        {"two errors, a cause that names its run and one that does not",
+         {1, 2, 3, 4, 5, 6},
+         {{1, "Available"}, {2, "Available"}, {3, "Available"}, {4, "Error"}, {5, "Error"}, {6, "Available"}},
+         {{4, "Entry file D3_maize.m2t not found"}, {5, "Run 5: File name cannot be empty"}},
+         "6 runs: 4 Available, 2 Error (runs 4, 5)\rRun 4: Entry file D3_maize.m2t not found\rRun 5: File name cannot be empty"},
+        {"a warning, a run without a result and an error without a cause",
+         {3, 1, 2},
+         {{1, "Warning"}, {2, ""}, {3, "Error"}},
+         {},
+         "3 runs: 1 Warning (run 1), 1 Error (run 3), 1 without a result (run 2)"},
+        {"the one run failed", {7}, {{7, "Error"}}, {{7, "Model stopped"}}, "1 run: 1 Error (run 7)\rRun 7: Model stopped"},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(TCalculation::EndText(c.Runs, c.Statuses, c.Causes), c.Expected) << c.Name;
 }

@@ -189,7 +189,8 @@ TEST_F(RunStatusesTest, AnInputFileThatCannotBeWrittenTurnsItsRunIntoErrorWithAR
     // the results came from a file the run can no longer get
     EXPECT_EQ(TRunStatuses::Effective(4), "Outdated");
     const QString reason = "Run 4: the drainage file name is empty (tab Entries, Lateral entry file) [RUNS.LATENTRYFILE]";
-    FDialogs.Expect("error", reason).Expect("information", "Finished the run.");
+    // said when it happens, and again at the end with the count
+    FDialogs.Expect("error", reason).Expect("error", "2 runs: 1 Available, 1 Error (run 4)\r" + reason);
     TCalculation calculation(kProject);
     const TCalculationResult result = CalculateToEnd(calculation, {4, 1}, Options());
     EXPECT_TRUE(result.Error.isEmpty()) << result.Error.toStdString();

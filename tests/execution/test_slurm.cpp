@@ -181,7 +181,7 @@ TEST_F(SlurmCalculationTest, ATaskCancelledOnTheClusterEndsInErrorNamingJobTaskA
         Slurm(QStringLiteral("scancel"), {job + QStringLiteral("_2")});
     });
     watch.start(50);
-    FDialogs.Expect("information", "Finished all 4 runs.");
+    FDialogs.Expect("error", "4 runs: 3 Available, 1 Error (run 3)\rRun 3: Slurm job ");
     const TCalculationResult result = CalculateToEnd(calculation, {1, 2, 3, 4}, OnCluster());
     watch.stop();
 
@@ -308,7 +308,7 @@ TEST_F(SlurmCalculationTest, APendingTaskCancelledOnTheClusterEndsInErrorNamingT
     watch.start(50);
     TCalculationOptions options = OnCluster();
     options.Slurm.MaxTasks = 1;
-    FDialogs.Expect("information", "Finished all 3 runs.");
+    FDialogs.Expect("error", "3 runs: 2 Available, 1 Error (run 3)\rRun 3: Slurm job ");
     const TCalculationResult result = CalculateToEnd(calculation, {1, 2, 3}, options);
     watch.stop();
 

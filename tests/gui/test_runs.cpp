@@ -18,6 +18,7 @@
 #include "TfrmGraphsPredefinedKAVELO.h"
 #include "TfrmInitialConcentrations.h"
 #include "TfrmRuns.h"
+#include "WheelSupport.h"
 #include "ui_TfrmExecuteOptions.h"
 #include "ui_TfrmGraphsPredefinedKAVELO.h"
 #include "ui_TfrmRuns.h"
@@ -43,6 +44,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -222,7 +224,7 @@ TEST_F(RunsWindowTest, ARunOfAnUnknownSubstanceEndsWithAnErrorAndTheOthersRunAft
     FDialogs.Expect("error", QStringLiteral("Substance not found: %1").arg(kUnknown))
         .Expect("question", "One or more runs contain an invalid or incomplete substance and cannot run. Continue with the other runs?",
                 QStringLiteral("Yes"))
-        .Expect("information", "Finished all 2 runs.");
+        .Expect("error", QStringLiteral("3 runs: 2 Available, 1 Error (run 2)\rRun 2: Substance not found: %1").arg(kUnknown));
     Calculate();
     EXPECT_EQ(Results(1), "Available");
     EXPECT_EQ(Results(6), "Available");
@@ -265,6 +267,64 @@ TEST_F(RunsWindowTest, NoToTheOtherRunsLeavesEveryRunAsItWas)
     }
     EXPECT_EQ(Stored(2), "");
     EXPECT_FALSE(QFileInfo::exists(RunFile(2, "err")));
+}
+
+TEST_F(RunsWindowTest, FailedRunsAreCountedAndNamedWithTheirCauseAtTheEnd)
+{
+    UseModel(QStringLiteral(KAVELO_MODEL));
+    DB().ExecuteDirect(ShortRuns(2));
+    // the drainage and run-off runs find no entry files
+    Open();
+    SelectOnly({1, 4, 5});
+    FDialogs.Expect("error", "3 runs: 1 Available, 2 Error (runs 4, 5)\rRun 4: ");
+    Calculate();
+    ASSERT_FALSE(FDialogs.Log.isEmpty());
+    const QStringList lines = FDialogs.Log.last().split(QLatin1Char('\r'));
+    ASSERT_EQ(lines.size(), 3) << FDialogs.Log.last().toStdString();
+    for (int i : {1, 2}) {
+        const int run = i == 1 ? 4 : 5;
+        EXPECT_EQ(Results(run), "Error") << run;
+        // the model's first error below the comment lines of its error file
+        const QString prefix = QStringLiteral("Run %1: ").arg(run);
+        ASSERT_TRUE(lines.at(i).startsWith(prefix)) << lines.at(i).toStdString();
+        const QString cause = lines.at(i).mid(prefix.size());
+        EXPECT_TRUE(cause.startsWith("Error in ")) << cause.toStdString();
+        EXPECT_TRUE(cause.contains(run == 4 ? "D3_maize.m2t" : "R1_maize.p2t")) << cause.toStdString();
+        EXPECT_TRUE(QString::fromLatin1(ReadText(RunFile(run, "err"))).contains(cause)) << run;
+    }
+    EXPECT_EQ(Results(1), "Available");
+}
+
+TEST_F(RunsWindowTest, TheWheelOverAFieldScrollsThePageAndChangesNothingUntilTheFieldHasTheFocus)
+{
+    Open();
+    Select(1);
+    W().resize(900, 420);
+    QApplication::setActiveWindow(&W());
+    W().Grid()->setFocus();
+    QScrollBar* bar = W().findChild<QScrollArea*>("scrPanels")->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the page of a run is taller than the window";
+    for (const char* name : {"cbxLocation", "cbxSubstance", "cbxApplicationScheme"}) {
+        QComboBox* combo = W().findChild<QComboBox*>(name);
+        ASSERT_NE(combo, nullptr) << name;
+        ASSERT_GT(combo->count(), 1) << name;
+        const QString before = combo->currentText();
+        bar->setValue(0);
+        TurnWheel(combo, -1);
+        EXPECT_EQ(combo->currentText(), before) << name;
+        EXPECT_FALSE(combo->hasFocus()) << name;
+        EXPECT_FALSE(W().HasUnsavedRow()) << name;
+        EXPECT_GT(bar->value(), 0) << name << ": the page scrolls instead";
+    }
+    // clicked into, the field takes the wheel as always
+    QComboBox* location = W().findChild<QComboBox*>("cbxLocation");
+    const int index = location->currentIndex();
+    location->setFocus();
+    TurnWheel(location, location->currentIndex() + 1 < location->count() ? -1 : 1);
+    EXPECT_NE(location->currentIndex(), index);
+    EXPECT_TRUE(W().HasUnsavedRow());
+    FDialogs.Expect("question", "Do you want to cancel the changes", "Yes");
+    W().actCancel->trigger();
 }
 
 TEST_F(RunsWindowTest, ASaveRefusesAnEntryModelWithoutItsFileAndWarnsAboutIgnoredEntries)
@@ -362,7 +422,7 @@ TEST_F(RunsWindowTest, AStatusTheDatabaseRefusesMidCalculationLeavesTheWindowUpA
                        "IF (NEW.RUNID = 6 AND NEW.RUNRESULTS = 'Available') THEN EXCEPTION E_STATUS_REFUSED; END"));
     Open();
     SelectOnly({1, 6});
-    FDialogs.Expect("information", "Finished all 2 runs.").Expect("error", "Run 6: the status \"Available\" could not be saved: ");
+    FDialogs.Expect("error", "2 runs: 1 Available, 1 Error (run 6)\rRun 6: the status \"Available\" could not be saved: ");
     Calculate();
     EXPECT_FALSE(W().Calculating());
     EXPECT_EQ(Results(1), "Available");

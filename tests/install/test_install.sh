@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # test_install.sh BUILD: installs BUILD into a temporary prefix made read-only
 # and, as a new user (empty home and XDG folders), runs the installed program
-# without windows: the first start makes the user's database, then list,
-# calculate of two example runs and report; nothing may be written into the
-# prefix. A copy of the prefix moved elsewhere must work the same.
+# without windows: the first start makes the user's database and copies the
+# example's entry files, then list, calculate of every example run and report;
+# nothing may be written into the prefix. A copy of the prefix moved elsewhere
+# must work the same.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
@@ -57,13 +58,25 @@ kavelo "$prefix/bin/kavelo" list
 [ "$rc" -eq 0 ] || { show; fail "second list ended with $rc"; }
 ! grep -q "Your database" "$work/err" || { show; fail "the second start made the database again"; }
 
-kavelo "$prefix/bin/kavelo" calculate --project Example --runs 1,3 --cores 2
+# the example's drainage and run-off runs read the entry files the first start copied beside the example
+example=$user/data/kavelo/projects/Example
+for entries in MACRO/maize/D3_maize.m2t PRZM/maize/R1_maize.p2t; do
+  [ -f "$example/$entries" ] && [ -w "$example/$entries" ] || fail "the first start made no $example/$entries of the user's"
+done
+
+# every run of the example calculates on a fresh install
+kavelo "$prefix/bin/kavelo" calculate --project Example --all --yes --cores 2
 [ "$rc" -eq 0 ] || { show; fail "calculate ended with $rc"; }
-grep -qP '^1\tAvailable\tD1 ditch drift only$' "$work/out" || { show; fail "run 1 is not Available"; }
-grep -qP '^3\tAvailable\tR1 stream drift only$' "$work/out" || { show; fail "run 3 is not Available"; }
-runs=$user/data/kavelo/projects/Example/KAVELO
+for run in "1	D1 ditch drift only" "2	D4 pond drift only" "3	R1 stream drift only" "4	D3 ditch drainage" "5	R1 pond run-off" \
+  "6	D6 ditch initial contents"; do
+  grep -qxF "${run%%	*}	Available	${run#*	}" "$work/out" || { show; fail "run \"$run\" is not Available"; }
+done
+grep -qx "Finished all 6 runs." "$work/err" || { show; fail "the calculation did not say it finished all six runs"; }
+runs=$example/KAVELO
 [ -s "$runs/1.sum" ] && [ -s "$runs/3.sum" ] || fail "no summary files in $runs"
 grep -q "$prefix/share/kavelo/root/PELKA/DATA/D_MET/D1.met" "$runs/1.txw" || fail "run 1 does not read the shipped weather file"
+grep -q "$example/MACRO/maize/D3_maize.m2t" "$runs/4.txw" || fail "run 4 does not read the user's drainage file"
+grep -q "$example/PRZM/maize/R1_maize.p2t" "$runs/5.txw" || fail "run 5 does not read the user's run-off file"
 
 kavelo "$prefix/bin/kavelo" report 1
 [ "$rc" -eq 0 ] || { show; fail "report ended with $rc"; }

@@ -6,6 +6,7 @@
 #include "TDACDatabase.h"
 #include "TFileLock.h"
 #include "TApplicationSettings.h"
+#include "TCalculation.h"
 #include "TExecuteOptions.h"
 #include "TFileReader.h"
 #include "TKORAInterface.h"
@@ -386,6 +387,23 @@ void Shots(TDACDatabase& aDatabase, const QDir& aFolder)
                                          TDialogButtons::OKCancel, TDialogResult::OK, nullptr);
     error->removeButton(error->button(QMessageBox::Cancel));
     Shoot(*error, aFolder, QStringLiteral("TQtDialogs-Warning"));
+    // the end of a calculation in which two runs failed, as the model's error files name the cause
+    const auto cause = [](int aRun, const char* aFile) {
+        return QStringLiteral(
+                   "Error in \"%1.txw\" line %3, keyword \"table Soil Substances\": lateral-entry file "
+                   "\"/home/anna/.local/share/kavelo/projects/Example/%2\" does not exist")
+            .arg(aRun)
+            .arg(QLatin1String(aFile))
+            .arg(aRun == 4 ? 619 : 617);
+    };
+    const QMap<int, QString> statuses{{1, "Available"}, {2, "Available"}, {3, "Available"}, {4, "Error"}, {5, "Error"}, {6, "Available"}};
+    auto end = TQtDialogs::QuestionBox(
+        TDialogKind::Error,
+        TCalculation::EndText({1, 2, 3, 4, 5, 6}, statuses,
+                              {{4, cause(4, "MACRO/maize/D3_maize.m2t")}, {5, cause(5, "PRZM/maize/R1_maize.p2t")}}),
+        TDialogButtons::OKCancel, TDialogResult::OK, nullptr);
+    end->removeButton(end->button(QMessageBox::Cancel));
+    Shoot(*end, aFolder, QStringLiteral("TQtDialogs-CalculationEnd"));
 }
 
 // The program started up as the windowed program starts: a program folder of its own

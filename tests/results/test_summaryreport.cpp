@@ -28,10 +28,10 @@ public:
         FTemp = std::make_unique<TScopedEnvVariable>(QStringLiteral("TMP"), FDir.filePath(QStringLiteral("tmp")));
         ASSERT_TRUE(QDir().mkpath(FDir.filePath(QStringLiteral("tmp"))));
     }
-    void Calculate(const QList<int>& aRuns)
+    void Calculate(const QList<int>& aRuns, const char* aEnd = "Finished")
     {
         TCalculation calculation(3);
-        FDialogs.Expect("information", "Finished");
+        FDialogs.Expect("information", aEnd);
         TCalculationOptions options;
         options.Cores = 2;
         CalculateToEnd(calculation, aRuns, options);
@@ -140,7 +140,7 @@ TEST_F(CalculatedRunReportTest, ARunThatWarnedQuotesItsWarningsAndLinksTheFile)
     QByteArray dry = "KAVELO lateral entries 1\r\nRoute RunOff\r\nTime Water(mm/h) Soil(kg/m2/h)\r\n";
     for (int year = 1975; year <= 1994; ++year) dry += QStringLiteral("20-May-%1-15h00 0 0\r\n").arg(year).toLatin1();
     WriteText(entries, dry);
-    Calculate({5});
+    Calculate({5}, "1 run: 1 Warning (run 5)");
     const TSummaryReportRun run = TRunReport::RunOf(5);
     EXPECT_EQ(run.Status, "Warning");
     const QString page = Joined(TSummaryReport::Page(run, TRunReport::Context()));

@@ -93,6 +93,8 @@ void TApplicationLifetime::StartUp()
         const QString database = FOptions.DatabaseFile.isEmpty() ? settings.DatabaseNamePath() : FOptions.DatabaseFile;
         db.Connect(dtDBXFirebirdEmbeddedLckFile, QString(), database, settings.DatabaseUserName(), settings.DatabasePassword(), false,
                    clientDir);
+        // before the start-up's own writes (shipped projects, the completion of runs)
+        TDBVersion::CheckNotNewer(db);
         if (settings.Layout().Installed())
             TFirstStart::AdoptShippedProjects(db, settings.ProjectsRoot(), TFirstStart::ShippedProjects(settings.Layout()));
         FRunProjectSource = std::make_unique<TRunProjectSource>(&db);

@@ -188,6 +188,29 @@ TEST_F(StartupTest, ConnectionFailuresStopTheStartUpWithTheirCause)
     }
 }
 
+// A database a newer program made is refused with both versions named, before the start-up
+// writes anything to it (no completion, no moved projects).
+TEST_F(StartupTest, ADatabaseOfANewerStructureIsRefusedUnchanged)
+{
+    MakeDatabase({QStringLiteral("UPDATE SYSDBINFO SET DBVERSION = 2"), QStringLiteral("UPDATE SYSTABLES SET HIGHESTID = 3 WHERE TABLENAME = 'PROJECTS'"),
+                  QStringLiteral("INSERT INTO PROJECTS (PROJECTID, CAPTION) VALUES (7, 'P7')")});
+    {
+        TApplicationLifetime lifetime(Options());
+        const std::string message = StartUpMessage(lifetime);
+        EXPECT_EQ(message.rfind("Kavelo cannot start: \r\nThe database \"" + DatabasePath().toStdString() + "\" has structure version 2, made by a "
+                                "newer program; this program knows version 1 and older", 0),
+                  0u)
+            << message;
+        EXPECT_TRUE(lifetime.ShutDown().isEmpty());
+    }
+    // the completion would have set the counter to 7
+    TDACDatabase db;
+    ConnectTestDatabase(db, DatabasePath());
+    QVariant highest;
+    db.SingleValueFetch(QStringLiteral("HIGHESTID"), QStringLiteral("SYSTABLES"), highest, QStringLiteral("TABLENAME='PROJECTS'"));
+    EXPECT_EQ(highest.toInt(), 3);
+}
+
 TEST_F(StartupTest, DatabaseHeldByAnotherProcessIsRefused)
 {
     MakeDatabase();

@@ -861,7 +861,7 @@ TEST_F(RunsWindowTest, ANewRunBelongsToTheProjectAndStoresTheChosenSubstance)
     EXPECT_EQ(W().Form()->edtRunID->text(), QString::number(run->RUNID()));
 }
 
-TEST_F(RunsWindowTest, ANewRunGetsThePeriodOfTheProjectsLastRunNoDepositionAndTheGraphOutputs)
+TEST_F(RunsWindowTest, ANewRunGetsThePeriodOfTheProjectsLastRunNoDepositionAndDailyConcentrations)
 {
     // one database: each case's changes come on top of the runs the cases before saved
     const struct {
@@ -890,9 +890,11 @@ TEST_F(RunsWindowTest, ANewRunGetsThePeriodOfTheProjectsLastRunNoDepositionAndTh
         EXPECT_EQ(f.dtpStartDate->date(), c.Start);
         EXPECT_EQ(f.dtpEndDate->date(), c.End);
         EXPECT_EQ(W().findChild<QLineEdit*>("edtFraAtmDepCum24h")->text(), "0");
-        for (QCheckBox* output :
-             {f.chkConcentrationsTgt, f.chkMassBalWaterLayer, f.chkMassBalSediment, f.chkDistribution, f.chkHydrology, f.chkLateralFluxes})
-            EXPECT_TRUE(output->isChecked()) << output->objectName().toStdString();
+        // daily rows of the concentrations only: a few MB, not hundreds
+        EXPECT_TRUE(f.chkConcentrationsTgt->isChecked());
+        for (QCheckBox* output : {f.chkMassBalWaterLayer, f.chkMassBalSediment, f.chkDistribution, f.chkHydrology, f.chkLateralFluxes})
+            EXPECT_FALSE(output->isChecked()) << output->objectName().toStdString();
+        EXPECT_EQ(f.cbxPrintMethod->currentText(), "Day");
         // saved as shown, without a word about the period
         W().findChild<QLineEdit*>("edtRunsCaption")->setText(QString::fromLatin1(c.Name));
         QComboBox* location = W().findChild<QComboBox*>("cbxLocation");
@@ -906,7 +908,9 @@ TEST_F(RunsWindowTest, ANewRunGetsThePeriodOfTheProjectsLastRunNoDepositionAndTh
         EXPECT_EQ(stored->Item(0)->Value("STARTDATE").toDateTime().date(), c.Start);
         EXPECT_EQ(stored->Item(0)->Value("ENDDATE").toDateTime().date(), c.End);
         EXPECT_EQ(stored->Item(0)->FRAATMDEPCUM24H(), 0.0);
-        EXPECT_TRUE(stored->Item(0)->HYDROLOGY());
+        EXPECT_TRUE(stored->Item(0)->CONCENTRATIONSTGT());
+        EXPECT_FALSE(stored->Item(0)->HYDROLOGY());
+        EXPECT_EQ(stored->Item(0)->OPTDELTIMPRN(), 2);
         FWindow.reset();
     }
 }

@@ -340,6 +340,9 @@ TEST_F(RunServiceTest, ANewRunBelongsToTheProjectAndTakesThePeriodOfItsLastRun)
         EXPECT_EQ(run.PROJECTID(), kProject);
         EXPECT_EQ(run.Value(QStringLiteral("STARTDATE")).toDate(), c.Start);
         EXPECT_EQ(run.Value(QStringLiteral("ENDDATE")).toDate(), c.End);
-        EXPECT_TRUE(run.CONCENTRATIONSTGT() && run.HYDROLOGY() && run.LATERALFLUXES());
+        // daily rows of the concentrations only
+        EXPECT_EQ(run.Value(QStringLiteral("OPTDELTIMPRN")).toInt(), 2);
+        EXPECT_TRUE(run.CONCENTRATIONSTGT());
+        EXPECT_FALSE(run.MASSBALWATERLAYER() || run.MASSBALSEDIMENT() || run.DISTRIBUTION() || run.HYDROLOGY() || run.LATERALFLUXES());
     }
 }

@@ -94,8 +94,12 @@ void SetNewRunDefaults(TdciRUNS& aRun)
     aRun.SetValue(QStringLiteral("STARTDATE"), start);
     aRun.SetValue(QStringLiteral("ENDDATE"), end);
     aRun.SetFRAATMDEPCUM24H(0.0);
-    for (const char* output : {"CONCENTRATIONSTGT", "MASSBALWATERLAYER", "MASSBALSEDIMENT", "DISTRIBUTION", "HYDROLOGY", "LATERALFLUXES"})
-        aRun.SetValue(QLatin1String(output), true);
+    // daily rows of the concentrations: what an assessment reads (a few MB for twenty years); hourly
+    // rows of all six files are some 680 MB a run, chosen when they are wanted
+    aRun.SetValue(QStringLiteral("OPTDELTIMPRN"), 2);  // Day
+    aRun.SetValue(QStringLiteral("CONCENTRATIONSTGT"), true);
+    for (const char* output : {"MASSBALWATERLAYER", "MASSBALSEDIMENT", "DISTRIBUTION", "HYDROLOGY", "LATERALFLUXES"})
+        aRun.SetValue(QLatin1String(output), false);
 }
 
 void TdciRUNS::ValidateRules()

@@ -24,10 +24,18 @@ char* TCsvMinuteText::Write(char* aOut, long long aMinutes)
     return aOut + 16;
 }
 
+QString CsvText(const QString& aText)
+{
+    QString text = aText;
+    if (!text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text.front())) text.prepend(QLatin1Char('\''));
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r')))
+        return text;
+    text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
 QByteArray CsvField(const QString& aText)
 {
-    QByteArray utf8 = aText.toUtf8();
-    if (!utf8.contains(',') && !utf8.contains('"') && !utf8.contains('\n') && !utf8.contains('\r')) return utf8;
-    utf8.replace("\"", "\"\"");
-    return '"' + utf8 + '"';
+    return CsvText(aText).toUtf8();
 }

@@ -15,5 +15,8 @@ private:
     char FDayText[24] = {};
 };
 
-// A CSV field: quoted, quotes doubled, when it holds a comma, a quote or a line break.
+// A CSV field: quoted, quotes doubled, when it holds a comma, a quote or a line break. A text a
+// spreadsheet would take for a formula (its first character =, +, -, @, a tab or a carriage
+// return) gets a leading apostrophe, which the spreadsheet shows as text.
+QString CsvText(const QString& aText);
 QByteArray CsvField(const QString& aText);

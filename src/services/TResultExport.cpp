@@ -1,6 +1,7 @@
 #include "TResultExport.h"
 
 #include "OutputTarget.h"
+#include "TCsvText.h"
 
 #include "DelphiFormat.h"
 #include "Exceptions.h"
@@ -24,15 +25,6 @@ namespace TResultExport {
 
 namespace {
 
-QString CsvField(const QString& aText)
-{
-    if (!aText.contains(QLatin1Char(',')) && !aText.contains(QLatin1Char('"')) && !aText.contains(QLatin1Char('\n')) &&
-        !aText.contains(QLatin1Char('\r')))
-        return aText;
-    QString quoted = aText;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
 
 void AppendQuantity(QStringList& aFields, const TResultRow& aRow, const TQuantityMaxima& q)
 {
@@ -207,7 +199,7 @@ QByteArray Csv(const QVector<TResultRow>& aRows)
 {
     QString text = CsvHeader().join(QLatin1Char(',')) + QLatin1Char('\n');
     for (const TResultRow& row : aRows) {
-        QStringList fields{QString::number(row.RunID), CsvField(row.Caption), CsvField(row.Status), CsvField(row.Substance),
+        QStringList fields{QString::number(row.RunID), CsvText(row.Caption), CsvText(row.Status), CsvText(row.Substance),
                            row.Substance.isEmpty() ? QString() : row.Role()};
         AppendQuantity(fields, row, row.Water);
         AppendQuantity(fields, row, row.Sediment);

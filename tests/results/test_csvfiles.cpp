@@ -1,6 +1,7 @@
 #include "DateTimeUtils.h"
 #include "Exceptions.h"
 #include "NullValues.h"
+#include "TCsvText.h"
 #include "TRead_KAVELOCSVFiles.h"
 #include "TempDir.h"
 #include "CaseName.h"
@@ -258,4 +259,24 @@ TEST(CSVFileNamesTest, FollowTheSubstanceNumber)
     EXPECT_EQ(TRead_KAVELOCSVFiles::SubstanceFileName("/r/KAVELO", "12", "ConcentrationsTgt", 0), "/r/KAVELO/12_ConcentrationsTgt_p.csv");
     EXPECT_EQ(TRead_KAVELOCSVFiles::SubstanceFileName("/r/KAVELO/", "12", "Distribution", 3), "/r/KAVELO/12_Distribution_m3.csv");
     EXPECT_EQ(TRead_KAVELOCSVFiles::HydrologyFileName("/r/KAVELO", "7"), "/r/KAVELO/7_Hydrology.csv");
+}
+
+// A text a spreadsheet would run as a formula is written as text; quoting as CSV wants it.
+TEST(CsvText, NeutralisesFormulasAndQuotesWhatNeedsIt)
+{
+    const struct {
+        const char* Text;
+        const char* Field;
+    } cases[] = {
+        {"D1 ditch", "D1 ditch"},
+        {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+        {"+1", "'+1"},
+        {"-2,5", "\"'-2,5\""},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tTab", "'\tTab"},
+        {"a, b", "\"a, b\""},
+        {"x = y", "x = y"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CsvField(QString::fromUtf8(c.Text)), QByteArray(c.Field)) << c.Text;
 }

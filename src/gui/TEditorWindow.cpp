@@ -671,8 +671,16 @@ void TEditorWindow::CopySelected()
     try {
         index = CopyRow(sourceIndex);
         TDACDatabaseClassItem* copy = FCollection->Item(index);
-        if (!FTexts.NameColumn.isEmpty())
-            copy->SetValue(FTexts.NameColumn, source->Value(FTexts.NameColumn).toString() + QStringLiteral("_copy"));
+        if (!FTexts.NameColumn.isEmpty()) {
+            // copies of copies are numbered: a second "_copy" would collide with the first
+            const QString base = source->Value(FTexts.NameColumn).toString() + QStringLiteral("_copy");
+            QSet<QString> taken;
+            for (int i = 0; i < FCollection->Count(); ++i)
+                if (i != index) taken.insert(FCollection->Item(i)->Value(FTexts.NameColumn).toString().trimmed().toUpper());
+            QString name = base;
+            for (int n = 2; taken.contains(name.toUpper()); ++n) name = base + QString::number(n);
+            copy->SetValue(FTexts.NameColumn, name);
+        }
         if (SaveCopyAtOnce()) {
             FCollection->Save(index);
             CopySaved(source, copy);

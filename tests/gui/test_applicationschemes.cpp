@@ -307,12 +307,13 @@ TEST_F(ApplicationSchemesWindow, ACopiedSchemeIsSavedWithItsApplicationsAndTheir
 TEST_F(ApplicationSchemesWindow, AFailingSchemeCopyLeavesNothingBehind)
 {
     const QString a = Scheme("A", kThree);
-    Scheme("A_copy", {});
     TfrmApplicationSchemes& window = Open(a);
+    // made by another program after the window read its rows: the copy's name is taken after all
+    Scheme("A_copy", {});
     FDialogs.Expect("error", "The Application scheme with CAPTION=\"A_copy\" cannot be saved because");
     window.actCopy->trigger();
     EXPECT_EQ(Count("APPLICATIONSCHEMES"), 2);
-    EXPECT_EQ(window.Connector().RowCount(), 2);
+    EXPECT_EQ(window.Connector().RowCount(), 1);
     EXPECT_EQ(window.Connector().SelectedItemID(), a);
 }
 

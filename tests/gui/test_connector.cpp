@@ -403,6 +403,11 @@ TEST_F(BuildingBlocksWindow, CopyMakesASavedCopyNamedAfterTheSource)
     EXPECT_EQ(SelectedName().toStdString(), "Clay_copy");
     EXPECT_EQ(Connector().SelectedObject()->ItemState(), isBrowse);
     EXPECT_EQ(Block("BULKDENSITY", "CAPTION='Clay_copy'").toDouble(), 1100.0);
+    // a copy of the same again is numbered, not refused for its name
+    ClickRow(2);
+    FWindow->actCopy->trigger();
+    EXPECT_EQ(SelectedName().toStdString(), "Clay_copy2");
+    EXPECT_EQ(Block("BULKDENSITY", "CAPTION='Clay_copy2'").toDouble(), 1100.0);
     // a copy of the locked standard block is not locked
     ClickRow(1);
     FWindow->actCopy->trigger();

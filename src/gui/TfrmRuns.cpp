@@ -985,7 +985,17 @@ void TfrmRuns::DeleteOutputOfSelectedRuns()
         return;
     }
     const int count = static_cast<int>(plan.Runs.size());
-    const QString question = Format(tr("Delete the results of %d %s (%s)?"), {count, count == 1 ? "run" : "runs", SizeText(plan.Bytes)});
+    // the question names what goes: the run, or the runs' ids (the first ten)
+    QString which;
+    if (count == 1) {
+        which = Format(tr("run %d \"%s\""), {plan.Runs.first()->RUNID(), plan.Runs.first()->CAPTION()});
+    } else {
+        QStringList ids;
+        for (int i = 0; i < count && i < 10; ++i) ids << QString::number(plan.Runs[i]->RUNID());
+        if (count > 10) ids << QStringLiteral("...");
+        which = Format(tr("%d runs (%s)"), {count, ids.join(QStringLiteral(", "))});
+    }
+    const QString question = Format(tr("Delete the results of %s (%s)?"), {which, SizeText(plan.Bytes)});
     if (Dialogs().Ask(TDialogKind::Confirmation, question, TDialogButtons::YesNo, TDialogResult::No) != TDialogResult::Yes) return;
     const QStringList failed = FService->DeleteOutputs(plan);
     RefreshOn(current);
@@ -1185,6 +1195,11 @@ void TfrmRuns::Calculate()
     QList<int> ids;
     for (TdciRUNS* run : RunsInGridOrder())
         if (run->SELECTED()) ids << static_cast<int>(run->RUNID());
+    if (ids.isEmpty()) {
+        // said before the options: a calculation of nothing would end without a word
+        Dialogs().ShowInformation(tr("No run is ticked in the Selected column: tick the runs to calculate."));
+        return;
+    }
     // runs a calculation that died left "Prepared" are calculated like the others
     QStringList settled;
     for (int id : TCalculation::SettleLeftRuns(FProjectID, &settled)) RefreshRunRow(id);

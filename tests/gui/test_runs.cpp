@@ -411,6 +411,19 @@ TEST_F(RunsWindowTest, TheWindowGoingWhileItsModelsRunEndsThemWithoutCallingBack
     for (int run : {2, 3}) EXPECT_EQ(Stored(run), "") << run;
 }
 
+// Calculate with no run ticked says so before anything else (no options, no calculation).
+TEST_F(RunsWindowTest, CalculateWithNothingTickedSaysSoFirst)
+{
+    bool asked = false;
+    Open();
+    FWindow->SetOptionsSource([&asked](int, TCalculationOptions&) { return asked = true; });
+    W().actDeselectAllRuns->trigger();
+    FDialogs.Expect("information", "No run is ticked in the Selected column: tick the runs to calculate.");
+    W().actCalculate->trigger();
+    EXPECT_FALSE(W().Calculating());
+    EXPECT_FALSE(asked);
+}
+
 TEST_F(RunsWindowTest, AStatusTheDatabaseRefusesMidCalculationLeavesTheWindowUpAndTheRunError)
 {
     UseModel(QStringLiteral(KAVELO_FAKEMODEL));
@@ -587,10 +600,10 @@ TEST_F(RunsWindowTest, SelectingDeletingOutputsAndTheCloseQuestion)
     DB().ExecuteDirect("UPDATE RUNS SET RUNRESULTS='Invalid' WHERE RUNID=1");
     W().actDeselectAllRuns->trigger();
     DoubleClick(1);
-    FDialogs.Expect("question", "Delete the results of 1 run (2 KB)? (confirmation, default No)", QStringLiteral("No"));
+    FDialogs.Expect("question", "Delete the results of run 1 \"D1 ditch drift only\" (2 KB)? (confirmation, default No)", QStringLiteral("No"));
     W().actDeleteOutput->trigger();
     EXPECT_EQ(RunFileNames(1).size(), 6) << "deleted without a Yes";
-    FDialogs.Expect("question", "Delete the results of 1 run (2 KB)?", QStringLiteral("Yes"));
+    FDialogs.Expect("question", "Delete the results of run 1 \"D1 ditch drift only\" (2 KB)?", QStringLiteral("Yes"));
     W().actDeleteOutput->trigger();
     EXPECT_EQ(QDir(RunDir()).entryList(QDir::Files), (QStringList{"10.sum", "3.sum"}));
     EXPECT_EQ(Results(1), "");
@@ -601,7 +614,7 @@ TEST_F(RunsWindowTest, SelectingDeletingOutputsAndTheCloseQuestion)
     // nothing ticked: the highlighted run
     W().actDeselectAllRuns->trigger();
     Select(10);
-    FDialogs.Expect("question", "Delete the results of 1 run (500 bytes)?", QStringLiteral("Yes"));
+    FDialogs.Expect("question", "Delete the results of run 10 \"", QStringLiteral("Yes"));
     W().actDeleteOutput->trigger();
     EXPECT_EQ(QDir(RunDir()).entryList(QDir::Files), (QStringList{"3.sum"}));
     EXPECT_FALSE(StoredSelected(10));

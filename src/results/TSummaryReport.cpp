@@ -138,7 +138,7 @@ QString Css()
         "table{border-collapse:collapse;margin:4px 0 10px}th,td{padding:2px 8px;vertical-align:top;text-align:left}"
         "thead th{background:#dfe2ec;border-bottom:1px solid #889}td.num,th.num{text-align:right;font-variant-numeric:tabular-nums}"
         "table.nv td:first-child{color:#333;padding-left:0;min-width:16em}tr.selected td{background:#fff3bf;font-weight:bold}"
-        ".headline{border:1px solid #aab;background:#f6f7fb;padding:10px 14px;margin-bottom:14px}.headline td{white-space:nowrap}"
+        ".headline{border:1px solid #aab;background:#f6f7fb;padding:10px 14px;margin-bottom:14px}table.maxima td{white-space:nowrap}"
         ".status-Error{color:#a00;font-weight:bold}.status-Warning{color:#a60;font-weight:bold}"
         ".status-Available{color:#060;font-weight:bold}.status-Invalid{color:#a00}.status-Outdated{color:#b50;font-weight:bold}"
         "blockquote{margin:6px 0;padding:4px 10px;border-left:3px solid #c90;background:#fffaf0;white-space:pre-wrap;font-family:monospace}"
@@ -252,39 +252,35 @@ void RenderSection(QStringList& aPage, const TSection& aSection, const QVector<T
     }
 }
 
-// The model's global maxima and time-weighted averages of every substance, under the headline.
-void MaximaTable(QStringList& aPage, const QString& aSummaryFile)
+// The model's largest time-weighted averages of every substance, under the headline: in two
+// tables of five windows each, so that a printed A4 page holds every column.
+void MaximaTable(QStringList& aPage, const QVector<TSubstanceMaxima>& aMaxima)
 {
-    QVector<TSubstanceMaxima> maxima;
-    try {
-        maxima = TSummaryMaxima::Read(aSummaryFile);
-    } catch (const Exception& e) {
-        aPage << QStringLiteral("<p class=\"outofdate\">") + Esc(e.Message()) + QStringLiteral("</p>");
-        return;
-    }
-    if (maxima.isEmpty()) return;
-    QStringList header{QStringLiteral("Substance"), QString(), QStringLiteral("Global max."), QStringLiteral("on")};
-    QVector<bool> numeric{false, false, true, false};
-    for (const int days : kTwaWindowDays) {
-        header << QStringLiteral("TWA %1 d").arg(days);
-        numeric << true;
-    }
-    aPage << QStringLiteral("<table class=\"twa\">") << HeaderRow(header, numeric) << QStringLiteral("<tbody>");
-    for (const TSubstanceMaxima& s : maxima) {
-        for (const bool water : {true, false}) {
-            const TQuantityMaxima& q = water ? s.Water : s.Sediment;
-            QStringList cells{water ? s.Name + (s.Parent ? QString() : QStringLiteral(" (metabolite)")) : QString(),
-                              water ? QStringLiteral("water (µg/L)") : QStringLiteral("sediment (µg/kg)"),
-                              q.HasMax ? Number(q.Max) : QStringLiteral("n/a"),
-                              q.HasMax ? QLocale::c().toString(q.MaxDate, QStringLiteral("dd-MMM-yyyy HH:mm")) : QString()};
-            for (int w = 0; w < kTwaWindowCount; ++w)
-                cells << (q.HasTwa[static_cast<size_t>(w)] ? Number(q.Twa[static_cast<size_t>(w)]) : QStringLiteral("n/a"));
-            aPage << Row(cells, numeric);
+    if (aMaxima.isEmpty()) return;
+    for (const int part : {0, 1}) {
+        const int from = part * kTwaWindowCount / 2, to = part == 0 ? kTwaWindowCount / 2 : kTwaWindowCount;
+        QStringList header{QStringLiteral("Substance"), QString()};
+        QVector<bool> numeric{false, false};
+        for (int w = from; w < to; ++w) {
+            header << QStringLiteral("TWA %1 d").arg(kTwaWindowDays[static_cast<size_t>(w)]);
+            numeric << true;
         }
+        aPage << QStringLiteral("<table class=\"twa\">") << HeaderRow(header, numeric) << QStringLiteral("<tbody>");
+        for (const TSubstanceMaxima& s : aMaxima) {
+            for (const bool water : {true, false}) {
+                const TQuantityMaxima& q = water ? s.Water : s.Sediment;
+                QStringList cells{water ? s.Name + (s.Parent ? QString() : QStringLiteral(" (metabolite)")) : QString(),
+                                  water ? QStringLiteral("water (µg/L)") : QStringLiteral("sediment (µg/kg)")};
+                for (int w = from; w < to; ++w)
+                    cells << (q.HasTwa[static_cast<size_t>(w)] ? Number(q.Twa[static_cast<size_t>(w)]) : QStringLiteral("n/a"));
+                aPage << Row(cells, numeric);
+            }
+        }
+        aPage << QStringLiteral("</tbody></table>");
     }
-    aPage << QStringLiteral("</tbody></table>")
-          << QStringLiteral("<p class=\"note\">Global maxima and the largest time-weighted averages (TWA) over windows of 1 to 100 "
-                            "days, from every time step of the years used; water dissolved, sediment target layer 1.</p>");
+    aPage << QStringLiteral("<p class=\"note\">Global maxima and the largest time-weighted averages (TWA) over windows of 1 to 100 "
+                            "days, from every time step of the years used (after the warming-up years); water dissolved, sediment "
+                            "target layer 1.</p>");
 }
 
 QString WriteTextPage(const QString& aFile, const TReportContext& aContext)
@@ -399,30 +395,59 @@ QStringList Page(const TSummaryReportRun& aRun, const TReportContext& aContext)
     if (!quoted.isEmpty()) page << QStringLiteral("<blockquote>") + Esc(quoted.join(QLatin1Char('\n'))) + QStringLiteral("</blockquote>");
 
     const QVector<TSubstanceHeadline> headlines = Headlines(aRun);
+    // one headline: the model's global maxima of the years used, with their dates; the printed
+    // rows' maxima (warming-up years included) only where the summary has none
+    QVector<TSubstanceMaxima> maxima;
+    QString maximaProblem;
+    try {
+        maxima = TSummaryMaxima::Read(RunFile(aRun, "sum"));
+    } catch (const Exception& e) {
+        maximaProblem = e.Message();
+    }
+    QHash<QString, const TSubstanceMaxima*> global;
+    for (const TSubstanceMaxima& m : maxima) global.insert(m.Name, &m);
+    bool printedRows = false;
     if (headlines.isEmpty()) {
         page << QStringLiteral("<p class=\"note\">No concentration file of this run: no headline results.</p>");
     } else {
-        page << QStringLiteral("<table>")
-             << HeaderRow({QStringLiteral("Substance"), QStringLiteral("Max. in water (µg/L)"), QStringLiteral("on"),
-                           QStringLiteral("Max. in sediment (µg/kg)"), QStringLiteral("on"), QStringLiteral("Percentile year water"),
-                           QStringLiteral("annual max. (µg/L)"), QStringLiteral("Percentile year sediment"),
-                           QStringLiteral("annual max. (µg/kg)")},
-                          {false, true, false, true, false, true, true, true, true})
+        page << QStringLiteral("<table class=\"maxima\">")
+             << HeaderRow({QStringLiteral("Substance"), QString(), QStringLiteral("Global max."), QStringLiteral("on"),
+                           QStringLiteral("Percentile year (its max.)")},
+                          {false, false, true, false, true})
              << QStringLiteral("<tbody>");
+        const auto when = [](const TQuantityMaxima& q) {
+            return q.HasMax ? QLocale::c().toString(q.MaxDate, QStringLiteral("dd-MMM-yyyy HH:mm")) : QString();
+        };
+        // the year and its annual maximum in one cell, water and sediment in two rows: the
+        // headline fits a printed A4 page
+        const auto year = [](int aYear, double aValue) { return aYear ? QStringLiteral("%1 (%2)").arg(aYear).arg(Number(aValue)) : QString(); };
         for (const TSubstanceHeadline& h : headlines) {
             if (h.ZeroThroughout()) {
-                page << QStringLiteral("<tr><td>%1</td><td colspan=\"8\">zero throughout</td></tr>").arg(Esc(h.Name));
+                page << QStringLiteral("<tr><td>%1</td><td colspan=\"4\">zero throughout</td></tr>").arg(Esc(h.Name));
                 continue;
             }
-            page << Row({h.Name, Number(h.MaxWater), DateText(h.MaxWaterDate), Number(h.MaxSediment), DateText(h.MaxSedimentDate),
-                         h.YearWater ? QString::number(h.YearWater) : QString(), h.YearWater ? Number(h.YearWaterValue) : QString(),
-                         h.YearSediment ? QString::number(h.YearSediment) : QString(),
-                         h.YearSediment ? Number(h.YearSedimentValue) : QString()},
-                        {false, true, false, true, false, true, true, true, true});
+            QString water = Number(h.MaxWater) + QStringLiteral(" *"), waterOn = DateText(h.MaxWaterDate);
+            QString sediment = Number(h.MaxSediment) + QStringLiteral(" *"), sedimentOn = DateText(h.MaxSedimentDate);
+            if (const TSubstanceMaxima* m = global.value(h.Name)) {
+                water = m->Water.HasMax ? Number(m->Water.Max) : QStringLiteral("n/a");
+                waterOn = when(m->Water);
+                sediment = m->Sediment.HasMax ? Number(m->Sediment.Max) : QStringLiteral("n/a");
+                sedimentOn = when(m->Sediment);
+            } else {
+                printedRows = true;
+            }
+            page << Row({h.Name, QStringLiteral("water (µg/L)"), water, waterOn, year(h.YearWater, h.YearWaterValue)},
+                        {false, false, true, false, true});
+            page << Row({QString(), QStringLiteral("sediment (µg/kg)"), sediment, sedimentOn, year(h.YearSediment, h.YearSedimentValue)},
+                        {false, false, true, false, true});
         }
         page << QStringLiteral("</tbody></table>");
+        if (printedRows)
+            page << QStringLiteral("<p class=\"note\">* the largest printed value (warming-up years included): the summary file has no "
+                                   "global maxima of this substance.</p>");
     }
-    MaximaTable(page, RunFile(aRun, "sum"));
+    if (!maximaProblem.isEmpty()) page << QStringLiteral("<p class=\"outofdate\">") + Esc(maximaProblem) + QStringLiteral("</p>");
+    MaximaTable(page, maxima);
     page << QStringLiteral("</div>");
 
     // provenance

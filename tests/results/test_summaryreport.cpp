@@ -113,8 +113,15 @@ TEST_F(CalculatedRunReportTest, HeadlineMaximaAreTheMaximaOfTheConcentrationFile
     const QString page = Joined(TSummaryReport::Page(run, TRunReport::Context()));
     EXPECT_TRUE(page.startsWith("<!DOCTYPE html>"));
     EXPECT_TRUE(page.contains("<meta charset=\"utf-8\">"));
-    EXPECT_TRUE(page.contains(QStringLiteral("Max. in water (µg/L)")));
-    EXPECT_TRUE(page.contains(QLocale::c().toString(headlines[0].MaxWater, 'g', 4))) << page.toStdString();
+    // one headline: the model's global maxima with their dates, never the printed rows' (which
+    // take in the warming-up years)
+    const QVector<TSubstanceMaxima> global = TSummaryMaxima::Read(RunFile(1, "sum"));
+    ASSERT_FALSE(global.isEmpty());
+    const QString parentRow = QStringLiteral("<tr><td>Parent-A</td><td>water (µg/L)</td><td class=\"num\">%1</td><td>%2</td>")
+                                  .arg(QLocale::c().toString(global[0].Water.Max, 'g', 4),
+                                       QLocale::c().toString(global[0].Water.MaxDate, QStringLiteral("dd-MMM-yyyy HH:mm")));
+    EXPECT_TRUE(page.contains(parentRow)) << parentRow.toStdString() << "\n" << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("the largest printed value")));
     EXPECT_TRUE(page.contains("<span class=\"status-Available\">Available</span>"));
     EXPECT_TRUE(page.contains("<tr class=\"selected\">"));  // the percentile year in the exposure table
     // the model's maxima and time-weighted averages: a table under the headline and their own section
@@ -124,6 +131,9 @@ TEST_F(CalculatedRunReportTest, HeadlineMaximaAreTheMaximaOfTheConcentrationFile
     ASSERT_GT(table, 0);
     EXPECT_LT(table, page.indexOf(QStringLiteral("<h2>Provenance</h2>")));
     EXPECT_TRUE(page.contains(QStringLiteral("<th class=\"num\">TWA 100 d</th>")));
+    // two tables of five windows: an A4 page holds every column
+    EXPECT_EQ(page.count(QStringLiteral("<table class=\"twa\">")), 2);
+    EXPECT_LT(page.indexOf(QStringLiteral("TWA 14 d")), page.indexOf(QStringLiteral("TWA 21 d")));
     EXPECT_TRUE(page.contains(QStringLiteral("<td class=\"num\">%1</td>").arg(QLocale::c().toString(maxima[0].Water.Twa[3], 'g', 4))));
     EXPECT_TRUE(page.contains(QStringLiteral("<h2>Maxima and time-weighted averages</h2>")));
     EXPECT_TRUE(page.contains("@page{size:A4"));

@@ -1,6 +1,8 @@
 #include "TfrmResults.h"
 
 #include "OutputTarget.h"
+#include "TApplicationSettings.h"
+#include "TRegistryKey.h"
 #include "TWindowPlacement.h"
 
 #include "DelphiFormat.h"
@@ -305,13 +307,25 @@ QString TfrmResults::CopySelection()
     return text;
 }
 
+namespace {
+const QString kResultsKey = TApplicationSettings::KaveloKey + QStringLiteral("\\Results");
+}  // namespace
+
 void TfrmResults::Export()
 {
+    // the folder of the last export, else the project's
+    QString folder = FExportFolder;
+    const TRegistryKey key(TRegistryRoot::CurrentUser, kResultsKey);
+    if (key.ValueExists(QStringLiteral("ExportFolder")) && QFileInfo(key.ReadString(QStringLiteral("ExportFolder"))).isDir())
+        folder = key.ReadString(QStringLiteral("ExportFolder"));
     const QString path = Dialogs().SaveFileName(
         tr("Export results"), tr("Excel workbook (*.xlsx)|*.xlsx|Comma-separated values (*.csv)|*.csv|JSON (*.json)|*.json"),
-        (FExportFolder.isEmpty() ? QString() : FExportFolder + QLatin1Char('/')) + FProjectCaption + QStringLiteral(" results.xlsx"));
+        (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + FProjectCaption + QStringLiteral(" results.xlsx"));
     if (path.isEmpty()) return;
     ExportTo(path);
+    TRegistryKey(TRegistryRoot::CurrentUser, kResultsKey).WriteString(QStringLiteral("ExportFolder"), QFileInfo(path).absolutePath());
+    const int rows = static_cast<int>(ShownRows().size());
+    Dialogs().ShowInformation(Format(tr("Exported %d %s to \"%s\"."), {rows, rows == 1 ? tr("row") : tr("rows"), path}));
 }
 
 void TfrmResults::ExportTo(const QString& aPath)

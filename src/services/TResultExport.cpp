@@ -21,6 +21,10 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace TResultExport {
 
 namespace {
@@ -29,7 +33,7 @@ namespace {
 void AppendQuantity(QStringList& aFields, const TResultRow& aRow, const TQuantityMaxima& q)
 {
     const bool has = aRow.HasValues && q.HasMax;
-    aFields << (has ? FullNumber(q.Max) : QString()) << (has ? IsoMinute(q.MaxDate) : QString());
+    aFields << (has ? FullNumber(q.Max) : QString()) << (has && q.Max != 0 ? IsoMinute(q.MaxDate) : QString());
     for (int w = 0; w < kTwaWindowCount; ++w)
         aFields << (aRow.HasValues && q.HasTwa[static_cast<size_t>(w)] ? FullNumber(q.Twa[static_cast<size_t>(w)]) : QString());
 }
@@ -43,7 +47,7 @@ QJsonValue QuantityJson(const TResultRow& aRow, const TQuantityMaxima& q)
         twa.insert(QString::number(kTwaWindowDays[i]), aRow.HasValues && q.HasTwa[i] ? QJsonValue(q.Twa[i]) : QJsonValue());
     }
     return QJsonObject{{QStringLiteral("max"), has ? QJsonValue(q.Max) : QJsonValue()},
-                       {QStringLiteral("max_date"), has ? QJsonValue(IsoMinute(q.MaxDate)) : QJsonValue()},
+                       {QStringLiteral("max_date"), has && q.Max != 0 ? QJsonValue(IsoMinute(q.MaxDate)) : QJsonValue()},
                        {QStringLiteral("twa"), twa}};
 }
 
@@ -77,14 +81,13 @@ public:
         format_set_align(FHeader, LXW_ALIGN_VERTICAL_TOP);
         FDate = workbook_add_format(FBook);
         format_set_num_format(FDate, "yyyy-mm-dd hh:mm");
+        // General: a number shows as Excel writes it, not forced into three decimals of a power
         FNumber = workbook_add_format(FBook);
-        format_set_num_format(FNumber, "0.000E+00");
         // the values of a run that is not "Available" in grey, as on screen
         FDateMarked = workbook_add_format(FBook);
         format_set_num_format(FDateMarked, "yyyy-mm-dd hh:mm");
         format_set_font_color(FDateMarked, LXW_COLOR_GRAY);
         FNumberMarked = workbook_add_format(FBook);
-        format_set_num_format(FNumberMarked, "0.000E+00");
         format_set_font_color(FNumberMarked, LXW_COLOR_GRAY);
     }
     ~TWorkbook()
@@ -199,7 +202,8 @@ QByteArray Csv(const QVector<TResultRow>& aRows)
 {
     QString text = CsvHeader().join(QLatin1Char(',')) + QLatin1Char('\n');
     for (const TResultRow& row : aRows) {
-        QStringList fields{QString::number(row.RunID), CsvText(row.Caption), CsvText(row.Status), CsvText(row.Substance),
+        QStringList fields{QString::number(row.RunID), CsvText(row.Caption), CsvText(TResultTable::Value(row, TResultTable::colStatus).toString()),
+                           CsvText(row.Substance),
                            row.Substance.isEmpty() ? QString() : row.Role()};
         AppendQuantity(fields, row, row.Water);
         AppendQuantity(fields, row, row.Sediment);
@@ -219,7 +223,7 @@ QJsonDocument Json(int aProjectID, const QString& aProjectCaption, const QVector
             order << row.RunID;
             runs.insert(row.RunID, QJsonObject{{QStringLiteral("id"), row.RunID},
                                                {QStringLiteral("caption"), row.Caption},
-                                               {QStringLiteral("status"), row.Status}});
+                                               {QStringLiteral("status"), TResultTable::Value(row, TResultTable::colStatus).toString()}});
             substances.insert(row.RunID, QJsonArray());
         }
         if (row.Substance.isEmpty()) continue;
@@ -267,6 +271,12 @@ void WriteXlsx(const QVector<TResultRow>& aRows, const QString& aPath)
     if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
         throw EInOutError(Format("Cannot write the workbook \"%s\": %s", {aPath, QString::fromLocal8Bit(std::strerror(errno))}));
     temporary.setAutoRemove(false);
+#ifdef Q_OS_UNIX
+    // the temporary file's 0600 would make the workbook the only export others cannot read
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(target.absoluteFilePath()).constData(), 0666 & ~mask);
+#endif
 }
 
 QString TabSeparated(const QVector<TResultRow>& aRows, const QList<int>& aColumns)

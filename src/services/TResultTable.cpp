@@ -36,7 +36,8 @@ QVariant QuantityValue(const TResultRow& aRow, const TQuantityMaxima& q, int aOf
 {
     if (!aRow.HasValues) return {};
     if (aOffset == 0) return q.HasMax ? QVariant(q.Max) : QVariant();
-    if (aOffset == 1) return q.HasMax ? QVariant(q.MaxDate) : QVariant();
+    // a maximum of 0 (a substance that never reached the water) has no moment to name
+    if (aOffset == 1) return q.HasMax && q.Max != 0 ? QVariant(q.MaxDate) : QVariant();
     const auto w = static_cast<size_t>(aOffset - 2);
     return q.HasTwa[w] ? QVariant(q.Twa[w]) : QVariant();
 }
@@ -58,7 +59,7 @@ QVariant Value(const TResultRow& aRow, int aColumn)
     case colWaterBody: return aRow.WaterBody;
     case colSubstance: return aRow.Substance;
     case colRole: return aRow.Substance.isEmpty() ? QString() : aRow.Role();
-    case colStatus: return aRow.Status;
+    case colStatus: return aRow.Status.isEmpty() ? QStringLiteral("not calculated") : aRow.Status;
     default: break;
     }
     if (aColumn >= colWaterMax && aColumn < colSedimentMax) return QuantityValue(aRow, aRow.Water, aColumn - colWaterMax);

@@ -86,7 +86,8 @@ TEST_F(CommandLineTest, ResultsInCsvJsonAndWorkbookHoldTheSummariesNumbersAndMar
             EXPECT_EQ(QString::fromUtf8(f[3]), s.Name);
             EXPECT_EQ(f[4], s.Parent ? "parent" : "metabolite");
             EXPECT_EQ(f[5].toDouble(), s.Water.Max);
-            EXPECT_EQ(QString::fromUtf8(f[6]), s.Water.MaxDate.toString(Qt::ISODate).left(16));
+            // a maximum of 0 has no date
+            EXPECT_EQ(QString::fromUtf8(f[6]), s.Water.Max == 0 ? QString() : s.Water.MaxDate.toString(Qt::ISODate).left(16));
             for (int w = 0; w < kTwaWindowCount; ++w) {
                 EXPECT_EQ(f[7 + w].isEmpty(), !s.Water.HasTwa[w]);
                 if (s.Water.HasTwa[w]) {
@@ -103,7 +104,7 @@ TEST_F(CommandLineTest, ResultsInCsvJsonAndWorkbookHoldTheSummariesNumbersAndMar
     const QList<QByteArray> empty = CsvFields(lines[line]);
     ASSERT_EQ(empty.size(), 29);
     EXPECT_EQ(empty[0], "6");
-    EXPECT_EQ(empty[2], "");
+    EXPECT_EQ(empty[2], "not calculated");
     for (int c = 5; c < 29; ++c) EXPECT_TRUE(empty[c].isEmpty()) << c;
 
     // JSON
@@ -130,7 +131,7 @@ TEST_F(CommandLineTest, ResultsInCsvJsonAndWorkbookHoldTheSummariesNumbersAndMar
             for (const auto& [key, q] : {std::pair{"water", &s.Water}, std::pair{"sediment", &s.Sediment}}) {
                 const QJsonObject quantity = o.value(key).toObject();
                 EXPECT_EQ(quantity.value("max").toDouble(), q->Max);
-                EXPECT_EQ(quantity.value("max_date").toString(), q->MaxDate.toString(Qt::ISODate).left(16));
+                EXPECT_EQ(quantity.value("max_date").toString(), q->Max == 0 ? QString() : q->MaxDate.toString(Qt::ISODate).left(16));
                 const QJsonObject twa = quantity.value("twa").toObject();
                 ASSERT_EQ(twa.size(), kTwaWindowCount);
                 for (int w = 0; w < kTwaWindowCount; ++w) {
@@ -172,7 +173,10 @@ TEST_F(CommandLineTest, ResultsInCsvJsonAndWorkbookHoldTheSummariesNumbersAndMar
             EXPECT_EQ(row[6].toString(), run == 3 ? "Outdated" : "Available");
             ASSERT_TRUE(row[7].isDouble());
             EXPECT_EQ(row[7].toDouble(), s.Water.Max);
-            EXPECT_EQ(row[8].toString(), "D:" + s.Water.MaxDate.toString(Qt::ISODate).left(19));
+            if (s.Water.Max == 0)
+                EXPECT_TRUE(row[8].isNull());
+            else
+                EXPECT_EQ(row[8].toString(), "D:" + s.Water.MaxDate.toString(Qt::ISODate).left(19));
             for (int w = 0; w < kTwaWindowCount; ++w) {
                 if (s.Water.HasTwa[w])
                     EXPECT_EQ(row[9 + w].toDouble(), s.Water.Twa[w]);
@@ -190,6 +194,11 @@ TEST_F(CommandLineTest, ResultsInCsvJsonAndWorkbookHoldTheSummariesNumbersAndMar
     EXPECT_EQ(grey, expectedGrey);
     const QJsonArray last = rows[r].toArray();
     EXPECT_EQ(last[0].toInt(), 6);
+    EXPECT_EQ(last[6].toString(), "not calculated");
+    // readable as every other export is: the permissions a new file gets here
+    const QString plain = FDir.filePath(QStringLiteral("plain.txt"));
+    WriteText(plain, "x");
+    EXPECT_EQ(QFileInfo(book).permissions(), QFileInfo(plain).permissions());
     for (int c = 7; c < last.size(); ++c) EXPECT_TRUE(last[c].isNull()) << c;
     for (const TSubstanceMaxima& s : summary1) {
         ASSERT_TRUE(sheets.contains(s.Name)) << s.Name.toStdString();

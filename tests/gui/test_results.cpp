@@ -106,7 +106,11 @@ TEST_F(ResultsWindowTest, RowsAreThoseOfTheSummaryFilesAndAnOutdatedRunIsMarked)
             EXPECT_EQ(Shown(row, TResultTable::colSubstance).toString(), s.Name);
             EXPECT_EQ(Shown(row, TResultTable::colRole).toString(), s.Parent ? "parent" : "metabolite");
             EXPECT_EQ(Shown(row, TResultTable::colWaterMax, Qt::UserRole).toDouble(), s.Water.Max);
-            EXPECT_EQ(Shown(row, TResultTable::colWaterMaxDate, Qt::UserRole).toDateTime(), s.Water.MaxDate);
+            // a maximum of 0 has no date
+            if (s.Water.Max == 0)
+                EXPECT_TRUE(Shown(row, TResultTable::colWaterMaxDate, Qt::UserRole).isNull());
+            else
+                EXPECT_EQ(Shown(row, TResultTable::colWaterMaxDate, Qt::UserRole).toDateTime(), s.Water.MaxDate);
             EXPECT_EQ(Shown(row, TResultTable::colSedimentMax, Qt::UserRole).toDouble(), s.Sediment.Max);
             for (int k = 0; k < kTwaWindowCount; ++k) {
                 const QVariant water = Shown(row, TResultTable::colWaterTwa + k, Qt::UserRole);
@@ -216,11 +220,13 @@ TEST_F(ResultsWindowTest, SelectedRunsOnlyAndExportOfTheRowsShown)
     const QString file = FDir.filePath(QStringLiteral("three.csv"));
     // offered in the project's folder
     FDialogs.Expect("save file", QFileInfo(RunDir()).absolutePath() + "/Example results.xlsx", file);
+    FDialogs.Expect("information", QStringLiteral("Exported %1 rows to \"%2\".").arg(three.size()).arg(file));
     w.Form()->btnExport->click();
     const QList<QByteArray> lines = ReadText(file).trimmed().split('\n');
     ASSERT_EQ(lines.size(), three.size() + 1);
     EXPECT_TRUE(lines[1].startsWith("3,R1 stream drift only,Outdated," + three[0].Name.toUtf8() + ",parent,"));
-    FDialogs.Expect("save file", "Export results", FDir.filePath(QStringLiteral("three.txt")));
+    // offered where the last export went
+    FDialogs.Expect("save file", FDir.filePath(QStringLiteral("Example results.xlsx")), FDir.filePath(QStringLiteral("three.txt")));
     FDialogs.Expect("error", "choose a file name ending in .xlsx, .csv or .json");
     w.Form()->btnExport->click();
     w.SetSelectedRunsOnly(false);

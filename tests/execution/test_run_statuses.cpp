@@ -2,9 +2,13 @@
 
 #include "CalculationRun.h"
 #include "SpecialEnvUtils.h"
+#include "FileUtils.h"
 #include "TCalculation.h"
+#include "TInputRecord.h"
 #include "TRunFiles.h"
+#include "TRunReport.h"
 #include "TRunStatuses.h"
+#include "TSummaryReport.h"
 
 #include <QDirIterator>
 
@@ -139,7 +143,7 @@ TEST_F(RunStatusesTest, ChoicesOfTheCalculationThatAreNoRunInputsKeepResultsAvai
     // run 2 is "Available" because its file is written again as the calculation wrote it: with its own sediment it differs
     TSaveToKaveloMFile ownSediment;
     ownSediment.CreateInputFile(2, false, LateralEntryType(2));
-    EXPECT_NE(ownSediment.InputSha256(), QString::fromLatin1(ReadText(RunFile(2, "sha256"))).trimmed());
+    EXPECT_NE(ownSediment.InputSha256(), TInputRecord::Read(RunFile(2, "sha256")).InputSha256);
     // the project's FOCUS flag is in the files of all its runs
     Sql("UPDATE PROJECTS SET FOCUS='NO' WHERE PROJECTID=3");
     EXPECT_EQ(Outdated(), (QList<int>{1, 2, 3}));
@@ -174,6 +178,49 @@ TEST_F(RunStatusesTest, ARunWhoseSummaryIsGoneHasNoResults)
               (QMap<int, QString>{{1, "Available"}, {3, "Available"}, {5, "Error"}, {6, "Error"}}));
     QFile::remove(RunFile(3, "sum"));
     EXPECT_EQ(TRunStatuses::Effective(3), "Error");
+}
+
+// The results belong to the files the input names for the model as well as to the input: the
+// drainage run's lateral-entry file. A record of the input alone (an older calculation's) still reads.
+TEST_F(RunStatusesTest, TheEntryFileTheModelReadIsComparedAsTheInputIs)
+{
+    UseModel(QStringLiteral(KAVELO_MODEL));
+    WriteEntryFiles();
+    Calculate({4});
+    const QString entry = QDir::cleanPath(FDir.filePath(QStringLiteral("Projects/Example/MACRO/maize/D3_maize.m2t")));
+    const QByteArray original = ReadText(entry);
+    const QString recordFile = RunFile(4, "sha256");
+    const TInputRecord record = TInputRecord::Read(recordFile);
+    EXPECT_EQ(record.InputSha256, Sha256OfFile(RunFile(4, "txw")));
+    ASSERT_EQ(record.Files, (QList<TInputRecord::TFile>{{entry, Sha256Of(original)}}));
+    EXPECT_EQ(TRunStatuses::Effective(4), "Available");
+    QByteArray oneByte = original;
+    oneByte[oneByte.lastIndexOf("0.1")] = '1';
+
+    const struct {
+        const char* Name;
+        std::function<void()> Change;
+        const char* Status;
+        QStringList ChangedInReport;
+    } cases[] = {
+        {"one byte of the entry file changed", [&] { WriteText(entry, oneByte); }, "Outdated", {entry}},
+        {"the entry file restored", [&] { WriteText(entry, original); }, "Available", {}},
+        {"the entry file deleted", [&] { QFile::remove(entry); }, "Outdated", {entry}},
+        {"a record of the input alone", [&] { WriteText(recordFile, record.InputSha256.toLatin1() + "\r\n"); }, "Available", {}},
+        {"a record of the input alone, the input changed", [&] { Sql("UPDATE RUNS SET ENDDATE=ENDDATE-31 WHERE RUNID=4"); }, "Outdated", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Change();
+        EXPECT_EQ(TRunStatuses::Effective(4), c.Status);
+        EXPECT_EQ(TRunStatuses::Effective(kProject, {}).value(4), c.Status);
+        EXPECT_EQ(TSummaryReport::Provenance(TRunReport::RunOf(4)).ChangedFiles, c.ChangedInReport);
+    }
+    // the report lists what the record names
+    WriteText(recordFile, record.Text());
+    WriteText(entry, original);
+    const QString page = TSummaryReport::Page(TRunReport::RunOf(4), TRunReport::Context()).join(QLatin1Char('\n'));
+    EXPECT_TRUE(page.contains(Sha256Of(original) + QStringLiteral("  ") + entry)) << page.toStdString();
 }
 
 TEST_F(RunStatusesTest, AnInputFileThatCannotBeWrittenTurnsItsRunIntoErrorWithAReadableReason)

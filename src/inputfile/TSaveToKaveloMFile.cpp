@@ -721,6 +721,7 @@ void TSaveToKaveloMFile::WriteSection5()
     // a long path is written whole: a cut one names another file
     const QString field = meteo.size() > 32 ? meteo + QLatin1Char(' ') : FixWidth(meteo, 32);
     AddValueLine(field, QStringLiteral(" MeteoStation ! Name of file with meteo data (*.met)"));
+    FModelReadFiles << meteo;
     AddLine(QString());
     AddLine(QStringLiteral("DailyAir            OptMetInp ! Input data [MonthlyAir, DailyAir]"));
     AddLine(QString());

@@ -49,7 +49,7 @@ public:
     const QString& OutputPath() const { return FOutputPath; }
     // The SHA-256 of the file the lines make, as saved (hexadecimal).
     QString InputSha256() const;
-    // The files the lines name for the model to read (the lateral-entry files), as named.
+    // The files the lines name for the model to read (the weather file, the lateral-entry files), as named.
     const QStringList& ModelReadFiles() const { return FModelReadFiles; }
 
     // Run ids (decimal text) whose substance sorbs so strongly that the run uses sediment 2; not owned, may be null.

@@ -3,6 +3,7 @@
 #include "CalculationRun.h"
 #include "SpecialEnvUtils.h"
 #include "FileUtils.h"
+#include "TApplicationSettings.h"
 #include "TCalculation.h"
 #include "TInputRecord.h"
 #include "TRunFiles.h"
@@ -181,21 +182,36 @@ TEST_F(RunStatusesTest, ARunWhoseSummaryIsGoneHasNoResults)
 }
 
 // The results belong to the files the input names for the model as well as to the input: the
-// drainage run's lateral-entry file. A record of the input alone (an older calculation's) still reads.
-TEST_F(RunStatusesTest, TheEntryFileTheModelReadIsComparedAsTheInputIs)
+// drainage run's weather file and lateral-entry file. A record of the input alone (an older
+// calculation's) still reads and compares the input alone.
+TEST_F(RunStatusesTest, TheFilesTheInputNamesForTheModelAreComparedAsTheInputIs)
 {
     UseModel(QStringLiteral(KAVELO_MODEL));
+    // weather files of the test's own in place of the link to the build's
+    const QString weatherDir = TApplicationSettings::GetSingleton().DriveRoot() + QStringLiteral("PELKA/DATA/D_MET/");
+    ASSERT_TRUE(QFile::remove(TApplicationSettings::GetSingleton().DriveRoot() + QStringLiteral("PELKA")));
+    ASSERT_TRUE(QDir().mkpath(weatherDir));
+    const QDir shared(QStringLiteral(KAVELO_MET_ROOT "/DATA/D_MET"));
+    for (const QString& name : shared.entryList(QDir::Files)) ASSERT_TRUE(QFile::copy(shared.filePath(name), weatherDir + name));
     WriteEntryFiles();
     Calculate({4});
+
     const QString entry = QDir::cleanPath(FDir.filePath(QStringLiteral("Projects/Example/MACRO/maize/D3_maize.m2t")));
-    const QByteArray original = ReadText(entry);
     const QString recordFile = RunFile(4, "sha256");
     const TInputRecord record = TInputRecord::Read(recordFile);
     EXPECT_EQ(record.InputSha256, Sha256OfFile(RunFile(4, "txw")));
-    ASSERT_EQ(record.Files, (QList<TInputRecord::TFile>{{entry, Sha256Of(original)}}));
+    ASSERT_EQ(record.Files.size(), 2);
+    const QString weather = record.Files[0].Path;
+    EXPECT_TRUE(weather.startsWith(QDir::cleanPath(weatherDir) + QLatin1Char('/'))) << weather.toStdString();
+    EXPECT_EQ(record.Files[0].Sha256, Sha256OfFile(weather));
+    EXPECT_EQ(record.Files[1], (TInputRecord::TFile{entry, Sha256OfFile(entry)}));
     EXPECT_EQ(TRunStatuses::Effective(4), "Available");
-    QByteArray oneByte = original;
-    oneByte[oneByte.lastIndexOf("0.1")] = '1';
+    const QByteArray entryBytes = ReadText(entry), weatherBytes = ReadText(weather);
+    // one byte of a number changed
+    const auto oneByte = [](QByteArray aBytes) {
+        aBytes[aBytes.lastIndexOf('.') - 1] = aBytes[aBytes.lastIndexOf('.') - 1] == '1' ? '2' : '1';
+        return aBytes;
+    };
 
     const struct {
         const char* Name;
@@ -203,8 +219,10 @@ TEST_F(RunStatusesTest, TheEntryFileTheModelReadIsComparedAsTheInputIs)
         const char* Status;
         QStringList ChangedInReport;
     } cases[] = {
-        {"one byte of the entry file changed", [&] { WriteText(entry, oneByte); }, "Outdated", {entry}},
-        {"the entry file restored", [&] { WriteText(entry, original); }, "Available", {}},
+        {"one byte of the entry file changed", [&] { WriteText(entry, oneByte(entryBytes)); }, "Outdated", {entry}},
+        {"the entry file restored", [&] { WriteText(entry, entryBytes); }, "Available", {}},
+        {"one byte of the weather file changed", [&] { WriteText(weather, oneByte(weatherBytes)); }, "Outdated", {weather}},
+        {"the weather file restored", [&] { WriteText(weather, weatherBytes); }, "Available", {}},
         {"the entry file deleted", [&] { QFile::remove(entry); }, "Outdated", {entry}},
         {"a record of the input alone", [&] { WriteText(recordFile, record.InputSha256.toLatin1() + "\r\n"); }, "Available", {}},
         {"a record of the input alone, the input changed", [&] { Sql("UPDATE RUNS SET ENDDATE=ENDDATE-31 WHERE RUNID=4"); }, "Outdated", {}},
@@ -218,9 +236,10 @@ TEST_F(RunStatusesTest, TheEntryFileTheModelReadIsComparedAsTheInputIs)
     }
     // the report lists what the record names
     WriteText(recordFile, record.Text());
-    WriteText(entry, original);
+    WriteText(entry, entryBytes);
     const QString page = TSummaryReport::Page(TRunReport::RunOf(4), TRunReport::Context()).join(QLatin1Char('\n'));
-    EXPECT_TRUE(page.contains(Sha256Of(original) + QStringLiteral("  ") + entry)) << page.toStdString();
+    for (const TInputRecord::TFile& file : record.Files)
+        EXPECT_TRUE(page.contains(file.Sha256 + QStringLiteral("  ") + file.Path)) << file.Path.toStdString();
 }
 
 TEST_F(RunStatusesTest, AnInputFileThatCannotBeWrittenTurnsItsRunIntoErrorWithAReadableReason)

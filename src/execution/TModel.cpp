@@ -4,6 +4,7 @@
 #include "FileUtils.h"
 #include "TApplicationSettings.h"
 #include "TCollectionGenerator.h"
+#include "TInputRecord.h"
 #include "TRunChecks.h"
 #include "TRunFiles.h"
 #include "TSaveToKaveloMFile.h"
@@ -51,9 +52,10 @@ void TModel::PrepareInput()
     writer.SetHighKOCList(FHighKOCRunsList);
     if (FOutputOptionSet) writer.SetOutputOption(FOutputOption);
     writer.CreateInputFile(FRunID, true, FLateralEntryID);
-    // the report tells later whether the results still belong to the input file on disk
-    WriteFileAtomically(TRunFiles::InputChecksumFileIn(FKaveloDir, FRunID), Sha256OfFile(writer.OutputPath()).toLatin1() + "\r\n",
-                        false);
+    // the report and the statuses tell later whether the results still belong to the input file
+    // and the files it names for the model, as they are on disk
+    const TInputRecord record = TInputRecord::Make(Sha256OfFile(writer.OutputPath()), FKaveloDir, writer.ModelReadFiles());
+    WriteFileAtomically(TRunFiles::InputChecksumFileIn(FKaveloDir, FRunID), record.Text(), false);
     // the outputs asked for are a choice of this calculation: whether the results are
     // outdated is judged later with the same choice
     WriteFileAtomically(TRunFiles::OutputChoiceFileIn(FKaveloDir, FRunID),

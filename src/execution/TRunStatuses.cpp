@@ -7,6 +7,7 @@
 #include "TCollectionGenerator.h"
 #include "TDACDatabase.h"
 #include "TExecuteOptions.h"
+#include "TInputRecord.h"
 #include "TRunChecks.h"
 #include "TRunFiles.h"
 #include "TSaveToKaveloMFile.h"
@@ -41,14 +42,19 @@ public:
                                                       : TOutputOption::SelectedPerRun;
     }
 
-    // The results of the run came from another input file than the one it would get now.
+    // The results of the run came from another input file than the one it would get now, or
+    // from other contents of a file that input names for the model.
     bool Outdated(TdciRUNS& aRun)
     {
         const qint64 id = aRun.RUNID();
-        const QString recorded = FirstLine(TRunFiles::InputChecksumFileIn(FRunDir, id));
+        const TInputRecord recorded = TInputRecord::Read(TRunFiles::InputChecksumFileIn(FRunDir, id));
         // results without a record of their input: nothing to compare
-        if (recorded.isEmpty()) return false;
-        return Sha256(aRun, RecordedOption(id)) != recorded;
+        if (recorded.InputSha256.isEmpty()) return false;
+        if (Sha256(aRun, RecordedOption(id)) != recorded.InputSha256) return true;
+        // a missing or unreadable file hashes empty
+        for (const TInputRecord::TFile& file : recorded.Files)
+            if (FHashes.Sha256(file.Path) != file.Sha256) return true;
+        return false;
     }
 
     // Raises what the writer refuses.
@@ -111,6 +117,7 @@ private:
     TOutputOption FUserOption;
     TSaveToKaveloMFile FWriter;
     QHash<QString, bool> FHighKoc;
+    TFileHashes FHashes;
 };
 
 }  // namespace

@@ -6,10 +6,11 @@
 #include <QStringList>
 
 // The status a run shows, wherever it is shown or used. The results of a run
-// belong to the input file they came from, whose SHA-256 lies beside them: a
-// run whose results came from another input file than the one it would get
-// now (written in memory, its files untouched) shows "Outdated" instead of its
-// stored status. Nothing of it is stored.
+// belong to the input file they came from, whose SHA-256 lies beside them with
+// those of the files it names for the model (TInputRecord): a run whose results
+// came from another input file than the one it would get now (written in
+// memory, its files untouched), or from other contents of a named file, shows
+// "Outdated" instead of its stored status. Nothing of it is stored.
 class TRunStatuses {
 public:
     static QString OutdatedText() { return QStringLiteral("Outdated"); }

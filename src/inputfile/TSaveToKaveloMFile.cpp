@@ -323,6 +323,7 @@ void TSaveToKaveloMFile::CreateInputFile(int aRunID, bool aSaveToFile, int aLatE
     FOutputList.clear();
     FLineColumns.clear();
     FPendingColumns.clear();
+    FModelReadFiles.clear();
     FdcLateralEntryModel.reset();
     FillCollections();
     CheckSubstance();
@@ -720,6 +721,7 @@ void TSaveToKaveloMFile::WriteSection5()
     // a long path is written whole: a cut one names another file
     const QString field = meteo.size() > 32 ? meteo + QLatin1Char(' ') : FixWidth(meteo, 32);
     AddValueLine(field, QStringLiteral(" MeteoStation ! Name of file with meteo data (*.met)"));
+    FModelReadFiles << meteo;
     AddLine(QString());
     AddLine(QStringLiteral("DailyAir            OptMetInp ! Input data [MonthlyAir, DailyAir]"));
     AddLine(QString());
@@ -1029,7 +1031,10 @@ void TSaveToKaveloMFile::WriteLateralEntryFiles(int aModel)
         RaiseNotSet("RUNS.LATENTRYFILE",
                     aModel == kModelMACRO ? QStringLiteral("the drainage file name") : QStringLiteral("the run-off file name"));
     const bool hasPath = HasDirectory(file);
-    const auto fileLine = [this](int aIndent, const QString& aText) { AddIndentedLine(aIndent, aText + QLatin1Char(' ')); };
+    const auto fileLine = [this](int aIndent, const QString& aText) {
+        AddIndentedLine(aIndent, aText + QLatin1Char(' '));
+        FModelReadFiles << aText;
+    };
     if (aModel == kModelMACRO) {
         const QString folder = TRunFiles::DrainageDirOf(FdcProjectIdx->PATH(), FdcCropIdx->DIR_NAME());
         if (hasPath) {

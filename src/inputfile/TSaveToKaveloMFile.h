@@ -49,6 +49,8 @@ public:
     const QString& OutputPath() const { return FOutputPath; }
     // The SHA-256 of the file the lines make, as saved (hexadecimal).
     QString InputSha256() const;
+    // The files the lines name for the model to read (the weather file, the lateral-entry files), as named.
+    const QStringList& ModelReadFiles() const { return FModelReadFiles; }
 
     // Run ids (decimal text) whose substance sorbs so strongly that the run uses sediment 2; not owned, may be null.
     void SetHighKOCList(const QStringList* aList) { HighKOCList = aList; }
@@ -139,6 +141,7 @@ private:
     mutable QStringList FPendingColumns;
     QList<QStringList> FLineColumns;
     QString FOutputPath;
+    QStringList FModelReadFiles;
     std::unique_ptr<TdcRUNS> FdcRun;
     TdciRUNS* FdcRunIdx = nullptr;
     std::unique_ptr<TdcPROJECTS> FdcProject;

@@ -356,8 +356,11 @@ TReportProvenance Provenance(const TSummaryReportRun& aRun)
     if (p.CalculatedOn.isEmpty() && summary.exists())
         p.CalculatedOn = QLocale::c().toString(summary.lastModified(), QStringLiteral("dd-MMM-yyyy HH:mm:ss"));
     p.InputSha256 = Sha256OfFile(RunFile(aRun, "txw"));
-    QFile recorded(TRunFiles::InputChecksumFileIn(aRun.RunDir, aRun.RunID));
-    if (recorded.open(QIODevice::ReadOnly)) p.RecordedSha256 = QString::fromLatin1(recorded.readAll()).trimmed();
+    const TInputRecord recorded = TInputRecord::Read(TRunFiles::InputChecksumFileIn(aRun.RunDir, aRun.RunID));
+    p.RecordedSha256 = recorded.InputSha256;
+    p.RecordedFiles = recorded.Files;
+    for (const TInputRecord::TFile& file : recorded.Files)
+        if (Sha256OfFile(file.Path) != file.Sha256) p.ChangedFiles << file.Path;
     return p;
 }
 
@@ -458,6 +461,11 @@ QStringList Page(const TSummaryReportRun& aRun, const TReportContext& aContext)
     page << Row({QStringLiteral("KAVELO GUI version"), aContext.GUIVersion}, {false, false});
     page << Row({QStringLiteral("KORA version"), aContext.KORAVersion}, {false, false});
     page << Row({QStringLiteral("Input file SHA-256"), p.InputSha256.isEmpty() ? QStringLiteral("no input file") : p.InputSha256}, {false, false});
+    for (const TInputRecord::TFile& file : p.RecordedFiles)
+        page << Row({QStringLiteral("Read file SHA-256"),
+                     file.Sha256 + QStringLiteral("  ") + file.Path +
+                         (p.ChangedFiles.contains(file.Path) ? QStringLiteral(" (changed or gone since)") : QString())},
+                    {false, false});
     page << Row({QStringLiteral("Report generated on"),
                  QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("dd-MMM-yyyy HH:mm:ss"))},
                 {false, false});
@@ -465,6 +473,9 @@ QStringList Page(const TSummaryReportRun& aRun, const TReportContext& aContext)
     if (p.InputChanged())
         page << QStringLiteral("<p class=\"outofdate\">The input file changed after the calculation: these results are out of date. "
                                "Calculate the run again.</p>");
+    else if (!p.ChangedFiles.isEmpty())
+        page << QStringLiteral("<p class=\"outofdate\">A file the input names for the model changed after the calculation: these results "
+                               "are out of date. Calculate the run again.</p>");
     else if (p.RecordedSha256.isEmpty() && !p.InputSha256.isEmpty())
         page << QStringLiteral("<p class=\"note\">No record of the input file the results came from.</p>");
 

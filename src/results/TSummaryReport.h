@@ -2,6 +2,7 @@
 
 #include "DateTimeUtils.h"
 #include "Report.h"
+#include "TInputRecord.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,8 @@ struct TReportProvenance {
     QString ModelLine;     // the model's own first log line
     QString InputSha256;   // of the input file on disk now
     QString RecordedSha256;  // of the input file the results came from, when recorded
+    QList<TInputRecord::TFile> RecordedFiles;  // the files that input named for the model, as they were read
+    QStringList ChangedFiles;  // the paths of those that differ now or are gone
     bool InputChanged() const { return !RecordedSha256.isEmpty() && RecordedSha256 != InputSha256; }
 };
 

@@ -2,9 +2,14 @@
 
 #include "CalculationRun.h"
 #include "SpecialEnvUtils.h"
+#include "FileUtils.h"
+#include "TApplicationSettings.h"
 #include "TCalculation.h"
+#include "TInputRecord.h"
 #include "TRunFiles.h"
+#include "TRunReport.h"
 #include "TRunStatuses.h"
+#include "TSummaryReport.h"
 
 #include <QDirIterator>
 
@@ -139,7 +144,7 @@ TEST_F(RunStatusesTest, ChoicesOfTheCalculationThatAreNoRunInputsKeepResultsAvai
     // run 2 is "Available" because its file is written again as the calculation wrote it: with its own sediment it differs
     TSaveToKaveloMFile ownSediment;
     ownSediment.CreateInputFile(2, false, LateralEntryType(2));
-    EXPECT_NE(ownSediment.InputSha256(), QString::fromLatin1(ReadText(RunFile(2, "sha256"))).trimmed());
+    EXPECT_NE(ownSediment.InputSha256(), TInputRecord::Read(RunFile(2, "sha256")).InputSha256);
     // the project's FOCUS flag is in the files of all its runs
     Sql("UPDATE PROJECTS SET FOCUS='NO' WHERE PROJECTID=3");
     EXPECT_EQ(Outdated(), (QList<int>{1, 2, 3}));
@@ -174,6 +179,67 @@ TEST_F(RunStatusesTest, ARunWhoseSummaryIsGoneHasNoResults)
               (QMap<int, QString>{{1, "Available"}, {3, "Available"}, {5, "Error"}, {6, "Error"}}));
     QFile::remove(RunFile(3, "sum"));
     EXPECT_EQ(TRunStatuses::Effective(3), "Error");
+}
+
+// The results belong to the files the input names for the model as well as to the input: the
+// drainage run's weather file and lateral-entry file. A record of the input alone (an older
+// calculation's) still reads and compares the input alone.
+TEST_F(RunStatusesTest, TheFilesTheInputNamesForTheModelAreComparedAsTheInputIs)
+{
+    UseModel(QStringLiteral(KAVELO_MODEL));
+    // weather files of the test's own in place of the link to the build's
+    const QString weatherDir = TApplicationSettings::GetSingleton().DriveRoot() + QStringLiteral("PELKA/DATA/D_MET/");
+    ASSERT_TRUE(QFile::remove(TApplicationSettings::GetSingleton().DriveRoot() + QStringLiteral("PELKA")));
+    ASSERT_TRUE(QDir().mkpath(weatherDir));
+    const QDir shared(QStringLiteral(KAVELO_MET_ROOT "/DATA/D_MET"));
+    for (const QString& name : shared.entryList(QDir::Files)) ASSERT_TRUE(QFile::copy(shared.filePath(name), weatherDir + name));
+    WriteEntryFiles();
+    Calculate({4});
+
+    const QString entry = QDir::cleanPath(FDir.filePath(QStringLiteral("Projects/Example/MACRO/maize/D3_maize.m2t")));
+    const QString recordFile = RunFile(4, "sha256");
+    const TInputRecord record = TInputRecord::Read(recordFile);
+    EXPECT_EQ(record.InputSha256, Sha256OfFile(RunFile(4, "txw")));
+    ASSERT_EQ(record.Files.size(), 2);
+    const QString weather = record.Files[0].Path;
+    EXPECT_TRUE(weather.startsWith(QDir::cleanPath(weatherDir) + QLatin1Char('/'))) << weather.toStdString();
+    EXPECT_EQ(record.Files[0].Sha256, Sha256OfFile(weather));
+    EXPECT_EQ(record.Files[1], (TInputRecord::TFile{entry, Sha256OfFile(entry)}));
+    EXPECT_EQ(TRunStatuses::Effective(4), "Available");
+    const QByteArray entryBytes = ReadText(entry), weatherBytes = ReadText(weather);
+    // one byte of a number changed
+    const auto oneByte = [](QByteArray aBytes) {
+        aBytes[aBytes.lastIndexOf('.') - 1] = aBytes[aBytes.lastIndexOf('.') - 1] == '1' ? '2' : '1';
+        return aBytes;
+    };
+
+    const struct {
+        const char* Name;
+        std::function<void()> Change;
+        const char* Status;
+        QStringList ChangedInReport;
+    } cases[] = {
+        {"one byte of the entry file changed", [&] { WriteText(entry, oneByte(entryBytes)); }, "Outdated", {entry}},
+        {"the entry file restored", [&] { WriteText(entry, entryBytes); }, "Available", {}},
+        {"one byte of the weather file changed", [&] { WriteText(weather, oneByte(weatherBytes)); }, "Outdated", {weather}},
+        {"the weather file restored", [&] { WriteText(weather, weatherBytes); }, "Available", {}},
+        {"the entry file deleted", [&] { QFile::remove(entry); }, "Outdated", {entry}},
+        {"a record of the input alone", [&] { WriteText(recordFile, record.InputSha256.toLatin1() + "\r\n"); }, "Available", {}},
+        {"a record of the input alone, the input changed", [&] { Sql("UPDATE RUNS SET ENDDATE=ENDDATE-31 WHERE RUNID=4"); }, "Outdated", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Change();
+        EXPECT_EQ(TRunStatuses::Effective(4), c.Status);
+        EXPECT_EQ(TRunStatuses::Effective(kProject, {}).value(4), c.Status);
+        EXPECT_EQ(TSummaryReport::Provenance(TRunReport::RunOf(4)).ChangedFiles, c.ChangedInReport);
+    }
+    // the report lists what the record names
+    WriteText(recordFile, record.Text());
+    WriteText(entry, entryBytes);
+    const QString page = TSummaryReport::Page(TRunReport::RunOf(4), TRunReport::Context()).join(QLatin1Char('\n'));
+    for (const TInputRecord::TFile& file : record.Files)
+        EXPECT_TRUE(page.contains(file.Sha256 + QStringLiteral("  ") + file.Path)) << file.Path.toStdString();
 }
 
 TEST_F(RunStatusesTest, AnInputFileThatCannotBeWrittenTurnsItsRunIntoErrorWithAReadableReason)

@@ -197,6 +197,9 @@ public:
             db.Disconnect();
         }
         ASSERT_TRUE(CopyFiles(aKept.Dir->filePath(QStringLiteral("runs")), RunDir()));
+        // the records name the weather and entry files the model read, which moved with the folder
+        for (const QFileInfo& record : QDir(RunDir()).entryInfoList({QStringLiteral("*.sha256")}, QDir::Files))
+            WriteText(record.filePath(), ReadText(record.filePath()).replace(aKept.Folder.toUtf8(), FDir.path().toUtf8()));
         StartAgain();
     }
     void StartAgain()

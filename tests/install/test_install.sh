@@ -82,7 +82,7 @@ kavelo "$prefix/bin/kavelo" report 1
 [ "$rc" -eq 0 ] || { show; fail "report ended with $rc"; }
 page=$(cat "$work/out")
 case "$page" in "$user/cache/kavelo/"*) ;; *) show; fail "the page is not in the user's cache folder: $page" ;; esac
-grep -q "Max. in water" "$page" || fail "the page $page holds no results"
+grep -q "Global max." "$page" || fail "the page $page holds no results"
 
 after=$(snapshot "$prefix")
 [ "$before" = "$after" ] || { diff <(echo "$before") <(echo "$after") >&2 || true; fail "the program wrote into its prefix"; }

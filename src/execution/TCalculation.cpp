@@ -147,8 +147,10 @@ QString TCalculation::CancelledText(const TCalculationResult& aResult)
     QList<int> kept;
     for (auto it = aResult.Statuses.cbegin(); it != aResult.Statuses.cend(); ++it)
         if (!it.value().isEmpty() && !aResult.StoppedRuns.contains(it.key())) kept << it.key();
-    return Format("The calculation was cancelled. Stopped without a result: %s. Kept with their status: %s.",
-                  {RunsText(aResult.StoppedRuns), RunsText(kept)});
+    QString text = Format("The calculation was cancelled. Stopped without a result: %s.", {RunsText(aResult.StoppedRuns)});
+    if (!aResult.NotStartedRuns.isEmpty())
+        text += Format(" Not started, earlier results kept: %s.", {RunsText(aResult.NotStartedRuns)});
+    return text + Format(" Kept with their status: %s.", {RunsText(kept)});
 }
 
 QString TCalculation::SaveErrorText(int aRunID, const QString& aStatus, const QString& aReason)
@@ -493,6 +495,13 @@ void TCalculation::StartModels()
         QDir().mkpath(dataDir);
         if (!QDir(dataDir).exists()) throw Exception(Format("Kavelo data directory %s does not exist.", {dataDir}));
         if (!FArray) FList->SetCoresToUseCount(std::clamp(FOptions.Cores, 1, FList->MachineCoreCount()));
+        // the cluster's tasks start at once: their runs' old results go as the array is submitted
+        if (FArray)
+            for (int i = 0; i < FList->Count(); ++i)
+                if (auto* model = dynamic_cast<TModel*>(FList->GetObjectToRun(i))) {
+                    model->StartOutputs();
+                    model->SetOutputsStarted();
+                }
     } catch (const Exception& e) {
         EndWithError(e.ClassName() + QStringLiteral(" error raised, with message : ") + e.Message());
         return;
@@ -543,9 +552,14 @@ void TCalculation::Finish()
         for (int i = 0; i < FJobRunIDs.size(); ++i)
             if (submitted ? FArray->Stopped(i) : FResult.Cancelled) stopped << FJobRunIDs.at(i);
     } else {
+        // a run whose model never started kept its old results (they go only as its model
+        // starts): its files say what it has
         for (int i = 0; i < FList->Count(); ++i) {
             const TJobInfo& job = FList->JobInfo(i);
-            if (job.Terminated || (FResult.Cancelled && job.Status == TJobInfo::StatusToDo)) stopped << FJobRunIDs.at(i);
+            if (job.Terminated)
+                stopped << FJobRunIDs.at(i);
+            else if (FResult.Cancelled && job.Status == TJobInfo::StatusToDo)
+                FResult.NotStartedRuns << FJobRunIDs.at(i);
         }
     }
     QStringList notDeleted;

@@ -50,6 +50,8 @@ struct TCalculationResult {
     bool Cancelled = false;
     // Runs the cancel stopped before they had a result: they have no status.
     QList<int> StoppedRuns;
+    // cancelled before their model started: their earlier results stay
+    QList<int> NotStartedRuns;
     // The error that ended the calculation (shown to the user), empty when none.
     QString Error;
     // The status every run ended with, by run id.

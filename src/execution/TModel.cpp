@@ -53,19 +53,36 @@ void TModel::PrepareInput()
     if (FOutputOptionSet) writer.SetOutputOption(FOutputOption);
     writer.CreateInputFile(FRunID, true, FLateralEntryID);
     // the report and the statuses tell later whether the results still belong to the input file
-    // and the files it names for the model, as they are on disk
-    const TInputRecord record = TInputRecord::Make(Sha256OfFile(writer.OutputPath()), FKaveloDir, writer.ModelReadFiles());
-    WriteFileAtomically(TRunFiles::InputChecksumFileIn(FKaveloDir, FRunID), record.Text(), false);
+    // and the files it names for the model, as they are on disk; written when the model starts
+    FRecord = TInputRecord::Make(Sha256OfFile(writer.OutputPath()), FKaveloDir, writer.ModelReadFiles()).Text();
     // the outputs asked for are a choice of this calculation: whether the results are
     // outdated is judged later with the same choice
-    WriteFileAtomically(TRunFiles::OutputChoiceFileIn(FKaveloDir, FRunID),
-                        QByteArray::number(static_cast<int>(writer.OutputOption())) + "\r\n", false);
+    FOutputChoice = QByteArray::number(static_cast<int>(writer.OutputOption())) + "\r\n";
     FPrepared = true;
+}
+
+void TModel::StartOutputs()
+{
+    // The run's old results go only now: a calculation cancelled before its model starts keeps
+    // them, with the record of the input they came from.
+    TRunFiles::DeleteRunOutputsIn(FKaveloDir, FRunID);
+    WriteFileAtomically(TRunFiles::InputChecksumFileIn(FKaveloDir, FRunID), FRecord, false);
+    WriteFileAtomically(TRunFiles::OutputChoiceFileIn(FKaveloDir, FRunID), FOutputChoice, false);
 }
 
 void TModel::Run()
 {
     KAVELO_ASSERT(FPrepared, Format("TModel.Run : Input of run %d not prepared", {FRunID}));
+    if (!FOutputsStarted) {
+        try {
+            StartOutputs();
+        } catch (const Exception& e) {
+            // no model on a folder whose old results would be read as the new ones
+            WriteFileAtomically(TRunFiles::RunFileIn(FKaveloDir, FRunID, QStringLiteral(".err")),
+                                AnsiLinesCRLF({QStringLiteral("The model did not run: ") + e.Message()}), false);
+            return;
+        }
+    }
     FProgram->Run();
     // A model that left neither its error file nor its summary says nothing of
     // why: the run's error file names the cause instead. No database here: this

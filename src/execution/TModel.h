@@ -19,9 +19,13 @@ public:
     void SetRunWindowMode(TWindowMode aRunWindowMode);
     // Which comma-separated outputs the input file asks for; without a call the user's setting.
     void SetOutputOption(TOutputOption aOption) { FOutputOption = aOption, FOutputOptionSet = true; }
-    // Deletes the run's old files and writes its input file; refused while a
-    // model process still works on the run.
+    // Writes the run's input file; refused while a model process still works on the run. The
+    // run's old results stay until its model starts.
     void PrepareInput();
+    // Deletes the run's old outputs and records what the new ones come from: as its model starts
+    // (Run does it; a cluster's array before it submits).
+    void StartOutputs();
+    void SetOutputsStarted() { FOutputsStarted = true; }
     // Starts the model program "kavelo_focus_3" of the program's folder with the
     // run id in the run folder and waits for it to end.
     void Run() override;
@@ -45,4 +49,6 @@ private:
     TOutputOption FOutputOption = TOutputOption::SelectedPerRun;
     bool FOutputOptionSet = false;
     std::unique_ptr<TExternalProgramJob> FProgram;
+    QByteArray FRecord, FOutputChoice;  // written by StartOutputs
+    bool FOutputsStarted = false;
 };

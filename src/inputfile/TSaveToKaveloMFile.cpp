@@ -345,7 +345,7 @@ void TSaveToKaveloMFile::CreateInputFile(int aRunID, bool aSaveToFile, int aLatE
     WriteClosingLines();
     if (aSaveToFile) {
         CheckNoControlCharacters(FRunID, FOutputList);
-        DeleteOldRunFiles();
+        // the run's old results stay until its model starts (a cancelled calculation keeps them)
         SaveLines();
     }
 }
@@ -407,16 +407,6 @@ void TSaveToKaveloMFile::CheckSubstance()
                                      missing));
         }
     }
-}
-
-void TSaveToKaveloMFile::DeleteOldRunFiles()
-{
-    const QString folder = QFileInfo(FOutputPath).absolutePath();
-    QStringList failed;
-    for (const QString& path : TRunFiles::RunFilesIn(folder, FRunID))
-        if (!QFile::remove(path)) failed << QFileInfo(path).fileName();
-    if (!failed.isEmpty())
-        throw EInOutError(Format("Could not delete the old files of run %d in \"%s\": %s", {FRunID, folder, failed.join(QStringLiteral(", "))}));
 }
 
 void TSaveToKaveloMFile::WriteHeader()

@@ -83,7 +83,6 @@ private:
 
     void FillCollections();
     void CheckSubstance();
-    void DeleteOldRunFiles();
     void SaveLines() const;
     bool IsHighKocRun() const;
     // aValue, or an error naming the column when it is null.

@@ -272,8 +272,11 @@ TEST_P(StopSignalTest, CancelsTheCalculationAndLeavesNoRunPrepared)
     expected[1] = "Available";
     EXPECT_EQ(StoredStatuses(), expected);
     QStringList left = RunFolderFiles().keys();
-    // the stopped runs keep their input files only: no lock, no partial output
-    EXPECT_EQ(left.join(' '), "1.outputs 1.sha256 1.sum 1.times 1.txw 1_Hydrology.csv 3.outputs 3.sha256 3.txw 6.outputs 6.sha256 6.txw");
+    // the stopped runs keep their input files only: no lock, no partial output (run 6 may have
+    // started before the signal or not: without a start it has its new input alone)
+    const QString stopped = "1.outputs 1.sha256 1.sum 1.times 1.txw 1_Hydrology.csv 3.outputs 3.sha256 3.txw ";
+    EXPECT_THAT(left.join(' ').toStdString(), ::testing::AnyOf((stopped + "6.txw").toStdString(),
+                                                               (stopped + "6.outputs 6.sha256 6.txw").toStdString()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::Values(SIGHUP, SIGPIPE, SIGTERM), [](const auto& aInfo) {

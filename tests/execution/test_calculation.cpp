@@ -150,6 +150,9 @@ TEST_F(CalculationTest, ACancelWhileTheModelRunsEndsItsProcessesAndKeepsFinished
         // run 1 has ended by itself and the next two are running: cancel
         if (aFinished == 1 && aBusy == 2 && busyAfterFirst++ == 0) calculation.Cancel();
     });
+    // results of an earlier calculation of a run whose model this one never starts
+    ASSERT_TRUE(QDir().mkpath(RunDir()));
+    WriteText(RunFile(5, "sum"), "an old result");
     const TCalculationResult result = CalculateToEnd(calculation, {1, 2, 3, 4, 5, 6}, Options());
     EXPECT_TRUE(result.Cancelled);
     EXPECT_TRUE(result.Error.isEmpty()) << result.Error.toStdString();
@@ -158,12 +161,19 @@ TEST_F(CalculationTest, ACancelWhileTheModelRunsEndsItsProcessesAndKeepsFinished
     EXPECT_TRUE(Times(1).contains("end"));
     EXPECT_TRUE(QFileInfo::exists(RunFile(1, "sum")));
     // the two that ran were ended: their lock, their partial outputs and their
-    // start are gone with them, and nothing of theirs reads as a result
+    // start are gone with them, and nothing of theirs reads as a result; the three that never
+    // started have their input and nothing else of this calculation
     for (int run = 2; run <= 6; ++run) {
-        EXPECT_EQ(RunFilesLeft(run), (QStringList{QStringLiteral("%1.outputs").arg(run), QStringLiteral("%1.sha256").arg(run), QStringLiteral("%1.txw").arg(run)})) << run;
+        const QStringList started{QStringLiteral("%1.outputs").arg(run), QStringLiteral("%1.sha256").arg(run), QStringLiteral("%1.txw").arg(run)};
+        if (run == 5) continue;
+        EXPECT_EQ(RunFilesLeft(run), run <= 3 ? started : QStringList{QStringLiteral("%1.txw").arg(run)}) << run;
         EXPECT_EQ(TRunChecks::ResultFromFiles(run), "") << run;
         EXPECT_EQ(Stored(run), "") << run;
     }
+    // the cancel lost no result of a run that never started
+    EXPECT_EQ(RunFilesLeft(5), (QStringList{"5.sum", "5.txw"}));
+    EXPECT_EQ(ReadText(RunFile(5, "sum")), "an old result");
+    EXPECT_EQ(Stored(5), "Available");
     EXPECT_TRUE(QDir(RunDir()).entryList({"*.lck"}, QDir::Files).isEmpty()) << QDir(RunDir()).entryList().join(" ").toStdString();
 }
 
@@ -279,7 +289,8 @@ TEST_F(CalculationTest, ADeclinedCalculationLeavesEveryRunAsItWas)
     EXPECT_EQ(files(), filesBefore);
 }
 
-TEST_F(CalculationTest, GenerateOnlyWritesInputFilesAndLeavesTheStatusesEmpty)
+// Input files alone: no model starts, so the old results stay and say what they are.
+TEST_F(CalculationTest, GenerateOnlyWritesInputFilesAndKeepsTheOldResults)
 {
     UseModel(QStringLiteral(KAVELO_FAKEMODEL));
     WriteText(RunFile(1, "sum"), "an old result");
@@ -288,12 +299,12 @@ TEST_F(CalculationTest, GenerateOnlyWritesInputFilesAndLeavesTheStatusesEmpty)
     FDialogs.Expect("information", "Finished all 2 runs.");
     TCalculation calculation(kProject);
     const TCalculationResult result = CalculateToEnd(calculation, {1, 3}, options);
-    EXPECT_EQ(result.Statuses, (QMap<int, QString>{{1, ""}, {3, ""}}));
+    EXPECT_EQ(result.Statuses, (QMap<int, QString>{{1, "Available"}, {3, ""}}));
     for (int run : {1, 3}) {
         EXPECT_TRUE(QFileInfo::exists(RunFile(run, "txw"))) << run;
         EXPECT_FALSE(QFileInfo::exists(RunFile(run, "times"))) << run;
     }
-    EXPECT_FALSE(QFileInfo::exists(RunFile(1, "sum")));
+    EXPECT_EQ(ReadText(RunFile(1, "sum")), "an old result");
 }
 
 TEST_F(CalculationTest, HighSorptionRunsAreListedAndTheUserMayStop)
@@ -463,7 +474,12 @@ TEST(CalculationTexts, TheEndOfACalculationIsToldInTheRightNumber)
     result.StoppedRuns = {2};
     EXPECT_EQ(TCalculation::CancelledText(result),
               "The calculation was cancelled. Stopped without a result: run 2. Kept with their status: runs 1, 5.");
+    result.NotStartedRuns = {6, 7};
+    result.Statuses = {{1, "Available"}, {2, ""}, {6, "Available"}, {7, ""}};
+    EXPECT_EQ(TCalculation::CancelledText(result), "The calculation was cancelled. Stopped without a result: run 2. Not started, earlier "
+                                                   "results kept: runs 6, 7. Kept with their status: runs 1, 6.");
     result.StoppedRuns = {};
+    result.NotStartedRuns = {};
     result.Statuses = {{4, ""}};
     EXPECT_EQ(TCalculation::CancelledText(result),
               "The calculation was cancelled. Stopped without a result: none. Kept with their status: none.");

@@ -1,5 +1,6 @@
 #include "WriterFixture.h"
 
+#include "FileUtils.h"
 #include "TModel.h"
 
 using namespace writertest;
@@ -74,7 +75,7 @@ TEST_F(ModelJobTest, AWholeNumberThatFillsItsFieldReachesTheModelWhole)
                 ::testing::HasSubstr("keyword \"NumSeg\": value 1234567890 is not a whole number in [1|1000]"));
 }
 
-TEST_F(ModelJobTest, RunBeforePrepareIsRefusedAndPrepareReplacesOldFiles)
+TEST_F(ModelJobTest, RunBeforePrepareIsRefusedAndOldResultsGoOnlyAsTheModelStarts)
 {
     TModel model(6, nullptr, 3);
     EXPECT_FALSE(model.Prepared());
@@ -84,12 +85,31 @@ TEST_F(ModelJobTest, RunBeforePrepareIsRefusedAndPrepareReplacesOldFiles)
     } catch (const EAssertionFailed& e) {
         EXPECT_THAT(e.Message().toStdString(), ::testing::HasSubstr("TModel.Run : Input of run 6 not prepared"));
     }
+    // the part before the first "." or "_" is the run id, and a name without "." is no run file
+    const QStringList mine{"6.err", "6_x.csv", "6.x_y", "6_a_b.c", "6.sum"};
+    const QStringList others{"60.txw", "6", "6x.txt", "16.err", "x6.err", "6_x", "06.txw"};
     ASSERT_TRUE(QDir().mkpath(RunDir()));
-    WriteText(RunDir() + QStringLiteral("/6.err"), "old");
+    for (const QString& name : mine + others) WriteText(RunDir() + QLatin1Char('/') + name, "old");
+    WriteText(RunDir() + QStringLiteral("/6.sha256"), "the record of the old results\r\n");
+    // folders stay, also behind a link; a link to a file goes, its target stays
+    ASSERT_TRUE(QDir().mkpath(RunDir() + QStringLiteral("/6.results")));
+    ASSERT_TRUE(QFile::link(RunDir() + QStringLiteral("/6.results"), RunDir() + QStringLiteral("/6.folderlink")));
+    ASSERT_TRUE(QFile::link(RunDir() + QStringLiteral("/60.txw"), RunDir() + QStringLiteral("/6.filelink")));
+    // preparing writes the input and keeps the old results with their record: a calculation
+    // cancelled before this run's model starts loses nothing
     model.PrepareInput();
     EXPECT_TRUE(model.Prepared());
-    EXPECT_FALSE(QFileInfo::exists(RunDir() + QStringLiteral("/6.err")));
     EXPECT_TRUE(QFileInfo::exists(RunDir() + QStringLiteral("/6.txw")));
+    for (const QString& name : mine) EXPECT_EQ(ReadText(RunDir() + QLatin1Char('/') + name), "old") << name.toStdString();
+    EXPECT_EQ(ReadText(RunDir() + QStringLiteral("/6.sha256")), "the record of the old results\r\n");
+    // as the model starts, the old outputs go and the record is the new input's
+    model.StartOutputs();
+    for (const QString& name : mine) EXPECT_FALSE(QFileInfo::exists(RunDir() + QLatin1Char('/') + name)) << name.toStdString();
+    for (const QString& name : others) EXPECT_EQ(ReadText(RunDir() + QLatin1Char('/') + name), "old") << name.toStdString();
+    EXPECT_TRUE(ReadText(RunDir() + QStringLiteral("/6.sha256")).startsWith(Sha256OfFile(RunDir() + QStringLiteral("/6.txw")).toLatin1()));
+    EXPECT_TRUE(QFileInfo(RunDir() + QStringLiteral("/6.results")).isDir());
+    EXPECT_TRUE(QFileInfo(RunDir() + QStringLiteral("/6.folderlink")).isSymLink());
+    EXPECT_FALSE(QFileInfo(RunDir() + QStringLiteral("/6.filelink")).isSymLink());
 }
 
 TEST_F(ModelJobTest, TerminateBeforeTheStartKeepsTheModelFromRunning)

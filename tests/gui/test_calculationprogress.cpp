@@ -102,7 +102,7 @@ TEST_F(CalculationProgressTest, CancelEndsTheRunningModelsAndStartsNoOther)
             EXPECT_TRUE(FProgress.CancelButton()->isEnabled());
             FDialogs.Expect("question", "Stop the calculation?", QStringLiteral("Yes"))
                 .Expect("information",
-                        "The calculation was cancelled. Stopped without a result: runs 2, 3, 4, 5, 6. Kept with their status: run 1.");
+                        "The calculation was cancelled. Stopped without a result: runs 2, 3. Not started, earlier results kept: runs 4, 5, 6. Kept with their status: run 1.");
             QTest::mouseClick(FProgress.CancelButton(), Qt::LeftButton);
             EXPECT_TRUE(calculation.CancelRequested());
             EXPECT_FALSE(FProgress.CancelButton()->isEnabled());

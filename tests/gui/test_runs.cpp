@@ -370,7 +370,8 @@ TEST_F(RunsWindowTest, ARunADeadCalculationLeftPreparedIsSettledAtTheNextCalcula
                 ::testing::HasSubstr("the calculation ended before the model finished"));
 }
 
-TEST_F(RunsWindowTest, GenerateOnlyLeavesTheStatusesEmpty)
+// Input files alone: no model starts, so a run's old results stay and say what they are.
+TEST_F(RunsWindowTest, GenerateOnlyWritesTheInputsAndKeepsOldResults)
 {
     UseModel(QStringLiteral(KAVELO_FAKEMODEL));
     Open(2, false);
@@ -379,12 +380,13 @@ TEST_F(RunsWindowTest, GenerateOnlyLeavesTheStatusesEmpty)
     WriteText(RunFile(1, "sum"), "an old result");
     FDialogs.Expect("information", "Finished all 2 runs.");
     Calculate();
+    EXPECT_EQ(Results(1), "Available");
+    EXPECT_EQ(Results(6), "");
     for (int run : {1, 6}) {
-        EXPECT_EQ(Results(run), "") << run;
         EXPECT_TRUE(QFileInfo::exists(RunFile(run, "txw"))) << run;
         EXPECT_FALSE(QFileInfo::exists(RunFile(run, "times"))) << run;
     }
-    EXPECT_FALSE(QFileInfo::exists(RunFile(1, "sum")));
+    EXPECT_EQ(ReadText(RunFile(1, "sum")), "an old result");
 }
 
 TEST_F(RunsWindowTest, TheWindowGoingWhileItsModelsRunEndsThemWithoutCallingBackIntoIt)
@@ -472,7 +474,7 @@ TEST_F(RunsWindowTest, ACancelEndsTheRunningModelsAndKeepsTheFinishedRuns)
                     .Expect("question", "Stop the calculation? Finished runs keep their results. (confirmation, default No)",
                             QStringLiteral("Yes"))
                     .Expect("information",
-                            "The calculation was cancelled. Stopped without a result: runs 2, 3, 4, 5, 6. Kept with their status: run 1.");
+                            "The calculation was cancelled. Stopped without a result: runs 2, 3. Not started, earlier results kept: runs 4, 5, 6. Kept with their status: run 1.");
                 W().Progress()->CancelButton()->click();
             }
         });
@@ -485,10 +487,10 @@ TEST_F(RunsWindowTest, ACancelEndsTheRunningModelsAndKeepsTheFinishedRuns)
     EXPECT_EQ(Results(1), "Available");
     // no lock and no partial output of a stopped model is left to be read as a result
     EXPECT_TRUE(QDir(RunDir()).entryList({"*.lck"}, QDir::Files).isEmpty());
+    // the runs whose model never started have their new input and nothing else of this calculation
     for (int run = 2; run <= 6; ++run) {
-        EXPECT_EQ(RunFileNames(run), (QStringList{QStringLiteral("%1.outputs").arg(run), QStringLiteral("%1.sha256").arg(run),
-                                                  QStringLiteral("%1.txw").arg(run)}))
-            << run;
+        const QStringList started{QStringLiteral("%1.outputs").arg(run), QStringLiteral("%1.sha256").arg(run), QStringLiteral("%1.txw").arg(run)};
+        EXPECT_EQ(RunFileNames(run), run <= 3 ? started : QStringList{QStringLiteral("%1.txw").arg(run)}) << run;
         EXPECT_EQ(Results(run), "") << run;
     }
     EXPECT_TRUE(W().actCalculate->isEnabled());

@@ -94,30 +94,20 @@ TEST_F(WriterTest, InterceptionIsWrittenForAFOCUSProjectOnly)
                                    "15-May-1975-09h00       Not_known      0.5      0.5    1.3795E+000    0"}));
 }
 
-TEST_F(WriterTest, OldFilesOfTheRunAreDeletedOnlyWhenSaving)
+// Saving replaces the input file alone: the run's old results stay until its model starts.
+TEST_F(WriterTest, SavingReplacesTheInputFileAndLeavesTheOldResults)
 {
-    // the part before the first "." or "_" is the run id, and a name without "." is no run file
-    const QStringList mine{"7.err", "7_x.csv", "7.txw", "7.x_y", "7_a_b.c"};
-    const QStringList others{"70.txw", "7", "7x.txt", "17.err", "x7.err", "7_x", "07.txw"};
+    const QStringList files{"7.err", "7_x.csv", "7.txw", "7.sum", "70.txw", "17.err"};
     ASSERT_TRUE(QDir().mkpath(RunDir()));
-    for (const QString& name : mine + others) WriteText(RunDir() + QLatin1Char('/') + name, "old");
-    // folders stay, also behind a link; a link to a file goes, its target stays
-    ASSERT_TRUE(QDir().mkpath(RunDir() + QStringLiteral("/7.results")));
-    ASSERT_TRUE(QFile::link(RunDir() + QStringLiteral("/7.results"), RunDir() + QStringLiteral("/7.folderlink")));
-    ASSERT_TRUE(QFile::link(RunDir() + QStringLiteral("/70.txw"), RunDir() + QStringLiteral("/7.filelink")));
+    for (const QString& name : files) WriteText(RunDir() + QLatin1Char('/') + name, "old");
     Write(7, false);
-    for (const QString& name : mine + others) EXPECT_EQ(ReadText(RunDir() + QLatin1Char('/') + name), "old") << name.toStdString();
-
+    for (const QString& name : files) EXPECT_EQ(ReadText(RunDir() + QLatin1Char('/') + name), "old") << name.toStdString();
     Write(7, true);
-    for (const QString& name : mine)
-        if (name != QStringLiteral("7.txw")) EXPECT_FALSE(QFileInfo::exists(RunDir() + QLatin1Char('/') + name)) << name.toStdString();
     EXPECT_TRUE(ReadText(RunDir() + QStringLiteral("/7.txw")).startsWith("*---"));
-    for (const QString& name : others) EXPECT_EQ(ReadText(RunDir() + QLatin1Char('/') + name), "old") << name.toStdString();
-    EXPECT_TRUE(QFileInfo(RunDir() + QStringLiteral("/7.results")).isDir());
-    EXPECT_TRUE(QFileInfo(RunDir() + QStringLiteral("/7.folderlink")).isSymLink());
-    EXPECT_FALSE(QFileInfo(RunDir() + QStringLiteral("/7.filelink")).isSymLink());
-    // nothing but the input file and the untouched files: no temporary file stays behind
-    EXPECT_EQ(QDir(RunDir()).entryList(QDir::Files).size(), others.size() + 1);
+    for (const QString& name : files)
+        if (name != QStringLiteral("7.txw")) EXPECT_EQ(ReadText(RunDir() + QLatin1Char('/') + name), "old") << name.toStdString();
+    // no temporary file stays behind
+    EXPECT_EQ(QDir(RunDir()).entryList(QDir::Files).size(), files.size());
 }
 
 TEST_F(WriterTest, PreviewCreatesOnlyAMissingRunFolder)

@@ -359,6 +359,37 @@ TEST_F(CommandLineTest, CtrlCWhileTheDatabaseEngineStartsCancelsWith130)
     EXPECT_EQ(StoredStatuses(), kNotCalculated);
 }
 
+// Ctrl+C or SIGTERM to a command that only reads ends it as a cancel does, never
+// by the database engine's own shutdown ("connection shutdown", exit 1 or 3).
+TEST_F(CommandLineTest, AStopSignalEndsACommandThatOnlyReadsWith130)
+{
+    const struct {
+        QStringList Args;
+        int Signal;
+    } cases[] = {
+        {{"status", "--project", "Example"}, SIGTERM},
+        {{"results", "--project", "Example", "--json"}, SIGINT},
+        {{"report", "1", "--output", FDir.filePath(QStringLiteral("report.htm"))}, SIGTERM},
+        {{"diff", "1", "3"}, SIGINT},
+        {{"list"}, SIGHUP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.join(' ').toStdString());
+        auto program = Start(c.Args);
+        // the signal comes as soon as the engine's library is loaded: while it attaches the database or later
+        const QString maps = QStringLiteral("/proc/%1/maps").arg(program->processId());
+        while (program->state() == QProcess::Running && !ReadText(maps).contains("Engine12")) program->waitForFinished(1);
+        ASSERT_EQ(::kill(static_cast<pid_t>(program->processId()), c.Signal), 0);
+        const TProgramResult r = Finish(*program);
+        EXPECT_EQ(r.Code, 130) << r.Err.toStdString();
+        EXPECT_THAT(r.Err.toStdString(), HasSubstr("kavelo: cancelled"));
+        EXPECT_THAT(r.Err.toStdString(), Not(HasSubstr("shutdown")));
+        EXPECT_EQ(r.Err.count(QLatin1Char('\n')), 1) << r.Err.toStdString();
+    }
+    // the database is as the commands found it, and free again
+    EXPECT_EQ(ReportedStatuses(), kNotCalculated);
+}
+
 TEST_F(CommandLineTest, AProjectIdWinsOverAProjectNamedLikeIt)
 {
     {

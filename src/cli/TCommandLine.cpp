@@ -928,6 +928,9 @@ int TCommandLine::Diff()
         Err(QStringLiteral("kavelo: ") + e.Message());
         return ceCannotCompare;
     }
+    // the titles hold run names: a stored line break would forge a header line, an escape reach the terminal
+    left.Title = Printable(left.Title);
+    right.Title = Printable(right.Title);
     const QString text = TInputDifference::Unified(left, right);
     const QByteArray bytes = text.toUtf8();
     OutBytes(bytes);

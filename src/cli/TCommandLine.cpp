@@ -47,6 +47,8 @@
 #include <fcntl.h>
 #include <iterator>
 #include <memory>
+#include <new>
+#include <exception>
 #include <optional>
 #include <unistd.h>
 
@@ -554,6 +556,19 @@ int TCommandLine::StartUpAndRun()
     } catch (const Exception& e) {
         Dialogs().ShowError(e.Message());
         code = ceRunsFailed;
+    } catch (const std::bad_alloc&) {
+        // the database is still closed below: an abort would leave it to the next start
+        FProgress.EndLine();
+        Err(QStringLiteral("kavelo: out of memory; the command was not finished."));
+        code = ceRunsFailed;
+    } catch (const std::exception& e) {
+        FProgress.EndLine();
+        Err(QStringLiteral("kavelo: ") + QString::fromLocal8Bit(e.what()));
+        code = ceRunsFailed;
+    } catch (...) {
+        FProgress.EndLine();
+        Err(QStringLiteral("kavelo: an unknown error ended the command."));
+        code = ceRunsFailed;
     }
     std::fflush(stdout);
     const QStringList failures = lifetime.ShutDown();
@@ -991,5 +1006,17 @@ bool IsCommandLine(int argc, char* argv[])
 int RunCommandLine(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    return TCommandLine(app.arguments()).Run();
+    // a message and an exit code for a script, never an abort
+    try {
+        return TCommandLine(app.arguments()).Run();
+    } catch (const Exception& e) {
+        Err(QStringLiteral("kavelo: ") + e.Message());
+    } catch (const std::bad_alloc&) {
+        Err(QStringLiteral("kavelo: out of memory"));
+    } catch (const std::exception& e) {
+        Err(QStringLiteral("kavelo: ") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        Err(QStringLiteral("kavelo: an unknown error ended the program"));
+    }
+    return ceRunsFailed;
 }

@@ -3,6 +3,7 @@
 #include "AnsiText.h"
 #include "DelphiFormat.h"
 #include "Exceptions.h"
+#include "FileUtils.h"
 #include "KaveloTables.gen.h"
 #include "TCollectionGenerator.h"
 #include "TInputFieldNames.h"
@@ -80,6 +81,8 @@ TInputText Calculated(int aRunID)
     const QString path = TRunFiles::InputFile(aRunID);
     QFile file(path);
     if (!file.exists()) throw EInOutError(Format("Run %d has no calculated input file (%s): calculate it first", {aRunID, path}));
+    const QString problem = WholeFileProblem(path);
+    if (!problem.isEmpty()) throw EInOutError(problem);
     if (!file.open(QIODevice::ReadOnly)) throw EInOutError(Format("Cannot read %s: %s", {path, file.errorString()}));
     QString all = FromAnsi(file.readAll());
     all.remove(QLatin1Char('\r'));

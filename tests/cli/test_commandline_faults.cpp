@@ -390,6 +390,50 @@ TEST_F(CommandLineTest, AStopSignalEndsACommandThatOnlyReadsWith130)
     EXPECT_EQ(ReportedStatuses(), kNotCalculated);
 }
 
+// A summary or input file that is a device or larger than any real one is refused by
+// name; reading it whole would end the program by an uncaught std::bad_alloc.
+TEST_F(CommandLineTest, AFileThatIsNoRegularFileOrTooLargeIsRefusedByNameNotRead)
+{
+    UseModel(KAVELO_FAKEMODEL);
+    FEnvironment.insert(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    FEnvironment.insert(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("10"));
+    const TProgramResult calculation = RunProgram({"calculate", "--project", "Example", "--runs", "1,3", "--cores", "2"});
+    ASSERT_EQ(calculation.Code, 0) << calculation.Err.toStdString();
+
+    const auto device = [](const QString& aPath) { return QFile::link(QStringLiteral("/dev/zero"), aPath); };
+    const auto huge = [](const QString& aPath) {
+        // sparse: 3 GB that take no room on the disk
+        QFile file(aPath);
+        return file.open(QIODevice::WriteOnly) && file.resize(qint64(3) << 30);
+    };
+    const QString report = FDir.filePath(QStringLiteral("report.htm"));
+    const struct {
+        const char* File;
+        std::function<bool(const QString&)> Make;
+        QStringList Args;
+        int Code;
+        const char* Why;
+    } cases[] = {
+        {"sum", device, {"results", "--project", "Example", "--runs", "1"}, 1, "is no regular file"},
+        {"sum", huge, {"results", "--project", "Example", "--runs", "1", "--json"}, 1, "holds 3221225472 bytes"},
+        {"sum", device, {"report", "1", "--output", report}, 1, "is no regular file"},
+        {"sum", huge, {"report", "1", "--output", report}, 1, "holds 3221225472 bytes"},
+        {"txw", device, {"diff", "1", "3", "--calculated"}, 4, "is no regular file"},
+        {"txw", huge, {"diff", "3", "1", "--calculated"}, 4, "holds 3221225472 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.Args.join(' ') + QStringLiteral(" with ") + QString::fromLatin1(c.Why)).toStdString());
+        const QString path = RunFile(1, c.File);
+        ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".kept")));
+        ASSERT_TRUE(c.Make(path));
+        const TProgramResult r = RunProgram(c.Args);
+        EXPECT_EQ(r.Code, c.Code) << r.Err.toStdString();
+        EXPECT_THAT(r.Err.toStdString(), HasSubstr(QStringLiteral("File \"%1\" %2").arg(path, QString::fromLatin1(c.Why)).toStdString()));
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::rename(path + QStringLiteral(".kept"), path));
+    }
+}
+
 TEST_F(CommandLineTest, AProjectIdWinsOverAProjectNamedLikeIt)
 {
     {

@@ -47,6 +47,8 @@
 #include <fcntl.h>
 #include <iterator>
 #include <memory>
+#include <new>
+#include <exception>
 #include <optional>
 #include <unistd.h>
 
@@ -57,8 +59,12 @@ const QString kAvailable = QStringLiteral("Available");
 // The first error a write to standard output met (0: none): the stream keeps only that one came.
 int gOutputErrno = 0;
 
+// Set by a stop signal during a command that only reads: what it would still print is not printed.
+volatile std::sig_atomic_t gOutputStopped = 0;
+
 void OutBytes(const QByteArray& aBytes)
 {
+    if (gOutputStopped != 0) return;
     // flushed at once: a failed write is then seen with its cause, not by a later flush elsewhere
     errno = 0;
     const bool written = std::fwrite(aBytes.constData(), 1, static_cast<size_t>(aBytes.size()), stdout) == static_cast<size_t>(aBytes.size()) &&
@@ -84,16 +90,19 @@ public:
     QString ClassName() const override { return QStringLiteral("EUsage"); }
 };
 
-// ---- signals: SIGINT, SIGTERM, SIGHUP (the terminal closed) and SIGPIPE
-// (standard error's reader ended) reach the main thread through a pipe,
-// where they cancel the calculation as the window's Cancel does.
+// ---- signals: SIGINT, SIGTERM, SIGHUP (the terminal closed) and, for a
+// calculation, SIGPIPE (standard error's reader ended) reach the main thread
+// through a pipe, where they cancel the calculation as the window's Cancel
+// does. Any other command ends after a signal with ceCancelled.
 
 int gSignalPipe[2] = {-1, -1};
 volatile std::sig_atomic_t gSignalled = 0;
+volatile std::sig_atomic_t gStopsOutput = 0;
 
 extern "C" void OnStopSignal(int)
 {
     gSignalled = 1;
+    if (gStopsOutput != 0) gOutputStopped = 1;
     const char byte = 1;
     // nothing to do when the pipe is full: one byte is enough
     [[maybe_unused]] const ssize_t written = write(gSignalPipe[1], &byte, 1);
@@ -101,10 +110,13 @@ extern "C" void OnStopSignal(int)
 
 class TStopSignals {
 public:
-    TStopSignals()
+    // aCalculation: SIGPIPE cancels too, and the output goes on (the runs' statuses after a cancel);
+    // otherwise a signal stops the output at once and a closed pipe ends the program as it always did.
+    explicit TStopSignals(bool aCalculation) : FSignalCount(aCalculation ? kSignalCount : kSignalCount - 1)
     {
         if (pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) throw Exception(QStringLiteral("No pipe for the stop signals"));
-        for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], nullptr, &FOld[i]);
+        gStopsOutput = aCalculation ? 0 : 1;
+        for (int i = 0; i < FSignalCount; ++i) sigaction(kSignals[i], nullptr, &FOld[i]);
         Install();
         FNotifier = std::make_unique<QSocketNotifier>(gSignalPipe[0], QSocketNotifier::Read);
         QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] {
@@ -117,7 +129,7 @@ public:
     ~TStopSignals()
     {
         FNotifier.reset();
-        for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &FOld[i], nullptr);
+        for (int i = 0; i < FSignalCount; ++i) sigaction(kSignals[i], &FOld[i], nullptr);
         close(gSignalPipe[0]);
         close(gSignalPipe[1]);
         gSignalPipe[0] = gSignalPipe[1] = -1;
@@ -127,13 +139,13 @@ public:
 
     // The embedded database client installs handlers of its own that shut the
     // engine down on these signals: this takes them back.
-    static void Install()
+    void Install()
     {
         struct sigaction action {};
         action.sa_handler = OnStopSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        for (int number : kSignals) sigaction(number, &action, nullptr);
+        for (int i = 0; i < FSignalCount; ++i) sigaction(kSignals[i], &action, nullptr);
     }
     static bool Signalled() { return gSignalled != 0; }
     // Called on the main thread for a signal; also at once when one came before.
@@ -144,8 +156,10 @@ public:
     }
 
 private:
+    // SIGPIPE last: only a calculation takes it
     static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
     static constexpr int kSignalCount = static_cast<int>(std::size(kSignals));
+    const int FSignalCount;
     struct sigaction FOld[kSignalCount] {};
     std::unique_ptr<QSocketNotifier> FNotifier;
     std::function<void()> FOnStop;
@@ -493,8 +507,8 @@ int TCommandLine::RunParsed()
         Err(QStringLiteral("Try \"kavelo --help\"."));
         return ceUsage;
     }
-    // a stop before the start-up ended is kept: the calculation then starts nothing
-    if (FCommand == QStringLiteral("calculate")) FStopSignals = std::make_unique<TStopSignals>();
+    // a stop before the start-up ended is kept: the command then does nothing
+    FStopSignals = std::make_unique<TStopSignals>(FCommand == QStringLiteral("calculate"));
     FConsole.SetAssumeYes(FParser.isSet(QStringLiteral("yes")));
     return StartUpAndRun();
 }
@@ -516,22 +530,21 @@ int TCommandLine::StartUpAndRun()
     }
     // The database client takes the stop signals over while it attaches and
     // shuts its engine down on one: they wait until ours are back.
-    std::optional<TBlockedStopSignals> blocked;
-    if (FStopSignals) blocked.emplace();
+    std::optional<TBlockedStopSignals> blocked(std::in_place);
     if (!lifetime.StartUpOrShowFailure()) {
-        if (FStopSignals) FStopSignals->Install();
+        FStopSignals->Install();
         blocked.reset();
         return TStopSignals::Signalled() ? ceCancelled : ceCannotStart;
     }
-    if (FStopSignals) {
-        FStopSignals->Install();
-        // a signal that came meanwhile is handled by ours now
-        blocked.reset();
-        if (TStopSignals::Signalled()) {
-            Err(QStringLiteral("kavelo: cancelled while starting; nothing was calculated."));
-            lifetime.ShutDown();
-            return ceCancelled;
-        }
+    FStopSignals->Install();
+    // a signal that came meanwhile is handled by ours now
+    blocked.reset();
+    const bool calculation = FCommand == QStringLiteral("calculate");
+    if (TStopSignals::Signalled()) {
+        Err(calculation ? QStringLiteral("kavelo: cancelled while starting; nothing was calculated.")
+                        : QStringLiteral("kavelo: cancelled while starting."));
+        lifetime.ShutDown();
+        return ceCancelled;
     }
     int code = ceOK;
     try {
@@ -543,11 +556,30 @@ int TCommandLine::StartUpAndRun()
     } catch (const Exception& e) {
         Dialogs().ShowError(e.Message());
         code = ceRunsFailed;
+    } catch (const std::bad_alloc&) {
+        // the database is still closed below: an abort would leave it to the next start
+        FProgress.EndLine();
+        Err(QStringLiteral("kavelo: out of memory; the command was not finished."));
+        code = ceRunsFailed;
+    } catch (const std::exception& e) {
+        FProgress.EndLine();
+        Err(QStringLiteral("kavelo: ") + QString::fromLocal8Bit(e.what()));
+        code = ceRunsFailed;
+    } catch (...) {
+        FProgress.EndLine();
+        Err(QStringLiteral("kavelo: an unknown error ended the command."));
+        code = ceRunsFailed;
     }
     std::fflush(stdout);
     const QStringList failures = lifetime.ShutDown();
     for (const QString& f : failures) Dialogs().ShowError(f);
     if (!failures.isEmpty() && code == ceOK) code = ceRunsFailed;
+    // the other commands run to their end, which keeps the database as a finished command leaves it,
+    // but what they printed after the signal is withheld: their answer is no answer
+    if (!calculation && TStopSignals::Signalled()) {
+        Err(QStringLiteral("kavelo: cancelled; the output may be incomplete."));
+        code = ceCancelled;
+    }
     return code;
 }
 
@@ -911,6 +943,9 @@ int TCommandLine::Diff()
         Err(QStringLiteral("kavelo: ") + e.Message());
         return ceCannotCompare;
     }
+    // the titles hold run names: a stored line break would forge a header line, an escape reach the terminal
+    left.Title = Printable(left.Title);
+    right.Title = Printable(right.Title);
     const QString text = TInputDifference::Unified(left, right);
     const QByteArray bytes = text.toUtf8();
     OutBytes(bytes);
@@ -971,5 +1006,17 @@ bool IsCommandLine(int argc, char* argv[])
 int RunCommandLine(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    return TCommandLine(app.arguments()).Run();
+    // a message and an exit code for a script, never an abort
+    try {
+        return TCommandLine(app.arguments()).Run();
+    } catch (const Exception& e) {
+        Err(QStringLiteral("kavelo: ") + e.Message());
+    } catch (const std::bad_alloc&) {
+        Err(QStringLiteral("kavelo: out of memory"));
+    } catch (const std::exception& e) {
+        Err(QStringLiteral("kavelo: ") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        Err(QStringLiteral("kavelo: an unknown error ended the program"));
+    }
+    return ceRunsFailed;
 }

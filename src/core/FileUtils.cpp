@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QThread>
 
@@ -147,8 +148,20 @@ TDateTime LastYieldTime()
     return gLastYield;
 }
 
+QString WholeFileProblem(const QString& aPath, qint64 aLimit)
+{
+    const QFileInfo info(aPath);
+    if (!info.exists()) return QString();
+    if (!info.isFile()) return Format("File \"%s\" is no regular file (a device, a pipe or a folder): it is not read", {aPath});
+    if (info.size() > aLimit)
+        return Format("File \"%s\" holds %s bytes, more than the %s a file of the model may hold: it is not read",
+                      {aPath, QString::number(info.size()), QString::number(aLimit)});
+    return QString();
+}
+
 QString Sha256OfFile(const QString& aPath)
 {
+    if (!WholeFileProblem(aPath).isEmpty()) return QString();
     QFile f(aPath);
     if (!f.open(QIODevice::ReadOnly)) return QString();
     return Sha256Of(f.readAll());

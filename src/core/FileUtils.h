@@ -19,6 +19,14 @@ QString IncludeTrailingPathDelimiter(const QString& aPath);
 // Without aSyncToDisk the data are not forced to the disk first: for files that
 // are made again whenever needed (model input), where the sync costs most.
 void WriteFileAtomically(const QString& aPath, const QByteArray& aBytes, bool aSyncToDisk = true);
+// The most bytes of a file the program reads whole: no input, summary or output file
+// of the model comes near it, and a larger one would exhaust the memory.
+constexpr qint64 kMaxWholeFileBytes = qint64(1) << 30;
+// Why aPath is not to be read whole, empty when it can be or does not exist: it is no
+// regular file (a device such as /dev/zero never ends, a FIFO waits for a writer),
+// or it holds more than aLimit bytes. The message names the file.
+QString WholeFileProblem(const QString& aPath, qint64 aLimit = kMaxWholeFileBytes);
+
 // The SHA-256 of a file's bytes as lower-case hex; empty when it cannot be read.
 QString Sha256OfFile(const QString& aPath);
 // The SHA-256 of the bytes as lower-case hex.

@@ -3,6 +3,7 @@
 #include "AnsiText.h"
 #include "DelphiFormat.h"
 #include "Exceptions.h"
+#include "FileUtils.h"
 
 #include <QFile>
 #include <cstring>
@@ -20,6 +21,8 @@ bool ReadBytes(const QString& aFileName, bool aMustExist, const char* aMethod, Q
         if (aMustExist) throw EInOutError(Format("%s.%s : File \"%s\" does not exist", {kClass, aMethod, aFileName}));
         return false;
     }
+    const QString problem = WholeFileProblem(aFileName);
+    if (!problem.isEmpty()) throw EInOutError(Format("%s.%s : %s", {kClass, aMethod, problem}));
     if (!f.open(QIODevice::ReadOnly))
         throw EInOutError(Format("%s.%s : Cannot open file \"%s\" (SystemText=\"%s\")", {kClass, aMethod, aFileName, f.errorString()}));
     aBytes = f.readAll();

@@ -7,6 +7,7 @@
 #include "TCollectionGenerator.h"
 #include "TInputFieldNames.h"
 #include "TRunFiles.h"
+#include "TTableSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,6 +50,17 @@ void CheckNoControlCharacters(int aRunID, const QStringList& aLines)
                                      "control character %s after \"%s\"",
                                      {aRunID, static_cast<int>(line + 1), UnicodeName(text, i), text.left(i).trimmed()}));
         }
+    }
+}
+
+// A location name stored before saving checked it ("!", a keyword as its first
+// word) would reach the model cut or misread: the saving's rule refuses it here too.
+void CheckLocationName(int aRunID, const QString& aName)
+{
+    try {
+        CheckInputFileName(Format("location name \"%s\"", {aName}).toUtf8().constData(), QString(), aName);
+    } catch (const EDACStateValueError& e) {
+        throw Exception(Format("The input file of run %d cannot be written: %s", {aRunID, e.Message()}));
     }
 }
 
@@ -327,6 +339,7 @@ void TSaveToKaveloMFile::CreateInputFile(int aRunID, bool aSaveToFile, int aLatE
     FdcLateralEntryModel.reset();
     FillCollections();
     CheckSubstance();
+    CheckLocationName(FRunID, FdcLocationIdx->CAPTION());
     FOutputPath = TRunFiles::RunFileIn(TRunFiles::RunDirOf(FdcProjectIdx->PATH()), FRunID, QStringLiteral(".txw"));
     const QString dir = QFileInfo(FOutputPath).absolutePath();
     if (!QDir().mkpath(dir)) throw EInOutError(Format("Could not create directory \"%s\"", {dir}));

@@ -3,6 +3,7 @@
 #include "AnsiText.h"
 #include "DelphiFormat.h"
 #include "Exceptions.h"
+#include "FileUtils.h"
 
 #include <QFile>
 
@@ -188,7 +189,8 @@ QVector<TSubstanceMaxima> Parse(const QByteArray& aSummary)
 
 QVector<TSubstanceMaxima> Read(const QString& aSummaryFile)
 {
-    // opened at once: a look for the file first would cost as much as reading the section
+    const QString problem = WholeFileProblem(aSummaryFile);
+    if (!problem.isEmpty()) throw EInOutError(Format("Cannot read the summary file: %s", {problem}));
     QFile file(aSummaryFile);
     if (!file.open(QIODevice::ReadOnly)) {
         if (!file.exists()) return {};

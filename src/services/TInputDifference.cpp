@@ -3,6 +3,7 @@
 #include "AnsiText.h"
 #include "DelphiFormat.h"
 #include "Exceptions.h"
+#include "FileUtils.h"
 #include "KaveloTables.gen.h"
 #include "TCollectionGenerator.h"
 #include "TInputFieldNames.h"
@@ -48,13 +49,37 @@ QString SectionOf(const QStringList& aLines, int aIndex)
     return QString();
 }
 
-void Label(TDiffRow& aRow, const TInputText& aLeft, const TInputText& aRight)
+// KeywordOf of every line in one pass: asked line by line it looks back for a table, which
+// costs a large file the square of its lines.
+QStringList KeywordsOf(const QStringList& aLines)
+{
+    QStringList keywords;
+    keywords.reserve(aLines.size());
+    int table = -1;  // the line of the open table
+    for (int i = 0; i < aLines.size(); ++i) {
+        const QString trimmed = aLines.at(i).trimmed();
+        const bool end = trimmed == QLatin1String("end_table");
+        const bool start = !end && trimmed.startsWith(QLatin1String("table "));
+        if (IsComment(trimmed) || end) {
+            keywords << QString();
+        } else if (table >= 0 && !start) {
+            keywords << keywords.at(table);
+        } else {
+            const QStringList words = WordsBeforeComment(trimmed);
+            keywords << (words.size() > 1 ? words.last() : QString());
+        }
+        if (end) table = -1;
+        if (start) table = i;
+    }
+    return keywords;
+}
+
+void Label(TDiffRow& aRow, const TInputText& aLeft, const TInputText& aRight, const QStringList& aLeftKeywords,
+           const QStringList& aRightKeywords)
 {
     // the keyword of the side that has the line, the right (the newer) first
     const bool right = aRow.Right >= 0;
-    const TInputText& side = right ? aRight : aLeft;
-    const int line = right ? aRow.Right : aRow.Left;
-    aRow.Keyword = KeywordOf(side.Lines, line);
+    aRow.Keyword = right ? aRightKeywords.at(aRow.Right) : aLeftKeywords.at(aRow.Left);
     QStringList columns;
     if (aRow.Right >= 0 && aRow.Right < aRight.Columns.size()) columns << aRight.Columns.at(aRow.Right);
     if (aRow.Left >= 0 && aRow.Left < aLeft.Columns.size()) columns << aLeft.Columns.at(aRow.Left);
@@ -80,6 +105,8 @@ TInputText Calculated(int aRunID)
     const QString path = TRunFiles::InputFile(aRunID);
     QFile file(path);
     if (!file.exists()) throw EInOutError(Format("Run %d has no calculated input file (%s): calculate it first", {aRunID, path}));
+    const QString problem = WholeFileProblem(path);
+    if (!problem.isEmpty()) throw EInOutError(problem);
     if (!file.open(QIODevice::ReadOnly)) throw EInOutError(Format("Cannot read %s: %s", {path, file.errorString()}));
     QString all = FromAnsi(file.readAll());
     all.remove(QLatin1Char('\r'));
@@ -90,8 +117,9 @@ TInputText Calculated(int aRunID)
     QHash<QString, QStringList> byKeyword;
     try {
         const TRunStatuses::TCurrentInput now = TRunStatuses::CurrentInput(aRunID);
+        const QStringList keywords = KeywordsOf(now.Lines);
         for (int i = 0; i < now.Lines.size(); ++i) {
-            QStringList& columns = byKeyword[KeywordOf(now.Lines, i)];
+            QStringList& columns = byKeyword[keywords.at(i)];
             for (const QString& c : now.Columns.at(i))
                 if (!columns.contains(c)) columns << c;
         }
@@ -100,7 +128,8 @@ TInputText Calculated(int aRunID)
     }
     byKeyword.remove(QString());
     text.Columns.reserve(text.Lines.size());
-    for (int i = 0; i < text.Lines.size(); ++i) text.Columns << byKeyword.value(KeywordOf(text.Lines, i));
+    const QStringList keywords = KeywordsOf(text.Lines);
+    for (int i = 0; i < text.Lines.size(); ++i) text.Columns << byKeyword.value(keywords.at(i));
     return text;
 }
 
@@ -133,25 +162,107 @@ QString CaptionOf(const QStringList& aColumns)
     return captions.join(QStringLiteral("; "));
 }
 
-QList<TDiffRow> Compare(const TInputText& aLeft, const TInputText& aRight)
+namespace {
+
+// Pairs of equal lines the difference keeps, in order of both files.
+using TMatches = std::vector<std::pair<int, int>>;
+
+// The most cells of a table of the longest common subsequence (16 MB); a larger
+// stretch is first cut at lines that occur once in each file.
+constexpr qint64 kMaxTableCells = 4'000'000;
+// How often a stretch is cut before what is left counts as changed.
+constexpr int kMaxCuts = 8;
+
+// The longest common subsequence of a[a0, a1) and b[b0, b1) by its table, from the end.
+void MatchByTable(const QStringList& a, int a0, int a1, const QStringList& b, int b0, int b1, TMatches& aMatches)
 {
-    const QStringList& a = aLeft.Lines;
-    const QStringList& b = aRight.Lines;
-    const int n = static_cast<int>(a.size()), m = static_cast<int>(b.size());
-    // most of two input files is the same: only the middle goes through the table
-    int prefix = 0;
-    while (prefix < n && prefix < m && a.at(prefix) == b.at(prefix)) ++prefix;
-    int suffix = 0;
-    while (suffix < n - prefix && suffix < m - prefix && a.at(n - 1 - suffix) == b.at(m - 1 - suffix)) ++suffix;
-    const int rows = n - prefix - suffix, cols = m - prefix - suffix;
-    // longest common subsequence of the middle, from the end
+    const int rows = a1 - a0, cols = b1 - b0;
     std::vector<int> lcs(static_cast<size_t>(rows + 1) * static_cast<size_t>(cols + 1), 0);
     const auto at = [&](int i, int j) -> int& {
         return lcs[static_cast<size_t>(i) * static_cast<size_t>(cols + 1) + static_cast<size_t>(j)];
     };
     for (int i = rows - 1; i >= 0; --i)
         for (int j = cols - 1; j >= 0; --j)
-            at(i, j) = a.at(prefix + i) == b.at(prefix + j) ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+            at(i, j) = a.at(a0 + i) == b.at(b0 + j) ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+    int i = 0, j = 0;
+    while (i < rows && j < cols) {
+        if (a.at(a0 + i) == b.at(b0 + j))
+            aMatches.emplace_back(a0 + i++, b0 + j++);
+        else if (at(i, j + 1) >= at(i + 1, j))
+            ++j;
+        else
+            ++i;
+    }
+}
+
+// The equal lines of a[a0, a1) and b[b0, b1): the common head and tail, and between
+// them the longest common subsequence, or for a large stretch the longest run of lines
+// found once in each file in the same order, each gap between them matched again.
+void Match(const QStringList& a, int a0, int a1, const QStringList& b, int b0, int b1, int aCuts, TMatches& aMatches)
+{
+    while (a0 < a1 && b0 < b1 && a.at(a0) == b.at(b0)) aMatches.emplace_back(a0++, b0++);
+    int tail = 0;
+    while (tail < a1 - a0 && tail < b1 - b0 && a.at(a1 - 1 - tail) == b.at(b1 - 1 - tail)) ++tail;
+    a1 -= tail;
+    b1 -= tail;
+    if (a0 < a1 && b0 < b1) {
+        if (qint64(a1 - a0) * qint64(b1 - b0) <= kMaxTableCells) {
+            MatchByTable(a, a0, a1, b, b0, b1, aMatches);
+        } else if (aCuts < kMaxCuts) {
+            // how often each line occurs on each side, and where on the right
+            QHash<QString, std::pair<int, int>> counts;
+            QHash<QString, int> rightAt;
+            for (int i = a0; i < a1; ++i) ++counts[a.at(i)].first;
+            for (int j = b0; j < b1; ++j) {
+                auto found = counts.find(b.at(j));
+                if (found == counts.end()) continue;
+                ++found->second;
+                rightAt.insert(b.at(j), j);
+            }
+            std::vector<std::pair<int, int>> unique;
+            for (int i = a0; i < a1; ++i) {
+                const std::pair<int, int> count = counts.value(a.at(i));
+                if (count.first == 1 && count.second == 1) unique.emplace_back(i, rightAt.value(a.at(i)));
+            }
+            // the longest run of them increasing on the right (patience sorting)
+            std::vector<int> tails, previous(unique.size(), -1);
+            for (int k = 0; k < static_cast<int>(unique.size()); ++k) {
+                const auto pos = std::lower_bound(tails.begin(), tails.end(), unique[static_cast<size_t>(k)].second,
+                                                  [&](int aIndex, int aRight) { return unique[static_cast<size_t>(aIndex)].second < aRight; });
+                if (pos != tails.begin()) previous[static_cast<size_t>(k)] = *(pos - 1);
+                if (pos == tails.end())
+                    tails.push_back(k);
+                else
+                    *pos = k;
+            }
+            std::vector<std::pair<int, int>> anchors;
+            for (int k = tails.empty() ? -1 : tails.back(); k >= 0; k = previous[static_cast<size_t>(k)])
+                anchors.push_back(unique[static_cast<size_t>(k)]);
+            std::reverse(anchors.begin(), anchors.end());
+            int i = a0, j = b0;
+            for (const auto& [left, right] : anchors) {
+                Match(a, i, left, b, j, right, aCuts + 1, aMatches);
+                aMatches.emplace_back(left, right);
+                i = left + 1;
+                j = right + 1;
+            }
+            // without anchors the stretch counts as changed
+            if (!anchors.empty()) Match(a, i, a1, b, j, b1, aCuts + 1, aMatches);
+        }
+    }
+    for (int k = 0; k < tail; ++k) aMatches.emplace_back(a1 + k, b1 + k);
+}
+
+}  // namespace
+
+QList<TDiffRow> Compare(const TInputText& aLeft, const TInputText& aRight)
+{
+    const QStringList& a = aLeft.Lines;
+    const QStringList& b = aRight.Lines;
+    const int n = static_cast<int>(a.size()), m = static_cast<int>(b.size());
+    TMatches matches;
+    Match(a, 0, n, b, 0, m, 0, matches);
+    const QStringList leftKeywords = KeywordsOf(a), rightKeywords = KeywordsOf(b);
 
     QList<TDiffRow> result;
     const auto same = [&](int aL, int aR) {
@@ -160,7 +271,6 @@ QList<TDiffRow> Compare(const TInputText& aLeft, const TInputText& aRight)
         r.Right = aR;
         result << r;
     };
-    for (int i = 0; i < prefix; ++i) same(i, i);
     // removed and added lines between two equal ones, paired as changed lines
     QList<int> removed, added;
     const auto flush = [&] {
@@ -170,25 +280,22 @@ QList<TDiffRow> Compare(const TInputText& aLeft, const TInputText& aRight)
             r.Kind = k < paired ? TDiffKind::Changed : k < removed.size() ? TDiffKind::Removed : TDiffKind::Added;
             r.Left = k < removed.size() ? removed.at(k) : -1;
             r.Right = k < added.size() ? added.at(k) : -1;
-            Label(r, aLeft, aRight);
+            Label(r, aLeft, aRight, leftKeywords, rightKeywords);
             result << r;
         }
         removed.clear();
         added.clear();
     };
     int i = 0, j = 0;
-    while (i < rows || j < cols) {
-        if (i < rows && j < cols && a.at(prefix + i) == b.at(prefix + j)) {
-            flush();
-            same(prefix + i++, prefix + j++);
-        } else if (j < cols && (i == rows || at(i, j + 1) >= at(i + 1, j))) {
-            added << prefix + j++;
-        } else {
-            removed << prefix + i++;
-        }
+    for (const auto& [left, right] : matches) {
+        while (i < left) removed << i++;
+        while (j < right) added << j++;
+        flush();
+        same(i++, j++);
     }
+    while (i < n) removed << i++;
+    while (j < m) added << j++;
     flush();
-    for (int k = 0; k < suffix; ++k) same(n - suffix + k, m - suffix + k);
     return result;
 }
 

@@ -45,3 +45,16 @@ TEST_F(CommandLineTest, DiffPrintsTheUnifiedDifferenceOfTwoRunsInputsAndSaysByIt
     EXPECT_EQ(QString(calculated.Out).replace("(calculated)", "(now)"), now.Out);
     EXPECT_EQ(RunProgram({"diff", "3", "3", "--calculated"}).Code, 0);
 }
+
+TEST_F(CommandLineTest, DiffEscapesControlCharactersOfRunNamesInItsHeaderLines)
+{
+    // stored by an older version: a line feed that would forge a "+++" line, an escape sequence for the terminal
+    Execute(QStringLiteral("UPDATE RUNS SET CAPTION = 'R1' || ASCII_CHAR(10) || '+++ forged' || ASCII_CHAR(27) || '[31m' || "
+                           "ASCII_CHAR(92) WHERE RUNID = 3"));
+    const TProgramResult r = RunProgram({"diff", "1", "3"});
+    ASSERT_EQ(r.Code, 1) << r.Err.toStdString();
+    EXPECT_TRUE(r.Out.startsWith("--- Run 1 D1 ditch drift only (now)\n+++ Run 3 R1\\n+++ forged\\x1b[31m\\\\ (now)\n@@ -"))
+        << r.Out.toStdString();
+    EXPECT_FALSE(r.Out.contains(QChar(0x1B)));
+    EXPECT_EQ(r.Out.count(QStringLiteral("\n+++ ")), 1) << r.Out.toStdString();
+}

@@ -359,6 +359,81 @@ TEST_F(CommandLineTest, CtrlCWhileTheDatabaseEngineStartsCancelsWith130)
     EXPECT_EQ(StoredStatuses(), kNotCalculated);
 }
 
+// Ctrl+C or SIGTERM to a command that only reads ends it as a cancel does, never
+// by the database engine's own shutdown ("connection shutdown", exit 1 or 3).
+TEST_F(CommandLineTest, AStopSignalEndsACommandThatOnlyReadsWith130)
+{
+    const struct {
+        QStringList Args;
+        int Signal;
+    } cases[] = {
+        {{"status", "--project", "Example"}, SIGTERM},
+        {{"results", "--project", "Example", "--json"}, SIGINT},
+        {{"report", "1", "--output", FDir.filePath(QStringLiteral("report.htm"))}, SIGTERM},
+        {{"diff", "1", "3"}, SIGINT},
+        {{"list"}, SIGHUP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.join(' ').toStdString());
+        auto program = Start(c.Args);
+        // the signal comes as soon as the engine's library is loaded: while it attaches the database or later
+        const QString maps = QStringLiteral("/proc/%1/maps").arg(program->processId());
+        while (program->state() == QProcess::Running && !ReadText(maps).contains("Engine12")) program->waitForFinished(1);
+        ASSERT_EQ(::kill(static_cast<pid_t>(program->processId()), c.Signal), 0);
+        const TProgramResult r = Finish(*program);
+        EXPECT_EQ(r.Code, 130) << r.Err.toStdString();
+        EXPECT_THAT(r.Err.toStdString(), HasSubstr("kavelo: cancelled"));
+        EXPECT_THAT(r.Err.toStdString(), Not(HasSubstr("shutdown")));
+        EXPECT_EQ(r.Err.count(QLatin1Char('\n')), 1) << r.Err.toStdString();
+    }
+    // the database is as the commands found it, and free again
+    EXPECT_EQ(ReportedStatuses(), kNotCalculated);
+}
+
+// A summary or input file that is a device or larger than any real one is refused by
+// name; reading it whole would end the program by an uncaught std::bad_alloc.
+TEST_F(CommandLineTest, AFileThatIsNoRegularFileOrTooLargeIsRefusedByNameNotRead)
+{
+    UseModel(KAVELO_FAKEMODEL);
+    FEnvironment.insert(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    FEnvironment.insert(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("10"));
+    const TProgramResult calculation = RunProgram({"calculate", "--project", "Example", "--runs", "1,3", "--cores", "2"});
+    ASSERT_EQ(calculation.Code, 0) << calculation.Err.toStdString();
+
+    const auto device = [](const QString& aPath) { return QFile::link(QStringLiteral("/dev/zero"), aPath); };
+    const auto huge = [](const QString& aPath) {
+        // sparse: 3 GB that take no room on the disk
+        QFile file(aPath);
+        return file.open(QIODevice::WriteOnly) && file.resize(qint64(3) << 30);
+    };
+    const QString report = FDir.filePath(QStringLiteral("report.htm"));
+    const struct {
+        const char* File;
+        std::function<bool(const QString&)> Make;
+        QStringList Args;
+        int Code;
+        const char* Why;
+    } cases[] = {
+        {"sum", device, {"results", "--project", "Example", "--runs", "1"}, 1, "is no regular file"},
+        {"sum", huge, {"results", "--project", "Example", "--runs", "1", "--json"}, 1, "holds 3221225472 bytes"},
+        {"sum", device, {"report", "1", "--output", report}, 1, "is no regular file"},
+        {"sum", huge, {"report", "1", "--output", report}, 1, "holds 3221225472 bytes"},
+        {"txw", device, {"diff", "1", "3", "--calculated"}, 4, "is no regular file"},
+        {"txw", huge, {"diff", "3", "1", "--calculated"}, 4, "holds 3221225472 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.Args.join(' ') + QStringLiteral(" with ") + QString::fromLatin1(c.Why)).toStdString());
+        const QString path = RunFile(1, c.File);
+        ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".kept")));
+        ASSERT_TRUE(c.Make(path));
+        const TProgramResult r = RunProgram(c.Args);
+        EXPECT_EQ(r.Code, c.Code) << r.Err.toStdString();
+        EXPECT_THAT(r.Err.toStdString(), HasSubstr(QStringLiteral("File \"%1\" %2").arg(path, QString::fromLatin1(c.Why)).toStdString()));
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::rename(path + QStringLiteral(".kept"), path));
+    }
+}
+
 TEST_F(CommandLineTest, AProjectIdWinsOverAProjectNamedLikeIt)
 {
     {

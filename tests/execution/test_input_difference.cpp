@@ -167,3 +167,38 @@ TEST(InputDifference, PairsChangesFoldsLongStretchesAndWritesUnifiedHunks)
               "@@ -20,2 +20,3 @@\n line 20\n+new line\n line 21\n"
               "@@ -27,3 +28,2 @@\n line 27\n-line 28\n line 29\n");
 }
+
+// Two input files of 100,000 lines: a table of every pair of lines would take 40 GB.
+TEST(InputDifference, LargeFilesAreComparedWithoutATableOfEveryPairOfLines)
+{
+    constexpr int kLines = 100000;
+    QStringList left;
+    for (int i = 0; i < kLines; ++i) left << (i % 10 == 5 ? QStringLiteral("* comment") : QStringLiteral("%1 Value_%2 ! row").arg(i % 7).arg(i));
+    QStringList right = left;
+    QList<int> changed{0, kLines - 1};
+    for (int i = 1000; i < kLines - 1; i += 1000) changed << i;
+    for (int i : changed) right[i] += QStringLiteral(" changed");
+    constexpr int kAdded = 50500;
+    right.insert(kAdded, QStringLiteral("* comment"));
+    right.removeAt(70007);  // left line 70006, a table row
+
+    std::sort(changed.begin(), changed.end());
+    QList<std::tuple<TDiffKind, int, int>> expected;
+    for (int i : changed) {
+        if (i == 71000) expected << std::tuple{TDiffKind::Removed, 70006, -1};
+        // the line of the right file: one further between the added and the removed line
+        expected << std::tuple{TDiffKind::Changed, i, i > kAdded && i < 70006 ? i + 1 : i};
+        if (i == 50000) expected << std::tuple{TDiffKind::Added, -1, kAdded};
+    }
+    const QList<TDiffRow> rows = TInputDifference::Compare(Text(left), Text(right));
+    QList<std::tuple<TDiffKind, int, int>> differences;
+    int same = 0;
+    for (const TDiffRow& r : rows) {
+        if (r.Kind == TDiffKind::Same)
+            ++same;
+        else
+            differences << std::tuple{r.Kind, r.Left, r.Right};
+    }
+    EXPECT_EQ(differences, expected);
+    EXPECT_EQ(same, kLines - changed.size() - 1);
+}

@@ -127,6 +127,13 @@ TEST_F(WriterTest, RefusalsNameWhatIsWrongAndSaveNothing)
         QString Change;
         std::string Message;
     } cases[] = {
+        // stored before saving refused them: the rest of the line would be a comment, the keyword's value missing
+        {"UPDATE LOCATIONS SET CAPTION='D1 ! old' WHERE LOCATIONID=(SELECT LOCATIONID FROM RUNS WHERE RUNID=1)",
+         "The input file of run 1 cannot be written: location name \"D1 ! old\" cannot hold \"!\": the model's input file reads the "
+         "rest of its line as a comment"},
+        {"UPDATE LOCATIONS SET CAPTION=' timend D1' WHERE LOCATIONID=(SELECT LOCATIONID FROM RUNS WHERE RUNID=1)",
+         "The input file of run 1 cannot be written: location name \" timend D1\" cannot start with \"timend\", a keyword of the "
+         "model's input file: the model would find no value before it"},
         // stored by another program: a line break in a name would add lines to the keyword file
         {"UPDATE LOCATIONS SET CAPTION='D1' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'TimEnd' WHERE LOCATIONID=(SELECT LOCATIONID FROM RUNS "
          "WHERE RUNID=1)",

@@ -1035,6 +1035,11 @@ void TSaveToKaveloMFile::WriteLateralEntryFiles(int aModel)
                     aModel == kModelMACRO ? QStringLiteral("the drainage file name") : QStringLiteral("the run-off file name"));
     const bool hasPath = HasDirectory(file);
     const auto fileLine = [this](int aIndent, const QString& aText) {
+        // the model reads a "!" as the start of a comment: the path would end there
+        if (aText.contains(QLatin1Char('!')))
+            throw Exception(Format("The input file of run %d cannot be written: the lateral-entry file \"%s\" has a \"!\" in its "
+                                   "path, where the model's input reads a comment: rename the folder or the file",
+                                   {FRunID, aText}));
         AddIndentedLine(aIndent, aText + QLatin1Char(' '));
         FModelReadFiles << aText;
     };

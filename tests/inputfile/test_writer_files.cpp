@@ -154,6 +154,10 @@ TEST_F(WriterTest, RefusalsNameWhatIsWrongAndSaveNothing)
         EXPECT_FALSE(QFileInfo::exists(RunDir() + QStringLiteral("/1.txw")));
         DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SUBSTANCEGUID='%1' WHERE RUNID=1").arg(kParentA));
     }
+    // a "!" in an entry file's path would end the path where the model reads a comment
+    DB().ExecuteDirect("UPDATE RUNS SET LATENTRYFILE='/data/drain!age/D3_maize.m2t' WHERE RUNID=4");
+    EXPECT_EQ(ErrorOfWrite(4), "The input file of run 4 cannot be written: the lateral-entry file \"/data/drain!age/D3_maize.m2t\" has a "
+                               "\"!\" in its path, where the model's input reads a comment: rename the folder or the file");
     WriteText(FDir.filePath(QStringLiteral("plain")), "a file, not a folder");
     DB().ExecuteDirect(QStringLiteral("UPDATE PROJECTS SET PATH='%1'").arg(FDir.filePath(QStringLiteral("plain/Example"))));
     EXPECT_EQ(ErrorOfWrite(2), Format("Could not create directory \"%s\"", {FDir.filePath(QStringLiteral("plain/Example/KAVELO"))}).toStdString());

@@ -27,6 +27,11 @@ const QStringList kOwnSbatchOptions{QStringLiteral("--array"), QStringLiteral("-
                                     QStringLiteral("-o"),      QStringLiteral("--chdir"),     QStringLiteral("-D")};
 // Options that keep the array from ever running: the calculation would wait for ever.
 const QStringList kHoldingSbatchOptions{QStringLiteral("--hold"), QStringLiteral("-H")};
+// Options that keep sbatch from answering until the array ended: the submission would time out.
+const QStringList kBlockingSbatchOptions{QStringLiteral("--wait"), QStringLiteral("-W")};
+// sbatch's short options that take a value: in a cluster of short options ("-vpshort") the rest of
+// the argument after one of them is its value, not more options.
+const QString kShortOptionsWithValue = QStringLiteral("AabBCcDdeFGiJLMmNnopqStwx");
 
 // The option of aOptions that aArgument gives: the option itself, with its value
 // ("--output=x", "-ox"), or a long option's abbreviation, which sbatch takes
@@ -66,6 +71,29 @@ QString TSlurmOptions::Problem() const
         if (!holding.isEmpty())
             return Format("The sbatch option \"%s\" (%s) would hold the job array so that its runs never start: it cannot be given.",
                           {argument, holding});
+        const QString blocking = OptionGiven(argument, kBlockingSbatchOptions);
+        if (!blocking.isEmpty())
+            return Format("The sbatch option \"%s\" (%s) would keep sbatch from answering until the whole array ended; the "
+                          "calculation follows the array itself: it cannot be given.",
+                          {argument, blocking});
+        // a cluster of short options ("-vH") gives each of its letters, as sbatch reads it
+        if (!argument.startsWith(QStringLiteral("--")) && argument.size() > 2) {
+            for (qsizetype i = 1; i < argument.size(); ++i) {
+                const QString option = QStringLiteral("-") + argument[i];
+                if (kOwnSbatchOptions.contains(option))
+                    return Format("The sbatch option \"%s\" holds %s, which the calculation sets itself: it cannot be given.",
+                                  {argument, option});
+                if (kHoldingSbatchOptions.contains(option))
+                    return Format("The sbatch option \"%s\" holds %s, which would hold the job array so that its runs never start: "
+                                  "it cannot be given.",
+                                  {argument, option});
+                if (kBlockingSbatchOptions.contains(option))
+                    return Format("The sbatch option \"%s\" holds %s, which would keep sbatch from answering until the whole array "
+                                  "ended: it cannot be given.",
+                                  {argument, option});
+                if (kShortOptionsWithValue.contains(argument[i])) break;  // the rest is its value
+            }
+        }
     }
     return QString();
 }

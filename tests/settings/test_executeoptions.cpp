@@ -137,6 +137,15 @@ TEST(SlurmOptions, OptionsTheArrayCannotTakeAreNamed)
         {{"--hold"}, 10, "The sbatch option \"--hold\" (--hold) would hold the job array so that its runs never start"},
         {{"--ho"}, 10, "The sbatch option \"--ho\" (--hold) would hold the job array"},
         {{"-H"}, 10, "The sbatch option \"-H\" (-H) would hold the job array"},
+        // short options in one cluster are each an option, as sbatch reads them
+        {{"-vH"}, 10, "The sbatch option \"-vH\" holds -H, which would hold the job array"},
+        {{"-va0-0"}, 10, "The sbatch option \"-va0-0\" holds -a, which the calculation sets itself"},
+        {{"-vo", "FILE"}, 10, "The sbatch option \"-vo\" holds -o, which the calculation sets itself"},
+        {{"-vW"}, 10, "The sbatch option \"-vW\" holds -W, which would keep sbatch from answering"},
+        // after an option that takes a value the rest is that value
+        {{"-vpHigh"}, 10, ""},
+        {{"-vtHH:MM"}, 10, ""},
+        {{"--wait"}, 10, "The sbatch option \"--wait\" (--wait) would keep sbatch from answering until the whole array ended"},
         {{}, 0, "The most tasks at once must be 1 or more, not 0."},
     };
     for (const Case& c : cases) {

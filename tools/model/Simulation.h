@@ -154,7 +154,7 @@ private:
         double StepIntegral = 0;           // downstream water over the step: integral of M / Cap (g/m3 d)
         int PeakStep = -1;                 // the sub-step whose end held the outlet's most within the step, -1 none
         double PeakMass = 0;               // that mass (g)
-        std::vector<double> TrW;           // transformed this step, per cell (for daughters)
+        std::vector<double> TrW;           // transformed this step, per layer cell (for daughters in the sediment)
         bool Dirty = true;
         double CumW[12]{}, CompW[12]{};    // Kahan sums of the water terms
         double CumS[7]{}, CompS[7]{};

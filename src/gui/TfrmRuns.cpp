@@ -503,6 +503,9 @@ void TfrmRuns::BuildActions()
     document(actUserGuide, &TApplicationSettings::HelpManualURL);
     document(actAddendum, &TApplicationSettings::AddendumURL);
     document(actModelWebPage, &TApplicationSettings::ModelWebPageURL);
+    // a document without a page is left out rather than opening an address that is not there
+    actAddendum->setVisible(!TApplicationSettings::GetSingleton().AddendumURL().isEmpty());
+    actModelWebPage->setVisible(!TApplicationSettings::GetSingleton().ModelWebPageURL().isEmpty());
     document(actWhatsNew, &TApplicationSettings::ReleaseNotesURL);
     connect(actAbout, &QAction::triggered, this, [this] {
         Guarded([this] {

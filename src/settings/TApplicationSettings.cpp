@@ -73,12 +73,15 @@ TApplicationSettings::TApplicationSettings(const QString& aExecutablePath)
     const QString manual = QFileInfo(guide).isFile() ? QUrl::fromLocalFile(guide).toString()
                                                      : QStringLiteral("https://www.velderwerk.example/kavelo/manual.html");
     FHelpManualURL = ini.ReadString(QStringLiteral("Help"), QStringLiteral("Manual"), manual);
-    FReleaseNotesURL = ini.ReadString(QStringLiteral("Help"), QStringLiteral("ReleaseNotes"),
-                                      QStringLiteral("https://www.velderwerk.example/kavelo/whatsnew.html"));
-    FAddendumURL = ini.ReadString(QStringLiteral("Help"), QStringLiteral("Addendum"),
-                                  QStringLiteral("https://www.velderwerk.example/kavelo/addendum.html"));
-    FModelWebPageURL =
-        ini.ReadString(QStringLiteral("Help"), QStringLiteral("ModelWebPage"), QStringLiteral("https://www.velderwerk.example/kavelo/"));
+    // the changelog's page beside the guide; the web only where no guide was installed
+    const QString whatsNew = QFileInfo(guide).absolutePath() + QStringLiteral("/whats-new.html");
+    const QString releaseNotes = QFileInfo(guide).isFile() && QFileInfo(whatsNew).isFile()
+                                     ? QUrl::fromLocalFile(whatsNew).toString()
+                                     : QStringLiteral("https://www.velderwerk.example/kavelo/whatsnew.html");
+    FReleaseNotesURL = ini.ReadString(QStringLiteral("Help"), QStringLiteral("ReleaseNotes"), releaseNotes);
+    // no page of their own unless the ini file names one: Help then leaves them out
+    FAddendumURL = ini.ReadString(QStringLiteral("Help"), QStringLiteral("Addendum"), QString());
+    FModelWebPageURL = ini.ReadString(QStringLiteral("Help"), QStringLiteral("ModelWebPage"), QString());
     FProjectDataPath.clear();
 }
 

@@ -1117,15 +1117,19 @@ TEST_F(RunsWindowTest, TheRunOptionsDialogDecidesWhetherTheModelRuns)
     EXPECT_FALSE(QFileInfo::exists(RunFile(1, "times")));
 }
 
-TEST_F(RunsWindowTest, TheHelpMenuOpensItsFourDocuments)
+// The guide and What's new open; the addendum and the model's web page only where the ini file
+// names a page for them, else Help leaves them out.
+TEST_F(RunsWindowTest, TheHelpMenuOpensItsDocumentsAndLeavesOutThoseWithoutAPage)
 {
     TRecordingViewer viewer;
     Open();
     W().SetHTMLViewer(&viewer);
-    for (QAction* action : {W().actUserGuide, W().actAddendum, W().actModelWebPage, W().actWhatsNew}) action->trigger();
     const TApplicationSettings& settings = TApplicationSettings::GetSingleton();
-    EXPECT_EQ(viewer.Pages,
-              (QStringList{settings.HelpManualURL(), settings.AddendumURL(), settings.ModelWebPageURL(), settings.ReleaseNotesURL()}));
+    ASSERT_TRUE(settings.AddendumURL().isEmpty());
+    EXPECT_FALSE(W().actAddendum->isVisible());
+    EXPECT_FALSE(W().actModelWebPage->isVisible());
+    for (QAction* action : {W().actUserGuide, W().actWhatsNew}) action->trigger();
+    EXPECT_EQ(viewer.Pages, (QStringList{settings.HelpManualURL(), settings.ReleaseNotesURL()}));
     EXPECT_EQ(viewer.Pages.removeDuplicates(), 0);
 }
 

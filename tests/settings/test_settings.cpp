@@ -280,7 +280,13 @@ TEST_F(InstalledSettingsTest, WithoutItsModelProgramAProgramInABinFolderIsADevel
 TEST_F(SettingsTest, ADevelopmentBuildsHelpOpensTheGuideTheBuildWroteBesideIt)
 {
     WriteText(FDir.filePath("bin/guide/index.html"), "<html></html>");
-    EXPECT_EQ(Create().HelpManualURL(), QUrl::fromLocalFile(FDir.filePath("bin/guide/index.html")).toString());
+    WriteText(FDir.filePath("bin/guide/whats-new.html"), "<html></html>");
+    TApplicationSettings& s = Create();
+    EXPECT_EQ(s.HelpManualURL(), QUrl::fromLocalFile(FDir.filePath("bin/guide/index.html")).toString());
+    // What's new is the changelog's page beside it; no addendum or model page unless named
+    EXPECT_EQ(s.ReleaseNotesURL(), QUrl::fromLocalFile(FDir.filePath("bin/guide/whats-new.html")).toString());
+    EXPECT_TRUE(s.AddendumURL().isEmpty());
+    EXPECT_TRUE(s.ModelWebPageURL().isEmpty());
 }
 
 TEST_F(InstalledSettingsTest, AnInstalledProgramsFirstProjectGoesToTheUsersProjectsFolderWithoutAsking)

@@ -48,8 +48,9 @@ QString StringReplaceMulti(const QString& aText, const QStringList& aOldPatterns
 
 QString RunReportBaseName(int aRunID, const QString& aCaption)
 {
-    static const QStringList oldPatterns{"R1", "<", ">", ":", "\"", "/", "\\", "|", "?", "*"};
-    static const QStringList newPatterns{"/", "_", "_", "_", "_", "_", "_", "_", "_", "_"};
+    // only what a file name cannot hold: a name's own letters ("R1 stream") stay
+    static const QStringList oldPatterns{"<", ">", ":", "\"", "/", "\\", "|", "?", "*"};
+    static const QStringList newPatterns{"_", "_", "_", "_", "_", "_", "_", "_", "_"};
     QString name = StringReplaceMulti(Format("%d_%s", {aRunID, aCaption}), oldPatterns, newPatterns, TReplaceFlags{true, false});
     // a file name holds no control character (a name stored before they were refused)
     for (QChar& c : name)

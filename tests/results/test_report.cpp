@@ -37,7 +37,8 @@ TEST(StringReplaceMultiCheckTest, PatternArraysMustMatch)
 
 TEST(RunReportBaseNameTest, LeavesNoCharacterAFileNameCannotHold)
 {
-    EXPECT_EQ(RunReportBaseName(7, "Test R1/2"), "7_Test __2");
+    EXPECT_EQ(RunReportBaseName(7, "Test R1/2"), "7_Test R1_2");
+    EXPECT_EQ(RunReportBaseName(3, "R1 stream drift only"), "3_R1 stream drift only");
     EXPECT_EQ(RunReportBaseName(3, "a<b>c:d\"e/f\\g|h?i*j"), "3_a_b_c_d_e_f_g_h_i_j");
     EXPECT_EQ(RunReportBaseName(12, "../../etc"), "12_.._.._etc");
     EXPECT_EQ(RunReportBaseName(5, QString("a\r\nb") + QChar(0) + "c\x7f"), "5_a__b_c_");
@@ -95,8 +96,8 @@ TEST_F(SummaryReportTest, WritesThePageOfTheRunAndOpensIt)
 {
     WriteBytes("7.sum", "head\r\n*****\r\n* KAVELO REPORT: Doses\r\nDose  1 <g>\r\n* End of KAVELO REPORT: Doses\r\n");
     EXPECT_TRUE(ShowRunSummaryReport(TReportRun{7, "Test R1/2", Path("7.sum")}, Context()));
-    ASSERT_EQ(FViewer.Pages, QStringList{Path("tmp") + "/7_Test __2.htm"});
-    const QStringList lines = PageLines("7_Test __2.htm");
+    ASSERT_EQ(FViewer.Pages, QStringList{Path("tmp") + "/7_Test R1_2.htm"});
+    const QStringList lines = PageLines("7_Test R1_2.htm");
     EXPECT_EQ(lines[2], "<TITLE>7_Test R1/2 - report</TITLE>");
     const QStringList body = lines.mid(18);
     ASSERT_EQ(body.size(), 13);

@@ -167,6 +167,7 @@ bool TExternalProcess::Start(const QString& aProgramPath, const QString& aParame
     FStartError = 0;
     FEndSignal = 0;
     if (FTerminated) ::kill(pid, SIGKILL);  // asked to end while it was being started
+    else if (FPaused) ::kill(pid, SIGSTOP);  // asked to hold while it was being started
     return true;
 }
 
@@ -206,6 +207,13 @@ void TExternalProcess::Terminate()
     std::lock_guard<std::mutex> lock(FMutex);
     FTerminated = true;
     if (FPid > 0 && !FReaped) ::kill(static_cast<pid_t>(FPid), SIGKILL);
+}
+
+void TExternalProcess::Pause(bool aPaused)
+{
+    std::lock_guard<std::mutex> lock(FMutex);
+    FPaused = aPaused;
+    if (FPid > 0 && !FReaped) ::kill(static_cast<pid_t>(FPid), aPaused ? SIGSTOP : SIGCONT);
 }
 
 int MachineCoreCount()
@@ -295,6 +303,11 @@ void TExternalProcess::Terminate()
 {
     std::lock_guard<std::mutex> lock(FMutex);
     FTerminated = true;
+}
+
+void TExternalProcess::Pause(bool)
+{
+    // no stop signal here: the program runs on while a question is open
 }
 
 int MachineCoreCount()

@@ -34,6 +34,9 @@ public:
     // Ends the program if it runs, and keeps it from starting if it does not
     // yet; safe from any thread.
     void Terminate();
+    // Stops the running program where it is (true) or lets it go on (false); on
+    // systems without such signals it runs on. Safe from any thread.
+    void Pause(bool aPaused);
     bool TerminateRequested() const;
     bool Running() const;
     // Why the last Start failed (an errno value such as ENOENT or EACCES), 0 when it did not.
@@ -46,6 +49,7 @@ private:
     qint64 FPid = -1;
     bool FReaped = false;
     bool FTerminated = false;
+    bool FPaused = false;
     int FStartError = 0;
     int FEndSignal = 0;
 };

@@ -37,12 +37,18 @@ public:
     void SetCaption(const QString& aCaption) override
     {
         QMetaObject::invokeMethod(
-            FOwner, [owner = FOwner, aCaption] { emit owner->CaptionChanged(aCaption); }, Qt::QueuedConnection);
+            FOwner, [owner = FOwner, caption = WithWaiting(aCaption)] { emit owner->CaptionChanged(caption); }, Qt::QueuedConnection);
+    }
+    void Waiting(const QString& aWhy) override
+    {
+        FWaiting = aWhy;
+        QMetaObject::invokeMethod(FOwner, [owner = FOwner, aWhy] { emit owner->Waiting(aWhy); }, Qt::QueuedConnection);
     }
     void JobsChanged(int aEndedIndex, int aFinished, int aBusy, int aToDo) override
     {
         // the caption tells the counts of the bar at once, not at its next refresh
-        const QString caption = Format("%s --> Simulating: %d finished, %d busy, %d to do.", {FCaption, aFinished, aBusy, aToDo});
+        const QString caption =
+            WithWaiting(Format("%s --> Simulating: %d finished, %d busy, %d to do.", {FCaption, aFinished, aBusy, aToDo}));
         QMetaObject::invokeMethod(
             FOwner,
             [owner = FOwner, aEndedIndex, aFinished, aBusy, total = FTotal, caption] {
@@ -54,9 +60,13 @@ public:
     }
 
 private:
+    QString WithWaiting(const QString& aCaption) const { return FWaiting.isEmpty() ? aCaption : aCaption + QLatin1Char(' ') + FWaiting; }
+
     TCalculation* FOwner;
     int FTotal;
     const QString FCaption;
+    // the worker thread's own: every call comes from it
+    QString FWaiting;
 };
 
 TCalculation::TCalculation(int aProjectID, QObject* aParent)
@@ -249,6 +259,19 @@ void TCalculation::Cancel()
     if (FArray) FArray->Cancel();
 }
 
+void TCalculation::Pause(bool aPaused)
+{
+    FPaused = aPaused;
+    {
+        std::lock_guard<std::mutex> lock(FListMutex);
+        if (FList) FList->Pause(aPaused);
+    }
+    if (aPaused || !FEndWhilePaused) return;
+    const QString error = *FEndWhilePaused;
+    FEndWhilePaused.reset();
+    ModelsEnded(error);
+}
+
 QString TCalculation::LeftRunError(int aRunID)
 {
     return Format(
@@ -333,6 +356,7 @@ void TCalculation::Start(const QList<int>& aRunIDs, const TCalculationOptions& a
         FList = std::make_unique<TModelList>(true);
         FArray = onCluster ? std::make_unique<TSlurmArray>(aOptions.Slurm, RunDir(), TModel::ModelProgramPath()) : nullptr;
         if (FCancelRequested) FList->Cancel();
+        if (FPaused) FList->Pause(true);
     }
     FStage = TStage::Checking;
     // whatever keeps the cluster from running the runs is told before any run is touched
@@ -531,6 +555,11 @@ void TCalculation::StartModels()
 
 void TCalculation::ModelsEnded(const QString& aError)
 {
+    if (FPaused) {
+        // its messages would open on top of the question
+        FEndWhilePaused = aError;
+        return;
+    }
     JoinWorker();
     FResult.Error = aError;
     if (!aError.isEmpty())

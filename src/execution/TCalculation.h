@@ -94,6 +94,11 @@ public:
     // model starts is kept: nothing starts then.
     void Cancel();
     bool CancelRequested() const { return FCancelRequested.load(); }
+    // While a question about the calculation is open: no model starts, the running
+    // ones stop where they are, and an end that comes meanwhile is told only after
+    // Pause(false). On a cluster the array runs on (only its end waits).
+    void Pause(bool aPaused);
+    bool Paused() const { return FPaused; }
 
     // Runs left "Preparing" or "Prepared" by a calculation that no longer lives
     // (killed, or its terminal closed) get their status from their files; one
@@ -130,6 +135,8 @@ signals:
     // The progress caption as the job list writes it ("<caption> --> Simulating: 2 finished,
     // 2 busy, 2 to do."), and the caption itself again at the end.
     void CaptionChanged(const QString& aCaption);
+    // Why runs that have not started wait on a cluster ("Job array 12 waits: ..."); empty once nothing keeps them.
+    void Waiting(const QString& aWhy);
     // The calculation ended; Result() tells how.
     void Finished();
 
@@ -160,6 +167,9 @@ private:
     std::unique_ptr<TdcRUNS> FRuns;
     QStringList FHighKocRuns;
     std::atomic<bool> FCancelRequested{false};
+    bool FPaused = false;
+    // the models ended while paused: with what error
+    std::optional<QString> FEndWhilePaused;
     std::mutex FListMutex;
     TStage FStage = TStage::Idle;
     QList<int> FRunIDs;

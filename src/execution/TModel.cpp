@@ -98,3 +98,8 @@ void TModel::RunTerminate()
 {
     FProgram->RunTerminate();
 }
+
+void TModel::RunPause(bool aPaused)
+{
+    FProgram->RunPause(aPaused);
+}

@@ -31,6 +31,7 @@ public:
     void Run() override;
     // Ends the model program of this job; a job not yet started will not start it.
     void RunTerminate() override;
+    void RunPause(bool aPaused) override;
 
     int RunID() const { return FRunID; }
     const QString& KaveloDir() const { return FKaveloDir; }

@@ -108,6 +108,25 @@ void TModelList::Cancel()
     FWake.notify_all();
 }
 
+void TModelList::Pause(bool aPaused)
+{
+    {
+        std::lock_guard<std::mutex> lock(FWakeMutex);
+        FPauseWanted = aPaused;
+    }
+    if (IModelJob* job = FSequentialJob.load()) job->RunPause(aPaused);
+    FWake.notify_all();
+}
+
+void TModelList::ApplyPause()
+{
+    const bool wanted = FPauseWanted.load();
+    if (wanted == FPaused) return;
+    FPaused = wanted;
+    for (auto& job : FAJobInfo)
+        if (job->Status == TJobInfo::StatusBusy && !job->ThreadEnded.load()) job->ObjectToRun->RunPause(wanted);
+}
+
 bool TModelList::Run(IRunProgress* aProgress)
 {
     if (FCancelRequested) return false;
@@ -133,6 +152,11 @@ void TModelList::RunSequential(IRunProgress* aProgress)
 {
     FLastRefresh = std::chrono::steady_clock::now();
     for (auto& job : FAJobInfo) {
+        {
+            // no next job while held
+            std::unique_lock<std::mutex> lock(FWakeMutex);
+            FWake.wait(lock, [this] { return FCancelRequested.load() || !FPauseWanted.load(); });
+        }
         if (FCancelRequested) break;
         job->Status = TJobInfo::StatusBusy;
         FSequentialJob = job->ObjectToRun;
@@ -252,6 +276,7 @@ void TModelList::RunThreaded(IRunProgress* aProgress)
                 break;
             }
         if (failedIndex >= 0 || FCancelRequested) break;
+        ApplyPause();
 
         int toDo, busy, finished;
         CountJobs(toDo, busy, finished);
@@ -261,7 +286,7 @@ void TModelList::RunThreaded(IRunProgress* aProgress)
         }
         // fill every free slot at once: a freed core never idles for a poll
         bool started = false;
-        for (int i = 0; i < Count() && busy < FCoresToUseCount; ++i) {
+        for (int i = 0; i < Count() && busy < FCoresToUseCount && !FPaused; ++i) {
             if (FAJobInfo[static_cast<size_t>(i)]->Status != TJobInfo::StatusToDo) continue;
             StartJob(i);
             ++busy;
@@ -274,7 +299,7 @@ void TModelList::RunThreaded(IRunProgress* aProgress)
         }
         std::unique_lock<std::mutex> lock(FWakeMutex);
         FWake.wait_for(lock, kPoll, [this] {
-            if (FCancelRequested) return true;
+            if (FCancelRequested || FPauseWanted.load() != FPaused) return true;
             for (const auto& job : FAJobInfo)
                 if (job->Status == TJobInfo::StatusBusy && job->ThreadEnded.load()) return true;
             return false;

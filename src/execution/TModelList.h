@@ -20,6 +20,8 @@ public:
     virtual ~IModelJob() = default;
     virtual void Run() = 0;
     virtual void RunTerminate() = 0;
+    // Stops the busy job where it is, or lets it go on; from any thread.
+    virtual void RunPause(bool /*aPaused*/) {}
 };
 
 // A job that runs one external program and waits for it.
@@ -28,6 +30,7 @@ public:
     TExternalProgramJob(QString aProgramPath, QString aParameters, QString aWorkingDir, TWindowMode aWindowMode);
     void Run() override;
     void RunTerminate() override { FProcess.Terminate(); }
+    void RunPause(bool aPaused) override { FProcess.Pause(aPaused); }
     // The program's exit code; -1 when it could not be started.
     int ExitCode() const { return FExitCode; }
     // Why the program did not end by itself with exit code 0, empty when it did
@@ -53,6 +56,8 @@ public:
     virtual void SetCaption(const QString& aCaption) = 0;
     // The counts changed: a job started, or job aEndedIndex ended by itself (else -1).
     virtual void JobsChanged(int /*aEndedIndex*/, int /*aFinished*/, int /*aBusy*/, int /*aToDo*/) {}
+    // Why runs that have not started wait on a cluster; empty once nothing keeps them.
+    virtual void Waiting(const QString& /*aWhy*/) {}
 };
 
 struct TJobInfo {
@@ -97,6 +102,9 @@ public:
     // and from inside the progress callback.
     void Cancel();
     bool CancelRequested() const { return FCancelRequested.load(); }
+    // Holds the list where it is: no job starts and the busy ones stop until
+    // Pause(false); safe from any thread. A cancel ends paused jobs as well.
+    void Pause(bool aPaused);
 
     // How often the progress caption is refreshed while jobs run.
     void SetRefreshInterval(std::chrono::milliseconds aInterval) { FRefreshInterval = aInterval; }
@@ -110,6 +118,7 @@ private:
     void CountJobs(int& aToDo, int& aBusy, int& aFinished) const;
     void Refresh(IRunProgress* aProgress, const QString& aCaption);
     void JoinBusyJobs(bool aTerminated);
+    void ApplyPause();
 
     int FMachineCoreCount;
     int FCoresToUseCount;
@@ -118,6 +127,9 @@ private:
     bool FOwnsObjects;
 
     std::atomic<bool> FCancelRequested{false};
+    // wanted by the caller; the runner's thread applies it to the busy jobs
+    std::atomic<bool> FPauseWanted{false};
+    bool FPaused = false;
     std::atomic<IModelJob*> FSequentialJob{nullptr};
     std::chrono::milliseconds FRefreshInterval{2000};
     int FRefreshCount = 0;

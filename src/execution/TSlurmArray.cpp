@@ -234,12 +234,13 @@ void TSlurmArray::Wait(std::chrono::milliseconds aTime)
     FWake.wait_for(lock, aTime, [this] { return FCancelRequested.load() && !FCancelSent; });
 }
 
-bool TSlurmArray::QueuedTasks(QMap<int, QString>& aStates, QString& aError)
+bool TSlurmArray::QueuedTasks(QMap<int, QString>& aStates, QMap<int, QString>& aReasons, QString& aError)
 {
     aStates.clear();
+    aReasons.clear();
     const TSlurmCommandResult queue = Command(
         QStringLiteral("squeue"),
-        {QStringLiteral("--noheader"), QStringLiteral("--array"), QStringLiteral("--jobs=") + FJobID, QStringLiteral("--format=%K|%T")});
+        {QStringLiteral("--noheader"), QStringLiteral("--array"), QStringLiteral("--jobs=") + FJobID, QStringLiteral("--format=%K|%T|%r")});
     // a job the controller has forgotten has no task left
     if (!queue.TimedOut && queue.Started && queue.Err.contains(QStringLiteral("Invalid job id"))) return true;
     if (!queue.Succeeded()) {
@@ -248,9 +249,37 @@ bool TSlurmArray::QueuedTasks(QMap<int, QString>& aStates, QString& aError)
     }
     for (const QString& line : queue.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QString state = line.section(QLatin1Char('|'), 1, 1).trimmed();
-        for (int index : ArrayIndexes(line.section(QLatin1Char('|'), 0, 0))) aStates.insert(index, state);
+        const QString reason = line.section(QLatin1Char('|'), 2).trimmed();
+        for (int index : ArrayIndexes(line.section(QLatin1Char('|'), 0, 0))) {
+            aStates.insert(index, state);
+            if (state == QStringLiteral("PENDING")) aReasons.insert(index, reason);
+        }
     }
     return true;
+}
+
+QString TSlurmArray::WaitingText(const QString& aJobID, const QString& aReason)
+{
+    if (aReason.isEmpty() || aReason == QStringLiteral("None")) return QString();
+    // the reasons a user's own options or the cluster's state cause; others are told as Slurm names them
+    static const QMap<QString, const char*> kReasons{
+        {QStringLiteral("BeginTime"), "its start time (--begin) has not come"},
+        {QStringLiteral("Dependency"), "it depends on a job (--dependency) that has not ended"},
+        {QStringLiteral("DependencyNeverSatisfied"),
+         "its dependency (--dependency) can never be met: it never starts, cancel the calculation"},
+        {QStringLiteral("JobHeldUser"), "it is held: release it with \"scontrol release %s\" or cancel the calculation"},
+        {QStringLiteral("JobHeldAdmin"), "an administrator holds it"},
+        {QStringLiteral("Resources"), "the cluster has no free resources for it yet"},
+        {QStringLiteral("Priority"), "jobs of higher priority come first"},
+        {QStringLiteral("PartitionDown"), "its partition is down"},
+        {QStringLiteral("PartitionInactive"), "its partition is inactive"},
+        {QStringLiteral("ReqNodeNotAvail"), "a node it asks for is not available"},
+        {QStringLiteral("QOSMaxJobsPerUserLimit"), "you have as many jobs running as your quality of service allows"},
+        {QStringLiteral("AssocGrpCpuLimit"), "your account's CPU limit is reached"},
+    };
+    const auto known = kReasons.constFind(aReason.section(QLatin1Char(','), 0, 0).trimmed());
+    const QString why = known != kReasons.cend() ? Format(known.value(), {aJobID}) : Format("Slurm gives the reason \"%s\"", {aReason});
+    return Format("Job array %s waits: %s.", {aJobID, why});
 }
 
 QString TSlurmArray::EndedTaskState(int aIndex, const QString& aLastState)
@@ -315,6 +344,7 @@ QString TSlurmArray::Run(const QList<int>& aRunIDs, IRunProgress* aProgress)
     QSet<int> ended;
     FCancelSent = false;
     int refreshes = 0, lastBusy = -1;
+    QString waiting;
     std::chrono::steady_clock::time_point failingSince{};
     bool failing = false;
     QString error;
@@ -327,9 +357,9 @@ QString TSlurmArray::Run(const QList<int>& aRunIDs, IRunProgress* aProgress)
             }
             FCancelSent = true;
         }
-        QMap<int, QString> states;
+        QMap<int, QString> states, reasons;
         QString queueError;
-        if (!QueuedTasks(states, queueError)) {
+        if (!QueuedTasks(states, reasons, queueError)) {
             const auto now = std::chrono::steady_clock::now();
             if (!failing) failingSince = now, failing = true;
             if (now - failingSince >= FNoAnswerLimit) {
@@ -360,6 +390,10 @@ QString TSlurmArray::Run(const QList<int>& aRunIDs, IRunProgress* aProgress)
                 aProgress->JobsChanged(index, static_cast<int>(ended.size()), busy, total - static_cast<int>(ended.size()) - busy);
         }
         if (aProgress) {
+            // only while nothing runs: a waiting tail of a busy array is no news
+            const QString why = busy == 0 && !reasons.isEmpty() && !FCancelSent ? WaitingText(FJobID, reasons.first()) : QString();
+            if (why != waiting) aProgress->Waiting(why);
+            waiting = why;
             const int finished = static_cast<int>(ended.size());
             if (busy != lastBusy) aProgress->JobsChanged(-1, finished, busy, total - finished - busy);
             lastBusy = busy;
@@ -369,7 +403,10 @@ QString TSlurmArray::Run(const QList<int>& aRunIDs, IRunProgress* aProgress)
         }
         if (ended.size() < total) Wait(FPollInterval);
     }
-    if (aProgress) aProgress->SetCaption(caption);
+    if (aProgress) {
+        if (!waiting.isEmpty()) aProgress->Waiting(QString());
+        aProgress->SetCaption(caption);
+    }
     removeScript();
     return error;
 }

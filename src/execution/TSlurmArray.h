@@ -70,6 +70,9 @@ public:
     // when it cannot be told.
     static QString SharedFolderProblem(const QString& aFolder, const QString& aFileSystemType, const QStringList& aNodeHosts,
                                        const QString& aThisHost);
+    // Why the array's tasks wait, in the user's words, from squeue's reason
+    // code ("BeginTime", "Dependency", ...) for job aJobID; empty for "None".
+    static QString WaitingText(const QString& aJobID, const QString& aReason);
     // The array indexes of a squeue "%K" field: "3", "4-7", "8,10-12%2".
     static QList<int> ArrayIndexes(const QString& aField);
 
@@ -84,8 +87,9 @@ private:
                                        std::chrono::milliseconds aTimeout);
     QStringList SubmitArguments(int aTasks) const;
     QString NotAnswering(const QString& aName, const TSlurmCommandResult& aResult) const;
-    // squeue's tasks of the array and their states; false when it did not answer.
-    bool QueuedTasks(QMap<int, QString>& aStates, QString& aError);
+    // squeue's tasks of the array, their states and the reasons the pending
+    // ones wait; false when it did not answer.
+    bool QueuedTasks(QMap<int, QString>& aStates, QMap<int, QString>& aReasons, QString& aError);
     // "STATE (reason, exit code)" of an ended task, as scontrol tells it; when
     // Slurm keeps no record of it, what the queue last said (aLastState, empty
     // when the task was never seen there).

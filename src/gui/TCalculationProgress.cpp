@@ -6,6 +6,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -53,7 +54,7 @@ TCalculationProgress::TCalculationProgress(QWidget* aParent)
 
 QString TCalculationProgress::FinishedText(int aFinished, int aTotal)
 {
-    return Format(tr("%d of %d runs finished"), {aFinished, aTotal});
+    return Format(aTotal == 1 ? tr("%d of %d run finished") : tr("%d of %d runs finished"), {aFinished, aTotal});
 }
 
 QString TCalculationProgress::BusyText(int aBusy)
@@ -86,19 +87,26 @@ void TCalculationProgress::ShowProgress(int aFinished, int aBusy, int aTotal)
     FBar->setRange(0, std::max(1, aTotal));
     FBar->setValue(aFinished);
     FBar->setFormat(FinishedText(aFinished, aTotal));
-    FBusy->setText(BusyText(aBusy));
+    FBusy->setText(FCancelAsked ? QString() : BusyText(aBusy));
 }
 
 void TCalculationProgress::CancelClicked()
 {
     if (!FCalculation) return;
-    if (Dialogs().Ask(TDialogKind::Confirmation, StopQuestion(), TDialogButtons::YesNo, TDialogResult::No) != TDialogResult::Yes) return;
-    // the calculation may have ended while the question was open
-    if (!FCalculation) return;
-    FCancel->setEnabled(false);
-    FCancelAsked = true;
-    FCaption->setText(CancellingText());
-    FCalculation->Cancel();
+    // nothing goes on, and nothing ends, under the question
+    const QPointer<TCalculation> calculation = FCalculation;
+    calculation->Pause(true);
+    const bool stop = Dialogs().Ask(TDialogKind::Confirmation, StopQuestion(), TDialogButtons::YesNo, TDialogResult::No) == TDialogResult::Yes;
+    if (!calculation) return;
+    if (stop) {
+        FCancel->setEnabled(false);
+        FCancelAsked = true;
+        FCaption->setText(CancellingText());
+        // what ran is being ended: no count of busy runs is true any more
+        FBusy->clear();
+        calculation->Cancel();
+    }
+    calculation->Pause(false);
 }
 
 void TCalculationProgress::CalculationFinished()

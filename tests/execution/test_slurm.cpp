@@ -5,9 +5,12 @@
 #include "SpecialEnvUtils.h"
 #include "TSlurmArray.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -317,4 +320,51 @@ TEST_F(SlurmCalculationTest, APendingTaskCancelledOnTheClusterEndsInErrorNamingT
     const QString error = QString::fromLatin1(ReadText(RunFile(3, "err")));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Run 3: Slurm job %1, task 2 ended in state CANCELLED").arg(job))) << error.toStdString();
     EXPECT_FALSE(error.contains(QStringLiteral("UNKNOWN"))) << error.toStdString();
+}
+
+TEST_F(SlurmCalculationTest, AnArrayThatWaitsForItsStartTimeSaysSoAndCanBeCancelled)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    TCalculation calculation(kProject);
+    calculation.SetSlurmPollInterval(kPoll);
+    QStringList said, captions;
+    QObject::connect(&calculation, &TCalculation::CaptionChanged, [&](const QString& aCaption) { captions << aCaption; });
+    QObject::connect(&calculation, &TCalculation::Waiting, [&](const QString& aWhy) {
+        said << aWhy;
+        if (!aWhy.isEmpty()) calculation.Cancel();
+    });
+    TCalculationOptions options = OnCluster();
+    options.Slurm.ExtraArguments = {QStringLiteral("--begin=now+3600")};
+    const TCalculationResult result = CalculateToEnd(calculation, {1, 2}, options);
+
+    EXPECT_TRUE(result.Cancelled);
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Job array [0-9]+ waits: its start time \\(--begin\\) has not come\\.$"))
+                    .match(said.first())
+                    .hasMatch())
+        << said.first().toStdString();
+    EXPECT_EQ(said.last(), QString()) << "the wait was not said to be over";
+    EXPECT_TRUE(std::any_of(captions.cbegin(), captions.cend(), [&](const QString& c) { return c.endsWith(said.first()); }))
+        << "the progress caption does not tell the wait";
+    EXPECT_EQ(OurArray(), QString()) << "the waiting array was left on the cluster";
+    EXPECT_EQ(Stored(1), "");
+}
+
+TEST(SlurmWaitingTest, ReasonsAreToldInWordsAndUnknownOnesAsSlurmNamesThem)
+{
+    const struct {
+        const char* Reason;
+        const char* Text;
+    } cases[] = {
+        {"None", ""},
+        {"", ""},
+        {"Dependency", "Job array 7 waits: it depends on a job (--dependency) that has not ended."},
+        {"DependencyNeverSatisfied", "Job array 7 waits: its dependency (--dependency) can never be met: it never starts, cancel the calculation."},
+        {"JobHeldUser", "Job array 7 waits: it is held: release it with \"scontrol release 7\" or cancel the calculation."},
+        {"Resources", "Job array 7 waits: the cluster has no free resources for it yet."},
+        {"MaxCpuPerAccount", "Job array 7 waits: Slurm gives the reason \"MaxCpuPerAccount\"."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TSlurmArray::WaitingText(QStringLiteral("7"), QString::fromLatin1(c.Reason)), QString::fromLatin1(c.Text)) << c.Reason;
 }

@@ -8,6 +8,9 @@
 #include "TModel.h"
 #include "TRunFiles.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,6 +21,22 @@ using namespace writertest;
 namespace {
 
 constexpr int kProject = 3;
+
+// The states of this process's child processes as /proc tells them, one letter each ("T": stopped).
+QString ChildStates()
+{
+    QString states;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // "pid (name) state ppid ...": the name may hold blanks, what follows its ")" does not
+        const QString text = QString::fromLatin1(stat.readAll());
+        const QStringList after = text.mid(text.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+        if (after.size() > 1 && after[1] == self) states += after[0];
+    }
+    return states;
+}
 
 class CalculationProgressTest : public WriterTest {
 public:
@@ -95,9 +114,12 @@ TEST_F(CalculationProgressTest, CancelEndsTheRunningModelsAndStartsNoOther)
         // run 1 has ended by itself and two slow ones run: the user cancels
         if (aFinished == 1 && aBusy == 2 && !clicked) {
             clicked = true;
-            // the first answer keeps the models running
-            FDialogs.Expect("question", "Stop the calculation? Finished runs keep their results.", QStringLiteral("No"));
+            // under the question the models stand still; the first answer lets them go on
+            FDialogs.ExpectWhile("question", "Stop the calculation? Finished runs keep their results.", QStringLiteral("No"), [] {
+                EXPECT_TRUE(QTest::qWaitFor([] { return ChildStates().count(QLatin1Char('T')) == 2; }, 5000)) << ChildStates().toStdString();
+            });
             QTest::mouseClick(FProgress.CancelButton(), Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([] { return !ChildStates().contains(QLatin1Char('T')); }, 5000)) << ChildStates().toStdString();
             EXPECT_FALSE(calculation.CancelRequested());
             EXPECT_TRUE(FProgress.CancelButton()->isEnabled());
             FDialogs.Expect("question", "Stop the calculation?", QStringLiteral("Yes"))

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 // Dialogs a test expects, in order, each with its answer. Every dialog shown
@@ -27,13 +28,22 @@ public:
         QString Kind;
         QString Fragment;
         std::optional<QString> Answer;
+        // runs while the dialog is open, before it is answered
+        std::function<void()> WhileOpen;
     };
 
     ~TScriptedDialogs() override { Verify(); }
 
     TScriptedDialogs& Expect(const QString& aKind, const QString& aFragment, std::optional<QString> aAnswer = std::nullopt)
     {
-        FExpected.push_back({aKind, aFragment, std::move(aAnswer)});
+        FExpected.push_back({aKind, aFragment, std::move(aAnswer), {}});
+        return *this;
+    }
+    // As Expect, with aWhileOpen run while the dialog is open.
+    TScriptedDialogs& ExpectWhile(const QString& aKind, const QString& aFragment, std::optional<QString> aAnswer,
+                                  std::function<void()> aWhileOpen)
+    {
+        FExpected.push_back({aKind, aFragment, std::move(aAnswer), std::move(aWhileOpen)});
         return *this;
     }
     // Fails the test for every expected dialog that was not shown, and forgets them.
@@ -89,6 +99,7 @@ private:
         }
         const TExpected expected = FExpected.front();
         FExpected.pop_front();
+        if (expected.WhileOpen) expected.WhileOpen();
         if (expected.Kind != aKind || !aText.contains(expected.Fragment))
             ADD_FAILURE() << "expected " << expected.Kind.toStdString() << " with \"" << expected.Fragment.toStdString()
                           << "\", shown: " << Log.last().toStdString();

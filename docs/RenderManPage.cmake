@@ -21,6 +21,8 @@ execute_process(COMMAND "${CMARK}" -e table --to man "${folder}/kavelo.1.md" OUT
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmark failed on ${SOURCE}")
 endif()
+# a line that starts with a dot is a request to groff, which drops what it does not know ("..." in examples)
+string(REGEX REPLACE "\n\\.\\.\\." "\n\\\\&..." body "${body}")
 configure_file("${HEADER}" "${folder}/kavelo.1" @ONLY)
 file(APPEND "${folder}/kavelo.1" "${body}")
 execute_process(COMMAND "${GZIP}" -9n -c "${folder}/kavelo.1" OUTPUT_FILE "${OUTPUT}" RESULT_VARIABLE rc)

@@ -91,11 +91,25 @@ void TApplicationLifetime::StartUp()
         db.SetServerBoolFalse(QStringLiteral("NO"));
         const QString clientDir = FOptions.ClientDir.isEmpty() ? settings.ProgramDir() : FOptions.ClientDir;
         const QString database = FOptions.DatabaseFile.isEmpty() ? settings.DatabaseNamePath() : FOptions.DatabaseFile;
-        db.Connect(dtDBXFirebirdEmbeddedLckFile, QString(), database, settings.DatabaseUserName(), settings.DatabasePassword(), false,
-                   clientDir);
+        try {
+            db.Connect(dtDBXFirebirdEmbeddedLckFile, QString(), database, settings.DatabaseUserName(), settings.DatabasePassword(), false,
+                       clientDir);
+        } catch (const EDACStateValueError& e) {
+            // the lock file keeps writers apart; a reader shares the file with the one that holds it
+            if (!e.Message().contains(QStringLiteral("is currently locked"))) throw;
+            if (!FOptions.ReadOnly)
+                throw EDACStateValueError(
+                    e.Message() +
+                    QStringLiteral("\rAnother KAVELO program (its windows, or a calculation on the command line) has this database "
+                                   "open: close it first. The commands that only read (list, status, results, diff, report) work "
+                                   "beside it."));
+            db.Connect(dtDBXFirebirdEmbedded, QString(), database, settings.DatabaseUserName(), settings.DatabasePassword(), false,
+                       clientDir);
+            FBesideWriter = true;
+        }
         // before the start-up's own writes (shipped projects, the completion of runs)
         TDBVersion::CheckNotNewer(db);
-        if (settings.Layout().Installed())
+        if (settings.Layout().Installed() && !FBesideWriter)
             TFirstStart::AdoptShippedProjects(db, settings.ProjectsRoot(), TFirstStart::ShippedProjects(settings.Layout()));
         FRunProjectSource = std::make_unique<TRunProjectSource>(&db);
         TRunFiles::SetProjectSource(FRunProjectSource.get());
@@ -113,6 +127,8 @@ void TApplicationLifetime::StartUp()
 
     if (FOptions.CreateFindDialog) FOptions.CreateFindDialog();
     TProcessFormats::Fix();
+    // the program that holds the database completed it and follows its own calculations
+    if (FBesideWriter) return;
     try {
         TDatabaseCompletion::Complete(TDACDatabaseConnection::GetSingleton().GetDACDatabase());
     } catch (const EDatabaseError& e) {

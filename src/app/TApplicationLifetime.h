@@ -39,6 +39,10 @@ struct TStartupOptions {
     // The find-in-grid dialog belongs to the windows; they create and destroy it.
     std::function<void()> CreateFindDialog;
     std::function<void()> DestroyFindDialog;
+    // A program that only reads: when another program holds the database for
+    // writing it connects beside it (the engine lets processes share the file)
+    // and leaves out every write of the start-up.
+    bool ReadOnly = false;
 };
 
 // The program's start-up and shutdown, without windows: the main window runs
@@ -103,4 +107,6 @@ private:
     std::unique_ptr<IRunProjectSource> FRunProjectSource;
     // What PrepareUser made, for StartUp to tell.
     QString FFirstStart;
+    // Connected beside a program that writes: the start-up writes nothing.
+    bool FBesideWriter = false;
 };

@@ -3,7 +3,8 @@
 void TConsoleDialogs::Write(const char* aKind, const QString& aText)
 {
     QString text = aText;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // a line break is LF CR, CR LF or a lone CR in the windows' texts: one line break each here
+    text.replace(QStringLiteral("\n\r"), QStringLiteral("\n")).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     std::fprintf(FStream, "%s%s\n", aKind, text.toLocal8Bit().constData());
     std::fflush(FStream);
 }

@@ -517,6 +517,8 @@ int TCommandLine::StartUpAndRun()
 {
     TStartupOptions options;
     options.Dialogs = &FDialogs;
+    // these only read: they work beside the windows or a calculation
+    options.ReadOnly = FCommand != QStringLiteral("calculate") && FCommand != QStringLiteral("check");
     if (FParser.isSet(QStringLiteral("database")))
         options.DatabaseFile = QFileInfo(FParser.value(QStringLiteral("database"))).absoluteFilePath();
     TApplicationLifetime lifetime(options);
@@ -698,7 +700,7 @@ int TCommandLine::List()
         if (json)
             array.append(QJsonObject{{QStringLiteral("id"), p.ID}, {QStringLiteral("caption"), p.Caption}, {QStringLiteral("runs"), RunsJson(runs)}});
         else
-            Out(QStringLiteral("%1\t%2\t%3 runs").arg(p.ID).arg(Printable(p.Caption)).arg(runs.size()));
+            Out(QStringLiteral("%1\t%2\t%3 %4").arg(p.ID).arg(Printable(p.Caption)).arg(runs.size()).arg(runs.size() == 1 ? "run" : "runs"));
     }
     if (json)
         OutBytes(QJsonDocument(QJsonObject{{QStringLiteral("database"), db.DBPath()}, {QStringLiteral("projects"), array}}).toJson());
@@ -811,6 +813,10 @@ int TCommandLine::Calculate()
         modelRunning = true;
         jobs = aTotal;
         FProgress.Show(aFinished, aBusy, aTotal);
+    });
+    QObject::connect(&calculation, &TCalculation::Waiting, [&](const QString& aWhy) {
+        // said once when it begins; the end of a wait shows in the progress
+        if (!aWhy.isEmpty()) FProgress.Line(Printable(aWhy));
     });
     QObject::connect(&calculation, &TCalculation::RunStatusChanged, [&](int aRunID, const QString& aStatus) {
         // while the model runs a status is a finished run; afterwards every run gets its status again

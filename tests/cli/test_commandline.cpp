@@ -229,11 +229,16 @@ TEST_F(CommandLineTest, AStopSignalCancelsAsTheWindowsCancelAndASecondProgramIsR
     ASSERT_THAT(line.toStdString(), HasSubstr("Run 1 D1 ditch drift only: Available (1 of 3 finished)")) << seen.toStdString();
     EXPECT_GE(ModelProcesses(), 1);
 
-    // the database is in use: a second program says so and does not wait
-    const TProgramResult second = RunProgram({"list"});
+    // a command that only reads works beside it and sees what it stored
+    const TProgramResult status = RunProgram({"status", "--project", "Example", "--runs", "1"});
+    EXPECT_EQ(status.Code, 0) << status.Err.toStdString();
+    EXPECT_THAT(status.Out.toStdString(), HasSubstr("Available"));
+    // a second writer says why not and what to do, and does not wait
+    const TProgramResult second = RunProgram({"calculate", "--project", "Example", "--runs", "2"});
     EXPECT_EQ(second.Code, 3);
     EXPECT_THAT(second.Err.toStdString(), HasSubstr("Kavelo cannot start:"));
     EXPECT_THAT(second.Err.toStdString(), HasSubstr("is currently locked"));
+    EXPECT_THAT(second.Err.toStdString(), HasSubstr("The commands that only read (list, status, results, diff, report) work beside it."));
 
     ASSERT_EQ(::kill(static_cast<pid_t>(calculation->processId()), SIGINT), 0);
     const TProgramResult r = Finish(*calculation);

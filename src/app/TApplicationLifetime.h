@@ -96,6 +96,8 @@ public:
     // "Kavelo cannot start: " and its cause), what was created is released
     // again, and false is answered.
     bool StartUpOrShowFailure();
+    // Connected beside a program that holds the database for writing (a reader's start-up only).
+    bool BesideWriter() const { return FBesideWriter; }
     // Releases everything in the reverse order of creation and restores the
     // separators. Carries on past a failing step; answers the failures' messages.
     QStringList ShutDown();

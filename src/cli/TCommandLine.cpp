@@ -336,6 +336,8 @@ private:
     TProgressLine FProgress;
     TCommandLineDialogs FDialogs{FConsole, FProgress};
     std::unique_ptr<TStopSignals> FStopSignals;
+    // Another program holds the database for writing: this one writes nothing.
+    bool FBesideWriter = false;
     std::optional<TRunSpec> FRunSpec;
     std::optional<std::chrono::milliseconds> FSlurmPoll;
 };
@@ -539,6 +541,7 @@ int TCommandLine::StartUpAndRun()
         return TStopSignals::Signalled() ? ceCancelled : ceCannotStart;
     }
     FStopSignals->Install();
+    FBesideWriter = lifetime.BesideWriter();
     // a signal that came meanwhile is handled by ours now
     blocked.reset();
     const bool calculation = FCommand == QStringLiteral("calculate");
@@ -711,7 +714,8 @@ int TCommandLine::Status()
 {
     const TProject project = FindProject(FParser.value(QStringLiteral("project")));
     // results of a substance changed in the plug-in are not shown as available
-    TSubstanceChanges::InvalidateChangedSubstances(project.ID);
+    // beside a writer the marks are that program's to make; a changed substance still shows as "Outdated"
+    if (!FBesideWriter) TSubstanceChanges::InvalidateChangedSubstances(project.ID);
     const QList<TRun> runs = ChosenRuns(project, ProjectRuns(project.ID));
     if (FParser.isSet(QStringLiteral("json")))
         OutBytes(QJsonDocument(QJsonObject{{QStringLiteral("project"),
@@ -753,7 +757,8 @@ int TCommandLine::Check()
 int TCommandLine::Calculate()
 {
     const TProject project = FindProject(FParser.value(QStringLiteral("project")));
-    TSubstanceChanges::InvalidateChangedSubstances(project.ID);
+    // beside a writer the marks are that program's to make; a changed substance still shows as "Outdated"
+    if (!FBesideWriter) TSubstanceChanges::InvalidateChangedSubstances(project.ID);
     const QList<TRun> chosen = ChosenRuns(project, ProjectRuns(project.ID));
     if (chosen.isEmpty()) return ceOK;
     QList<int> ids;
@@ -894,7 +899,8 @@ int TCommandLine::Results()
 {
     const TProject project = FindProject(FParser.value(QStringLiteral("project")));
     // results of a substance changed in the plug-in are not shown as available
-    TSubstanceChanges::InvalidateChangedSubstances(project.ID);
+    // beside a writer the marks are that program's to make; a changed substance still shows as "Outdated"
+    if (!FBesideWriter) TSubstanceChanges::InvalidateChangedSubstances(project.ID);
     QList<int> ids;
     for (const TRun& run : ChosenRuns(project, ProjectRuns(project.ID))) ids << run.ID;
     // an empty list would mean every run

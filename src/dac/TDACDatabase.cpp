@@ -625,6 +625,24 @@ qint64 TDACDatabase::GetNewID(const QString& aTableName, const QString& aIDField
     }
 }
 
+bool TDACDatabase::GiveBackNewID(const QString& aTableName, qint64 aID)
+{
+    CheckConnectStatus(true);
+    if (!FSysTablesThere) return false;
+    const QString name = aTableName.trimmed().toUpper();
+    StartTransaction();
+    try {
+        // the counter moves back only from exactly this identifier: never below one in use
+        const int changed = Execute(QStringLiteral("UPDATE SYSTABLES SET HIGHESTID=HIGHESTID-1 WHERE TABLENAME=? AND HIGHESTID=?"),
+                                    {name, aID});
+        Commit();
+        return changed == 1;
+    } catch (...) {
+        RollbackQuietly();
+        throw;
+    }
+}
+
 void TDACDatabase::ResetHighestID(const QString& aTableName)
 {
     CheckConnectStatus(true);

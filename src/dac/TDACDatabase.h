@@ -112,6 +112,10 @@ public:
     // Reserves aIncrement consecutive identifiers and answers the highest.
     qint64 GetNewID(const QString& aTableName, const QString& aIDFieldName, int aIncrement, bool aResetFirst);
     void ResetHighestID(const QString& aTableName);
+    // Takes back aID from the table's counter while it is still the last one handed
+    // out, so that a row that was never stored leaves no gap; false when another
+    // identifier was handed out since (the gap then stays).
+    bool GiveBackNewID(const QString& aTableName, qint64 aID);
     void OpenQuery(const QStringList& aSQLList, std::unique_ptr<IDACQuery>& aSQLQuery);
     void OpenQuery(const QString& aSQLString, std::unique_ptr<IDACQuery>& aSQLQuery);
     // Opens a statement of the cache with its parameter values ("?" in the text).

@@ -232,6 +232,9 @@ void TEditorWindow::InitGridColumns()
     const double scale = ScaleFactor();
     FGrid->verticalHeader()->setDefaultSectionSize(static_cast<int>(std::lround(21 * scale)));
     FGrid->horizontalHeader()->setMinimumHeight(static_cast<int>(std::lround(21 * scale)));
+    // a grid squeezed by its edit panel still shows a few rows: its header and four
+    FGrid->setMinimumHeight(static_cast<int>(std::lround(21 * scale)) * 5 + 2 * FGrid->frameWidth() +
+                            FGrid->horizontalScrollBar()->sizeHint().height());
     const TDACColumnList& columns = FCollection->ColumnList();
     for (const TColumnDecl& c : FColumns) {
         TSortStyle sort = TSortStyle::Text;
@@ -668,6 +671,7 @@ void TEditorWindow::CopySelected()
     for (int i = 0; i < FCollection->Count(); ++i)
         if (FCollection->Item(i) == source) sourceIndex = i;
     int index = InvalidIndex;
+    const QString sourceName = FTexts.NameColumn.isEmpty() ? QString() : source->Value(FTexts.NameColumn).toString();
     try {
         index = CopyRow(sourceIndex);
         TDACDatabaseClassItem* copy = FCollection->Item(index);
@@ -687,13 +691,25 @@ void TEditorWindow::CopySelected()
         }
     } catch (...) {
         if (index != InvalidIndex && FCollection->IsValidIndex(index, false)) {
+            const TDACDatabaseClassItem* copy = FCollection->Item(index);
+            const QString table = copy->TableName();
+            bool numeric = false;
+            const qint64 id = copy->ItemID().toLongLong(&numeric);
             try {
                 FCollection->Delete(index, true);
+                // the copy was never stored: its number goes to the next row made
+                if (numeric) FCollection->DBNotOwned()->GiveBackNewID(table, id);
             } catch (const Exception&) {
                 // the copy's own error is the one to report
             }
         }
-        throw;
+        try {
+            throw;
+        } catch (const Exception& e) {
+            const QString what =
+                sourceName.isEmpty() ? tr("The copy was not made: ") : Format(tr("The copy of \"%s\" was not made: "), {sourceName});
+            throw Exception(what + e.Message());
+        }
     }
     const QString id = FCollection->Item(index)->ItemID();
     FConnector->Stop();

@@ -181,8 +181,9 @@ protected:
     // The label of a control in its form, without its colon: "Depth of target layer 1 (m)".
     static QString FieldLabel(QWidget* aControl);
 
-    // Whether Escape closes the window when nothing is left unsaved.
-    virtual bool EscapeCloses() const { return true; }
+    // Whether Escape closes the window when nothing is left unsaved: only where it is the
+    // window's way out (a small dialog-like editor); elsewhere it only takes back an edit.
+    virtual bool EscapeCloses() const { return false; }
 
     void showEvent(QShowEvent* aEvent) override;
     void changeEvent(QEvent* aEvent) override;

@@ -43,6 +43,8 @@ protected:
     void ControlsShown(TDACDatabaseClassItem* aItem) override;
     void showEvent(QShowEvent* aEvent) override;
     void changeEvent(QEvent* aEvent) override;
+    // a small window with its own Cancel: Escape is its way out
+    bool EscapeCloses() const override { return true; }
 
 private:
     void SetPanelEnabled(bool aEnabled);

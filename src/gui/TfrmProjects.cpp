@@ -383,10 +383,12 @@ void TfrmProjects::closeEvent(QCloseEvent* aEvent)
 {
     bool mayClose = FForceCloseApplication;
     if (!mayClose) {
-        // as the runs window: the unsaved row first, then the quit, which takes a deliberate Yes
+        // the quit first, which takes a deliberate Yes; only then the unsaved row is saved or dropped,
+        // so that a No to quitting never costs an edit
         Guarded([&] {
-            mayClose = SaveOrDiscard() && Dialogs().Ask(TDialogKind::Confirmation, tr("Do you want to close the application ?"),
-                                                        TDialogButtons::YesNo, TDialogResult::No) == TDialogResult::Yes;
+            mayClose = Dialogs().Ask(TDialogKind::Confirmation, tr("Do you want to close the application ?"), TDialogButtons::YesNo,
+                                     TDialogResult::No) == TDialogResult::Yes &&
+                       SaveOrDiscard();
         });
     }
     if (!mayClose) {

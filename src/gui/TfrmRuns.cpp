@@ -13,12 +13,14 @@
 #include "TExecuteOptions.h"
 #include "THydrologyType.h"
 #include "TModelList.h"
+#include "TOutputSize.h"
 #include "TRunChecks.h"
 #include "TRunFileViews.h"
 #include "TRunFiles.h"
 #include "TRunRules.h"
 #include "TRunService.h"
 #include "TRunStatuses.h"
+#include "TSaveToKaveloMFile.h"
 #include "TSubstanceChanges.h"
 #include "TfrmAbout.h"
 #include "TfrmApplicationSchemes.h"
@@ -192,7 +194,7 @@ TfrmRuns::TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent)
     AddGridColumn(tr("MassBalWaterlayer"), 80, QStringLiteral("MASSBALWATERLAYER"), flag("MASSBALWATERLAYER"));
     AddGridColumn(tr("MassBalSediment"), 80, QStringLiteral("MASSBALSEDIMENT"), flag("MASSBALSEDIMENT"));
     AddGridColumn(tr("Distribution"), 80, QStringLiteral("DISTRIBUTION"), flag("DISTRIBUTION"));
-    AddGridColumn(tr("Hydrlogy"), 80, QStringLiteral("HYDROLOGY"), flag("HYDROLOGY"));
+    AddGridColumn(tr("Hydrology"), 80, QStringLiteral("HYDROLOGY"), flag("HYDROLOGY"));
     AddGridColumn(tr("LateralFluxes"), 80, QStringLiteral("LATERALFLUXES"), flag("LATERALFLUXES"));
 
     BuildControls();
@@ -322,6 +324,23 @@ void TfrmRuns::BuildControls()
         SecondTargetLayerToggled(aTicked);
         changed();
     });
+    {
+        // what the choices cost on disk, told as they change
+        FExpectedOutput = new QLabel(FUi->grpOutputFiles->parentWidget());
+        FExpectedOutput->setObjectName(QStringLiteral("lblExpectedOutput"));
+        FExpectedOutput->setToolTip(tr("Estimated from the simulation period, the print time step, the output files ticked and the "
+                                       "compounds of the substance; \"Output for all graphs\" or \"No output for graphs\" of the "
+                                       "run options overrides the ticks"));
+        auto* layout = qobject_cast<QBoxLayout*>(FUi->grpOutputFiles->parentWidget()->layout());
+        if (layout) layout->insertWidget(layout->indexOf(FUi->grpOutputFiles) + 1, FExpectedOutput);
+        const auto update = [this] { ShowExpectedOutput(); };
+        for (QCheckBox* box : {FUi->chkConcentrationsTgt, FUi->chkMassBalWaterLayer, FUi->chkMassBalSediment, FUi->chkDistribution,
+                               FUi->chkHydrology, FUi->chkLateralFluxes, FUi->chkOptThicknessSedimentOutput2})
+            connect(box, &QCheckBox::toggled, this, update);
+        connect(FUi->cbxPrintMethod, &QComboBox::currentIndexChanged, this, update);
+        connect(FUi->edtTimeStepOutput, &QLineEdit::textChanged, this, update);
+        for (TDateField* date : {FUi->dtpStartDate, FUi->dtpEndDate}) connect(date, &TDateField::dateChanged, this, update);
+    }
     SetRangeTips();
     SetTabOrder();
     FLockedEditable = {FUi->edtTimStpWat,
@@ -727,6 +746,46 @@ void TfrmRuns::ControlsShown(TDACDatabaseClassItem* aItem)
     c.SetTEdit(FUi->edtCreationDate, run ? DateTimeText(run->Value(QStringLiteral("CREATIONDATE")), true) : QString(), false, 0);
     c.SetTEdit(FUi->edtModificationDate, run ? DateTimeText(run->Value(QStringLiteral("MODIFICATIONDATE")), true) : QString(), false, 0);
     ShowCorrectionFactorsButton(run);
+    ShowExpectedOutput();
+}
+
+void TfrmRuns::ShowExpectedOutput()
+{
+    if (!FExpectedOutput) return;
+    TdciRUNS* run = SelectedRun();
+    if (!run) {
+        FExpectedOutput->clear();
+        return;
+    }
+    TOutputSizeChoice choice;
+    const QDate start = FUi->dtpStartDate->date(), end = FUi->dtpEndDate->date();
+    choice.Days = start.isValid() && end.isValid() ? static_cast<double>(start.daysTo(end) + 1) : 0;
+    choice.PrintOption = FUi->cbxPrintMethod->currentData().isValid() ? FUi->cbxPrintMethod->currentData().toInt() : 2;
+    choice.PrintDays = FUi->edtTimeStepOutput->text().toInt();
+    const TOutputOption option = TApplicationSettings::Created() ? TExecuteOptions::LoadOutputOption(TApplicationSettings::GetSingleton())
+                                                                 : TOutputOption::SelectedPerRun;
+    const auto ticked = [option](QCheckBox* aBox) {
+        return option == TOutputOption::AllGraphs || (option == TOutputOption::SelectedPerRun && aBox->isChecked());
+    };
+    choice.Concentrations = ticked(FUi->chkConcentrationsTgt);
+    choice.SecondTargetLayer = FUi->chkOptThicknessSedimentOutput2->isChecked();
+    choice.MassBalanceWater = ticked(FUi->chkMassBalWaterLayer);
+    choice.MassBalanceSediment = ticked(FUi->chkMassBalSediment);
+    choice.Distribution = ticked(FUi->chkDistribution);
+    choice.Hydrology = ticked(FUi->chkHydrology);
+    choice.LateralFluxes = ticked(FUi->chkLateralFluxes);
+    const QString key = run->SUBSTANCEGUID() + QLatin1Char('|') + QString::number(run->LATERALENTRYTYPEID());
+    if (!FCompoundCounts.contains(key)) {
+        int count = 1;
+        try {
+            count = std::max(1, static_cast<int>(TSaveToKaveloMFile::Compounds(run->SUBSTANCEGUID(), run->LATERALENTRYTYPEID()).size()));
+        } catch (const Exception&) {
+            // a substance the plug-in cannot give still has its parent
+        }
+        FCompoundCounts.insert(key, count);
+    }
+    choice.Compounds = FCompoundCounts.value(key);
+    FExpectedOutput->setText(TOutputSize::Text(choice));
 }
 
 void TfrmRuns::NewRowDefaults(TDACDatabaseClassItem* aItem)
@@ -751,9 +810,9 @@ void TfrmRuns::ShowCorrectionFactorsButton(TdciRUNS* aRun)
 {
     bool enabled = aRun && aRun->ItemState() != isInserted && Connector().EnableEditing();
     if (enabled && aRun->LOCKED()) {
-        // a locked run only at a standard stream location
+        // a locked run only at a standard stream location: "S" itself, unlike the graphs' water-body kind
         const QString caption = LocationCaption(aRun->LOCATIONID());
-        enabled = caption.size() >= 4 && caption.at(3).toUpper() == QLatin1Char('S');
+        enabled = caption.size() >= 4 && caption.at(3) == QLatin1Char('S');
     }
     FCFButton->setEnabled(enabled);
     FInitialContentButton->setEnabled(aRun && aRun->ItemState() != isInserted && Connector().EnableEditing());
@@ -885,7 +944,9 @@ void TfrmRuns::ApplyFilter()
 void TfrmRuns::GridColumnsMade()
 {
     if (!TApplicationSettings::Created()) return;
-    const QStringList hidden = TApplicationSettings::GetSingleton().HiddenGridColumns(kRunsGrid);
+    QStringList hidden = TApplicationSettings::GetSingleton().HiddenGridColumns(kRunsGrid);
+    // the column's caption was misspelt once: a choice kept under that name still counts
+    if (hidden.contains(QStringLiteral("Hydrlogy"))) hidden << QStringLiteral("Hydrology");
     const TGridProxyModel* model = Connector().Model();
     for (int c = 0; c < model->columnCount(); ++c)
         if (hidden.contains(model->Column(c).Header)) Connector().SetColumnHidden(c, true);
@@ -923,7 +984,8 @@ void TfrmRuns::ShowColumn(int aColumn, bool aShown)
 void TfrmRuns::SelectAllRuns(bool aSelected)
 {
     if (!SaveFlags([aSelected](const TdciRUNS&) { return aSelected; })) return;
-    ShowStatus(aSelected ? Format(tr("All %d runs selected for calculation."), {RunsInGridOrder().size()})
+    const qsizetype all = RunsInGridOrder().size();
+    ShowStatus(aSelected ? (all == 1 ? tr("The one run selected for calculation.") : Format(tr("All %d runs selected for calculation."), {all}))
                          : tr("No run selected for calculation."));
 }
 

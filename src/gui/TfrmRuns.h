@@ -14,6 +14,7 @@
 #include <memory>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class QLineEdit;
 class QMenu;
@@ -145,7 +146,6 @@ protected:
     void ControlsToObject(TDACDatabaseClassItem* aItem) override;
     bool AskCascade(TDACDatabaseClassItem* aItem, bool& aAsked) override;
     // the program's main window: leaving it is never one key away
-    bool EscapeCloses() const override { return false; }
     QString PositionText() override;
     int CopyRow(int aCollectionIndex) override;
     void CopySaved(TDACDatabaseClassItem* aSource, TDACDatabaseClassItem* aCopy) override;
@@ -180,6 +180,8 @@ private:
     void ChooseLateralEntryFile();
     void SecondTargetLayerToggled(bool aTicked);
     void ShowCorrectionFactorsButton(TdciRUNS* aRun);
+    // The expected size of the graph output, from the controls as they are now.
+    void ShowExpectedOutput();
     void AfterSave(TDACDatabaseClassItem* aItem);
     void ShowStatusOf(TdciRUNS* aRun);
     // The unit and the allowed values of the run's number fields, as their tips.
@@ -211,6 +213,9 @@ private:
     QList<QWidget*> FLockedEditable;
     QPushButton* FLatEntryFileButton = nullptr;
     QPushButton* FCFButton = nullptr;
+    QLabel* FExpectedOutput = nullptr;
+    // compounds per substance and lateral entry type ("GUID|type"): the plug-in is asked once
+    QHash<QString, int> FCompoundCounts;
     QPushButton* FInitialContentButton = nullptr;
     QWidget* FToolbar = nullptr;
     TCalculationProgress* FProgress = nullptr;

@@ -738,16 +738,35 @@ void TSaveToKaveloMFile::WriteSection6()
     AddDashLine();
 }
 
+QList<TSaveToKaveloMFile::TSubstance> TSaveToKaveloMFile::Compounds(const QString& aGUID, int aLatEntryType, QStringList* aWaterPairs,
+                                                                     QStringList* aSedimentPairs)
+{
+    QStringList parentInfo;
+    TKORAInterface::GetSubstanceInfoListByGUID(aGUID, false, parentInfo);
+    if (parentInfo.isEmpty()) return {};
+    const QString parentCode = KORAInfoValue(parentInfo, QStringLiteral("SubstanceCode"));
+    QList<TSubstance> all{{aGUID, parentInfo}};
+    QStringList waterPairs, sedimentPairs;
+    CollectMetabolites(aGUID, parentCode, 1, aLatEntryType, all, waterPairs, sedimentPairs);
+    if (aWaterPairs) *aWaterPairs = waterPairs;
+    if (aSedimentPairs) *aSedimentPairs = sedimentPairs;
+    QList<TSubstance> once;
+    QStringList codes;
+    for (const TSubstance& s : all) {
+        if (s.Info.isEmpty()) continue;
+        const QString code = KORAInfoValue(s.Info, QStringLiteral("SubstanceCode"));
+        if (codes.contains(code)) continue;
+        codes << code;
+        once << s;
+    }
+    return once;
+}
+
 void TSaveToKaveloMFile::WriteSection7(int aLatEntryType)
 {
-    const QString guid = Run()->SUBSTANCEGUID();
-    QStringList parentInfo;
-    TKORAInterface::GetSubstanceInfoListByGUID(guid, false, parentInfo);
-    if (parentInfo.isEmpty()) return;
-    const QString parentCode = KORAInfoValue(parentInfo, QStringLiteral("SubstanceCode"));
-    QList<TSubstance> all{{guid, parentInfo}};
     QStringList waterPairs, sedimentPairs;
-    CollectMetabolites(guid, parentCode, 1, aLatEntryType, all, waterPairs, sedimentPairs);
+    const QList<TSubstance> all = Compounds(Run()->SUBSTANCEGUID(), aLatEntryType, &waterPairs, &sedimentPairs);
+    if (all.isEmpty()) return;
 
     AddDashLine();
     AddLine(QString());
@@ -760,10 +779,7 @@ void TSaveToKaveloMFile::WriteSection7(int aLatEntryType)
     QStringList codes;
     QList<const QStringList*> infos;
     for (const TSubstance& s : all) {
-        if (s.Info.isEmpty()) continue;
-        const QString code = KORAInfoValue(s.Info, QStringLiteral("SubstanceCode"));
-        if (codes.contains(code)) continue;
-        codes << code;
+        codes << KORAInfoValue(s.Info, QStringLiteral("SubstanceCode"));
         infos << &s.Info;
     }
     for (const QString& code : codes) AddValueLine(code, QString());

@@ -21,7 +21,7 @@ public:
     QString ClassName() const override { return QStringLiteral("EInputValueNotSet"); }
     // "RUNS.LATENTRYFILE"
     const QString& Column() const { return FColumn; }
-    // "Run 14: the drainage file name is empty (tab Entries, Lateral entry file) [RUNS.LATENTRYFILE]"
+    // "Run 14: the drainage file name is empty (tab Entries, Drainage or Runoff, File name) [RUNS.LATENTRYFILE]"
     const QString& UserText() const { return FUserText; }
 
 private:
@@ -75,11 +75,18 @@ public:
     // The drift column: "%10.5e".
     static QString DriftText(double aValue);
 
-private:
     struct TSubstance {
         QString GUID;
         QStringList Info;
     };
+    // The compounds an input file of substance aGUID lists: the parent first, then each
+    // metabolite once (by its code), as lateral entry type aLatEntryType brings them in;
+    // the parent-daughter pairs in water and sediment go to the lists given. None
+    // when the plug-in does not know the substance.
+    static QList<TSubstance> Compounds(const QString& aGUID, int aLatEntryType, QStringList* aWaterPairs = nullptr,
+                                       QStringList* aSedimentPairs = nullptr);
+
+private:
 
     void FillCollections();
     void CheckSubstance();
@@ -121,8 +128,8 @@ private:
     void WriteSection10();
     void WriteClosingLines();
 
-    void CollectMetabolites(const QString& aGUID, const QString& aCode, int aLevel, int aLatEntryType, QList<TSubstance>& aAll,
-                            QStringList& aWaterPairs, QStringList& aSedimentPairs);
+    static void CollectMetabolites(const QString& aGUID, const QString& aCode, int aLevel, int aLatEntryType, QList<TSubstance>& aAll,
+                                   QStringList& aWaterPairs, QStringList& aSedimentPairs);
     void WriteSubstanceProperties(const QString& aCode, const QStringList& aInfo, bool aParent);
     void WriteApplicationRows();
     void CollectSoilMetabolites(const QString& aGUID, int aRemaining, QList<TSubstance>& aList);

@@ -69,6 +69,8 @@ void PreviewInputFile(int aRunID, const QStringList* aHighKocRuns, IHTMLViewer& 
     writer.CreateInputFile(aRunID, false, runs->Item(0)->LATERALENTRYTYPEID());
     TfrmViewInputFile view = View(aViewer);
     view.SetFileName(writer.OutputPath());
+    // not the written file: its own page, which the view of the file does not replace
+    view.SetPageLabel(QStringLiteral("preview"));
     view.AddStrings(writer.getInputList());
     view.ShowInBrowser();
 }

@@ -312,5 +312,7 @@ QList<qint64> TRunService::SyncAllCorrectionFactors(TdcRUNS& aRuns) const
 QString TRunService::AfterSave(TdciRUNS& aRun) const
 {
     if (!aRun.LOCKED() && !ProjectLocked()) TSubstanceChanges::SyncCorrectionFactors(aRun);
-    return LateralEntryWarning(aRun);
+    QStringList warnings{LateralEntryWarning(aRun), WarmUpWarning(aRun)};
+    warnings.removeAll(QString());
+    return warnings.join(QLatin1Char('\n'));
 }

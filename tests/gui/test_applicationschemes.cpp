@@ -309,12 +309,14 @@ TEST_F(ApplicationSchemesWindow, AFailingSchemeCopyLeavesNothingBehind)
     const QString a = Scheme("A", kThree);
     TfrmApplicationSchemes& window = Open(a);
     // made by another program after the window read its rows: the copy's name is taken after all
-    Scheme("A_copy", {});
-    FDialogs.Expect("error", "The Application scheme with CAPTION=\"A_copy\" cannot be saved because");
+    const qint64 taken = Scheme("A_copy", {}).toLongLong();
+    FDialogs.Expect("error", "The copy of \"A\" was not made: The Application scheme with CAPTION=\"A_copy\" cannot be saved because");
     window.actCopy->trigger();
     EXPECT_EQ(Count("APPLICATIONSCHEMES"), 2);
     EXPECT_EQ(window.Connector().RowCount(), 1);
     EXPECT_EQ(window.Connector().SelectedItemID(), a);
+    // the failed copy's number goes to the next scheme made
+    EXPECT_EQ(Scheme("B", {}).toLongLong(), taken + 1);
 }
 
 TEST_F(ApplicationSchemesWindow, ACopiedApplicationHasNoNumberUntilTheUserGivesOne)

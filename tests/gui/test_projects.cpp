@@ -522,14 +522,19 @@ TEST_F(ProjectsTest, ClosingAsksAboutUnsavedChangesFirstAndQuitsOnlyOnADeliberat
     Trigger("actClose");
     EXPECT_TRUE(window.isVisible());
 
-    // the same order as the runs window: the unsaved row, then the quit
+    // the quit first: a No keeps the edit, asked nothing about it
     QTest::keyClicks(window.findChild<QLineEdit*>("edtProjectsDescription"), "!");
-    FDialogs.Expect("question", "Save the item of Projects ?", "Cancel");
+    FDialogs.Expect("question", "Do you want to close the application ?", "No");
+    QTest::mouseClick(window.findChild<QPushButton*>("btnExit"), Qt::LeftButton);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.findChild<QLineEdit*>("edtProjectsDescription")->text().endsWith("!"));
+    // then the unsaved row: a Cancel there keeps the program open
+    FDialogs.Expect("question", "Do you want to close the application ?", "Yes").Expect("question", "Save the item of Projects ?", "Cancel");
     QTest::mouseClick(window.findChild<QPushButton*>("btnExit"), Qt::LeftButton);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(closed.size(), 0);
 
-    FDialogs.Expect("question", "Save the item of Projects ?", "Yes").Expect("question", "Do you want to close the application ?", "Yes");
+    FDialogs.Expect("question", "Do you want to close the application ?", "Yes").Expect("question", "Save the item of Projects ?", "Yes");
     Trigger("actClose");
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(closed.size(), 1);

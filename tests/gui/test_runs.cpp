@@ -890,10 +890,10 @@ TEST_F(RunsWindowTest, ANewRunGetsThePeriodOfTheProjectsLastRunNoDepositionAndDa
          QDate(1986, 6, 30)},
         // a run without a period lends none
         {"the last run with a period",
-         {"UPDATE RUNS SET STARTDATE='1982-01-01', ENDDATE='1983-12-31' WHERE RUNID=11",
+         {"UPDATE RUNS SET STARTDATE='1982-01-01', ENDDATE='1989-12-31' WHERE RUNID=11",
           "UPDATE RUNS SET ENDDATE=STARTDATE WHERE PROJECTID=3 AND RUNID>11"},
          QDate(1982, 1, 1),
-         QDate(1983, 12, 31)},
+         QDate(1989, 12, 31)},
         {"the standard period without runs", {"DELETE FROM RUNS WHERE PROJECTID=3"}, QDate(1975, 1, 1), QDate(1994, 12, 31)},
     };
     for (const auto& c : cases) {
@@ -1620,3 +1620,29 @@ TEST_F(RunsWindowTest, TheColumnChooserHidesAColumnAndTheNextWindowRemembersIt)
     W().edtFilter->setText(text);
     EXPECT_GT(W().Connector().RowCount(), matches);
 }
+
+namespace {
+
+TEST_F(RunsWindowTest, TheOutputControlTellsTheExpectedSizeAsTheChoiceChanges)
+{
+    Open();
+    Select(1);
+    auto* label = W().findChild<QLabel*>(QStringLiteral("lblExpectedOutput"));
+    ASSERT_NE(label, nullptr);
+    const QString before = label->text();
+    EXPECT_TRUE(before.startsWith("Expected size of the graph output: about ")) << before.toStdString();
+    W().findChild<QCheckBox*>(QStringLiteral("chkHydrology"))->toggle();
+    EXPECT_NE(label->text(), before);
+    W().findChild<QCheckBox*>(QStringLiteral("chkHydrology"))->toggle();
+    EXPECT_EQ(label->text(), before);
+}
+
+TEST_F(RunsWindowTest, TheGridKeepsAFewRowsInASmallWindow)
+{
+    Open();
+    W().resize(W().width(), 200);
+    QApplication::processEvents();
+    EXPECT_GE(W().Grid()->viewport()->height(), 3 * W().Grid()->verticalHeader()->defaultSectionSize());
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // Windows stay on the screen and come back where the user left them.
 #include "ScriptedDialogs.h"
+#include "TRegistryKey.h"
 #include "TWindowPlacement.h"
 
 #include <QDialog>
@@ -33,6 +34,18 @@ TEST(WindowPlacement, AWindowIsShrunkAndMovedOntoTheScreenItOverlapsMostOrOntoTh
         {"above every screen", {100, -900, 800, 600}, {400, 200, 800, 600}},
     };
     for (const auto& c : cases) EXPECT_EQ(TWindowPlacement::Fitted(c.wanted, {left, right}, left), c.expected) << c.name;
+
+    // a title bar of 30 and borders of 4: the frame stays on the screen, not only the window's inside
+    const QMargins frame(4, 30, 4, 4);
+    EXPECT_EQ(TWindowPlacement::Fitted({0, 0, 800, 600}, {left, right}, left, frame), QRect(4, 30, 800, 600));
+    EXPECT_EQ(TWindowPlacement::Fitted({20, 10, 2000, 1200}, {left, right}, left, frame), QRect(4, 30, 1592, 966));
+}
+
+TEST(WindowPlacement, APlaceIsKeptPerScreenScale)
+{
+    EXPECT_EQ(TWindowPlacement::ValueName("Geometry", 1.0), "Geometry");
+    EXPECT_EQ(TWindowPlacement::ValueName("Geometry", 2.0), "Geometry@2");
+    EXPECT_EQ(TWindowPlacement::ValueName("Maximized", 1.5), "Maximized@1.5");
 }
 
 // A window of this test, looked after as every window of the program is.
@@ -74,6 +87,22 @@ TEST_F(WindowPlacementTest, AWindowComesBackWithTheSizeAndPlaceItWasLeftWith)
     EXPECT_TRUE(maximised->isMaximized());
     maximised->showNormal();
     EXPECT_EQ(maximised->geometry(), left) << "its size before it was maximised";
+}
+
+TEST_F(WindowPlacementTest, APlaceLeftAtAnotherScaleIsNotTaken)
+{
+    const QString key = TWindowPlacement::WindowsKey + QStringLiteral("\\Probe");
+    // left at 200 %: half the logical size it would have here
+    TRegistryKey(TRegistryRoot::CurrentUser, key).WriteString(QStringLiteral("Geometry@2"), QStringLiteral("10,20,200,150"));
+    auto window = Window();
+    window->resize(500, 400);
+    window->show();
+    EXPECT_EQ(window->size(), QSize(500, 400));
+    window->hide();
+    // its place at this scale is kept beside the other one
+    TRegistryKey stored(TRegistryRoot::CurrentUser, key);
+    EXPECT_EQ(stored.ReadString(QStringLiteral("Geometry@2")), "10,20,200,150");
+    EXPECT_TRUE(stored.ReadString(QStringLiteral("Geometry")).endsWith(",500,400"));
 }
 
 TEST_F(WindowPlacementTest, APlaceOffEveryScreenAndASizeAboveTheScreenAreBroughtOntoIt)

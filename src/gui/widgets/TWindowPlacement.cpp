@@ -53,7 +53,13 @@ TWindowPlacement* TWindowPlacement::Attach(QWidget* aWindow, const QString& aNam
     return new TWindowPlacement(aWindow, name);
 }
 
-QRect TWindowPlacement::Fitted(const QRect& aWanted, const QList<QRect>& aScreens, const QRect& aPrimary)
+QString TWindowPlacement::ValueName(const QString& aBase, qreal aScale)
+{
+    if (qFuzzyCompare(aScale, 1.0) || aScale <= 0) return aBase;
+    return aBase + QLatin1Char('@') + QString::number(aScale, 'g', 3);
+}
+
+QRect TWindowPlacement::Fitted(const QRect& aWanted, const QList<QRect>& aScreens, const QRect& aPrimary, const QMargins& aFrame)
 {
     QRect screen;
     qint64 best = 0;
@@ -67,6 +73,9 @@ QRect TWindowPlacement::Fitted(const QRect& aWanted, const QList<QRect>& aScreen
     const bool lost = screen.isNull();
     if (lost) screen = aPrimary;
     if (screen.isEmpty()) return aWanted;
+    // the window's own area: its title bar stays on the screen too
+    const QRect inner = screen.marginsRemoved(aFrame);
+    if (!inner.isEmpty()) screen = inner;
     QRect fitted(aWanted.topLeft(), aWanted.size().boundedTo(screen.size()));
     // off every screen: centred on the primary one
     if (lost) fitted.moveCenter(screen.center());
@@ -88,14 +97,30 @@ QRect TWindowPlacement::AvailablePrimary()
     return primary ? primary->availableGeometry() : QRect();
 }
 
+qreal TWindowPlacement::Scale() const
+{
+    return FWindow->devicePixelRatioF();
+}
+
+QMargins TWindowPlacement::Frame() const
+{
+    const QRect frame = FWindow->frameGeometry(), inner = FWindow->geometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                           frame.bottom() - inner.bottom());
+    // before the window manager framed the window the two agree, or are nonsense
+    if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0) return QMargins();
+    return margins;
+}
+
 void TWindowPlacement::FitOnScreen()
 {
     const QList<QRect> screens = AvailableScreens();
     if (screens.isEmpty()) return;
+    const QMargins margins = Frame();
     // the screen the window is on, or would be put on
     const QRect on = Fitted(FWindow->geometry(), screens, AvailablePrimary());
     // the frame (title bar, borders) needs its room too
-    const QSize frame = FWindow->frameGeometry().size() - FWindow->geometry().size();
+    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
     QRect screen = AvailablePrimary();
     for (const QRect& s : screens)
         if (s.contains(on.center())) screen = s;
@@ -106,7 +131,8 @@ void TWindowPlacement::FitOnScreen()
         layout->setSizeConstraint(QLayout::SetNoConstraint);
     FWindow->setMinimumSize(FWindow->minimumSize().boundedTo(room));
     if (FWindow->isMaximized() || FWindow->isFullScreen()) return;
-    const QRect fitted = Fitted(QRect(FWindow->geometry().topLeft(), FWindow->size().boundedTo(room)), screens, AvailablePrimary());
+    const QRect fitted =
+        Fitted(QRect(FWindow->geometry().topLeft(), FWindow->size().boundedTo(room)), screens, AvailablePrimary(), margins);
     if (fitted != FWindow->geometry()) FWindow->setGeometry(fitted);
 }
 
@@ -114,18 +140,19 @@ void TWindowPlacement::Store() const
 {
     TRegistryKey key(TRegistryRoot::CurrentUser, WindowsKey + QLatin1Char('\\') + FName);
     const bool maximized = FWindow->isMaximized();
-    key.WriteString(kGeometry, RectText(maximized ? FWindow->normalGeometry() : FWindow->geometry()));
-    key.WriteBool(kMaximized, maximized);
+    key.WriteString(ValueName(kGeometry, Scale()), RectText(maximized ? FWindow->normalGeometry() : FWindow->geometry()));
+    key.WriteBool(ValueName(kMaximized, Scale()), maximized);
 }
 
 bool TWindowPlacement::Restore()
 {
     TRegistryKey key(TRegistryRoot::CurrentUser, WindowsKey + QLatin1Char('\\') + FName);
-    if (!key.ValueExists(kGeometry)) return false;
-    const QRect stored = RectOf(key.ReadString(kGeometry));
+    const QString geometry = ValueName(kGeometry, Scale()), maximized = ValueName(kMaximized, Scale());
+    if (!key.ValueExists(geometry)) return false;
+    const QRect stored = RectOf(key.ReadString(geometry));
     if (!stored.isValid()) return false;
-    FWindow->setGeometry(Fitted(stored, AvailableScreens(), AvailablePrimary()));
-    if (key.ValueExists(kMaximized) && key.ReadBool(kMaximized)) FWindow->setWindowState(FWindow->windowState() | Qt::WindowMaximized);
+    FWindow->setGeometry(Fitted(stored, AvailableScreens(), AvailablePrimary(), Frame()));
+    if (key.ValueExists(maximized) && key.ReadBool(maximized)) FWindow->setWindowState(FWindow->windowState() | Qt::WindowMaximized);
     return true;
 }
 
@@ -143,6 +170,14 @@ bool TWindowPlacement::eventFilter(QObject* aWatched, QEvent* aEvent)
                 }
             }
             FitOnScreen();
+            FRefitWithFrame = Frame().isNull();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (FRefitWithFrame && !Frame().isNull()) {
+                FRefitWithFrame = false;
+                FitOnScreen();
+            }
             break;
         case QEvent::Hide:
             // a minimised window hides too: its place is the one to come back to

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -24,8 +25,12 @@ public:
     static TWindowPlacement* Attach(QWidget* aWindow, const QString& aName = QString());
 
     // aWanted moved and shrunk to lie on the screen it overlaps most, or on aPrimary
-    // when it overlaps none (screens as their available areas).
-    static QRect Fitted(const QRect& aWanted, const QList<QRect>& aScreens, const QRect& aPrimary);
+    // when it overlaps none (screens as their available areas), with room around
+    // it for the window's frame (title bar, borders) where that is known.
+    static QRect Fitted(const QRect& aWanted, const QList<QRect>& aScreens, const QRect& aPrimary, const QMargins& aFrame = QMargins());
+    // The name of a stored value at a screen scale: aBase at 1, "aBase@2" at 2, "aBase@1.5" at 1.5.
+    // A place kept at one scale is meaningless at another (its logical pixels differ).
+    static QString ValueName(const QString& aBase, qreal aScale);
     // The available areas of the current screens and the primary one's.
     static QList<QRect> AvailableScreens();
     static QRect AvailablePrimary();
@@ -44,9 +49,13 @@ protected:
 
 private:
     TWindowPlacement(QWidget* aWindow, const QString& aName);
+    qreal Scale() const;
+    QMargins Frame() const;
 
     QWidget* FWindow;
     QString FName;
     bool FRestored = false;
+    // the window manager gives the frame only after the first show: fit once more when it does
+    bool FRefitWithFrame = false;
     bool FPlaceRestored = false;
 };

@@ -18,7 +18,7 @@ QString TQtHTMLViewer::NoBrowserText(const QString& aPage)
 void TQtHTMLViewer::ViewHTMLFile(const QString& aFilePath)
 {
     if (!QFileInfo(aFilePath).isFile())
-        throw EInOutError(QCoreApplication::translate("TQtHTMLViewer", "The page \"%1\" does not exist").arg(aFilePath));
+        throw EInOutError(QCoreApplication::translate("TQtHTMLViewer", "File \"%1\" does not exist").arg(aFilePath));
     const QString page = QFileInfo(aFilePath).absoluteFilePath();
     // the page is written and stays: the user can still open it by hand
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page))) Dialogs().ShowWarning(NoBrowserText(page));

@@ -8,7 +8,6 @@
 namespace {
 QString Clean(QString aCell)
 {
-    aCell.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     aCell.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     return aCell;
 }

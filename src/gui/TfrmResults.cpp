@@ -275,8 +275,10 @@ void TfrmResults::UpdateCount()
         runs.insert(row.RunID);
         if (row.Marked()) marked.insert(row.RunID);
     }
-    QString text = Format(tr("%d rows of %d runs"), {FProxy->rowCount(), static_cast<int>(runs.size())});
-    if (!marked.isEmpty()) text += Format(tr("; %d runs not \"Available\" (values greyed)"), {static_cast<int>(marked.size())});
+    const auto counted = [](int aCount, const char* aOne, const char* aMany) { return Format("%d %s", {aCount, aCount == 1 ? aOne : aMany}); };
+    QString text = counted(FProxy->rowCount(), "row", "rows") + tr(" of ") + counted(static_cast<int>(runs.size()), "run", "runs");
+    if (!marked.isEmpty())
+        text += tr("; ") + counted(static_cast<int>(marked.size()), "run", "runs") + tr(" not \"Available\" (values greyed)");
     FUi->lblCount->setText(text);
 }
 

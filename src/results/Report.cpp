@@ -107,10 +107,11 @@ bool ShowRunSummaryReport(const TReportRun& aRun, const TReportContext& aContext
     return true;
 }
 
-bool ShowMemoInBrowser(const QString& aFileName, const QStringList& aLines, const TReportContext& aContext, int aPageWidth)
+bool ShowMemoInBrowser(const QString& aFileName, const QStringList& aLines, const TReportContext& aContext, int aPageWidth,
+                       const QString& aLabel)
 {
     CheckContext(aContext, "ShowMemoInBrowser");
     // a text keeps its columns in <pre>: no blank becomes a non-breaking space
-    aContext.Viewer->ViewHTMLFile(TSummaryReport::TextPage(aFileName, aLines, aContext, aPageWidth));
+    aContext.Viewer->ViewHTMLFile(TSummaryReport::TextPage(aFileName, aLines, aContext, aPageWidth, aLabel));
     return true;
 }

@@ -48,4 +48,5 @@ bool ShowRunSummaryReport(const TReportRun& aRun, const TReportContext& aContext
 
 // Writes every line as body text into a page named after aFileName and opens it;
 // aPageWidth (pixels) as for TSummaryReport::TextPage.
-bool ShowMemoInBrowser(const QString& aFileName, const QStringList& aLines, const TReportContext& aContext, int aPageWidth = 0);
+bool ShowMemoInBrowser(const QString& aFileName, const QStringList& aLines, const TReportContext& aContext, int aPageWidth = 0,
+                       const QString& aLabel = QString());

@@ -290,9 +290,10 @@ QString WriteTextPage(const QString& aFile, const TReportContext& aContext)
 
 }  // namespace
 
-QString TextPage(const QString& aFileName, const QStringList& aLines, const TReportContext& aContext, int aPageWidth)
+QString TextPage(const QString& aFileName, const QStringList& aLines, const TReportContext& aContext, int aPageWidth,
+                 const QString& aLabel)
 {
-    const QString name = FileNameOf(aFileName);
+    const QString name = FileNameOf(aFileName) + (aLabel.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(aLabel));
     QStringList page;
     Head(page, name + QStringLiteral(" - ") + aFileName);
     if (aPageWidth > 0) page.last() = QStringLiteral("<body style=\"max-width:none;width:%1px\">").arg(aPageWidth);

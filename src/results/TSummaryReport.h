@@ -60,8 +60,10 @@ TReportProvenance Provenance(const TSummaryReportRun& aRun);
 // The lines of the page.
 QStringList Page(const TSummaryReportRun& aRun, const TReportContext& aContext);
 // A text file's lines as a page named after the file: the file name as heading and title, the text as it is;
-// aPageWidth (pixels) fixes the width of the page, 0 leaves the usual one.
-QString TextPage(const QString& aFileName, const QStringList& aLines, const TReportContext& aContext, int aPageWidth = 0);
+// aPageWidth (pixels) fixes the width of the page, 0 leaves the usual one. A label ("preview") follows the
+// name in the heading and in the page's own name, so that it does not replace the file's page.
+QString TextPage(const QString& aFileName, const QStringList& aLines, const TReportContext& aContext, int aPageWidth = 0,
+                 const QString& aLabel = QString());
 // Writes the page (and the pages of the run's warning and error files it links
 // to) into the context's temporary folder; answers the page's path.
 QString Write(const TSummaryReportRun& aRun, const TReportContext& aContext);

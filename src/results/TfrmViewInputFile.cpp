@@ -48,5 +48,5 @@ void TfrmViewInputFile::AddStrings(const QStringList& aStrings)
 void TfrmViewInputFile::ShowInBrowser(int aPageWidth) const
 {
     KAVELO_ASSERT(!FFileName.isEmpty(), Format("%s.%s : No file name", {kClass, "ShowInBrowser"}));
-    ShowMemoInBrowser(FFileName, FLines, FContext, aPageWidth);
+    ShowMemoInBrowser(FFileName, FLines, FContext, aPageWidth, FPageLabel);
 }

@@ -15,6 +15,8 @@ public:
     const QString& FileName() const { return FFileName; }
     // The file's full path; a blank name is refused.
     void SetFileName(const QString& aFileName);
+    // What the page is besides the file ("preview"): its heading and name say it.
+    void SetPageLabel(const QString& aLabel) { FPageLabel = aLabel; }
 
     // Reads the named file. A missing file, or one with nothing but blanks,
     // leaves no text and fails with NotFoundText or EmptyText whatever kind
@@ -37,5 +39,6 @@ public:
 private:
     TReportContext FContext;
     QString FFileName;
+    QString FPageLabel;
     QStringList FLines;
 };

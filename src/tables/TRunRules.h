@@ -10,6 +10,8 @@ class TdciRUNS;
 // What a run's save tells without refusing it: a lateral entry type that its
 // loading model does not use (tab Entries). Empty when nothing.
 QString LateralEntryWarning(const TdciRUNS& aRun);
+// What tells that no year is left to evaluate after the warm-up, empty when one is.
+QString WarmUpWarning(const TdciRUNS& aRun);
 
 // What a run made in a window starts with, beyond the table's new-row values:
 // a period to simulate (that of the project's last run with one, else the

@@ -147,7 +147,7 @@ TEST_F(OutdatedCommandLineTest, ARunWhoseInputFileCannotBeWrittenEndsErrorAndSay
 
     const TProgramResult r = RunProgram({"calculate", "--project", "Example", "--runs", "1,4"});
     EXPECT_EQ(r.Code, 1) << r.Err.toStdString();
-    const char* reason = "Run 4: the drainage file name is empty (tab Entries, Lateral entry file) [RUNS.LATENTRYFILE]";
+    const char* reason = "Run 4: the drainage file name is empty (tab Entries, Drainage or Runoff, File name) [RUNS.LATENTRYFILE]";
     EXPECT_THAT(r.Err.toStdString(), HasSubstr(reason));
     EXPECT_THAT(r.Err.toStdString(), HasSubstr("Runs not \"Available\": 4 (Error)"));
     EXPECT_EQ(ReportedStatuses().value(4), "Error");

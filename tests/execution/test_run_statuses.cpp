@@ -254,7 +254,7 @@ TEST_F(RunStatusesTest, AnInputFileThatCannotBeWrittenTurnsItsRunIntoErrorWithAR
     Sql("UPDATE RUNS SET LATENTRYFILE='' WHERE RUNID=4");
     // the results came from a file the run can no longer get
     EXPECT_EQ(TRunStatuses::Effective(4), "Outdated");
-    const QString reason = "Run 4: the drainage file name is empty (tab Entries, Lateral entry file) [RUNS.LATENTRYFILE]";
+    const QString reason = "Run 4: the drainage file name is empty (tab Entries, Drainage or Runoff, File name) [RUNS.LATENTRYFILE]";
     // said when it happens, and again at the end with the count
     FDialogs.Expect("error", reason).Expect("error", "2 runs: 1 Available, 1 Error (run 4)\r" + reason);
     TCalculation calculation(kProject);
@@ -287,7 +287,7 @@ TEST_F(RunStatusesTest, TheWritersRefusalsNameTheFieldAsTheWindowsShowIt)
          "Run 1: the dosage of an application is empty (application scheme Example two sprays, Dosage (kg/ha)) "
          "[ABSOLUTEAPPLICATIONS.RATE]"},
         {"a run-off file", "UPDATE RUNS SET LATENTRYFILE=NULL WHERE RUNID=5", "UPDATE RUNS SET LATENTRYFILE='R1_maize.p2t' WHERE RUNID=5",
-         "Run 5: the run-off file name is empty (tab Entries, Lateral entry file) [RUNS.LATENTRYFILE]"},
+         "Run 5: the run-off file name is empty (tab Entries, Drainage or Runoff, File name) [RUNS.LATENTRYFILE]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

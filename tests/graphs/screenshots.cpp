@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -106,6 +107,18 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents();
             graphs[i]->Chart1()->replot();
             ok &= Save(graphs[i], QStringLiteral("%1/TfrmGraph01-%2.png").arg(folder, GraphSpec(AllGraphKinds().at(i)).Name));
+            // the files a dossier gets: at the default size and at half its width, as image and document
+            const QString exports = folder + QStringLiteral("/exports");
+            QDir().mkpath(exports);
+            const QString name = GraphSpec(AllGraphKinds().at(i)).Name;
+            TChartExportSize narrow;
+            narrow.WidthMm = 80;
+            narrow.HeightMm = 60;
+            for (const auto& [size, suffix] : {std::pair{TChartExportSize(), QStringLiteral("160mm")}, std::pair{narrow, QStringLiteral("80mm")}}) {
+                graphs[i]->Tools()->WritePng(QStringLiteral("%1/%2-%3.png").arg(exports, name, suffix), size);
+                graphs[i]->Tools()->WritePdf(QStringLiteral("%1/%2-%3.pdf").arg(exports, name, suffix), size);
+            }
+            std::printf("wrote %s/%s-*.png and .pdf\n", qPrintable(exports), qPrintable(name));
         }
         if (book) {
             book->SetCurrentGraph(0);

@@ -284,13 +284,18 @@ TEST_F(Graph01, ALegendClickHidesAndShowsItsSeries)
 {
     QCPAbstractLegendItem* item = FGraph->Chart1()->legend->itemWithPlottable(FGraph->SeriesGraph(0));
     ASSERT_NE(item, nullptr);
-    const QPointF at = item->rect().center();
-    Send(QEvent::MouseButtonPress, at, Qt::LeftButton);
-    Send(QEvent::MouseButtonRelease, at, Qt::LeftButton);
-    EXPECT_FALSE(FGraph->SeriesGraph(0)->visible());
-    Send(QEvent::MouseButtonPress, at, Qt::LeftButton);
-    Send(QEvent::MouseButtonRelease, at, Qt::LeftButton);
-    EXPECT_TRUE(FGraph->SeriesGraph(0)->visible());
+    // on its text, and on its check box (left of the text, in the item's margin)
+    const QPointF text = item->rect().center();
+    const QPointF box(item->outerRect().left() + 6, item->rect().center().y());
+    ASSERT_LT(box.x(), item->rect().left());
+    for (const QPointF& at : {text, box}) {
+        Send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, at, Qt::LeftButton);
+        EXPECT_FALSE(FGraph->SeriesGraph(0)->visible()) << at.x();
+        Send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, at, Qt::LeftButton);
+        EXPECT_TRUE(FGraph->SeriesGraph(0)->visible()) << at.x();
+    }
 }
 
 TEST_F(Graph01, TheValueAxisEndsTenPixelsBeyondTheData)

@@ -388,7 +388,9 @@ TEST_F(GraphsWindow, TheSedimentGraphDrawsPorewaterOnTheRightAxis)
     EXPECT_EQ(g->SeriesGraph(2)->name(), "Porewater");
     EXPECT_EQ(g->SeriesGraph(2)->valueAxis(), g->Chart1()->yAxis2);
     EXPECT_EQ(g->SeriesGraph(0)->valueAxis(), g->Chart1()->yAxis);
-    EXPECT_EQ(g->Chart1()->yAxis2->label(), QStringLiteral("Concentration in porewater (ug.L⁻¹1)"));
+    // a content per kg on the left, the pore water's concentration per litre on the right
+    EXPECT_EQ(g->Chart1()->yAxis->label(), QStringLiteral("Content (µg.kg⁻¹) DW or OM"));
+    EXPECT_EQ(g->Chart1()->yAxis2->label(), QStringLiteral("Concentration in porewater (µg.L⁻¹)"));
     EXPECT_TRUE(g->Chart1()->yAxis2->tickLabels());
     EXPECT_EQ(g->SeriesValues(0).Values.size(), 365);
 }
@@ -431,7 +433,7 @@ TEST_F(GraphsWindow, AllYearsDrawsEveryRow)
     auto w = PressForTheParent(&Ui::TfrmGraphsPredefinedKAVELO::cbLateralFluxes, &Ui::TfrmGraphsPredefinedKAVELO::rbAllYears);
     const QList<TfrmGraph01*> windows = w->GraphWindows();
     ASSERT_EQ(windows.size(), 2);
-    EXPECT_EQ(windows[0]->Title(), "Lateral water flow PAR (year=All years)");
+    EXPECT_EQ(windows[0]->Title(), "Lateral water flow (year=All years)");
     EXPECT_EQ(windows[1]->Title(), "Lateral mass flux of PAR (year=All years)");
     EXPECT_EQ(windows[0]->Chart1()->yAxis->label(), QStringLiteral("Lateral water flow (m³.m⁻².h⁻¹)"));
     EXPECT_EQ(windows[1]->SeriesGraph(0)->name(), "Drain");

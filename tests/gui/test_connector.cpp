@@ -2,6 +2,7 @@
 // building blocks window over a database built from schema/.
 #include "WindowTest.h"
 #include "TfrmBuildingBlocks.h"
+#include "TStringGridUtils.h"
 #include "TfrmFindInGrid.h"
 
 #include <QAbstractItemModelTester>
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QWheelEvent>
 #include <QTableView>
@@ -607,4 +609,13 @@ TEST_F(BuildingBlocksWindow, AMoveFromAnEditedRowAsksAfterTheClickAndCancelKeeps
         FSourceTester.reset();
         FWindow.reset();
     }
+}
+
+TEST(StringGridText, EveryLineBreakCharacterInACellBecomesOneBlank)
+{
+    QStandardItemModel model(1, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Comment")});
+    model.setItem(0, 0, new QStandardItem(QStringLiteral("a\r\nb")));
+    model.setItem(0, 1, new QStandardItem(QStringLiteral("c\nd\re")));
+    EXPECT_EQ(TStringGridUtils::Text(model, {}, true).toStdString(), "Name\tComment\r\na  b\tc d e\r\n");
 }

@@ -117,7 +117,7 @@ TEST(QtHTMLViewer, AMissingPageIsAnErrorNamingIt)
         viewer.ViewHTMLFile("/no/such/page.html");
         ADD_FAILURE() << "no error";
     } catch (const EInOutError& e) {
-        EXPECT_EQ(e.Message().toStdString(), "The page \"/no/such/page.html\" does not exist");
+        EXPECT_EQ(e.Message().toStdString(), "File \"/no/such/page.html\" does not exist");
     }
 }
 

@@ -223,7 +223,7 @@ TEST_F(WriterTest, NullLateralEntryFileStopsTheWriting)
         for (const char* value : {"NULL", "''", "'   '"}) {
             DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET LATENTRYFILE=%1 WHERE RUNID=%2").arg(QString::fromLatin1(value)).arg(run));
             EXPECT_EQ(ErrorOfWrite(run), Format("The input file of run %d cannot be written: the %s file name is empty (tab Entries, "
-                                                "Lateral entry file)",
+                                                "Drainage or Runoff, File name)",
                                                 {run, run == 9 || run == 11 ? "drainage" : "run-off"})
                                              .toStdString())
                 << run << " " << value;

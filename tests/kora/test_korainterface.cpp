@@ -530,8 +530,9 @@ protected:
     }
     static void SetValue(QTableWidget& aTable, const QString& aName, const QString& aValue)
     {
+        // the code is the last column; the first is what a reader understands
         for (int row = 0; row < aTable.rowCount(); ++row)
-            if (aTable.item(row, 0)->text() == aName) {
+            if (aTable.item(row, aTable.columnCount() - 1)->text() == aName) {
                 aTable.item(row, 1)->setText(aValue);
                 return;
             }
@@ -547,7 +548,17 @@ TEST_F(KoraEditorTest, AfterAnEditASubstanceIsReadAnew)
     const QString checksum = TKORAInterface::GetSubstanceChecksumByGUID(kParent);
     EXPECT_EQ(KORAInfoValue(info, "DT50WatRef"), "10");
 
-    WhenEditorShows([](QTableWidget& t) { SetValue(t, "DT50WatRef", "12.5"); }, true);
+    WhenEditorShows(
+        [](QTableWidget& t) {
+            SetValue(t, "DT50WatRef", "12.5");
+            // named and with its unit, not as a bare code
+            for (int row = 0; row < t.rowCount(); ++row)
+                if (t.item(row, 3)->text() == "DT50WatRef") {
+                    EXPECT_EQ(t.item(row, 0)->text(), "Half-life in water");
+                    EXPECT_EQ(t.item(row, 2)->text(), "d");
+                }
+        },
+        true);
     EXPECT_TRUE(TKORAInterface::OpenUI(kParent, false));
     TKORAInterface::GetSubstanceInfoListByGUID(kParent, false, info);
     EXPECT_EQ(KORAInfoValue(info, "DT50WatRef"), "12.5");

@@ -69,8 +69,10 @@ TEST_F(RunFileViewsTest, APreviewIsTheFileTheRunWouldGetAndTouchesNoFile)
         SCOPED_TRACE(list ? "high sorption" : "own sediment");
         FViewer.Pages.clear();
         TRunFileViews::PreviewInputFile(1, list, FViewer);
-        ASSERT_EQ(FViewer.Pages, QStringList{Temp() + "/1.txw.htm"});
+        // its own page: viewing the written file later does not replace it, nor it that one
+        ASSERT_EQ(FViewer.Pages, QStringList{Temp() + "/1.txw (preview).htm"});
         EXPECT_EQ(PageText(FViewer.Pages[0]), Escaped(Write(1, false, list)));
+        EXPECT_TRUE(QString::fromUtf8(ReadText(FViewer.Pages[0])).contains("<h1>1.txw (preview)</h1>"));
         EXPECT_FALSE(QFileInfo::exists(RunFile(1, "txw")));
         EXPECT_TRUE(QFileInfo::exists(RunFile(1, "sum")));
     }

@@ -520,3 +520,32 @@ TEST_F(ProjectsRuns, ARowStoredWithAControlCharacterTakesOtherChangesButNoNewOne
     projects.CancelChanges();
     EXPECT_EQ(Fetch("CAPTION", "PROJECTS", QStringLiteral("PROJECTID=%1").arg(id)).toString(), "Old\tname");
 }
+
+TEST_F(ProjectsRuns, ASimulationThatEndsBeforeTheWarmUpIsOverIsWarnedAbout)
+{
+    struct Case {
+        int FirstYear, LastYear, WarmUp;
+        const char* Warning;
+    };
+    const Case cases[] = {
+        {1975, 1994, 6, ""},
+        {1975, 1981, 6, ""},
+        {1975, 1980, 6,
+         "Warm-up period of 6 years leaves no year to evaluate: the simulation runs from 1975 to 1980 and the evaluation would "
+         "begin in 1981 (tab Simulation Control)."},
+        {1975, 1975, 1,
+         "Warm-up period of 1 years leaves no year to evaluate: the simulation runs from 1975 to 1975 and the evaluation would "
+         "begin in 1976 (tab Simulation Control)."},
+        {1975, 1975, 0, ""},
+    };
+    TdcRUNS runs(FDB.get());
+    runs.Open(omEmpty);
+    TdciRUNS* run = runs.Item(runs.Insert());
+    for (const Case& c : cases) {
+        run->SetSTARTDATE(EncodeDate(c.FirstYear, 1, 1));
+        run->SetENDDATE(EncodeDate(c.LastYear, 12, 31));
+        run->SetINITYEARS(c.WarmUp);
+        EXPECT_EQ(WarmUpWarning(*run), c.Warning) << c.FirstYear << "-" << c.LastYear << " warm-up " << c.WarmUp;
+    }
+    runs.CancelChanges();
+}

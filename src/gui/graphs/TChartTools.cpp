@@ -48,13 +48,22 @@ QString RegistryKey()
 // The chart drawn for a file: screen-only marks hidden while it lasts.
 class TExporting {
 public:
-    explicit TExporting(QCustomPlot* aChart) : FChart(aChart) { FChart->setProperty(kChartExportingProperty, true); }
-    ~TExporting() { FChart->setProperty(kChartExportingProperty, false); }
+    TExporting(QCustomPlot* aChart, const std::function<void(int)>& aLayOutFor, int aWidth) : FChart(aChart), FLayOutFor(aLayOutFor)
+    {
+        FChart->setProperty(kChartExportingProperty, true);
+        if (FLayOutFor) FLayOutFor(aWidth);
+    }
+    ~TExporting()
+    {
+        FChart->setProperty(kChartExportingProperty, false);
+        if (FLayOutFor) FLayOutFor(0);
+    }
     TExporting(const TExporting&) = delete;
     TExporting& operator=(const TExporting&) = delete;
 
 private:
     QCustomPlot* FChart;
+    std::function<void(int)> FLayOutFor;
 };
 
 }  // namespace
@@ -241,7 +250,7 @@ void TChartTools::WritePng(const QString& aPath, const TChartExportSize& aSize) 
     QImage image(pixelWidth, pixelHeight, QImage::Format_ARGB32);
     image.fill(Qt::white);
     {
-        const TExporting exporting(FChart);
+        const TExporting exporting(FChart, FHooks.LayOutFor, width);
         QCPPainter painter(&image);
         painter.setMode(QCPPainter::pmNoCaching);
         painter.scale(static_cast<double>(pixelWidth) / width, static_cast<double>(pixelHeight) / height);
@@ -266,7 +275,7 @@ void TChartTools::WritePdf(const QString& aPath, const TChartExportSize& aSize) 
     const QString temporary = dir.filePath(QStringLiteral("chart.pdf"));
     bool saved = false;
     {
-        const TExporting exporting(FChart);
+        const TExporting exporting(FChart, FHooks.LayOutFor, width);
         saved = dir.isValid() &&
                 FChart->savePdf(temporary, width, height, QCP::epNoCosmetic, QString(), FHooks.Title ? FHooks.Title() : QString());
     }

@@ -47,6 +47,9 @@ struct TChartToolsHooks {
     std::function<QString()> BaseName;
     // the title a PDF document carries
     std::function<QString()> Title;
+    // lays the chart out for a drawing aWidth pixels wide (legend columns, date labels,
+    // a title broken into lines), before the drawing; 0: for the screen again, after it
+    std::function<void(int aWidth)> LayOutFor;
 };
 
 // Zoom, pan, reset and export of one chart, as actions for a tool bar and the

@@ -10,8 +10,9 @@
 
 const TGraphSpec& GraphSpec(TGraphKind aKind)
 {
-    static const QString sedimentCaption = QCoreApplication::translate("TGraphSeries", "Concentration (µg.L⁻¹) DW or OM");
-    static const QString porewaterCaption = QCoreApplication::translate("TGraphSeries", "Concentration in porewater (ug.L⁻¹1)");
+    // the model writes the sediment's content per kg (dry sediment, or its organic matter), the pore water's per litre
+    static const QString sedimentCaption = QCoreApplication::translate("TGraphSeries", "Content (µg.kg⁻¹) DW or OM");
+    static const QString porewaterCaption = QCoreApplication::translate("TGraphSeries", "Concentration in porewater (µg.L⁻¹)");
     static const QString massCaption = QCoreApplication::translate("TGraphSeries", "Mass (g)");
     static const QList<TGraphSpec> specs = {
         {TGraphKind::Concentration,

@@ -10,6 +10,7 @@
 #include "TChartTools.h"
 #include "TfrmGraphOptions.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QToolBar>
@@ -50,6 +51,13 @@ public:
         Refresh();
     }
     void Refresh() { setTextColor(mPlottable->visible() ? Qt::black : Qt::gray); }
+    // the check box lies in the item's margin: a click on it counts as on the item
+    double selectTest(const QPointF& aPos, bool aOnlySelectable, QVariant* aDetails = nullptr) const override
+    {
+        if (aOnlySelectable && !mSelectable) return -1;
+        if (mOuterRect.contains(aPos.toPoint())) return mParentPlot->selectionTolerance() * 0.99;
+        return QCPPlottableLegendItem::selectTest(aPos, aOnlySelectable, aDetails);
+    }
 
 protected:
     void draw(QCPPainter* aPainter) override
@@ -96,6 +104,26 @@ QString UnitOf(const QString& aCaption)
     return open < 0 ? QString() : aCaption.mid(open + 1, close - open - 1).trimmed();
 }
 
+// aText broken at blanks into lines no wider than aWidth pixels in aFont (a word wider than that keeps its own line).
+QString WrappedText(const QString& aText, const QFont& aFont, int aWidth)
+{
+    const QFontMetrics metrics(aFont);
+    if (aWidth <= 0 || metrics.horizontalAdvance(aText) <= aWidth) return aText;
+    QStringList lines;
+    QString line;
+    for (const QString& word : aText.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > aWidth) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.isEmpty()) lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString DateText(TDateTime aDate)
 {
     const QDateTime t = DateTimeToQDateTime(std::round(aDate * 1440.0) / 1440.0);
@@ -123,6 +151,7 @@ TfrmGraph01::TfrmGraph01(QWidget* aOwner) : QDialog(aOwner)
     hooks.CsvBytes = [this] { return CsvBytes(); };
     hooks.BaseName = [this] { return FExportBaseName.isEmpty() ? QStringLiteral("chart") : FExportBaseName; };
     hooks.Title = [this] { return FTitle; };
+    hooks.LayOutFor = [this](int aWidth) { LayOutFor(aWidth); };
     FTools = new TChartTools(FChart1, this, hooks);
     FtbChart = FTools->CreateToolBar(this);
 
@@ -227,8 +256,29 @@ void TfrmGraph01::reject()
 
 bool TfrmGraph01::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
-    if (aWatched == FChart1 && aEvent->type() == QEvent::Resize) UpdateLegendColumns(static_cast<QResizeEvent*>(aEvent)->size().width());
+    if (aWatched == FChart1 && aEvent->type() == QEvent::Resize) {
+        UpdateLegendColumns(static_cast<QResizeEvent*>(aEvent)->size().width());
+        if (auto* title = qobject_cast<QCPTextElement*>(FChart1->plotLayout()->element(0, 0)))
+            title->setText(WrappedText(FTitle, title->font(), static_cast<QResizeEvent*>(aEvent)->size().width() - 20));
+    }
     return QDialog::eventFilter(aWatched, aEvent);
+}
+
+void TfrmGraph01::LayOutFor(int aWidth)
+{
+    const bool screen = aWidth <= 0;
+    const int width = screen ? FChart1->width() : aWidth;
+    UpdateLegendColumns(width);
+    if (auto* title = qobject_cast<QCPTextElement*>(FChart1->plotLayout()->element(0, 0)))
+        title->setText(WrappedText(FTitle, title->font(), width - 20));
+    if (screen) {
+        // the next layout counts the date labels of the screen again
+        FChart1->replot(QCustomPlot::rpQueuedReplot);
+        return;
+    }
+    // the drawing lays itself out only as it is drawn: its date labels are counted here, from the room the axes take now
+    const int axes = FChart1->width() - FChart1->axisRect()->width();
+    FChart1->xAxis->ticker()->setTickCount(qBound(2, (width - axes) / kDateLabelPixels, 8));
 }
 
 void TfrmGraph01::UpdateLegendColumns(int aChartWidth)
@@ -248,7 +298,8 @@ void TfrmGraph01::SetTitle(const QString& aTitle)
 {
     FTitle = aTitle;
     setWindowTitle(aTitle);
-    if (auto* title = qobject_cast<QCPTextElement*>(FChart1->plotLayout()->element(0, 0))) title->setText(aTitle);
+    if (auto* title = qobject_cast<QCPTextElement*>(FChart1->plotLayout()->element(0, 0)))
+        title->setText(WrappedText(aTitle, title->font(), FChart1->width() - 20));
     Redraw();
 }
 

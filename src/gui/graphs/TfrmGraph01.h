@@ -110,6 +110,8 @@ private:
     void Redraw();
     // The legend below the chart in as many columns as fit its width.
     void UpdateLegendColumns(int aChartWidth);
+    // Legend columns, date labels and the title's lines for a drawing aWidth wide; 0: the screen's chart.
+    void LayOutFor(int aWidth);
 
     QCustomPlot* FChart1;
     QPushButton* FbtnEditGraph;

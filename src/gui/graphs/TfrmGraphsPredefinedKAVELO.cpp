@@ -356,7 +356,8 @@ void TfrmGraphsPredefinedKAVELO::BuildSubstanceGraphs(TGraphKind aKind, int aSub
         reader.EnsureReadFilesLateralFluxes(dir, root, aSubstanceNo);
         fill = SubstanceFill(reader.GetLateralFluxes(), aSubstanceNo);
         const QString substance = FPercYearWater.at(aSubstanceNo).SubstanceName;
-        BuildGraphWindow(Format(tr("%s %s (year=%s)"), {tr("Lateral water flow"), substance, YearText(aSubstanceNo)}),
+        // the water is no substance's: its window is titled without one
+        BuildGraphWindow(Format(tr("%s (year=%s)"), {tr("Lateral water flow"), YearText(aSubstanceNo)}),
                          GraphSpec(TGraphKind::LateralWaterFlow, FLateralEntryRoute), fill, substance);
         BuildGraphWindow(Format(tr("%s %s (year=%s)"), {tr("Lateral mass flux of"), substance, YearText(aSubstanceNo)}),
                          GraphSpec(TGraphKind::LateralMassFlux, FLateralEntryRoute), fill, substance);

@@ -1,5 +1,6 @@
 // The rules of a run: its validation, its copy, and the detail rows every
 // stored run has (its output variables and its status row).
+#include "DateTimeUtils.h"
 #include "RUNPRINTVARIABLES.gen.h"
 #include "RUNPRINTVARIABLESDICTIONARY.gen.h"
 #include "RUNS.gen.h"
@@ -50,6 +51,17 @@ QString LateralEntryWarning(const TdciRUNS& aRun)
         return Format("Type %s does not go with Model %s: Model %s reads %s entries (tab Entries).",
                       {TypeCaption(type), ModelCaption(model), ModelCaption(model), model == kModelMACRO ? "drainage" : "run-off"});
     return QString();
+}
+
+QString WarmUpWarning(const TdciRUNS& aRun)
+{
+    if (IsNullDouble(aRun.STARTDATE()) || IsNullDouble(aRun.ENDDATE()) || aRun.INITYEARS() <= 0) return QString();
+    // the model evaluates the whole calendar years after the warm-up
+    const int first = DateTimeToQDate(aRun.STARTDATE()).year(), last = DateTimeToQDate(aRun.ENDDATE()).year();
+    if (last >= first + aRun.INITYEARS()) return QString();
+    return Format("Warm-up period of %d years leaves no year to evaluate: the simulation runs from %d to %d and the evaluation "
+                  "would begin in %d (tab Simulation Control).",
+                  {aRun.INITYEARS(), first, last, first + aRun.INITYEARS()});
 }
 
 const QList<TRunValueRange>& RunValueRanges()

@@ -48,6 +48,18 @@ public:
         FEnvironment.remove(QStringLiteral("TEMP"));
     }
 
+    // The synthetic drainage and run-off files of the example's runs 4 and 5, as the build writes them.
+    void WriteEntryFiles()
+    {
+        QProcess generator;
+        generator.start(QStringLiteral(KAVELO_ENTRYGEN),
+                        {"--weather", FDir.path(), "--project", FDir.filePath(QStringLiteral("PelkaProjects/Example")), "--applications",
+                         QStringLiteral(KAVELO_EXAMPLE_DIR "/PATAPPLICATIONS.csv"), "--scheme", "2", "--crop", "maize", "--substances",
+                         "Parent-A,MetSoil-A4,MetSoil-A5"});
+        ASSERT_TRUE(generator.waitForFinished(60000));
+        ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+    }
+
     // A copy, not a link: its processes are told apart from other tests' by their program file.
     void UseModel(const char* aProgram) { ASSERT_TRUE(QFile::copy(QString::fromLatin1(aProgram), ModelPath())); }
     QString ModelPath() const { return ProgramDir() + QStringLiteral("/kavelo_focus_3"); }

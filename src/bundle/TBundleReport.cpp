@@ -32,7 +32,9 @@ QStringList RerunLines(const TRerunResult& aResult, const TProgramIdentity& aBun
     for (auto it = largest.constBegin(); it != largest.constEnd(); ++it)
         lines << QStringLiteral("%1: largest relative difference %2 (run %3, %4)")
                      .arg(it.key(), QString::number(it->Relative, 'g', 3), QString::number(it->RunID), it->Substance);
-    if (aResult.Identical())
+    if (aResult.RunsCompared == 0 && aResult.Failures.isEmpty())
+        lines << QStringLiteral("No run of the bundle has results to calculate again.");
+    else if (aResult.Identical())
         lines << Format("Calculated %s again: every summary's numbers are identical.", {Runs(aResult.RunsCompared)});
     else
         lines << Format("The runs calculated again differ from the bundle (%s compared).", {Runs(aResult.RunsCompared)});

@@ -110,7 +110,8 @@ TRerunResult TBundleRerun::Run(const QString& aModelProgram, int aCores, const s
     TFinishedCounter counter(aFinished);
     FList = &list;
     if (FCancelled) list.Cancel();
-    list.Run(&counter);
+    // a bundle of incomplete runs alone has nothing to calculate
+    if (list.Count() > 0) list.Run(&counter);
     FList = nullptr;
     if (FCancelled) return result;
     for (const TBundleRun* run : runs) {

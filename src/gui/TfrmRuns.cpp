@@ -432,6 +432,8 @@ void TfrmRuns::BuildActions()
              {&actCompareInputs, FUi->actCompareInputs},
              {&actProjects, FUi->actProjects},
              {&actExit, FUi->actExit},
+             {&actExportBundle, FUi->actExportBundle},
+             {&actVerifyBundle, FUi->actVerifyBundle},
              {&actUserGuide, FUi->actUserGuide},
              {&actAddendum, FUi->actAddendum},
              {&actModelWebPage, FUi->actModelWebPage},
@@ -495,6 +497,8 @@ void TfrmRuns::BuildActions()
     connect(actCompareInputs, &QAction::triggered, this, [this] { Guarded([this] { CompareInputs(); }); });
     connect(actProjects, &QAction::triggered, this, [this] { GoBackToProjects(); });
     connect(actExit, &QAction::triggered, this, [this] { done(QDialog::Rejected); });
+    connect(actExportBundle, &QAction::triggered, this, [this] { Guarded([this] { ExportBundle(); }); });
+    connect(actVerifyBundle, &QAction::triggered, this, [this] { Guarded([this] { VerifyBundle(); }); });
     // the documents are configured beside the projects window's ones (ini section "Help")
     const auto document = [this](QAction* aAction, const QString& (TApplicationSettings::*aURL)() const) {
         connect(aAction, &QAction::triggered, this,

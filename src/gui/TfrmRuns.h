@@ -79,6 +79,9 @@ public:
     void CompareGraphs();
     // The input files of the two ticked runs (or the ticked and the current run) side by side.
     void CompareInputs();
+    // The ticked runs (all when none is ticked) as a dossier bundle; a bundle chosen checked and calculated again.
+    void ExportBundle();
+    void VerifyBundle();
     void OpenLocations();
     // The input file the selected run would get now, after its checks.
     void PreviewInputFile();
@@ -126,6 +129,8 @@ public:
     QAction* actCompareInputs;
     QAction* actProjects;
     QAction* actExit;
+    QAction* actExportBundle;
+    QAction* actVerifyBundle;
     QAction* actUserGuide;
     QAction* actAddendum;
     QAction* actModelWebPage;

@@ -276,3 +276,37 @@ TEST_F(ResultsWindowTest, TheRunsWindowOpensItFromItsToolbarAndItsViewMenu)
     runs.actResults->trigger();
     EXPECT_GT(rows, 2);
 }
+
+TEST_F(ResultsWindowTest, TheRunsWindowsFileMenuExportsADossierBundleAndVerifiesIt)
+{
+    DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SELECTED = CASE WHEN RUNID IN (1, 3) THEN 'YES' ELSE 'NO' END"));
+    TfrmRuns runs(&DB(), kProject);
+    runs.show();
+    QStringList fileMenu;
+    for (QAction* menu : runs.findChild<QMenuBar*>(QStringLiteral("mnuRuns"))->actions())
+        if (menu->menu() && menu->text() == QStringLiteral("&File"))
+            for (QAction* a : menu->menu()->actions()) fileMenu << a->text();
+    EXPECT_TRUE(fileMenu.contains(QStringLiteral("Export dossier bundle…")));
+    EXPECT_TRUE(fileMenu.contains(QStringLiteral("Verify dossier bundle…")));
+
+    const QString bundle = QDir(RunDir()).absoluteFilePath(QStringLiteral("../dossier.tar.gz"));
+    // the ticked runs, not "Available" here, go in marked when the user says so
+    FDialogs.Expect("question", "are not \"Available\": Run 1 (Outdated), Run 3 (Outdated).", QStringLiteral("Yes"));
+    FDialogs.Expect("save file", "Export dossier bundle", bundle);
+    FDialogs.Expect("information", "Bundled 2 runs of project \"Example\"");
+    runs.actExportBundle->trigger();
+    FDialogs.Verify();
+    ASSERT_TRUE(QFileInfo(bundle).isFile());
+
+    FDialogs.Expect("open file", "Verify dossier bundle", bundle);
+    FDialogs.Expect("question", "Every file matches the manifest", QStringLiteral("Yes"));
+    FDialogs.Expect("information", "Run 3 (Outdated): bundled without results, not calculated again");
+    runs.actVerifyBundle->trigger();
+    FDialogs.Verify();
+
+    // bytes that are no bundle are refused with the reason
+    const QString noise = QDir(RunDir()).absoluteFilePath(QStringLiteral("1.sum"));
+    FDialogs.Expect("open file", "Verify dossier bundle", noise);
+    FDialogs.Expect("error", "cannot be read");
+    runs.actVerifyBundle->trigger();
+}

@@ -17,6 +17,7 @@
 #include "TRunReport.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
@@ -55,23 +56,20 @@ public:
         run.SubstanceGUID = aRun.SubstanceGUID;
         SubstanceOf(run);
         const QString folder = QStringLiteral("runs/%1/").arg(aRun.RunID);
-        for (const QString& path : TRunFiles::RunFilesIn(aRun.RunDir, aRun.RunID)) {
-            const QString name = QFileInfo(path).fileName();
+        for (const QString& name : RunFileNames(aRun)) {
             if (name.endsWith(QStringLiteral(".lck"))) continue;
             if (IsTimeSeries(name) && !FOptions.TimeSeries) {
                 FTimeSeriesLeftOut = true;
                 continue;
             }
-            Add(folder + name, path);
+            Add(folder + name, QDir(aRun.RunDir).filePath(name));
             if (name == QStringLiteral("%1.txw").arg(aRun.RunID)) run.Input = folder + name;
             if (name == QStringLiteral("%1.sum").arg(aRun.RunID)) run.Summary = folder + name;
         }
         const TInputRecord record = TInputRecord::Read(TRunFiles::InputChecksumFileIn(aRun.RunDir, aRun.RunID));
         for (const TInputRecord::TFile& f : record.Files) run.FilesRead << FileRead(f.Path);
         run.Report = folder + QStringLiteral("report.htm");
-        const QString page = FTemp.filePath(QStringLiteral("report.htm"));
-        TRunReport::Write(aRun.RunID, page);
-        Add(run.Report, page);
+        FManifest.Files << FArchive.AddBytes(run.Report, TRunReport::Page(aRun.RunID, FReportContext, aRun.Status));
         FManifest.Runs << run;
     }
 
@@ -120,6 +118,25 @@ public:
 private:
     void Add(const QString& aName, const QString& aPath) { FManifest.Files << FArchive.AddFile(aName, aPath); }
 
+    // The names of the run's files; the run folder is listed once for all its runs.
+    QStringList RunFileNames(const TResultRun& aRun)
+    {
+        auto listed = FRunFolders.find(aRun.RunDir);
+        if (listed == FRunFolders.end()) {
+            QHash<int, QStringList> byRun;
+            for (const QString& name : QDir(aRun.RunDir).entryList(QDir::Files, QDir::Name)) {
+                const QString id = name.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('_'), 0, 0);
+                bool ok = false;
+                const int runID = id.toInt(&ok);
+                // "007.txw" is no file of run 7
+                if (ok && QString::number(runID) == id && TRunFiles::IsRunFileName(name.toStdString(), id.toStdString()))
+                    byRun[runID] << name;
+            }
+            listed = FRunFolders.insert(aRun.RunDir, byRun);
+        }
+        return listed->value(aRun.RunID);
+    }
+
     void SubstanceOf(TBundleRun& aRun)
     {
         // the values themselves are in the input file; the plug-in's code and checksum say which entry they came from
@@ -157,6 +174,8 @@ private:
     TBundleManifest FManifest;
     QTemporaryDir FTemp;
     QHash<QString, TBundleFileRead> FFilesRead;
+    QHash<QString, QHash<int, QStringList>> FRunFolders;
+    const TReportContext FReportContext = TRunReport::Context();
     bool FTimeSeriesLeftOut = false;
 };
 
@@ -166,8 +185,13 @@ namespace TBundleWriter {
 
 QStringList IncompleteRuns(int aProjectID, const QList<int>& aRunIDs)
 {
+    return IncompleteRuns(TResultTable::ProjectRuns(aProjectID, aRunIDs));
+}
+
+QStringList IncompleteRuns(const QVector<TResultRun>& aRuns)
+{
     QStringList incomplete;
-    for (const TResultRun& run : TResultTable::ProjectRuns(aProjectID, aRunIDs))
+    for (const TResultRun& run : aRuns)
         if (run.Status != kAvailable)
             incomplete << Format("Run %d (%s)", {run.RunID, run.Status.isEmpty() ? QStringLiteral("not calculated") : run.Status});
     return incomplete;
@@ -178,7 +202,7 @@ TBundleManifest Write(int aProjectID, const QList<int>& aRunIDs, const TBundleOp
     CheckOutputTarget(aPath, QStringLiteral("the bundle"));
     const QVector<TResultRun> runs = TResultTable::ProjectRuns(aProjectID, aRunIDs);
     if (runs.isEmpty()) throw EDACStateValueError(QStringLiteral("There are no runs to bundle"));
-    const QStringList incomplete = IncompleteRuns(aProjectID, aRunIDs);
+    const QStringList incomplete = IncompleteRuns(runs);
     if (!incomplete.isEmpty() && !aOptions.AllowIncomplete)
         throw EDACStateValueError(Format("Only \"Available\" runs are bundled (or the others marked, with --allow-incomplete): %s",
                                          {incomplete.join(QStringLiteral(", "))}));

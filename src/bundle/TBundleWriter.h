@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TBundleManifest.h"
+#include "TResultTable.h"
 
 #include <QList>
 #include <QString>
@@ -19,6 +20,7 @@ namespace TBundleWriter {
 
 // "Run 4 (Error)" for each of the runs that is not "Available": what refuses the bundle.
 QStringList IncompleteRuns(int aProjectID, const QList<int>& aRunIDs);
+QStringList IncompleteRuns(const QVector<TResultRun>& aRuns);
 // Writes the bundle of the runs aRunIDs of the project to aPath (checked as any file the user names)
 // and answers its manifest. Raises EDACStateValueError naming the runs that are not "Available"
 // unless aOptions allow them, EInOutError when a file cannot be read or the bundle written;

@@ -26,7 +26,7 @@
 
 namespace TRunReport {
 
-TSummaryReportRun RunOf(int aRunID)
+TSummaryReportRun RunOf(int aRunID, const std::optional<QString>& aStatus)
 {
     const auto runs = TCollectionGenerator::GenRun(aRunID, false);
     if (runs->Count() == 0) throw Exception(Format("There is no run %d", {aRunID}));
@@ -35,7 +35,7 @@ TSummaryReportRun RunOf(int aRunID)
     r.RunID = aRunID;
     r.Caption = run->CAPTION();
     // results of other inputs than the run has now are not shown as the stored status says
-    r.Status = TRunStatuses::Effective(aRunID);
+    r.Status = aStatus ? *aStatus : TRunStatuses::Effective(aRunID);
     r.RunDir = TRunFiles::RunDir(aRunID);
     r.Project = TCollectionGenerator::GenProject(run->PROJECTID())->Item(0)->CAPTION();
     const auto location = TCollectionGenerator::GenLocation(run->LOCATIONID());
@@ -79,6 +79,12 @@ QString PageFolder()
 QString OutputProblem(const QString& aPath, const QString& aDatabasePath)
 {
     return OutputTargetProblem(aPath, QStringLiteral("the page"), aDatabasePath);
+}
+
+QByteArray Page(int aRunID, const TReportContext& aContext, const std::optional<QString>& aStatus)
+{
+    // the lines as the page file holds them
+    return (TSummaryReport::Page(RunOf(aRunID, aStatus), aContext).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
 }
 
 QString Write(int aRunID, const QString& aPath)

@@ -12,7 +12,10 @@ namespace TBundleIdentity {
 TProgramIdentity Model(const QString& aPath)
 {
     const QFileInfo info(aPath);
-    return {info.fileName(), TAboutVersions::Read(info.absolutePath()).ModelVersion, Sha256OfFile(aPath)};
+    QString version = TAboutVersions::Read(info.absolutePath()).ModelVersion;
+    // the version file names the program before its version
+    if (version.startsWith(info.fileName() + QLatin1Char(' '))) version = version.mid(info.fileName().size() + 1);
+    return {info.fileName(), version, Sha256OfFile(aPath)};
 }
 
 TProgramIdentity SubstancePlugin()

@@ -106,13 +106,19 @@ TEST_F(BundleCommandTest, TheExamplesRunsBundledAreVerifiedAndCalculatedAgainToT
     // the project's own database opens like any other, with the project and its runs as they were
     ASSERT_EQ(m.Database, QStringLiteral("project.fdb"));
     const QString database = FDir.filePath(QStringLiteral("bundled.fdb"));
+    QByteArray page;
     {
         TBundleArchiveReader reader(Bundle());
         QString name;
         qint64 size = 0;
         while (reader.Next(name, size))
-            if (name == m.Database) WriteText(database, reader.ReadAll(size));
+            if (name == m.Database)
+                WriteText(database, reader.ReadAll(size));
+            else if (name == m.Runs.at(0).Report)
+                page = reader.ReadAll(size);
     }
+    // the report page is the run's summary page, with its results
+    EXPECT_TRUE(page.contains("Global max.")) << page.left(2000).toStdString();
     const TProgramResult listed = RunProgram({"list", "--database", database, "--project", "Example"});
     EXPECT_EQ(listed.Code, 0) << listed.Err.toStdString();
     EXPECT_EQ(listed.Out, RunProgram({"list", "--project", "Example"}).Out);

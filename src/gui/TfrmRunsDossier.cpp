@@ -11,6 +11,7 @@
 #include "TRunService.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -60,7 +61,7 @@ void TfrmRuns::ExportBundle()
     }
     const QString caption = FService->Project().CAPTION();
     const QString path = Dialogs().SaveFileName(tr("Export dossier bundle"), kBundleFilter,
-                                                FService->Project().PATH() + caption + QStringLiteral(" dossier.tar.gz"));
+                                                QDir(FService->Project().PATH()).filePath(caption + QStringLiteral(" dossier.tar.gz")));
     if (path.isEmpty()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });

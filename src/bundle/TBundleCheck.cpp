@@ -82,6 +82,15 @@ TBundleCheckResult Check(const QString& aBundle)
     }
     for (const QString& n : order)
         if (!listed.contains(n)) result.Problems << Format("%s: not in the manifest", {n});
+    // a run's files are files of the bundle, held against the manifest like every other
+    const auto held = [&](const QString& aName, int aRunID) {
+        if (!aName.isEmpty() && !listed.contains(aName))
+            result.Problems << Format("%s: named for run %d but not a file of the manifest", {aName, aRunID});
+    };
+    for (const TBundleRun& run : result.Manifest.Runs) {
+        for (const QString& name : {run.Input, run.Summary, run.Report}) held(name, run.ID);
+        for (const TBundleFileRead& f : run.FilesRead) held(f.Archive, run.ID);
+    }
     return result;
 }
 

@@ -113,6 +113,16 @@ TBundleManifest TBundleManifest::FromJson(const QByteArray& aJson)
     m.ProjectCaption = root.value("project").toObject().value("caption").toString();
     m.Database = root.value("database").toString();
     for (const QJsonValue& v : root.value("runs").toArray()) m.Runs.append(RunOf(v.toObject()));
+    // what a new calculation reads is named by the manifest: never a path out of the bundle's folder
+    const auto checkName = [](const QString& aName) {
+        const QString problem = aName.isEmpty() ? QString() : ArchiveNameProblem(aName);
+        if (!problem.isEmpty()) throw EBundleUnreadable(Format("%s names a file \"%s\" with %s", {kManifestName, aName, problem}));
+    };
+    for (const TBundleRun& run : m.Runs) {
+        for (const QString& name : {run.Input, run.Summary, run.Report}) checkName(name);
+        for (const TBundleFileRead& f : run.FilesRead) checkName(f.Archive);
+    }
+    checkName(m.Database);
     for (const QJsonValue& v : root.value("files").toArray()) {
         const QJsonObject f = v.toObject();
         const TArchivedFile file{f.value("name").toString(), f.value("size").toInteger(-1), f.value("sha256").toString()};

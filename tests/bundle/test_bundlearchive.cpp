@@ -136,6 +136,28 @@ TEST(BundleArchiveTest, AnExtraFileIsNamedAsNotInTheManifest)
     EXPECT_EQ(checked.Problems, QStringList{QStringLiteral("runs/1/extra.txt: not in the manifest")});
 }
 
+TEST(BundleArchiveTest, ARunsFileThatTheManifestDoesNotListIsNamed)
+{
+    QTemporaryDir dir;
+    const QString bundle = dir.filePath(QStringLiteral("b.tar.gz"));
+    {
+        TBundleArchiveWriter writer(bundle);
+        TBundleManifest manifest;
+        manifest.Files << writer.AddBytes(QStringLiteral("runs/1/1.txw"), "input");
+        TBundleRun run;
+        run.ID = 1;
+        run.Input = QStringLiteral("runs/1/1.txw");
+        run.Summary = QStringLiteral("runs/1/1.sum");
+        manifest.Runs << run;
+        const QByteArray json = manifest.ToJson();
+        writer.AddBytes(kManifestName, json);
+        writer.AddBytes(kManifestChecksumName, TBundleManifest::ChecksumLine(json));
+        writer.Commit();
+    }
+    EXPECT_EQ(TBundleCheck::Check(bundle).Problems,
+              QStringList{QStringLiteral("runs/1/1.sum: named for run 1 but not a file of the manifest")});
+}
+
 TEST(BundleArchiveTest, ABundleThatFailsLeavesNothingWhereItWasToGo)
 {
     QTemporaryDir dir;

@@ -19,6 +19,18 @@ QByteArray ManifestOfVersion(int aVersion)
     return manifest.ToJson();
 }
 
+// A manifest whose run reads aInput and a weather file from aWeather.
+QByteArray ManifestOfARunReading(const QString& aInput, const QString& aWeather)
+{
+    TBundleManifest manifest;
+    TBundleRun run;
+    run.ID = 1;
+    run.Input = aInput;
+    run.FilesRead << TBundleFileRead{QStringLiteral("/data/D1.met"), aWeather, 1, QString()};
+    manifest.Runs << run;
+    return manifest.ToJson();
+}
+
 void WholeManifest(TRawArchive& aArchive, const QByteArray& aJson)
 {
     aArchive.File("manifest.json", aJson);
@@ -92,6 +104,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "comes twice"},
         THostileCase{"ANewerFormat", [](TRawArchive& a, const QByteArray&) { WholeManifest(a, ManifestOfVersion(kBundleFormatVersion + 1)); },
                      "format version 2; this KAVELO reads versions up to 1", false},
+        THostileCase{"AnInputOutOfTheFolder",
+                     [](TRawArchive& a, const QByteArray& aOutside) {
+                         WholeManifest(a, ManifestOfARunReading(QString::fromLocal8Bit(aOutside), QStringLiteral("files/1/D1.met")));
+                     },
+                     "names a file", false},
+        THostileCase{"AWeatherFileOutOfTheFolder",
+                     [](TRawArchive& a, const QByteArray&) {
+                         WholeManifest(a, ManifestOfARunReading(QStringLiteral("runs/1/1.txw"), QStringLiteral("../../etc/passwd")));
+                     },
+                     "names a file", false},
         THostileCase{"NoManifest", [](TRawArchive& a, const QByteArray&) { a.File("runs/1/1.txw", "x"); }, "holds no manifest.json", false}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 

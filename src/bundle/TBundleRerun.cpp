@@ -4,6 +4,8 @@
 #include "FileUtils.h"
 #include "TBundleIdentity.h"
 #include "TModelList.h"
+#include "TRunFiles.h"
+#include "TSlurmArray.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +28,30 @@ public:
 private:
     std::function<void(int, int)> FFinished;
     QString FCaption;
+};
+
+// Every run's files in the folder the bundle is unpacked into, for what asks by run id (the cluster's
+// check of a task's result): that folder is the run folder "KAVELO" of a project folder above it.
+class TUnpackedProjectSource : public IRunProjectSource {
+public:
+    explicit TUnpackedProjectSource(const QString& aRunFolder) : FProjectPath(QFileInfo(aRunFolder).absolutePath())
+    {
+        if (QFileInfo(aRunFolder).fileName() != QStringLiteral("KAVELO"))
+            throw Exception(Format("The runs of a bundle go to a cluster from a folder \"KAVELO\", not \"%s\"", {aRunFolder}));
+        FPrevious = TRunFiles::SetProjectSource(this);
+    }
+    ~TUnpackedProjectSource() override { TRunFiles::SetProjectSource(FPrevious); }
+    TUnpackedProjectSource(const TUnpackedProjectSource&) = delete;
+    TUnpackedProjectSource& operator=(const TUnpackedProjectSource&) = delete;
+    bool FindProjectPath(qint64, QString& aProjectPath) const override
+    {
+        aProjectPath = FProjectPath;
+        return true;
+    }
+
+private:
+    QString FProjectPath;
+    const IRunProjectSource* FPrevious = nullptr;
 };
 
 QByteArray ReadBytes(const QString& aPath)
@@ -86,7 +112,7 @@ bool TBundleRerun::PrepareInput(const TBundleRun& aRun, QString& aProblem) const
     return true;
 }
 
-TRerunResult TBundleRerun::Run(const QString& aModelProgram, int aCores, const std::function<void(int, int)>& aFinished)
+TRerunResult TBundleRerun::Run(const QString& aModelProgram, const TRerunPlace& aPlace, const std::function<void(int, int)>& aFinished)
 {
     TRerunResult result;
     result.Model = TBundleIdentity::Model(aModelProgram);
@@ -104,15 +130,14 @@ TRerunResult TBundleRerun::Run(const QString& aModelProgram, int aCores, const s
         else
             result.Failures << problem;
     }
-    TModelList list(true);
-    list.SetCoresToUseCount(std::clamp(aCores, 1, list.MachineCoreCount()));
-    for (const TBundleRun* run : runs) list.Add(new TExternalProgramJob(aModelProgram, QString::number(run->ID), FFolder, TWindowMode::wmHIDE));
     TFinishedCounter counter(aFinished);
-    FList = &list;
-    if (FCancelled) list.Cancel();
     // a bundle of incomplete runs alone has nothing to calculate
-    if (list.Count() > 0) list.Run(&counter);
-    FList = nullptr;
+    if (!runs.isEmpty()) {
+        if (aPlace.Slurm)
+            RunOnCluster(runs, aModelProgram, aPlace, counter, result);
+        else
+            RunHere(runs, aModelProgram, aPlace.Cores, counter);
+    }
     if (FCancelled) return result;
     for (const TBundleRun* run : runs) {
         const QString summary = FFolder + QStringLiteral("/%1.sum").arg(run->ID);
@@ -131,8 +156,37 @@ TRerunResult TBundleRerun::Run(const QString& aModelProgram, int aCores, const s
     return result;
 }
 
+void TBundleRerun::RunHere(const QList<const TBundleRun*>& aRuns, const QString& aModelProgram, int aCores, IRunProgress& aProgress)
+{
+    TModelList list(true);
+    list.SetCoresToUseCount(std::clamp(aCores, 1, list.MachineCoreCount()));
+    for (const TBundleRun* run : aRuns) list.Add(new TExternalProgramJob(aModelProgram, QString::number(run->ID), FFolder, TWindowMode::wmHIDE));
+    FList = &list;
+    if (FCancelled) list.Cancel();
+    list.Run(&aProgress);
+    FList = nullptr;
+}
+
+void TBundleRerun::RunOnCluster(const QList<const TBundleRun*>& aRuns, const QString& aModelProgram, const TRerunPlace& aPlace,
+                                IRunProgress& aProgress, TRerunResult& aResult)
+{
+    const TUnpackedProjectSource source(FFolder);
+    TSlurmArray array(*aPlace.Slurm, FFolder, aModelProgram);
+    if (aPlace.SlurmPoll) array.SetPollInterval(*aPlace.SlurmPoll);
+    const QString refused = array.CheckBeforeSubmit(static_cast<int>(aRuns.size()));
+    if (!refused.isEmpty()) throw Exception(refused);
+    QList<int> ids;
+    for (const TBundleRun* run : aRuns) ids << run->ID;
+    FArray = &array;
+    if (FCancelled) array.Cancel();
+    const QString error = array.Run(ids, &aProgress);
+    FArray = nullptr;
+    if (!error.isEmpty()) aResult.Failures << error;
+}
+
 void TBundleRerun::Cancel()
 {
     FCancelled = true;
     if (TModelList* list = FList.load()) list->Cancel();
+    if (TSlurmArray* array = FArray.load()) array->Cancel();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TBundleManifest.h"
+#include "TExecuteOptions.h"
 #include "TSummaryComparison.h"
 
 #include <QHash>
@@ -8,9 +9,21 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <optional>
 
+class IRunProgress;
 class TModelList;
+class TSlurmArray;
+
+// Where the runs of a bundle are calculated again: on this computer's cores, or as one job array on a
+// Slurm cluster whose nodes see the folder the bundle is unpacked into.
+struct TRerunPlace {
+    int Cores = 1;
+    std::optional<TSlurmOptions> Slurm;
+    std::optional<std::chrono::milliseconds> SlurmPoll;
+};
 
 struct TRerunResult {
     // the model program that calculated again, and whether it is the bundled one
@@ -29,13 +42,14 @@ struct TRerunResult {
 // computer's model program, and holds the new summaries against the bundled ones.
 class TBundleRerun {
 public:
-    // aFolder: the unpacked bundle, where the model runs and writes its files
+    // aFolder: the unpacked bundle, where the model runs and writes its files; named "KAVELO" for a cluster
     TBundleRerun(QString aFolder, TBundleManifest aManifest);
     ~TBundleRerun();
 
-    // Blocks until every run ended; aCores runs at once. aFinished is told each run that ended (on the
-    // runner's thread).
-    TRerunResult Run(const QString& aModelProgram, int aCores, const std::function<void(int aFinished, int aTotal)>& aFinished = {});
+    // Blocks until every run ended. aFinished is told each run that ended (on the runner's thread).
+    // Raises Exception with the cluster's reason when it would refuse the array.
+    TRerunResult Run(const QString& aModelProgram, const TRerunPlace& aPlace,
+                     const std::function<void(int aFinished, int aTotal)>& aFinished = {});
     // Ends the running models and starts no other; any thread.
     void Cancel();
     bool Cancelled() const { return FCancelled.load(); }
@@ -47,9 +61,13 @@ public:
 private:
     // The input of the run written for the new calculation; empty with aProblem when it cannot be.
     bool PrepareInput(const TBundleRun& aRun, QString& aProblem) const;
+    void RunHere(const QList<const TBundleRun*>& aRuns, const QString& aModelProgram, int aCores, IRunProgress& aProgress);
+    void RunOnCluster(const QList<const TBundleRun*>& aRuns, const QString& aModelProgram, const TRerunPlace& aPlace,
+                      IRunProgress& aProgress, TRerunResult& aResult);
 
     QString FFolder;
     TBundleManifest FManifest;
     std::atomic<bool> FCancelled{false};
     std::atomic<TModelList*> FList{nullptr};
+    std::atomic<TSlurmArray*> FArray{nullptr};
 };

@@ -34,6 +34,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -367,7 +368,7 @@ const QMap<QString, QStringList> kCommandOptions{
     {QStringLiteral("results"), {"project", "runs", "json", "csv", "xlsx"}},
     {QStringLiteral("diff"), {"calculated"}},
     {QStringLiteral("bundle"), {"project", "runs", "output", "allow-incomplete", "max-file-size", "time-series"}},
-    {QStringLiteral("verify"), {"rerun", "cores"}},
+    {QStringLiteral("verify"), {"rerun", "cores", "slurm", "partition", "max-tasks"}},
 };
 
 void TCommandLine::DefineOptions()
@@ -393,7 +394,8 @@ void TCommandLine::DefineOptions()
         "                                           one archive of the runs' inputs, the files they read, the programs'\n"
         "                                           identities, the outputs, the report pages, the results workbook and\n"
         "                                           a manifest of every file's size and SHA-256\n"
-        "  verify FILE [--rerun [--cores N]]        checks every file of a bundle against its manifest; with --rerun\n"
+        "  verify FILE [--rerun [--cores N | --slurm [--partition P] [--max-tasks N]]]\n"
+        "                                           checks every file of a bundle against its manifest; with --rerun\n"
         "                                           also calculates its runs again and compares the summaries' numbers\n\n"
         "P is a project's name or id. SPEC is a list of run ids and ranges, \"1,4,10-20\"; a range takes the\n"
         "project's runs within it. A run whose results came from other inputs than it has now shows \"Outdated\".\n"
@@ -426,11 +428,12 @@ void TCommandLine::DefineOptions()
         {QStringLiteral("yes"), QStringLiteral("calculate: answer the questions Yes (or OK) instead of refusing them.")},
         {QStringLiteral("slurm"),
          QStringLiteral("calculate: run the model on the Slurm cluster, one job array per calculation (the project folder must be "
-                        "on a file system the cluster's nodes see).")},
-        {QStringLiteral("partition"), QStringLiteral("calculate --slurm: the partition (default: the run options' choice)."),
+                        "on a file system the cluster's nodes see); verify --rerun: the same, in the temporary folder.")},
+        {QStringLiteral("partition"), QStringLiteral("calculate --slurm: the partition (default: the run options' choice; verify: the cluster's)."),
          QStringLiteral("P")},
         {QStringLiteral("max-tasks"),
-         QStringLiteral("calculate --slurm: the most tasks of the array at once (default: the run options' choice)."), QStringLiteral("N")},
+         QStringLiteral("calculate --slurm: the most tasks of the array at once (default: the run options' choice; verify: 100)."),
+         QStringLiteral("N")},
         {QStringLiteral("json"), QStringLiteral("list, status, results: JSON on standard output.")},
         {QStringLiteral("csv"), QStringLiteral("results: comma-separated values on standard output (the default).")},
         {QStringLiteral("xlsx"), QStringLiteral("results: also write the table as a workbook to FILE."), QStringLiteral("FILE")},
@@ -461,7 +464,9 @@ void TCommandLine::CheckOptions()
         if (positional.size() != 3) throw EUsage(QStringLiteral("diff needs two run ids: kavelo diff RUN1 RUN2"));
     } else if (FCommand == QStringLiteral("verify")) {
         if (positional.size() != 2) throw EUsage(QStringLiteral("verify needs one bundle: kavelo verify FILE"));
-        if (FParser.isSet(QStringLiteral("cores")) && !FParser.isSet(QStringLiteral("rerun"))) throw EUsage(QStringLiteral("--cores needs --rerun"));
+        for (const char* option : {"cores", "slurm"})
+            if (FParser.isSet(QString::fromLatin1(option)) && !FParser.isSet(QStringLiteral("rerun")))
+                throw EUsage(Format("--%s needs --rerun", {QString::fromLatin1(option)}));
     } else if (positional.size() > 1) {
         throw EUsage(Format("Unexpected argument \"%s\"", {positional.at(1)}));
     }
@@ -1072,10 +1077,22 @@ int TCommandLine::Rerun(const QString& aBundle, const TBundleCheckResult& aCheck
 {
     QTemporaryDir temporary;
     if (!temporary.isValid()) throw Exception(QStringLiteral("No temporary folder to unpack the bundle into: ") + temporary.errorString());
-    TBundleCheck::Unpack(aBundle, aChecked, temporary.path());
+    // a run folder as any project has: the cluster's check of a task finds its files there
+    const QString folder = temporary.filePath(QStringLiteral("KAVELO"));
+    if (!QDir().mkdir(folder)) throw Exception(Format("Cannot create the folder \"%s\" to unpack the bundle into", {folder}));
+    TBundleCheck::Unpack(aBundle, aChecked, folder);
     const QString model = TInstallLayout::Of(QString()).ModelProgram();
-    const int cores = FParser.isSet(QStringLiteral("cores")) ? FParser.value(QStringLiteral("cores")).toInt() : TModelList(false).MachineCoreCount();
-    TBundleRerun rerun(temporary.path(), aChecked.Manifest);
+    TRerunPlace place;
+    place.Cores = FParser.isSet(QStringLiteral("cores")) ? FParser.value(QStringLiteral("cores")).toInt() : TModelList(false).MachineCoreCount();
+    if (FParser.isSet(QStringLiteral("slurm"))) {
+        // without a database there are no stored run options: the cluster's defaults unless given here
+        place.Slurm = TSlurmOptions{};
+        if (FParser.isSet(QStringLiteral("partition"))) place.Slurm->Partition = FParser.value(QStringLiteral("partition"));
+        if (FParser.isSet(QStringLiteral("max-tasks"))) place.Slurm->MaxTasks = FParser.value(QStringLiteral("max-tasks")).toInt();
+        place.SlurmPoll = FSlurmPoll;
+        FProgress.SetOnCluster(true);
+    }
+    TBundleRerun rerun(folder, aChecked.Manifest);
     FStopSignals->OnStop([&rerun, this] {
         FProgress.Line(QStringLiteral("Cancelling: running model processes end, nothing new starts."));
         rerun.Cancel();
@@ -1088,7 +1105,7 @@ int TCommandLine::Rerun(const QString& aBundle, const TBundleCheckResult& aCheck
     // the runs go on a thread of their own: the stop signals reach this one's event loop
     std::thread runner([&] {
         try {
-            result = rerun.Run(model, cores, [this](int aFinished, int aTotal) { FProgress.Show(aFinished, aTotal - aFinished, aTotal); });
+            result = rerun.Run(model, place, [this](int aFinished, int aTotal) { FProgress.Show(aFinished, aTotal - aFinished, aTotal); });
         } catch (...) {
             failure = std::current_exception();
         }

@@ -31,7 +31,9 @@ TRerunResult RerunKeepingTheWindowAlive(TBundleRerun& aRerun)
     QEventLoop loop;
     std::thread runner([&] {
         try {
-            result = aRerun.Run(TApplicationSettings::GetSingleton().ModelProgram(), TModelList(false).MachineCoreCount());
+            TRerunPlace place;
+            place.Cores = TModelList(false).MachineCoreCount();
+            result = aRerun.Run(TApplicationSettings::GetSingleton().ModelProgram(), place);
         } catch (...) {
             failure = std::current_exception();
         }

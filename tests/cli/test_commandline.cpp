@@ -1,4 +1,5 @@
 #include "CommandLineFixture.h"
+#include "ExampleEntryFiles.h"
 
 #include "CaseName.h"
 
@@ -65,13 +66,7 @@ double SummaryItem(const QByteArray& aSummary, const char* aItem)
 TEST_F(CommandLineTest, TheExampleDrainageAndRunOffRunsCalculateWithTheirEntries)
 {
     UseModel(KAVELO_MODEL);
-    QProcess generator;
-    generator.start(QStringLiteral(KAVELO_ENTRYGEN),
-                    {"--weather", FDir.path(), "--project", FDir.filePath(QStringLiteral("PelkaProjects/Example")), "--applications",
-                     QStringLiteral(KAVELO_EXAMPLE_DIR "/PATAPPLICATIONS.csv"), "--scheme", "2", "--crop", "maize", "--substances",
-                     "Parent-A,MetSoil-A4,MetSoil-A5"});
-    ASSERT_TRUE(generator.waitForFinished(60000));
-    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(WriteExampleEntryFiles(FDir.path()));
 
     const TProgramResult r = RunProgram({"calculate", "--project", "Example", "--runs", "4,5", "--cores", "2"});
     EXPECT_EQ(r.Code, 0) << r.Err.toStdString();

@@ -4,6 +4,7 @@
 #include "SYSTABLES.gen.h"
 #include "TPrintDefaults.h"
 #include "TSchemaStatements.h"
+#include "TDACServerFormats.h"
 #include "Exceptions.h"
 
 #include <QSet>
@@ -47,6 +48,8 @@ void TDatabaseCompletion::ResetAllHighestIDs(TDACDatabase& aDatabase)
 
 QStringList TDatabaseCompletion::CompleteTables(TDACDatabase& aDatabase)
 {
+    // the schema's statements and the catalogue asked are Firebird's
+    if (!IsFirebirdKind(aDatabase.DBType())) return {};
     std::unique_ptr<IDACQuery> query;
     aDatabase.OpenQuery(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"), query);
     QSet<QString> present;

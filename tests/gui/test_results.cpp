@@ -22,6 +22,10 @@
 #include <QItemSelectionModel>
 #include <QMenuBar>
 #include <QTableView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTimer>
 #include <QToolBar>
 
@@ -362,4 +366,30 @@ TEST_F(ResultsWindowTest, TheRiskTabJudgesTheSameRowsAgainstTheRacsAndFollowsThe
     EXPECT_EQ(lines[0], QStringLiteral("Run\t%1\tVerdict").arg(model->Matrix().Columns[0].Caption()));
     EXPECT_EQ(lines[1], QStringLiteral("1\t%1\tpass")
                             .arg(TResultExport::FullNumber(w.RiskProxy()->index(row1, TRiskItemModel::colFirstRac).data(Qt::UserRole).toDouble())));
+}
+
+// The workbook holds the table's sheets and, the project having RACs, the risk sheets; with the
+// Risk tab shown, CSV and JSON are the matrix.
+TEST_F(ResultsWindowTest, ExportsTakeTheRiskSheetsAndTheMatrixOfTheTabShown)
+{
+    TfrmResults& w = Open();
+    const QString book = FDir.filePath(QStringLiteral("both.xlsx"));
+    w.ExportTo(book);
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QStringLiteral("import sys, openpyxl; print(','.join(openpyxl.load_workbook(sys.argv[1]).sheetnames))"), book});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    const QStringList sheets = QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(QLatin1Char(','));
+    EXPECT_EQ(sheets.first(), "All runs");
+    EXPECT_EQ(sheets.mid(sheets.size() - 3), (QStringList{"Risk", "Risk summary", "RACs"}));
+
+    const QString table = FDir.filePath(QStringLiteral("table.csv")), matrix = FDir.filePath(QStringLiteral("matrix.csv"));
+    w.ExportTo(table);
+    w.ShowTab(1);
+    w.ExportTo(matrix);
+    EXPECT_TRUE(ReadText(table).startsWith("run,caption,status,substance,role,water_max,"));
+    EXPECT_TRUE(ReadText(matrix).startsWith("run,caption,location,water_body,entry_route,status,substance,role,organism_group,kind,"));
+    const QString json = FDir.filePath(QStringLiteral("matrix.json"));
+    w.ExportTo(json);
+    EXPECT_EQ(QJsonDocument::fromJson(ReadText(json)).object().value("racs").toArray().size(), TRacs::OfProject(DB(), kProject).size());
 }

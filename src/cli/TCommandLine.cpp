@@ -26,6 +26,7 @@
 #include "TRunChecks.h"
 #include "TRunFiles.h"
 #include "TResultExport.h"
+#include "TRiskExport.h"
 #include "TRunReport.h"
 #include "TRunService.h"
 #include "TRunStatuses.h"
@@ -56,6 +57,7 @@
 #include <memory>
 #include <new>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <unistd.h>
@@ -329,12 +331,17 @@ private:
     int Status();
     int Report();
     int Results();
+    int Risk();
     int Diff();
     int Bundle();
     int Verify();
     int Rerun(const QString& aBundle, const TBundleCheckResult& aChecked);
 
     TProject FindProject(const QString& aNameOrID) const;
+    // The results table of the chosen runs; a run whose summary cannot be read is told and sets aCode.
+    QVector<TResultRow> ResultRows(const TProject& aProject, int& aCode) const;
+    // With --xlsx writes the workbook; true when nothing else is to be printed (its path was).
+    bool WriteWorkbook(const std::function<void(const QString&)>& aWrite) const;
     QList<TRun> ProjectRuns(int aProjectID) const;
     QList<TRun> ChosenRuns(const TProject& aProject, const QList<TRun>& aRuns) const;
     // The ids of the runs whose results a command takes; none is bad usage.
@@ -354,8 +361,8 @@ private:
 };
 
 const QStringList kCommands{QStringLiteral("list"), QStringLiteral("check"), QStringLiteral("calculate"), QStringLiteral("status"),
-                            QStringLiteral("report"), QStringLiteral("results"), QStringLiteral("diff"), QStringLiteral("bundle"),
-                            QStringLiteral("verify")};
+                            QStringLiteral("report"), QStringLiteral("results"), QStringLiteral("risk"), QStringLiteral("diff"),
+                            QStringLiteral("bundle"), QStringLiteral("verify")};
 
 // The options each command takes beside --database, --help and --version.
 const QMap<QString, QStringList> kCommandOptions{
@@ -366,6 +373,7 @@ const QMap<QString, QStringList> kCommandOptions{
     {QStringLiteral("status"), {"project", "runs", "json"}},
     {QStringLiteral("report"), {"output"}},
     {QStringLiteral("results"), {"project", "runs", "json", "csv", "xlsx"}},
+    {QStringLiteral("risk"), {"project", "runs", "json", "csv", "xlsx"}},
     {QStringLiteral("diff"), {"calculated"}},
     {QStringLiteral("bundle"), {"project", "runs", "output", "allow-incomplete", "max-file-size", "time-series"}},
     {QStringLiteral("verify"), {"rerun", "cores", "slurm", "partition", "max-tasks"}},
@@ -388,6 +396,9 @@ void TCommandLine::DefineOptions()
         "  results --project P [--runs SPEC] [--json | --csv] [--xlsx FILE]\n"
         "                                           the maxima and time-weighted averages of every run and substance:\n"
         "                                           CSV (the default) or JSON on standard output, a workbook to FILE\n"
+        "  risk --project P [--runs SPEC] [--json | --csv] [--xlsx FILE]\n"
+        "                                           every run and substance judged against the project's RACs\n"
+        "                                           (PEC/RAC, pass when 1 or less); exit code 1 when any fails\n"
         "  diff RUN1 RUN2 [--calculated]            the unified difference of two runs' input files as they would be\n"
         "                                           written now (--calculated: as their results were calculated)\n"
         "  bundle --project P [--runs SPEC] --output FILE [--allow-incomplete] [--max-file-size MB] [--time-series]\n"
@@ -400,13 +411,13 @@ void TCommandLine::DefineOptions()
         "P is a project's name or id. SPEC is a list of run ids and ranges, \"1,4,10-20\"; a range takes the\n"
         "project's runs within it. A run whose results came from other inputs than it has now shows \"Outdated\".\n"
         "Exit codes: 0 done (every run \"Available\"; diff: the inputs are equal), 1 some run ended otherwise (diff: the\n"
-        "inputs differ), 2 bad usage or unknown project or run, 3 the program cannot start, 4 diff: an input file cannot\n"
+        "inputs differ; risk: a calculated run fails a RAC), 2 bad usage or unknown project or run, 3 the program cannot start, 4 diff: an input file cannot\n"
         "be written or read, 5 the output could not be written (a full disk), 130 cancelled (SIGINT, SIGTERM).\n"
         "verify: 0 verified, 1 a file or a number differs, 2 bad usage, 3 the bundle cannot be read (no bundle, a hostile\n"
         "one, a newer format).\n\n"
         "Environment: KAVELO_SLURM_POLL_MS, how often calculate --slurm asks the cluster about its array, in\n"
         "milliseconds from 10 to 60000 (default 1000)."));
-    FParser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, check, calculate, status, report, results, diff, bundle or verify"));
+    FParser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, check, calculate, status, report, results, risk, diff, bundle or verify"));
     FParser.addOptions({
         {QStringLiteral("help"), QStringLiteral("Shows this help.")},
         {QStringLiteral("version"), QStringLiteral("Shows the program's version.")},
@@ -434,9 +445,9 @@ void TCommandLine::DefineOptions()
         {QStringLiteral("max-tasks"),
          QStringLiteral("calculate --slurm: the most tasks of the array at once (default: the run options' choice; verify: 100)."),
          QStringLiteral("N")},
-        {QStringLiteral("json"), QStringLiteral("list, status, results: JSON on standard output.")},
-        {QStringLiteral("csv"), QStringLiteral("results: comma-separated values on standard output (the default).")},
-        {QStringLiteral("xlsx"), QStringLiteral("results: also write the table as a workbook to FILE."), QStringLiteral("FILE")},
+        {QStringLiteral("json"), QStringLiteral("list, status, results, risk: JSON on standard output.")},
+        {QStringLiteral("csv"), QStringLiteral("results, risk: comma-separated values on standard output (the default).")},
+        {QStringLiteral("xlsx"), QStringLiteral("results, risk: also write the table as a workbook to FILE."), QStringLiteral("FILE")},
         {QStringLiteral("output"), QStringLiteral("report: write the page to FILE; bundle: write the bundle to FILE."), QStringLiteral("FILE")},
         {QStringLiteral("allow-incomplete"),
          QStringLiteral("bundle: take runs that are not \"Available\" too, marked incomplete in the manifest.")},
@@ -454,10 +465,10 @@ void TCommandLine::CheckOptions()
 {
     const QStringList positional = FParser.positionalArguments();
     if (positional.isEmpty())
-        throw EUsage(QStringLiteral("No command given: list, check, calculate, status, report, results, diff, bundle or verify"));
+        throw EUsage(QStringLiteral("No command given: list, check, calculate, status, report, results, risk, diff, bundle or verify"));
     FCommand = positional.first();
     if (!kCommands.contains(FCommand))
-        throw EUsage(Format("Unknown command \"%s\": list, check, calculate, status, report, results, diff, bundle or verify", {FCommand}));
+        throw EUsage(Format("Unknown command \"%s\": list, check, calculate, status, report, results, risk, diff, bundle or verify", {FCommand}));
     if (FCommand == QStringLiteral("report")) {
         if (positional.size() != 2) throw EUsage(QStringLiteral("report needs one run id: kavelo report RUN"));
     } else if (FCommand == QStringLiteral("diff")) {
@@ -647,6 +658,7 @@ int TCommandLine::RunCommand()
     if (FCommand == QStringLiteral("calculate")) return Calculate();
     if (FCommand == QStringLiteral("status")) return Status();
     if (FCommand == QStringLiteral("results")) return Results();
+    if (FCommand == QStringLiteral("risk")) return Risk();
     if (FCommand == QStringLiteral("diff")) return Diff();
     if (FCommand == QStringLiteral("bundle")) return Bundle();
     return Report();
@@ -956,29 +968,53 @@ QList<int> TCommandLine::ChosenResultRuns(const TProject& aProject) const
 int TCommandLine::Results()
 {
     const TProject project = FindProject(FParser.value(QStringLiteral("project")));
-    const QList<int> ids = ChosenResultRuns(project);
-    const QVector<TResultRow> rows = TResultTable::Rows(TResultTable::ProjectRuns(project.ID, ids));
     int code = ceOK;
+    const QVector<TResultRow> rows = ResultRows(project, code);
+    if (WriteWorkbook([&rows](const QString& aPath) { TResultExport::WriteXlsx(rows, aPath); })) return code;
+    const QByteArray text = FParser.isSet(QStringLiteral("json")) ? TResultExport::Json(project.ID, project.Caption, rows).toJson()
+                                                                  : TResultExport::Csv(rows);
+    OutBytes(text);
+    return code;
+}
+
+QVector<TResultRow> TCommandLine::ResultRows(const TProject& aProject, int& aCode) const
+{
+    const QList<int> ids = ChosenResultRuns(aProject);
+    const QVector<TResultRow> rows = TResultTable::Rows(TResultTable::ProjectRuns(aProject.ID, ids));
     QSet<int> told;
     for (const TResultRow& row : rows) {
         if (row.Problem.isEmpty() || told.contains(row.RunID)) continue;
         told.insert(row.RunID);
         Err(Format("Run %d: %s", {row.RunID, row.Problem}));
-        code = ceRunsFailed;
+        aCode = ceRunsFailed;
     }
-    if (FParser.isSet(QStringLiteral("xlsx"))) {
-        const QString path = QFileInfo(FParser.value(QStringLiteral("xlsx"))).absoluteFilePath();
-        const QString problem = OutputTargetProblem(path, QStringLiteral("the workbook"));
-        if (!problem.isEmpty()) throw EUsage(problem);
-        TResultExport::WriteXlsx(rows, path);
-        if (!FParser.isSet(QStringLiteral("json")) && !FParser.isSet(QStringLiteral("csv"))) {
-            Out(path);
-            return code;
-        }
-    }
-    const QByteArray text = FParser.isSet(QStringLiteral("json")) ? TResultExport::Json(project.ID, project.Caption, rows).toJson()
-                                                                  : TResultExport::Csv(rows);
-    OutBytes(text);
+    return rows;
+}
+
+bool TCommandLine::WriteWorkbook(const std::function<void(const QString&)>& aWrite) const
+{
+    if (!FParser.isSet(QStringLiteral("xlsx"))) return false;
+    const QString path = QFileInfo(FParser.value(QStringLiteral("xlsx"))).absoluteFilePath();
+    const QString problem = OutputTargetProblem(path, QStringLiteral("the workbook"));
+    if (!problem.isEmpty()) throw EUsage(problem);
+    aWrite(path);
+    if (FParser.isSet(QStringLiteral("json")) || FParser.isSet(QStringLiteral("csv"))) return false;
+    Out(path);
+    return true;
+}
+
+int TCommandLine::Risk()
+{
+    const TProject project = FindProject(FParser.value(QStringLiteral("project")));
+    const QVector<TRac> racs = TRacs::OfProject(TDACDatabaseConnection::GetSingleton().GetDACDatabase(), project.ID);
+    if (racs.isEmpty())
+        throw EUsage(Format("Project \"%s\" has no RACs: enter them in the RACs window of the project", {project.Caption}));
+    int code = ceOK;
+    const TRiskMatrix matrix = TRiskMatrix::Compute(ResultRows(project, code), racs);
+    if (matrix.AnyFailure()) code = ceRunsFailed;
+    if (WriteWorkbook([&matrix](const QString& aPath) { TRiskExport::WriteXlsx(matrix, aPath); })) return code;
+    OutBytes(FParser.isSet(QStringLiteral("json")) ? TRiskExport::Json(project.ID, project.Caption, matrix).toJson()
+                                                    : TRiskExport::Csv(matrix));
     return code;
 }
 

@@ -1,5 +1,6 @@
 #include "TfrmRuns.h"
 #include "TfrmResults.h"
+#include "TfrmRacs.h"
 
 #include "CommonKORAConstants.h"
 #include "DelphiFormat.h"
@@ -487,6 +488,12 @@ void TfrmRuns::BuildActions()
     fileView(actLogFile, &TRunFileViews::ViewLogFile, "log file");
     fileView(actErrorFile, &TRunFileViews::ViewErrorFile, "error file");
     connect(actResults, &QAction::triggered, this, [this] { Guarded([this] { OpenResults(); }); });
+    actRacs = new QAction(tr("R&ACs..."), this);
+    actRacs->setObjectName(QStringLiteral("actRacs"));
+    actRacs->setToolTip(tr("The regulatory acceptable concentrations the Results window judges the runs against"));
+    // right below Results
+    FUi->mnuView->insertAction(FUi->actCompareInputs, actRacs);
+    connect(actRacs, &QAction::triggered, this, [this] { Guarded([this] { OpenRacs(); }); });
     connect(actPreviewInputFile, &QAction::triggered, this, [this] { Guarded([this] { PreviewInputFile(); }); });
     connect(actApplicationSchemes, &QAction::triggered, this, [this] { Guarded([this] { OpenApplicationSchemes(); }); });
     connect(actInitialConditions, &QAction::triggered, this, [this] { Guarded([this] { OpenInitialConcentrations(); }); });
@@ -1123,6 +1130,13 @@ void TfrmRuns::OpenResults()
     for (TdciRUNS* run : RunsInGridOrder())
         if (run->SELECTED() && run->ItemState() != isInserted) selected << static_cast<int>(run->RUNID());
     TfrmResults window(FProjectID, FService->Project().CAPTION(), selected, this);
+    window.exec();
+}
+
+void TfrmRuns::OpenRacs()
+{
+    if (!SavePending()) return;
+    TfrmRacs window(Database(), FProjectID, this);
     window.exec();
 }
 

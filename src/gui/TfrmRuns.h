@@ -75,6 +75,8 @@ public:
     void OpenGraphs();
     // The table of maxima and time-weighted averages of the project's runs.
     void OpenResults();
+    // The project's RACs, against which the Results window judges the runs.
+    void OpenRacs();
     // One chart of a quantity over the ticked runs.
     void CompareGraphs();
     // The input files of the two ticked runs (or the ticked and the current run) side by side.
@@ -125,6 +127,7 @@ public:
     QAction* actInitialConditions;
     QAction* actGraphs;
     QAction* actResults;
+    QAction* actRacs;
     QAction* actCompareGraphs;
     QAction* actCompareInputs;
     QAction* actProjects;

@@ -10,10 +10,13 @@
 #include "TKORAInterface.h"
 #include "TRunFiles.h"
 #include "TRunStatuses.h"
+#include "TDACDatabase.h"
+#include "TRiskMatrix.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -52,7 +55,27 @@ TSummaryReportRun RunOf(int aRunID, const std::optional<QString>& aStatus)
             if (!r.Substances.contains(metabolite)) r.Substances << metabolite;
         }
     }
+    r.Risk = RiskOf(run->PROJECTID(), aRunID);
     return r;
+}
+
+QVector<TReportRisk> RiskOf(int aProjectID, int aRunID)
+{
+    const QVector<TRac> racs = TRacs::OfProject(TDACDatabaseConnection::GetSingleton().GetDACDatabase(), aProjectID);
+    if (racs.isEmpty()) return {};
+    const TRiskMatrix matrix = TRiskMatrix::Compute(TResultTable::Rows(TResultTable::ProjectRuns(aProjectID, {aRunID})), racs);
+    const auto number = [](double aValue) { return QLocale::c().toString(aValue, 'g', 4); };
+    QVector<TReportRisk> risk;
+    for (const TRiskRow& row : matrix.Rows)
+        for (const TRiskCell& cell : row.Cells) {
+            if (cell.Verdict == TRiskVerdict::NoRac) continue;
+            const TRac& rac = matrix.Racs[cell.Rac];
+            const bool judged = cell.Verdict == TRiskVerdict::Pass || cell.Verdict == TRiskVerdict::Fail;
+            risk.append({row.Result.Substance, rac.Caption(), number(rac.Value) + QLatin1Char(' ') + rac.Unit,
+                         judged ? number(cell.Pec) : QString(), judged ? number(cell.Ratio) : QString(),
+                         TRiskVerdicts::Text(cell.Verdict, row.Result), rac.Source});
+        }
+    return risk;
 }
 
 TReportContext Context(IHTMLViewer* aViewer)

@@ -3,6 +3,8 @@
 // The tests of the command line, on this computer and on a Slurm cluster, share this fixture.
 #include "StartupFixture.h"
 
+#include "ExampleEntryFiles.h"
+
 #include "TDACDatabase.h"
 
 #include <QDirIterator>
@@ -49,16 +51,7 @@ public:
     }
 
     // The synthetic drainage and run-off files of the example's runs 4 and 5, as the build writes them.
-    void WriteEntryFiles()
-    {
-        QProcess generator;
-        generator.start(QStringLiteral(KAVELO_ENTRYGEN),
-                        {"--weather", FDir.path(), "--project", FDir.filePath(QStringLiteral("PelkaProjects/Example")), "--applications",
-                         QStringLiteral(KAVELO_EXAMPLE_DIR "/PATAPPLICATIONS.csv"), "--scheme", "2", "--crop", "maize", "--substances",
-                         "Parent-A,MetSoil-A4,MetSoil-A5"});
-        ASSERT_TRUE(generator.waitForFinished(60000));
-        ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
-    }
+    void WriteEntryFiles() { WriteExampleEntryFiles(FDir.path()); }
 
     // A copy, not a link: its processes are told apart from other tests' by their program file.
     void UseModel(const char* aProgram) { ASSERT_TRUE(QFile::copy(QString::fromLatin1(aProgram), ModelPath())); }

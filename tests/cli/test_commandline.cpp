@@ -1,4 +1,5 @@
 #include "CommandLineFixture.h"
+#include "ExampleEntryFiles.h"
 
 #include "CaseName.h"
 

@@ -1,7 +1,9 @@
 // The results table of 1,000 calculated runs (one row per run and substance, from the maxima
-// section of each summary file) next to reading the same files' bytes.
+// section of each summary file) next to reading the same files' bytes; the risk matrix of those
+// rows against 6 RACs per substance, and its workbook.
 #include "ModelRun.h"
 #include "TResultTable.h"
+#include "TRiskExport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,6 +86,57 @@ void BytesOf1000Summaries(benchmark::State& aState)
     aState.SetBytesProcessed(aState.iterations() * s.Bytes);
 }
 BENCHMARK(BytesOf1000Summaries)->Unit(benchmark::kMillisecond);
+
+// Six RACs of every substance: acute, two chronic windows, algae, sediment maximum and TWA.
+QVector<TRac> SixRacsEach(const QVector<TResultRow>& aRows)
+{
+    QVector<TRac> racs;
+    QStringList substances;
+    for (const TResultRow& row : aRows)
+        if (!substances.contains(row.Substance)) substances << row.Substance;
+    qint64 id = 0;
+    for (const QString& s : substances) {
+        racs.append({++id, s, QStringLiteral("Fish"), TRacKind::Acute, 0, 1.0, QStringLiteral("µg/L"), QStringLiteral("bench")});
+        racs.append({++id, s, QStringLiteral("Aquatic invertebrates"), TRacKind::Chronic, 7, 0.1, QStringLiteral("µg/L"), {}});
+        racs.append({++id, s, QStringLiteral("Fish"), TRacKind::Chronic, 28, 0.05, QStringLiteral("µg/L"), {}});
+        racs.append({++id, s, QStringLiteral("Algae"), TRacKind::Chronic, 4, 0.5, QStringLiteral("µg/L"), {}});
+        racs.append({++id, s, QStringLiteral("Sediment dwellers"), TRacKind::Sediment, 0, 10, QStringLiteral("µg/kg"), {}});
+        racs.append({++id, s, QStringLiteral("Sediment dwellers"), TRacKind::Sediment, 28, 5, QStringLiteral("µg/kg"), {}});
+    }
+    return racs;
+}
+
+const QVector<TResultRow>& StoredRows()
+{
+    static const QVector<TResultRow> rows = TResultTable::Rows(Summaries().Runs);
+    return rows;
+}
+
+// From the rows the Results window holds: what editing a RAC costs before the window shows it.
+void RiskMatrixOf1000Runs(benchmark::State& aState)
+{
+    const QVector<TResultRow>& rows = StoredRows();
+    if (rows.size() != 3 * kRuns) aState.SkipWithError("the model did not write the summaries");
+    const QVector<TRac> racs = SixRacsEach(rows);
+    for (auto _ : aState) {
+        const TRiskMatrix matrix = TRiskMatrix::Compute(rows, racs);
+        if (matrix.Rows.size() != rows.size() || matrix.Columns.size() != 6) aState.SkipWithError("not the matrix asked for");
+        benchmark::DoNotOptimize(matrix.Rows.data());
+    }
+    aState.counters["cells"] = static_cast<double>(rows.size() * 6);
+}
+BENCHMARK(RiskMatrixOf1000Runs)->Unit(benchmark::kMillisecond);
+
+void RiskWorkbookOf1000Runs(benchmark::State& aState)
+{
+    const QVector<TResultRow>& rows = StoredRows();
+    const TRiskMatrix matrix = TRiskMatrix::Compute(rows, SixRacsEach(rows));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("risk.xlsx"));
+    for (auto _ : aState) TRiskExport::WriteXlsx(matrix, path);
+    aState.counters["bytes"] = static_cast<double>(QFile(path).size());
+}
+BENCHMARK(RiskWorkbookOf1000Runs)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -101,7 +101,7 @@ void TApplicationLifetime::StartUp()
                 throw EDACStateValueError(
                     e.Message() +
                     QStringLiteral("\rAnother KAVELO program (its windows, or a calculation on the command line) has this database "
-                                   "open: close it first. The commands that only read (list, status, results, diff, report) work "
+                                   "open: close it first. The commands that only read (list, status, results, risk, diff, report, bundle) work "
                                    "beside it."));
             db.Connect(dtDBXFirebirdEmbedded, QString(), database, settings.DatabaseUserName(), settings.DatabasePassword(), false,
                        clientDir);

@@ -2,6 +2,11 @@
 
 #include "OutputTarget.h"
 
+#include "TBundleCheck.h"
+#include "TBundleReport.h"
+#include "TBundleWriter.h"
+#include "TInstallLayout.h"
+
 #include "DelphiFormat.h"
 #include "Exceptions.h"
 #include "FileUtils.h"
@@ -21,6 +26,7 @@
 #include "TRunChecks.h"
 #include "TRunFiles.h"
 #include "TResultExport.h"
+#include "TRiskExport.h"
 #include "TRunReport.h"
 #include "TRunService.h"
 #include "TRunStatuses.h"
@@ -29,6 +35,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -37,6 +44,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -49,7 +57,9 @@
 #include <memory>
 #include <new>
 #include <exception>
+#include <functional>
 #include <optional>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -321,11 +331,21 @@ private:
     int Status();
     int Report();
     int Results();
+    int Risk();
     int Diff();
+    int Bundle();
+    int Verify();
+    int Rerun(const QString& aBundle, const TBundleCheckResult& aChecked);
 
     TProject FindProject(const QString& aNameOrID) const;
+    // The results table of the chosen runs; a run whose summary cannot be read is told and sets aCode.
+    QVector<TResultRow> ResultRows(const TProject& aProject, int& aCode) const;
+    // With --xlsx writes the workbook; true when nothing else is to be printed (its path was).
+    bool WriteWorkbook(const std::function<void(const QString&)>& aWrite) const;
     QList<TRun> ProjectRuns(int aProjectID) const;
     QList<TRun> ChosenRuns(const TProject& aProject, const QList<TRun>& aRuns) const;
+    // The ids of the runs whose results a command takes; none is bad usage.
+    QList<int> ChosenResultRuns(const TProject& aProject) const;
     static QJsonArray RunsJson(const QList<TRun>& aRuns);
     static void PrintRuns(const QList<TRun>& aRuns);
 
@@ -343,7 +363,8 @@ private:
 };
 
 const QStringList kCommands{QStringLiteral("list"), QStringLiteral("check"), QStringLiteral("calculate"), QStringLiteral("status"),
-                            QStringLiteral("report"), QStringLiteral("results"), QStringLiteral("diff")};
+                            QStringLiteral("report"), QStringLiteral("results"), QStringLiteral("risk"), QStringLiteral("diff"),
+                            QStringLiteral("bundle"), QStringLiteral("verify")};
 
 // The options each command takes beside --database, --help and --version.
 const QMap<QString, QStringList> kCommandOptions{
@@ -354,7 +375,10 @@ const QMap<QString, QStringList> kCommandOptions{
     {QStringLiteral("status"), {"project", "runs", "json"}},
     {QStringLiteral("report"), {"output"}},
     {QStringLiteral("results"), {"project", "runs", "json", "csv", "xlsx"}},
+    {QStringLiteral("risk"), {"project", "runs", "json", "csv", "xlsx"}},
     {QStringLiteral("diff"), {"calculated"}},
+    {QStringLiteral("bundle"), {"project", "runs", "output", "allow-incomplete", "max-file-size", "time-series"}},
+    {QStringLiteral("verify"), {"rerun", "cores", "slurm", "partition", "max-tasks"}},
 };
 
 void TCommandLine::DefineOptions()
@@ -374,16 +398,28 @@ void TCommandLine::DefineOptions()
         "  results --project P [--runs SPEC] [--json | --csv] [--xlsx FILE]\n"
         "                                           the maxima and time-weighted averages of every run and substance:\n"
         "                                           CSV (the default) or JSON on standard output, a workbook to FILE\n"
+        "  risk --project P [--runs SPEC] [--json | --csv] [--xlsx FILE]\n"
+        "                                           every run and substance judged against the project's RACs\n"
+        "                                           (PEC/RAC, pass when 1 or less); exit code 1 when any fails\n"
         "  diff RUN1 RUN2 [--calculated]            the unified difference of two runs' input files as they would be\n"
-        "                                           written now (--calculated: as their results were calculated)\n\n"
+        "                                           written now (--calculated: as their results were calculated)\n"
+        "  bundle --project P [--runs SPEC] --output FILE [--allow-incomplete] [--max-file-size MB] [--time-series]\n"
+        "                                           one archive of the runs' inputs, the files they read, the programs'\n"
+        "                                           identities, the outputs, the report pages, the results workbook and\n"
+        "                                           a manifest of every file's size and SHA-256\n"
+        "  verify FILE [--rerun [--cores N | --slurm [--partition P] [--max-tasks N]]]\n"
+        "                                           checks every file of a bundle against its manifest; with --rerun\n"
+        "                                           also calculates its runs again and compares the summaries' numbers\n\n"
         "P is a project's name or id. SPEC is a list of run ids and ranges, \"1,4,10-20\"; a range takes the\n"
         "project's runs within it. A run whose results came from other inputs than it has now shows \"Outdated\".\n"
         "Exit codes: 0 done (every run \"Available\"; diff: the inputs are equal), 1 some run ended otherwise (diff: the\n"
-        "inputs differ), 2 bad usage or unknown project or run, 3 the program cannot start, 4 diff: an input file cannot\n"
-        "be written or read, 5 the output could not be written (a full disk), 130 cancelled (SIGINT, SIGTERM).\n\n"
+        "inputs differ; risk: a calculated run fails a RAC), 2 bad usage or unknown project or run, 3 the program cannot start, 4 diff: an input file cannot\n"
+        "be written or read, 5 the output could not be written (a full disk), 130 cancelled (SIGINT, SIGTERM).\n"
+        "verify: 0 verified, 1 a file or a number differs, 2 bad usage, 3 the bundle cannot be read (no bundle, a hostile\n"
+        "one, a newer format).\n\n"
         "Environment: KAVELO_SLURM_POLL_MS, how often calculate --slurm asks the cluster about its array, in\n"
         "milliseconds from 10 to 60000 (default 1000)."));
-    FParser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, check, calculate, status, report, results or diff"));
+    FParser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, check, calculate, status, report, results, risk, diff, bundle or verify"));
     FParser.addOptions({
         {QStringLiteral("help"), QStringLiteral("Shows this help.")},
         {QStringLiteral("version"), QStringLiteral("Shows the program's version.")},
@@ -395,7 +431,8 @@ void TCommandLine::DefineOptions()
         {QStringLiteral("outdated"),
          QStringLiteral("calculate: the runs whose results came from other inputs than they have now (status \"Outdated\", or \"Invalid\" "
                         "after a change of their substance).")},
-        {QStringLiteral("cores"), QStringLiteral("calculate: how many runs at once (default: the run options' choice)."),
+        {QStringLiteral("cores"),
+         QStringLiteral("calculate: how many runs at once (default: the run options' choice); verify --rerun: (default: every core)."),
          QStringLiteral("N")},
         {QStringLiteral("generate-only"), QStringLiteral("calculate: write the input files only, do not run the model.")},
         {QStringLiteral("outputs"),
@@ -404,15 +441,24 @@ void TCommandLine::DefineOptions()
         {QStringLiteral("yes"), QStringLiteral("calculate: answer the questions Yes (or OK) instead of refusing them.")},
         {QStringLiteral("slurm"),
          QStringLiteral("calculate: run the model on the Slurm cluster, one job array per calculation (the project folder must be "
-                        "on a file system the cluster's nodes see).")},
-        {QStringLiteral("partition"), QStringLiteral("calculate --slurm: the partition (default: the run options' choice)."),
+                        "on a file system the cluster's nodes see); verify --rerun: the same, in the temporary folder.")},
+        {QStringLiteral("partition"), QStringLiteral("calculate --slurm: the partition (default: the run options' choice; verify: the cluster's)."),
          QStringLiteral("P")},
         {QStringLiteral("max-tasks"),
-         QStringLiteral("calculate --slurm: the most tasks of the array at once (default: the run options' choice)."), QStringLiteral("N")},
-        {QStringLiteral("json"), QStringLiteral("list, status, results: JSON on standard output.")},
-        {QStringLiteral("csv"), QStringLiteral("results: comma-separated values on standard output (the default).")},
-        {QStringLiteral("xlsx"), QStringLiteral("results: also write the table as a workbook to FILE."), QStringLiteral("FILE")},
-        {QStringLiteral("output"), QStringLiteral("report: write the page to FILE."), QStringLiteral("FILE")},
+         QStringLiteral("calculate --slurm: the most tasks of the array at once (default: the run options' choice; verify: 100)."),
+         QStringLiteral("N")},
+        {QStringLiteral("json"), QStringLiteral("list, status, results, risk: JSON on standard output.")},
+        {QStringLiteral("csv"), QStringLiteral("results, risk: comma-separated values on standard output (the default).")},
+        {QStringLiteral("xlsx"), QStringLiteral("results, risk: also write the table as a workbook to FILE."), QStringLiteral("FILE")},
+        {QStringLiteral("output"), QStringLiteral("report: write the page to FILE; bundle: write the bundle to FILE."), QStringLiteral("FILE")},
+        {QStringLiteral("allow-incomplete"),
+         QStringLiteral("bundle: take runs that are not \"Available\" too, marked incomplete in the manifest.")},
+        {QStringLiteral("max-file-size"),
+         QStringLiteral("bundle: keep a weather or lateral-entry file larger than MB megabytes by its name, size and SHA-256 only "
+                        "(default 100)."),
+         QStringLiteral("MB")},
+        {QStringLiteral("time-series"), QStringLiteral("bundle: add the runs' time series (comma-separated files).")},
+        {QStringLiteral("rerun"), QStringLiteral("verify: calculate the bundle's runs again and compare the summaries' numbers.")},
         {QStringLiteral("calculated"), QStringLiteral("diff: compare the input files the runs' results were calculated from.")},
     });
 }
@@ -420,14 +466,20 @@ void TCommandLine::DefineOptions()
 void TCommandLine::CheckOptions()
 {
     const QStringList positional = FParser.positionalArguments();
-    if (positional.isEmpty()) throw EUsage(QStringLiteral("No command given: list, check, calculate, status, report, results or diff"));
+    if (positional.isEmpty())
+        throw EUsage(QStringLiteral("No command given: list, check, calculate, status, report, results, risk, diff, bundle or verify"));
     FCommand = positional.first();
     if (!kCommands.contains(FCommand))
-        throw EUsage(Format("Unknown command \"%s\": list, check, calculate, status, report, results or diff", {FCommand}));
+        throw EUsage(Format("Unknown command \"%s\": list, check, calculate, status, report, results, risk, diff, bundle or verify", {FCommand}));
     if (FCommand == QStringLiteral("report")) {
         if (positional.size() != 2) throw EUsage(QStringLiteral("report needs one run id: kavelo report RUN"));
     } else if (FCommand == QStringLiteral("diff")) {
         if (positional.size() != 3) throw EUsage(QStringLiteral("diff needs two run ids: kavelo diff RUN1 RUN2"));
+    } else if (FCommand == QStringLiteral("verify")) {
+        if (positional.size() != 2) throw EUsage(QStringLiteral("verify needs one bundle: kavelo verify FILE"));
+        for (const char* option : {"cores", "slurm"})
+            if (FParser.isSet(QString::fromLatin1(option)) && !FParser.isSet(QStringLiteral("rerun")))
+                throw EUsage(Format("--%s needs --rerun", {QString::fromLatin1(option)}));
     } else if (positional.size() > 1) {
         throw EUsage(Format("Unexpected argument \"%s\"", {positional.at(1)}));
     }
@@ -437,7 +489,7 @@ void TCommandLine::CheckOptions()
             throw EUsage(Format("--%s is not an option of %s", {option, FCommand}));
     }
     if (FCommand != QStringLiteral("list") && FCommand != QStringLiteral("report") && FCommand != QStringLiteral("diff") &&
-        !FParser.isSet(QStringLiteral("project")))
+        FCommand != QStringLiteral("verify") && !FParser.isSet(QStringLiteral("project")))
         throw EUsage(Format("%s needs --project", {FCommand}));
     int choices = 0;
     for (const char* choice : {"runs", "all", "failed", "outdated"}) choices += FParser.isSet(QString::fromLatin1(choice)) ? 1 : 0;
@@ -469,6 +521,14 @@ void TCommandLine::CheckOptions()
         const QString outputs = FParser.value(QStringLiteral("outputs"));
         if (outputs != QStringLiteral("selected") && outputs != QStringLiteral("all") && outputs != QStringLiteral("none"))
             throw EUsage(Format("--outputs \"%s\" is not one of selected, all, none", {outputs}));
+    }
+    if (FCommand == QStringLiteral("bundle") && FParser.value(QStringLiteral("output")).trimmed().isEmpty())
+        throw EUsage(QStringLiteral("bundle needs --output FILE, the bundle to write"));
+    if (FParser.isSet(QStringLiteral("max-file-size"))) {
+        bool ok = false;
+        const double megabytes = FParser.value(QStringLiteral("max-file-size")).toDouble(&ok);
+        if (!ok || megabytes < 0 || megabytes > 1e6)
+            throw EUsage(Format("--max-file-size \"%s\" is not a number of megabytes from 0 to 1000000", {FParser.value(QStringLiteral("max-file-size"))}));
     }
     if (FParser.isSet(QStringLiteral("json")) && FParser.isSet(QStringLiteral("csv")))
         throw EUsage(QStringLiteral("--json and --csv exclude each other"));
@@ -510,8 +570,16 @@ int TCommandLine::RunParsed()
         return ceUsage;
     }
     // a stop before the start-up ended is kept: the command then does nothing
-    FStopSignals = std::make_unique<TStopSignals>(FCommand == QStringLiteral("calculate"));
+    const bool rerun = FCommand == QStringLiteral("verify") && FParser.isSet(QStringLiteral("rerun"));
+    FStopSignals = std::make_unique<TStopSignals>(FCommand == QStringLiteral("calculate") || rerun);
     FConsole.SetAssumeYes(FParser.isSet(QStringLiteral("yes")));
+    // a bundle is checked without the database: it proves itself
+    if (FCommand == QStringLiteral("verify")) {
+        const int code = Verify();
+        if (rerun || !TStopSignals::Signalled()) return code;
+        Err(QStringLiteral("kavelo: cancelled; the output may be incomplete."));
+        return ceCancelled;
+    }
     return StartUpAndRun();
 }
 
@@ -595,7 +663,9 @@ int TCommandLine::RunCommand()
     if (FCommand == QStringLiteral("calculate")) return Calculate();
     if (FCommand == QStringLiteral("status")) return Status();
     if (FCommand == QStringLiteral("results")) return Results();
+    if (FCommand == QStringLiteral("risk")) return Risk();
     if (FCommand == QStringLiteral("diff")) return Diff();
+    if (FCommand == QStringLiteral("bundle")) return Bundle();
     return Report();
 }
 
@@ -895,38 +965,68 @@ int TCommandLine::Report()
     return ceOK;
 }
 
+QList<int> TCommandLine::ChosenResultRuns(const TProject& aProject) const
+{
+    // results of a substance changed in the plug-in are not shown as available;
+    // beside a writer the marks are that program's to make (such runs still show "Outdated")
+    if (!FBesideWriter) TSubstanceChanges::InvalidateChangedSubstances(aProject.ID);
+    QList<int> ids;
+    for (const TRun& run : ChosenRuns(aProject, ProjectRuns(aProject.ID))) ids << run.ID;
+    // an empty list would mean every run
+    if (ids.isEmpty()) throw EUsage(Format("Project \"%s\" has no runs", {aProject.Caption}));
+    return ids;
+}
+
 int TCommandLine::Results()
 {
     const TProject project = FindProject(FParser.value(QStringLiteral("project")));
-    // results of a substance changed in the plug-in are not shown as available
-    // beside a writer the marks are that program's to make; a changed substance still shows as "Outdated"
-    if (!FBesideWriter) TSubstanceChanges::InvalidateChangedSubstances(project.ID);
-    QList<int> ids;
-    for (const TRun& run : ChosenRuns(project, ProjectRuns(project.ID))) ids << run.ID;
-    // an empty list would mean every run
-    if (ids.isEmpty()) throw EUsage(Format("Project \"%s\" has no runs", {project.Caption}));
-    const QVector<TResultRow> rows = TResultTable::Rows(TResultTable::ProjectRuns(project.ID, ids));
     int code = ceOK;
+    const QVector<TResultRow> rows = ResultRows(project, code);
+    if (WriteWorkbook([&rows](const QString& aPath) { TResultExport::WriteXlsx(rows, aPath); })) return code;
+    const QByteArray text = FParser.isSet(QStringLiteral("json")) ? TResultExport::Json(project.ID, project.Caption, rows).toJson()
+                                                                  : TResultExport::Csv(rows);
+    OutBytes(text);
+    return code;
+}
+
+QVector<TResultRow> TCommandLine::ResultRows(const TProject& aProject, int& aCode) const
+{
+    const QList<int> ids = ChosenResultRuns(aProject);
+    const QVector<TResultRow> rows = TResultTable::Rows(TResultTable::ProjectRuns(aProject.ID, ids));
     QSet<int> told;
     for (const TResultRow& row : rows) {
         if (row.Problem.isEmpty() || told.contains(row.RunID)) continue;
         told.insert(row.RunID);
         Err(Format("Run %d: %s", {row.RunID, row.Problem}));
-        code = ceRunsFailed;
+        aCode = ceRunsFailed;
     }
-    if (FParser.isSet(QStringLiteral("xlsx"))) {
-        const QString path = QFileInfo(FParser.value(QStringLiteral("xlsx"))).absoluteFilePath();
-        const QString problem = OutputTargetProblem(path, QStringLiteral("the workbook"));
-        if (!problem.isEmpty()) throw EUsage(problem);
-        TResultExport::WriteXlsx(rows, path);
-        if (!FParser.isSet(QStringLiteral("json")) && !FParser.isSet(QStringLiteral("csv"))) {
-            Out(path);
-            return code;
-        }
-    }
-    const QByteArray text = FParser.isSet(QStringLiteral("json")) ? TResultExport::Json(project.ID, project.Caption, rows).toJson()
-                                                                  : TResultExport::Csv(rows);
-    OutBytes(text);
+    return rows;
+}
+
+bool TCommandLine::WriteWorkbook(const std::function<void(const QString&)>& aWrite) const
+{
+    if (!FParser.isSet(QStringLiteral("xlsx"))) return false;
+    const QString path = QFileInfo(FParser.value(QStringLiteral("xlsx"))).absoluteFilePath();
+    const QString problem = OutputTargetProblem(path, QStringLiteral("the workbook"));
+    if (!problem.isEmpty()) throw EUsage(problem);
+    aWrite(path);
+    if (FParser.isSet(QStringLiteral("json")) || FParser.isSet(QStringLiteral("csv"))) return false;
+    Out(path);
+    return true;
+}
+
+int TCommandLine::Risk()
+{
+    const TProject project = FindProject(FParser.value(QStringLiteral("project")));
+    const QVector<TRac> racs = TRacs::OfProject(TDACDatabaseConnection::GetSingleton().GetDACDatabase(), project.ID);
+    if (racs.isEmpty())
+        throw EUsage(Format("Project \"%s\" has no RACs: enter them in the RACs window of the project", {project.Caption}));
+    int code = ceOK;
+    const TRiskMatrix matrix = TRiskMatrix::Compute(ResultRows(project, code), racs);
+    if (matrix.AnyFailure()) code = ceRunsFailed;
+    if (WriteWorkbook([&matrix](const QString& aPath) { TRiskExport::WriteXlsx(matrix, aPath); })) return code;
+    OutBytes(FParser.isSet(QStringLiteral("json")) ? TRiskExport::Json(project.ID, project.Caption, matrix).toJson()
+                                                    : TRiskExport::Csv(matrix));
     return code;
 }
 
@@ -962,6 +1062,113 @@ int TCommandLine::Diff()
     const QByteArray bytes = text.toUtf8();
     OutBytes(bytes);
     return text.isEmpty() ? ceOK : ceRunsFailed;
+}
+
+int TCommandLine::Bundle()
+{
+    const TProject project = FindProject(FParser.value(QStringLiteral("project")));
+    const QList<int> ids = ChosenResultRuns(project);
+    const QString path = QFileInfo(FParser.value(QStringLiteral("output"))).absoluteFilePath();
+    const QString problem =
+        OutputTargetProblem(path, QStringLiteral("the bundle"), TDACDatabaseConnection::GetSingleton().GetDACDatabase().DBPath());
+    if (!problem.isEmpty()) throw EUsage(problem);
+    TBundleOptions options;
+    options.AllowIncomplete = FParser.isSet(QStringLiteral("allow-incomplete"));
+    options.TimeSeries = FParser.isSet(QStringLiteral("time-series"));
+    if (FParser.isSet(QStringLiteral("max-file-size")))
+        options.MaxFileBytes = static_cast<qint64>(FParser.value(QStringLiteral("max-file-size")).toDouble() * 1024 * 1024);
+    TBundleManifest manifest;
+    try {
+        manifest = TBundleWriter::Write(project.ID, ids, options, path);
+    } catch (const EDACStateValueError& e) {
+        Err(QStringLiteral("kavelo: nothing was bundled: ") + e.Message());
+        return ceRunsFailed;
+    }
+    for (const TBundleRun& run : manifest.Runs)
+        if (run.Incomplete) Err(Format("Run %d (%s) is bundled incomplete.", {run.ID, run.Status.isEmpty() ? QStringLiteral("not calculated") : run.Status}));
+    for (const TBundleLeftOut& left : manifest.LeftOut) Err(Format("Left out: %s: %s", {Printable(left.What), left.Why}));
+    Err(Format("Bundled %s in %d files.", {TBundleReport::Runs(static_cast<int>(manifest.Runs.size())), static_cast<int>(manifest.Files.size()) + 2}));
+    Out(path);
+    return ceOK;
+}
+
+int TCommandLine::Verify()
+{
+    const QString path = QFileInfo(FParser.positionalArguments().at(1)).absoluteFilePath();
+    if (!QFileInfo(path).isFile()) {
+        Err(Format("kavelo: the bundle \"%s\" does not exist or is no file", {path}));
+        return ceUsage;
+    }
+    TBundleCheckResult checked;
+    try {
+        checked = TBundleCheck::Check(path);
+    } catch (const EBundleUnreadable& e) {
+        Err(QStringLiteral("kavelo: ") + e.Message());
+        return ceCannotStart;
+    }
+    for (const QString& line : TBundleReport::CheckLines(checked)) Out(Printable(line));
+    if (!checked.Verified()) {
+        Err(Format("kavelo: the bundle does not match its manifest: %d files differ.", {static_cast<int>(checked.Problems.size())}));
+        return ceRunsFailed;
+    }
+    if (!FParser.isSet(QStringLiteral("rerun"))) return ceOK;
+    try {
+        return Rerun(path, checked);
+    } catch (const EBundleUnreadable& e) {
+        FProgress.EndLine();
+        Err(QStringLiteral("kavelo: ") + e.Message());
+        return ceCannotStart;
+    }
+}
+
+int TCommandLine::Rerun(const QString& aBundle, const TBundleCheckResult& aChecked)
+{
+    QTemporaryDir temporary;
+    if (!temporary.isValid()) throw Exception(QStringLiteral("No temporary folder to unpack the bundle into: ") + temporary.errorString());
+    // a run folder as any project has: the cluster's check of a task finds its files there
+    const QString folder = temporary.filePath(QStringLiteral("KAVELO"));
+    if (!QDir().mkdir(folder)) throw Exception(Format("Cannot create the folder \"%s\" to unpack the bundle into", {folder}));
+    TBundleCheck::Unpack(aBundle, aChecked, folder);
+    const QString model = TInstallLayout::Of(QString()).ModelProgram();
+    TRerunPlace place;
+    place.Cores = FParser.isSet(QStringLiteral("cores")) ? FParser.value(QStringLiteral("cores")).toInt() : TModelList(false).MachineCoreCount();
+    if (FParser.isSet(QStringLiteral("slurm"))) {
+        // without a database there are no stored run options: the cluster's defaults unless given here
+        place.Slurm = TSlurmOptions{};
+        if (FParser.isSet(QStringLiteral("partition"))) place.Slurm->Partition = FParser.value(QStringLiteral("partition"));
+        if (FParser.isSet(QStringLiteral("max-tasks"))) place.Slurm->MaxTasks = FParser.value(QStringLiteral("max-tasks")).toInt();
+        place.SlurmPoll = FSlurmPoll;
+        FProgress.SetOnCluster(true);
+    }
+    TBundleRerun rerun(folder, aChecked.Manifest);
+    FStopSignals->OnStop([&rerun, this] {
+        FProgress.Line(QStringLiteral("Cancelling: running model processes end, nothing new starts."));
+        rerun.Cancel();
+    });
+    const std::unique_ptr<TStopSignals, void (*)(TStopSignals*)> forget(FStopSignals.get(), [](TStopSignals* aSignals) {
+        aSignals->OnStop(nullptr);
+    });
+    TRerunResult result;
+    std::exception_ptr failure;
+    // the runs go on a thread of their own: the stop signals reach this one's event loop
+    std::thread runner([&] {
+        try {
+            result = rerun.Run(model, place, [this](int aFinished, int aTotal) { FProgress.Show(aFinished, aTotal - aFinished, aTotal); });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    QCoreApplication::exec();
+    runner.join();
+    FProgress.EndLine();
+    if (failure) std::rethrow_exception(failure);
+    if (rerun.Cancelled()) {
+        Err(QStringLiteral("kavelo: cancelled; nothing was compared."));
+        return ceCancelled;
+    }
+    for (const QString& line : TBundleReport::RerunLines(result, aChecked.Manifest.Model)) Out(Printable(line));
+    return result.Identical() ? ceOK : ceRunsFailed;
 }
 
 }  // namespace

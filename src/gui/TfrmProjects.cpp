@@ -1,4 +1,5 @@
 #include "TfrmProjects.h"
+#include "TfrmRacs.h"
 
 #include "DateTimeUtils.h"
 #include "DelphiFormat.h"
@@ -118,6 +119,10 @@ TfrmProjects::TfrmProjects(TDACDatabase& aDatabase, QWidget* aParent)
     on(FUi->actFindInGridProjects, [this] { FgcProjects->FindRow(true); });
     on(FUi->actRefreshGridProjects, [this] { actRefreshGridProjectsExecute(); });
     on(FUi->actOpenDatabase, [this] { actOpenDatabaseExecute(); });
+    auto* racs = new QAction(tr("R&ACs of the project..."), this);
+    racs->setObjectName(QStringLiteral("actRacsProjects"));
+    FUi->mnuFile->insertAction(FUi->actOpenDatabase, racs);
+    on(racs, [this] { OpenRacs(); });
     on(FUi->actClose, [this] { close(); });
     on(FUi->actHelp, [this] { ViewDocument(TApplicationSettings::GetSingleton().HelpManualURL()); });
     on(FUi->Whatsnew1, [this] { ViewDocument(TApplicationSettings::GetSingleton().ReleaseNotesURL()); });
@@ -513,6 +518,15 @@ void TfrmProjects::actRefreshGridProjectsExecute()
     if (!SaveOrDiscard()) return;
     FItemID = FgcProjects->SelectedItemID();
     StartList();
+}
+
+void TfrmProjects::OpenRacs()
+{
+    if (!SaveOrDiscard() || !FgcProjects->GridHasData()) return;
+    auto* project = static_cast<TdciPROJECTS*>(FgcProjects->SelectedObject());
+    if (!project || project->ItemState() == isInserted) return;
+    TfrmRacs window(&Database(), static_cast<int>(project->PROJECTID()), this);
+    window.exec();
 }
 
 void TfrmProjects::btnOpenRunsClick()

@@ -84,6 +84,8 @@ private:
     void actRefreshGridProjectsExecute();
     void actOpenDatabaseExecute();
     void btnOpenRunsClick();
+    // The RACs of the selected project.
+    void OpenRacs();
     void ViewDocument(const QString& aURL);
 
     void TrialOpen(const QString& aPath);

@@ -4,12 +4,15 @@
 #include "TApplicationSettings.h"
 #include "TRegistryKey.h"
 #include "TWindowPlacement.h"
+#include "TfrmRacs.h"
 
 #include "DelphiFormat.h"
 #include "Exceptions.h"
 #include "FileUtils.h"
 #include "IDialogs.h"
+#include "TDACDatabase.h"
 #include "TResultExport.h"
+#include "TRiskExport.h"
 #include "ui_TfrmResults.h"
 
 #include <QClipboard>
@@ -125,11 +128,17 @@ void TResultFilterModel::SetLocation(const QString& aLocation)
     invalidateFilter();
 }
 
+void TResultFilterModel::SetRowFilter(std::function<bool(int)> aKeep)
+{
+    FKeep = std::move(aKeep);
+    invalidateFilter();
+}
+
 bool TResultFilterModel::filterAcceptsRow(int aSourceRow, const QModelIndex&) const
 {
-    const auto* model = static_cast<const TResultItemModel*>(sourceModel());
-    const TResultRow& row = model->Rows()[aSourceRow];
-    return (FSubstance.isEmpty() || row.Substance == FSubstance) && (FLocation.isEmpty() || row.Location == FLocation);
+    if (FKeep && !FKeep(aSourceRow)) return false;
+    const auto text = [&](int aColumn) { return sourceModel()->index(aSourceRow, aColumn).data(Qt::UserRole).toString(); };
+    return (FSubstance.isEmpty() || text(FSubstanceColumn) == FSubstance) && (FLocation.isEmpty() || text(FLocationColumn) == FLocation);
 }
 
 bool TResultFilterModel::lessThan(const QModelIndex& aLeft, const QModelIndex& aRight) const
@@ -141,13 +150,13 @@ bool TResultFilterModel::lessThan(const QModelIndex& aLeft, const QModelIndex& a
     if (left.isNull() != right.isNull()) return right.isNull() == ascending;
     int order = 0;
     if (!left.isNull()) {
-        switch (TResultTable::Columns()[aLeft.column()].Kind) {
-        case TResultKind::Integer: order = left.toInt() < right.toInt() ? -1 : left.toInt() > right.toInt() ? 1 : 0; break;
-        case TResultKind::Number: order = left.toDouble() < right.toDouble() ? -1 : left.toDouble() > right.toDouble() ? 1 : 0; break;
-        case TResultKind::DateTime:
+        switch (left.typeId()) {
+        case QMetaType::Int: order = left.toInt() < right.toInt() ? -1 : left.toInt() > right.toInt() ? 1 : 0; break;
+        case QMetaType::Double: order = left.toDouble() < right.toDouble() ? -1 : left.toDouble() > right.toDouble() ? 1 : 0; break;
+        case QMetaType::QDateTime:
             order = left.toDateTime() < right.toDateTime() ? -1 : left.toDateTime() > right.toDateTime() ? 1 : 0;
             break;
-        case TResultKind::Text: order = QString::localeAwareCompare(left.toString(), right.toString()); break;
+        default: order = QString::localeAwareCompare(left.toString(), right.toString()); break;
         }
     }
     // equal values keep the order of the table (a run's substances as the model lists them)
@@ -163,7 +172,9 @@ TfrmResults::TfrmResults(int aProjectID, const QString& aProjectCaption, const Q
       FProjectCaption(aProjectCaption),
       FSelectedRunIDs(aSelectedRunIDs),
       FModel(new TResultItemModel(this)),
-      FProxy(new TResultFilterModel(this))
+      FProxy(new TResultFilterModel(TResultTable::colSubstance, TResultTable::colLocation, this)),
+      FRiskModel(new TRiskItemModel(this)),
+      FRiskProxy(new TResultFilterModel(TRiskItemModel::colSubstance, TRiskItemModel::colLocation, this))
 {
     FUi->setupUi(this);
     setWindowTitle(Format(tr("Results - %s"), {aProjectCaption}));
@@ -175,20 +186,25 @@ TfrmResults::TfrmResults(int aProjectID, const QString& aProjectCaption, const Q
     FUi->grdResults->verticalHeader()->hide();
     FUi->grdResults->verticalHeader()->setDefaultSectionSize(FUi->grdResults->fontMetrics().height() + 6);
     FUi->grdResults->sortByColumn(TResultTable::colRun, Qt::AscendingOrder);
+    FRiskProxy->setSourceModel(FRiskModel);
+    // a substance without RACs has nothing to judge
+    FRiskProxy->SetRowFilter([this](int aRow) { return FRiskModel->Matrix().Rows[aRow].Verdict != TRiskVerdict::NoRac; });
+    FUi->grdRisk->setModel(FRiskProxy);
+    FUi->grdRisk->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter | Qt::AlignVCenter);
+    FUi->grdRisk->verticalHeader()->hide();
+    FUi->grdRisk->verticalHeader()->setDefaultSectionSize(FUi->grdRisk->fontMetrics().height() + 6);
+    FUi->grdRisk->sortByColumn(TRiskItemModel::colRun, Qt::AscendingOrder);
     connect(FUi->cbxRuns, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { Reload(); }); });
-    connect(FUi->cbxSubstance, &QComboBox::currentIndexChanged, this, [this] {
-        FProxy->SetSubstance(FUi->cbxSubstance->currentIndex() <= 0 ? QString() : FUi->cbxSubstance->currentText());
-        UpdateCount();
-    });
-    connect(FUi->cbxLocation, &QComboBox::currentIndexChanged, this, [this] {
-        FProxy->SetLocation(FUi->cbxLocation->currentIndex() <= 0 ? QString() : FUi->cbxLocation->currentText());
-        UpdateCount();
-    });
+    connect(FUi->cbxSubstance, &QComboBox::currentIndexChanged, this, [this] { ApplyFilters(); });
+    connect(FUi->cbxLocation, &QComboBox::currentIndexChanged, this, [this] { ApplyFilters(); });
     connect(FUi->btnCopy, &QPushButton::clicked, this, [this] { Guarded([this] { CopySelection(); }); });
     connect(FUi->btnExport, &QPushButton::clicked, this, [this] { Guarded([this] { Export(); }); });
     connect(FUi->btnClose, &QPushButton::clicked, this, &QDialog::accept);
-    auto* copy = new QShortcut(QKeySequence::Copy, FUi->grdResults);
-    connect(copy, &QShortcut::activated, this, [this] { Guarded([this] { CopySelection(); }); });
+    connect(FUi->btnRacs, &QPushButton::clicked, this, [this] { Guarded([this] { EditRacs(); }); });
+    for (QWidget* grid : {static_cast<QWidget*>(FUi->grdResults), static_cast<QWidget*>(FUi->grdRisk)}) {
+        auto* copy = new QShortcut(QKeySequence::Copy, grid);
+        connect(copy, &QShortcut::activated, this, [this] { Guarded([this] { CopySelection(); }); });
+    }
     // the selected runs when the user selected some, else all of them
     {
         const QSignalBlocker block(FUi->cbxRuns);
@@ -222,6 +238,54 @@ void TfrmResults::Reload()
     FModel->SetRows(std::move(rows));
     FillFilters();
     FUi->grdResults->resizeColumnsToContents();
+    ReloadRacs();
+}
+
+void TfrmResults::ReloadRacs()
+{
+    FRacs = TRacs::OfProject(TDACDatabaseConnection::GetSingleton().GetDACDatabase(), FProjectID);
+    Judge();
+}
+
+void TfrmResults::EditRacs()
+{
+    {
+        TfrmRacs window(&TDACDatabaseConnection::GetSingleton().GetDACDatabase(), FProjectID, this);
+        window.exec();
+    }
+    ReloadRacs();
+}
+
+void TfrmResults::ShowTab(int aTab)
+{
+    FUi->tabResults->setCurrentIndex(aTab);
+}
+
+bool TfrmResults::RiskShown() const
+{
+    return FUi->tabResults->currentWidget() == FUi->tabRisk;
+}
+
+void TfrmResults::Judge()
+{
+    FRiskModel->SetMatrix(TRiskMatrix::Compute(FModel->Rows(), FRacs));
+    FUi->grdRisk->resizeColumnsToContents();
+    UpdateCount();
+}
+
+TRiskMatrix TfrmResults::ShownMatrix() const
+{
+    return TRiskMatrix::Compute(ShownRows(), FRacs);
+}
+
+void TfrmResults::ApplyFilters()
+{
+    const QString substance = FUi->cbxSubstance->currentIndex() <= 0 ? QString() : FUi->cbxSubstance->currentText();
+    const QString location = FUi->cbxLocation->currentIndex() <= 0 ? QString() : FUi->cbxLocation->currentText();
+    FProxy->SetSubstance(substance);
+    FProxy->SetLocation(location);
+    FRiskProxy->SetSubstance(substance);
+    FRiskProxy->SetLocation(location);
     UpdateCount();
 }
 
@@ -264,8 +328,7 @@ void TfrmResults::FillFilters()
     }
     fill(FUi->cbxSubstance, substances);
     fill(FUi->cbxLocation, locations);
-    FProxy->SetSubstance(FUi->cbxSubstance->currentIndex() <= 0 ? QString() : FUi->cbxSubstance->currentText());
-    FProxy->SetLocation(FUi->cbxLocation->currentIndex() <= 0 ? QString() : FUi->cbxLocation->currentText());
+    ApplyFilters();
 }
 
 void TfrmResults::UpdateCount()
@@ -280,6 +343,19 @@ void TfrmResults::UpdateCount()
     if (!marked.isEmpty())
         text += tr("; ") + counted(static_cast<int>(marked.size()), "run", "runs") + tr(" not \"Available\" (values greyed)");
     FUi->lblCount->setText(text);
+    if (FRacs.isEmpty()) {
+        FUi->lblRiskSummary->setText(tr("The project has no RACs: enter them with RACs... to judge its runs."));
+        return;
+    }
+    QStringList summary, unjudged;
+    for (const TRiskSummary& s : ShownMatrix().Summary) {
+        if (s.Racs == 0)
+            unjudged << s.Substance;
+        else
+            summary << Format(tr("%s: %d of %d calculated runs pass"), {s.Substance, s.Passed, s.Calculated});
+    }
+    if (!unjudged.isEmpty()) summary << Format(tr("without RACs: %s"), {unjudged.join(QStringLiteral(", "))});
+    FUi->lblRiskSummary->setText(summary.join(QStringLiteral("; ")));
 }
 
 QVector<TResultRow> TfrmResults::ShownRows() const
@@ -292,6 +368,7 @@ QVector<TResultRow> TfrmResults::ShownRows() const
 
 QString TfrmResults::CopySelection()
 {
+    if (RiskShown()) return CopyRiskSelection();
     const QModelIndexList selected = FUi->grdResults->selectionModel()->selectedIndexes();
     if (selected.isEmpty()) return QString();
     std::map<int, int> rows;  // proxy row -> source row, in the order shown
@@ -305,6 +382,34 @@ QString TfrmResults::CopySelection()
     QVector<TResultRow> chosen;
     for (const auto& [shown, source] : rows) chosen << FModel->Rows()[source];
     const QString text = TResultExport::TabSeparated(chosen, columns);
+    QGuiApplication::clipboard()->setText(text);
+    return text;
+}
+
+QString TfrmResults::CopyRiskSelection()
+{
+    const QModelIndexList selected = FUi->grdRisk->selectionModel()->selectedIndexes();
+    if (selected.isEmpty()) return QString();
+    std::map<int, QMap<int, QString>> cells;  // proxy row -> column -> text, in the order shown
+    QSet<int> columnSet;
+    for (const QModelIndex& index : selected) {
+        const QVariant value = index.data(Qt::UserRole);
+        // a ratio in full; a cell without one says why, as on screen
+        const QString text = value.typeId() == QMetaType::Double ? TResultExport::FullNumber(value.toDouble()) : index.data().toString();
+        cells[index.row()][index.column()] = text;
+        columnSet.insert(index.column());
+    }
+    QList<int> columns(columnSet.begin(), columnSet.end());
+    std::sort(columns.begin(), columns.end());
+    QStringList lines, header;
+    for (const int c : columns) header << FRiskProxy->headerData(c, Qt::Horizontal).toString().replace(QLatin1Char('\n'), QLatin1Char(' '));
+    lines << header.join(QLatin1Char('\t'));
+    for (const auto& [row, texts] : cells) {
+        QStringList line;
+        for (const int c : columns) line << QString(texts.value(c)).replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        lines << line.join(QLatin1Char('\t'));
+    }
+    const QString text = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
     QGuiApplication::clipboard()->setText(text);
     return text;
 }
@@ -336,12 +441,19 @@ void TfrmResults::ExportTo(const QString& aPath)
     CheckOutputTarget(aPath, tr("the export"));
     const QString suffix = QFileInfo(aPath).suffix().toLower();
     const QVector<TResultRow> rows = ShownRows();
-    if (suffix == QStringLiteral("xlsx"))
+    const bool risk = RiskShown();
+    if (suffix == QStringLiteral("xlsx") && FRacs.isEmpty())
         TResultExport::WriteXlsx(rows, aPath);
+    else if (suffix == QStringLiteral("xlsx"))
+        TRiskExport::WriteXlsx(rows, TRiskMatrix::Compute(rows, FRacs), aPath);
     else if (suffix == QStringLiteral("csv"))
-        WriteOutputFile(aPath, TResultExport::Csv(rows), tr("the export"));
+        WriteOutputFile(aPath, risk ? TRiskExport::Csv(TRiskMatrix::Compute(rows, FRacs)) : TResultExport::Csv(rows), tr("the export"));
     else if (suffix == QStringLiteral("json"))
-        WriteOutputFile(aPath, TResultExport::Json(FProjectID, FProjectCaption, rows).toJson(), tr("the export"));
+        WriteOutputFile(aPath,
+                        (risk ? TRiskExport::Json(FProjectID, FProjectCaption, TRiskMatrix::Compute(rows, FRacs))
+                              : TResultExport::Json(FProjectID, FProjectCaption, rows))
+                            .toJson(),
+                        tr("the export"));
     else
         throw Exception(Format(tr("Cannot export to \"%s\": choose a file name ending in .xlsx, .csv or .json"), {aPath}));
 }

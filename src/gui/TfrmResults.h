@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TResultTable.h"
+#include "TRiskItemModel.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -31,28 +32,38 @@ private:
     QVector<TResultRow> FRows;
 };
 
-// Sorts by the typed values (empty cells last) and keeps the rows of one substance and one
-// location; an empty filter keeps every row.
+// Sorts by the typed values (Qt::UserRole: int, double, QDateTime, text; empty cells last) and
+// keeps the rows of one substance and one location, read from the given columns of the source
+// model; an empty filter keeps every row.
 class TResultFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
 public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
+    TResultFilterModel(int aSubstanceColumn, int aLocationColumn, QObject* aParent = nullptr)
+        : QSortFilterProxyModel(aParent), FSubstanceColumn(aSubstanceColumn), FLocationColumn(aLocationColumn)
+    {
+    }
     void SetSubstance(const QString& aSubstance);
     void SetLocation(const QString& aLocation);
+    // Keeps only the source rows aKeep accepts as well; none: every row.
+    void SetRowFilter(std::function<bool(int aSourceRow)> aKeep);
 
 protected:
     bool filterAcceptsRow(int aSourceRow, const QModelIndex& aSourceParent) const override;
     bool lessThan(const QModelIndex& aLeft, const QModelIndex& aRight) const override;
 
 private:
+    int FSubstanceColumn;
+    int FLocationColumn;
+    std::function<bool(int)> FKeep;
     QString FSubstance;
     QString FLocation;
 };
 
 // The maxima and time-weighted averages of the project's runs, or of its selected runs: one
 // row per run and substance, sortable and filtered by substance and location; runs that are
-// not "Available" are marked and their values greyed. Copies the selection as tab-separated
-// text and exports the rows shown as CSV, JSON or workbook.
+// not "Available" are marked and their values greyed. Its second tab judges the same rows
+// against the project's RACs. Copies the selection as tab-separated text and exports the rows
+// shown as CSV, JSON (of the tab shown) or workbook (both).
 class TfrmResults : public QDialog {
     Q_OBJECT
 public:
@@ -61,6 +72,12 @@ public:
 
     // Reads the rows again (the choice of runs changed, or the runs were calculated).
     void Reload();
+    // Reads the project's RACs again and judges the rows anew, without reading a file.
+    void ReloadRacs();
+    // The RAC editor of the project; the matrix follows what it saved.
+    void EditRacs();
+    // Shows the table (0) or the risk matrix (1).
+    void ShowTab(int aTab);
     void SetSelectedRunsOnly(bool aSelectedOnly);
     void SetSubstanceFilter(const QString& aSubstance);
     void SetLocationFilter(const QString& aLocation);
@@ -72,13 +89,21 @@ public:
 
     TResultItemModel* Model() const { return FModel; }
     TResultFilterModel* Proxy() const { return FProxy; }
+    TRiskItemModel* RiskModel() const { return FRiskModel; }
+    TResultFilterModel* RiskProxy() const { return FRiskProxy; }
+    // The matrix of the rows shown, with its summary.
+    TRiskMatrix ShownMatrix() const;
     Ui::TfrmResults* Form() const { return FUi.get(); }
     // The source rows shown, in the order shown.
     QVector<TResultRow> ShownRows() const;
 
 private:
     void FillFilters();
+    void ApplyFilters();
     void UpdateCount();
+    void Judge();
+    bool RiskShown() const;
+    QString CopyRiskSelection();
     void Guarded(const std::function<void()>& aAction);
 
     std::unique_ptr<Ui::TfrmResults> FUi;
@@ -88,4 +113,7 @@ private:
     QString FExportFolder;
     TResultItemModel* FModel;
     TResultFilterModel* FProxy;
+    TRiskItemModel* FRiskModel;
+    TResultFilterModel* FRiskProxy;
+    QVector<TRac> FRacs;
 };

@@ -1,5 +1,6 @@
 #include "TfrmRuns.h"
 #include "TfrmResults.h"
+#include "TfrmRacs.h"
 
 #include "CommonKORAConstants.h"
 #include "DelphiFormat.h"
@@ -451,6 +452,8 @@ void TfrmRuns::BuildActions()
              {&actCompareInputs, FUi->actCompareInputs},
              {&actProjects, FUi->actProjects},
              {&actExit, FUi->actExit},
+             {&actExportBundle, FUi->actExportBundle},
+             {&actVerifyBundle, FUi->actVerifyBundle},
              {&actUserGuide, FUi->actUserGuide},
              {&actAddendum, FUi->actAddendum},
              {&actModelWebPage, FUi->actModelWebPage},
@@ -504,6 +507,12 @@ void TfrmRuns::BuildActions()
     fileView(actLogFile, &TRunFileViews::ViewLogFile, "log file");
     fileView(actErrorFile, &TRunFileViews::ViewErrorFile, "error file");
     connect(actResults, &QAction::triggered, this, [this] { Guarded([this] { OpenResults(); }); });
+    actRacs = new QAction(tr("R&ACs..."), this);
+    actRacs->setObjectName(QStringLiteral("actRacs"));
+    actRacs->setToolTip(tr("The regulatory acceptable concentrations the Results window judges the runs against"));
+    // right below Results
+    FUi->mnuView->insertAction(FUi->actCompareInputs, actRacs);
+    connect(actRacs, &QAction::triggered, this, [this] { Guarded([this] { OpenRacs(); }); });
     connect(actPreviewInputFile, &QAction::triggered, this, [this] { Guarded([this] { PreviewInputFile(); }); });
     connect(actApplicationSchemes, &QAction::triggered, this, [this] { Guarded([this] { OpenApplicationSchemes(); }); });
     connect(actInitialConditions, &QAction::triggered, this, [this] { Guarded([this] { OpenInitialConcentrations(); }); });
@@ -514,6 +523,8 @@ void TfrmRuns::BuildActions()
     connect(actCompareInputs, &QAction::triggered, this, [this] { Guarded([this] { CompareInputs(); }); });
     connect(actProjects, &QAction::triggered, this, [this] { GoBackToProjects(); });
     connect(actExit, &QAction::triggered, this, [this] { done(QDialog::Rejected); });
+    connect(actExportBundle, &QAction::triggered, this, [this] { Guarded([this] { ExportBundle(); }); });
+    connect(actVerifyBundle, &QAction::triggered, this, [this] { Guarded([this] { VerifyBundle(); }); });
     // the documents are configured beside the projects window's ones (ini section "Help")
     const auto document = [this](QAction* aAction, const QString& (TApplicationSettings::*aURL)() const) {
         connect(aAction, &QAction::triggered, this,
@@ -1181,6 +1192,13 @@ void TfrmRuns::OpenResults()
     for (TdciRUNS* run : RunsInGridOrder())
         if (run->SELECTED() && run->ItemState() != isInserted) selected << static_cast<int>(run->RUNID());
     TfrmResults window(FProjectID, FService->Project().CAPTION(), selected, this);
+    window.exec();
+}
+
+void TfrmRuns::OpenRacs()
+{
+    if (!SavePending()) return;
+    TfrmRacs window(Database(), FProjectID, this);
     window.exec();
 }
 

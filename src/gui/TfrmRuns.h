@@ -76,10 +76,15 @@ public:
     void OpenGraphs();
     // The table of maxima and time-weighted averages of the project's runs.
     void OpenResults();
+    // The project's RACs, against which the Results window judges the runs.
+    void OpenRacs();
     // One chart of a quantity over the ticked runs.
     void CompareGraphs();
     // The input files of the two ticked runs (or the ticked and the current run) side by side.
     void CompareInputs();
+    // The ticked runs (all when none is ticked) as a dossier bundle; a bundle chosen checked and calculated again.
+    void ExportBundle();
+    void VerifyBundle();
     void OpenLocations();
     // The input file the selected run would get now, after its checks.
     void PreviewInputFile();
@@ -123,10 +128,13 @@ public:
     QAction* actInitialConditions;
     QAction* actGraphs;
     QAction* actResults;
+    QAction* actRacs;
     QAction* actCompareGraphs;
     QAction* actCompareInputs;
     QAction* actProjects;
     QAction* actExit;
+    QAction* actExportBundle;
+    QAction* actVerifyBundle;
     QAction* actUserGuide;
     QAction* actAddendum;
     QAction* actModelWebPage;

@@ -5,11 +5,9 @@
 #include <QString>
 #include <QVector>
 
-#include <array>
+#include "TwaWindows.h"
 
-// The averaging windows of the time-weighted averages, in days.
-inline constexpr std::array<int, 10> kTwaWindowDays{1, 2, 4, 7, 14, 21, 28, 42, 50, 100};
-inline constexpr int kTwaWindowCount = static_cast<int>(kTwaWindowDays.size());
+#include <array>
 
 // The maxima of one quantity of one substance: dissolved in water (ug/L) or the content
 // of target layer 1 of the sediment (ug/kg). Dates carry no time zone (UTC).

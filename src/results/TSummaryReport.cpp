@@ -142,7 +142,7 @@ QString Css()
         ".status-Error{color:#a00;font-weight:bold}.status-Warning{color:#a60;font-weight:bold}"
         ".status-Available{color:#060;font-weight:bold}.status-Invalid{color:#a00}.status-Outdated{color:#b50;font-weight:bold}"
         "blockquote{margin:6px 0;padding:4px 10px;border-left:3px solid #c90;background:#fffaf0;white-space:pre-wrap;font-family:monospace}"
-        "table.twa td,table.twa th{padding:2px 5px;font-size:9.5pt}.outofdate{color:#a00;font-weight:bold}pre{font-size:9pt;margin:2px 0}p.note{color:#555}"
+        "table.twa td,table.twa th{padding:2px 5px;font-size:9.5pt}.outofdate{color:#a00;font-weight:bold}tr.pass td{background:#c6efce;color:#006100}tr.fail td{background:#ffc7ce;color:#9c0006}pre{font-size:9pt;margin:2px 0}p.note{color:#555}"
         "@media print{@page{size:A4;margin:14mm}body{margin:0;font-size:9.5pt}thead{display:table-header-group}"
         "tr,blockquote{page-break-inside:avoid}h2{page-break-after:avoid}.headline{page-break-inside:avoid}}");
 }
@@ -365,6 +365,24 @@ TReportProvenance Provenance(const TSummaryReportRun& aRun)
     return p;
 }
 
+namespace {
+// The run against the project's RACs: PEC/RAC per substance and RAC, pass when 1 or less.
+void RiskTable(QStringList& aPage, const QVector<TReportRisk>& aRisk)
+{
+    if (aRisk.isEmpty()) return;
+    aPage << QStringLiteral("<h2>Regulatory acceptable concentrations</h2>")
+          << QStringLiteral("<table class=\"risk\">")
+          << HeaderRow({QStringLiteral("Substance"), QStringLiteral("RAC"), QStringLiteral("Value"), QStringLiteral("PEC"),
+                        QStringLiteral("PEC/RAC"), QStringLiteral("Verdict"), QStringLiteral("Source")},
+                       {false, false, true, true, true, false, false})
+          << QStringLiteral("<tbody>");
+    for (const TReportRisk& r : aRisk)
+        aPage << Row({r.Substance, r.Rac, r.Value, r.Pec, r.Ratio, r.Verdict, r.Source}, {false, false, true, true, true, false, false},
+                     r.Verdict == QStringLiteral("pass") || r.Verdict == QStringLiteral("fail") ? r.Verdict : QString());
+    aPage << QStringLiteral("</tbody></table>");
+}
+}  // namespace
+
 QStringList Page(const TSummaryReportRun& aRun, const TReportContext& aContext)
 {
     const QString name = Format("%d_%s", {aRun.RunID, aRun.Caption});
@@ -453,6 +471,7 @@ QStringList Page(const TSummaryReportRun& aRun, const TReportContext& aContext)
     if (!maximaProblem.isEmpty()) page << QStringLiteral("<p class=\"outofdate\">") + Esc(maximaProblem) + QStringLiteral("</p>");
     MaximaTable(page, maxima);
     page << QStringLiteral("</div>");
+    RiskTable(page, aRun.Risk);
 
     // provenance
     const TReportProvenance p = Provenance(aRun);

@@ -8,6 +8,17 @@
 #include <QStringList>
 #include <QVector>
 
+// One substance of the run against one of the project's RACs, as the page shows it.
+struct TReportRisk {
+    QString Substance;
+    QString Rac;      // "Fish acute"
+    QString Value;    // "1.5 µg/L"
+    QString Pec;      // empty when the run is not judged
+    QString Ratio;
+    QString Verdict;  // "pass", "fail", "n/a" or the run's status
+    QString Source;
+};
+
 // What the caller knows of a run from the database.
 struct TSummaryReportRun {
     int RunID = 0;
@@ -20,6 +31,8 @@ struct TSummaryReportRun {
     QString Status;
     // The run folder, where its files lie.
     QString RunDir;
+    // Its substances judged against the project's RACs; empty when the project has none.
+    QVector<TReportRisk> Risk;
 };
 
 // The headline figures of one substance, from the files the graphs read and the summary.

@@ -1,29 +1,18 @@
 #include "TResultExport.h"
 
-#include "OutputTarget.h"
 #include "TCsvText.h"
+#include "TXlsxBook.h"
 
 #include "DelphiFormat.h"
 #include "Exceptions.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSet>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 namespace TResultExport {
 
@@ -51,127 +40,54 @@ QJsonValue QuantityJson(const TResultRow& aRow, const TQuantityMaxima& q)
                        {QStringLiteral("twa"), twa}};
 }
 
-// A sheet name Excel accepts: at most 31 characters, none of []:*?/\, unique regardless of case.
-QString SheetName(const QString& aWanted, QSet<QString>& aTaken)
+void ResultSheet(TXlsxBook& aBook, const QString& aName, const QVector<const TResultRow*>& aRows)
 {
-    QString name = aWanted;
-    for (const QChar c : QStringLiteral("[]:*?/\\")) name.replace(c, QLatin1Char('_'));
-    while (name.startsWith(QLatin1Char('\''))) name.remove(0, 1);
-    while (name.endsWith(QLatin1Char('\''))) name.chop(1);
-    if (name.isEmpty()) name = QStringLiteral("Sheet");
-    name = name.left(31);
-    QString unique = name;
-    for (int n = 2; aTaken.contains(unique.toLower()); ++n) {
-        const QString suffix = QStringLiteral(" (%1)").arg(n);
-        unique = name.left(31 - suffix.size()) + suffix;
+    lxw_worksheet* sheet = aBook.AddSheet(aName);
+    const QVector<TResultColumn>& columns = TResultTable::Columns();
+    for (int c = 0; c < columns.size(); ++c) {
+        aBook.Check(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), columns[c].Caption.toUtf8().constData(), aBook.Header()));
+        double width = 10;
+        switch (columns[c].Kind) {
+        case TResultKind::Integer: width = 7; break;
+        case TResultKind::Number: width = 12; break;
+        case TResultKind::DateTime: width = 17; break;
+        case TResultKind::Text: {
+            qsizetype longest = columns[c].Caption.size() / 2;
+            for (const TResultRow* row : aRows) longest = std::max(longest, TResultTable::Value(*row, c).toString().size());
+            width = std::clamp(static_cast<double>(longest) + 2, 8.0, 60.0);
+            break;
+        }
+        }
+        aBook.Check(worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr));
     }
-    aTaken.insert(unique.toLower());
-    return unique;
-}
-
-class TWorkbook {
-public:
-    explicit TWorkbook(const QString& aPath) : FPath(aPath)
-    {
-        FBook = workbook_new(QFile::encodeName(aPath).constData());
-        if (!FBook) throw EInOutError(Format("Cannot create the workbook \"%s\"", {aPath}));
-        FHeader = workbook_add_format(FBook);
-        format_set_bold(FHeader);
-        format_set_text_wrap(FHeader);
-        format_set_align(FHeader, LXW_ALIGN_VERTICAL_TOP);
-        FDate = workbook_add_format(FBook);
-        format_set_num_format(FDate, "yyyy-mm-dd hh:mm");
-        // General: a number shows as Excel writes it, not forced into three decimals of a power
-        FNumber = workbook_add_format(FBook);
-        // the values of a run that is not "Available" in grey, as on screen
-        FDateMarked = workbook_add_format(FBook);
-        format_set_num_format(FDateMarked, "yyyy-mm-dd hh:mm");
-        format_set_font_color(FDateMarked, LXW_COLOR_GRAY);
-        FNumberMarked = workbook_add_format(FBook);
-        format_set_font_color(FNumberMarked, LXW_COLOR_GRAY);
-    }
-    ~TWorkbook()
-    {
-        // a workbook not closed on purpose still frees its memory; the file is then discarded
-        if (FBook) workbook_close(FBook);
-    }
-    TWorkbook(const TWorkbook&) = delete;
-    TWorkbook& operator=(const TWorkbook&) = delete;
-
-    void Sheet(const QString& aName, const QVector<const TResultRow*>& aRows)
-    {
-        const QByteArray name = aName.toUtf8();
-        lxw_worksheet* sheet = workbook_add_worksheet(FBook, name.constData());
-        if (!sheet) throw EInOutError(Format("Cannot add the sheet \"%s\" to the workbook \"%s\"", {aName, FPath}));
-        const QVector<TResultColumn>& columns = TResultTable::Columns();
+    aBook.Check(worksheet_set_row(sheet, 0, 45, nullptr));
+    worksheet_freeze_panes(sheet, 1, 0);
+    lxw_row_t r = 1;
+    for (const TResultRow* row : aRows) {
         for (int c = 0; c < columns.size(); ++c) {
-            Check(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), columns[c].Caption.toUtf8().constData(), FHeader));
-            double width = 10;
+            const QVariant value = TResultTable::Value(*row, c);
+            if (value.isNull()) continue;
+            const auto col = static_cast<lxw_col_t>(c);
             switch (columns[c].Kind) {
-            case TResultKind::Integer: width = 7; break;
-            case TResultKind::Number: width = 12; break;
-            case TResultKind::DateTime: width = 17; break;
-            case TResultKind::Text: {
-                qsizetype longest = columns[c].Caption.size() / 2;
-                for (const TResultRow* row : aRows) longest = std::max(longest, TResultTable::Value(*row, c).toString().size());
-                width = std::clamp(static_cast<double>(longest) + 2, 8.0, 60.0);
+            case TResultKind::Integer: aBook.Check(worksheet_write_number(sheet, r, col, value.toInt(), nullptr)); break;
+            case TResultKind::Number:
+                aBook.Check(worksheet_write_number(sheet, r, col, value.toDouble(), row->Marked() ? aBook.NumberMarked() : aBook.Number()));
+                break;
+            case TResultKind::Text:
+                if (!value.toString().isEmpty())
+                    aBook.Check(worksheet_write_string(sheet, r, col, value.toString().toUtf8().constData(), nullptr));
+                break;
+            case TResultKind::DateTime: {
+                const QDateTime t = value.toDateTime();
+                lxw_datetime d{t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(), 0.0};
+                aBook.Check(worksheet_write_datetime(sheet, r, col, &d, row->Marked() ? aBook.DateMarked() : aBook.Date()));
                 break;
             }
             }
-            Check(worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr));
         }
-        Check(worksheet_set_row(sheet, 0, 45, nullptr));
-        worksheet_freeze_panes(sheet, 1, 0);
-        lxw_row_t r = 1;
-        for (const TResultRow* row : aRows) {
-            for (int c = 0; c < columns.size(); ++c) {
-                const QVariant value = TResultTable::Value(*row, c);
-                if (value.isNull()) continue;
-                const auto col = static_cast<lxw_col_t>(c);
-                switch (columns[c].Kind) {
-                case TResultKind::Integer: Check(worksheet_write_number(sheet, r, col, value.toInt(), nullptr)); break;
-                case TResultKind::Number:
-                    Check(worksheet_write_number(sheet, r, col, value.toDouble(), row->Marked() ? FNumberMarked : FNumber));
-                    break;
-                case TResultKind::Text:
-                    if (!value.toString().isEmpty())
-                        Check(worksheet_write_string(sheet, r, col, value.toString().toUtf8().constData(), nullptr));
-                    break;
-                case TResultKind::DateTime: {
-                    const QDateTime t = value.toDateTime();
-                    lxw_datetime d{t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(), 0.0};
-                    Check(worksheet_write_datetime(sheet, r, col, &d, row->Marked() ? FDateMarked : FDate));
-                    break;
-                }
-                }
-            }
-            ++r;
-        }
+        ++r;
     }
-
-    void Close()
-    {
-        const lxw_error error = workbook_close(FBook);
-        FBook = nullptr;
-        if (error != LXW_NO_ERROR)
-            throw EInOutError(Format("Cannot write the workbook \"%s\": %s", {FPath, QString::fromUtf8(lxw_strerror(error))}));
-    }
-
-private:
-    void Check(lxw_error aError) const
-    {
-        if (aError != LXW_NO_ERROR)
-            throw EInOutError(Format("Cannot write the workbook \"%s\": %s", {FPath, QString::fromUtf8(lxw_strerror(aError))}));
-    }
-
-    QString FPath;
-    lxw_workbook* FBook = nullptr;
-    lxw_format* FHeader = nullptr;
-    lxw_format* FDate = nullptr;
-    lxw_format* FNumber = nullptr;
-    lxw_format* FDateMarked = nullptr;
-    lxw_format* FNumberMarked = nullptr;
-};
+}
 
 }  // namespace
 
@@ -243,40 +159,24 @@ QJsonDocument Json(int aProjectID, const QString& aProjectCaption, const QVector
         {QStringLiteral("runs"), list}});
 }
 
+void AddResultSheets(TXlsxBook& aBook, const QVector<TResultRow>& aRows)
+{
+    QVector<const TResultRow*> all;
+    QStringList substances;
+    QHash<QString, QVector<const TResultRow*>> bySubstance;
+    for (const TResultRow& row : aRows) {
+        all << &row;
+        if (row.Substance.isEmpty()) continue;
+        if (!bySubstance.contains(row.Substance)) substances << row.Substance;
+        bySubstance[row.Substance] << &row;
+    }
+    ResultSheet(aBook, aBook.SheetName(QStringLiteral("All runs")), all);
+    for (const QString& s : substances) ResultSheet(aBook, aBook.SheetName(s), bySubstance.value(s));
+}
+
 void WriteXlsx(const QVector<TResultRow>& aRows, const QString& aPath)
 {
-    CheckOutputTarget(aPath, QStringLiteral("the workbook"));
-    const QFileInfo target(aPath);
-    if (!target.absoluteDir().exists()) throw EInOutError(Format("Cannot write the workbook \"%s\": its folder does not exist", {aPath}));
-    // written beside the target under another name and renamed at the end: a failure leaves no half a workbook
-    QTemporaryFile temporary(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    if (!temporary.open()) throw EInOutError(Format("Cannot write the workbook \"%s\": %s", {aPath, temporary.errorString()}));
-    temporary.close();
-    {
-        TWorkbook book(temporary.fileName());
-        QSet<QString> taken;
-        QVector<const TResultRow*> all;
-        QStringList substances;
-        QHash<QString, QVector<const TResultRow*>> bySubstance;
-        for (const TResultRow& row : aRows) {
-            all << &row;
-            if (row.Substance.isEmpty()) continue;
-            if (!bySubstance.contains(row.Substance)) substances << row.Substance;
-            bySubstance[row.Substance] << &row;
-        }
-        book.Sheet(SheetName(QStringLiteral("All runs"), taken), all);
-        for (const QString& s : substances) book.Sheet(SheetName(s, taken), bySubstance.value(s));
-        book.Close();
-    }
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        throw EInOutError(Format("Cannot write the workbook \"%s\": %s", {aPath, QString::fromLocal8Bit(std::strerror(errno))}));
-    temporary.setAutoRemove(false);
-#ifdef Q_OS_UNIX
-    // the temporary file's 0600 would make the workbook the only export others cannot read
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(QFile::encodeName(target.absoluteFilePath()).constData(), 0666 & ~mask);
-#endif
+    TXlsxBook::Write(aPath, [&aRows](TXlsxBook& aBook) { AddResultSheets(aBook, aRows); });
 }
 
 QString TabSeparated(const QVector<TResultRow>& aRows, const QList<int>& aColumns)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TResultTable.h"
+#include "TXlsxBook.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -28,6 +29,8 @@ QJsonDocument Json(int aProjectID, const QString& aProjectCaption, const QVector
 // A sheet with every row, then one sheet per substance; numbers as numbers, dates as dates,
 // the header row frozen. Raises EInOutError when the file cannot be written.
 void WriteXlsx(const QVector<TResultRow>& aRows, const QString& aPath);
+// The same sheets added to a workbook being written.
+void AddResultSheets(TXlsxBook& aBook, const QVector<TResultRow>& aRows);
 
 // The rows as tab-separated text with a header line (for the clipboard); values in full.
 QString TabSeparated(const QVector<TResultRow>& aRows, const QList<int>& aColumns);

@@ -84,8 +84,9 @@ QVector<TResultRun> ProjectRuns(int aProjectID, const QList<int>& aRunIDs)
     projects.Close();
 
     std::unique_ptr<IDACQuery> query;
-    db.OpenQuery(QStringLiteral("SELECT r.RUNID, r.CAPTION, r.SUBSTANCEGUID, l.CAPTION, w.CAPTION FROM RUNS r "
+    db.OpenQuery(QStringLiteral("SELECT r.RUNID, r.CAPTION, r.SUBSTANCEGUID, l.CAPTION, w.CAPTION, e.CAPTION FROM RUNS r "
                                 "LEFT JOIN LOCATIONS l ON l.LOCATIONID = r.LOCATIONID "
+                                "LEFT JOIN LATERALENTRYTYPE e ON e.TYPEID = r.LATERALENTRYTYPEID "
                                 "LEFT JOIN WATERLAYER w ON w.WATERLAYERID = l.WATERLAYERID "
                                 "WHERE r.PROJECTID=%1 ORDER BY r.RUNID")
                      .arg(aProjectID),
@@ -101,6 +102,7 @@ QVector<TResultRun> ProjectRuns(int aProjectID, const QList<int>& aRunIDs)
         run.SubstanceGUID = query->Value(2).toString();
         run.Location = query->Value(3).toString();
         run.WaterBody = query->Value(4).toString();
+        run.EntryRoute = query->Value(5).toString();
         run.RunDir = runDir;
         runs << run;
         ids << run.RunID;
@@ -121,6 +123,7 @@ QVector<TResultRow> Rows(const QVector<TResultRun>& aRuns)
         base.Caption = run.Caption;
         base.Location = run.Location;
         base.WaterBody = run.WaterBody;
+        base.EntryRoute = run.EntryRoute;
         base.Status = run.Status;
         QVector<TSubstanceMaxima> substances;
         // a run that was never calculated, or whose files were removed, has no summary to read

@@ -14,6 +14,7 @@ struct TResultRun {
     QString Caption;
     QString Location;
     QString WaterBody;
+    QString EntryRoute;  // the lateral entry type: "Spray drift only", "Drainage", "Runoff"
     QString Status;  // as shown: "Available", "Error", "Outdated", ... or empty (not calculated)
     QString RunDir;
     QString SubstanceGUID;
@@ -26,6 +27,7 @@ struct TResultRow {
     QString Caption;
     QString Location;
     QString WaterBody;
+    QString EntryRoute;
     QString Status;
     QString Substance;
     bool Parent = true;

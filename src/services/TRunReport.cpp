@@ -10,10 +10,13 @@
 #include "TKORAInterface.h"
 #include "TRunFiles.h"
 #include "TRunStatuses.h"
+#include "TDACDatabase.h"
+#include "TRiskMatrix.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -26,7 +29,7 @@
 
 namespace TRunReport {
 
-TSummaryReportRun RunOf(int aRunID)
+TSummaryReportRun RunOf(int aRunID, const std::optional<QString>& aStatus)
 {
     const auto runs = TCollectionGenerator::GenRun(aRunID, false);
     if (runs->Count() == 0) throw Exception(Format("There is no run %d", {aRunID}));
@@ -35,7 +38,7 @@ TSummaryReportRun RunOf(int aRunID)
     r.RunID = aRunID;
     r.Caption = run->CAPTION();
     // results of other inputs than the run has now are not shown as the stored status says
-    r.Status = TRunStatuses::Effective(aRunID);
+    r.Status = aStatus ? *aStatus : TRunStatuses::Effective(aRunID);
     r.RunDir = TRunFiles::RunDir(aRunID);
     r.Project = TCollectionGenerator::GenProject(run->PROJECTID())->Item(0)->CAPTION();
     const auto location = TCollectionGenerator::GenLocation(run->LOCATIONID());
@@ -52,7 +55,27 @@ TSummaryReportRun RunOf(int aRunID)
             if (!r.Substances.contains(metabolite)) r.Substances << metabolite;
         }
     }
+    r.Risk = RiskOf(run->PROJECTID(), aRunID);
     return r;
+}
+
+QVector<TReportRisk> RiskOf(int aProjectID, int aRunID)
+{
+    const QVector<TRac> racs = TRacs::OfProject(TDACDatabaseConnection::GetSingleton().GetDACDatabase(), aProjectID);
+    if (racs.isEmpty()) return {};
+    const TRiskMatrix matrix = TRiskMatrix::Compute(TResultTable::Rows(TResultTable::ProjectRuns(aProjectID, {aRunID})), racs);
+    const auto number = [](double aValue) { return QLocale::c().toString(aValue, 'g', 4); };
+    QVector<TReportRisk> risk;
+    for (const TRiskRow& row : matrix.Rows)
+        for (const TRiskCell& cell : row.Cells) {
+            if (cell.Verdict == TRiskVerdict::NoRac) continue;
+            const TRac& rac = matrix.Racs[cell.Rac];
+            const bool judged = cell.Verdict == TRiskVerdict::Pass || cell.Verdict == TRiskVerdict::Fail;
+            risk.append({row.Result.Substance, rac.Caption(), number(rac.Value) + QLatin1Char(' ') + rac.Unit,
+                         judged ? number(cell.Pec) : QString(), judged ? number(cell.Ratio) : QString(),
+                         TRiskVerdicts::Text(cell.Verdict, row.Result), rac.Source});
+        }
+    return risk;
 }
 
 TReportContext Context(IHTMLViewer* aViewer)
@@ -79,6 +102,12 @@ QString PageFolder()
 QString OutputProblem(const QString& aPath, const QString& aDatabasePath)
 {
     return OutputTargetProblem(aPath, QStringLiteral("the page"), aDatabasePath);
+}
+
+QByteArray Page(int aRunID, const TReportContext& aContext, const std::optional<QString>& aStatus)
+{
+    // the lines as the page file holds them
+    return (TSummaryReport::Page(RunOf(aRunID, aStatus), aContext).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
 }
 
 QString Write(int aRunID, const QString& aPath)

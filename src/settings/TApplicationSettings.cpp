@@ -195,11 +195,7 @@ void TApplicationSettings::SetHiddenGridColumns(const QString& aGrid, const QStr
 
 QString TApplicationSettings::ModelProgram() const
 {
-#ifdef Q_OS_WIN
-    return ProgramDir() + QStringLiteral("kavelo_focus_3.exe");
-#else
-    return ProgramDir() + QStringLiteral("kavelo_focus_3");
-#endif
+    return FLayout.ModelProgram();
 }
 
 QString TApplicationSettings::TempDir() const

@@ -25,6 +25,16 @@ QString UserDir(QStandardPaths::StandardLocation aLocation)
 }
 }  // namespace
 
+QString TInstallLayout::ModelProgram() const
+{
+    return FProgramDir + ModelProgramName();
+}
+
+QString TInstallLayout::TemplateDatabase() const
+{
+    return (FInstalled ? FShareDir : FAppDir + QStringLiteral("share/")) + QStringLiteral("kavelo_template.fdb");
+}
+
 TInstallLayout TInstallLayout::Of(const QString& aExecutablePath)
 {
     TInstallLayout layout;

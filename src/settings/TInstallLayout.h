@@ -20,6 +20,11 @@ public:
     // The model program, the substance library, the database engine's root
     // and versionnum.dat; with a trailing delimiter.
     const QString& ProgramDir() const { return FProgramDir; }
+    // The model program in ProgramDir.
+    QString ModelProgram() const;
+    // The template database made from the schema when the program was built: shipped in ShareDir,
+    // in a development build in the build's folder "share".
+    QString TemplateDatabase() const;
     // The shipped databases, weather files and the guide; with a trailing delimiter.
     const QString& ShareDir() const { return FShareDir; }
     // The guide's first page, whether or not it exists.

@@ -3,6 +3,7 @@
 #include "TApplicationSettings.h"
 #include "TDACDatabase.h"
 #include "TDBVersion.h"
+#include "TDatabaseCompletion.h"
 #include "TFileLock.h"
 #include "THeadlessRun.h"
 #include "TKORAInterface.h"
@@ -385,5 +386,65 @@ TEST_F(StartupTest, ADamagedDatabaseFileEndsTheStartUpWithAShortCause)
         EXPECT_LE(shown.count("SQL="), 1) << shown.toStdString();
         EXPECT_LT(shown.size(), 600) << shown.toStdString();
         EXPECT_FALSE(AnySingletonCreated());
+    }
+}
+
+TEST_F(StartupTest, CompletionAddsATableANewerProgramMadeAndLeavesEveryRowAsItWas)
+{
+    // a database of the program before the RACs: no table RACS, a project of the user's
+    MakeDatabase({QStringLiteral("DROP TABLE RACS"),
+                  QStringLiteral("INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH) VALUES (3, 'Older', '/tmp/older')")});
+    const auto contents = [](TDACDatabase& aDB) {
+        QStringList tables;
+        std::unique_ptr<IDACQuery> query;
+        aDB.OpenQuery(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                     "ORDER BY 1"),
+                      query);
+        while (query->Next()) tables << query->Value(0).toString();
+        query->Close();
+        QStringList rows;
+        for (const QString& table : tables) {
+            // the counters are re-aligned at every start
+            if (table == QStringLiteral("SYSTABLES")) continue;
+            aDB.OpenQuery(QStringLiteral("SELECT * FROM %1").arg(table), query);
+            while (query->Next()) {
+                QStringList fields{table};
+                for (int i = 0; i < query->ColumnCount(); ++i) fields << query->Value(i).toString();
+                rows << fields.join(QLatin1Char('|'));
+            }
+            query->Close();
+        }
+        rows.sort();
+        return std::pair{tables, rows};
+    };
+    TFileLock::CreateSingleton();
+    TDACDatabase before;
+    ConnectTestDatabase(before, DatabasePath());
+    const auto [tablesBefore, rowsBefore] = contents(before);
+    before.Disconnect();
+    TFileLock::DestroySingleton();
+    ASSERT_FALSE(tablesBefore.contains(QStringLiteral("RACS")));
+    ASSERT_TRUE(std::any_of(rowsBefore.begin(), rowsBefore.end(), [](const QString& r) { return r.startsWith(QStringLiteral("PROJECTS|3|Older|")); }));
+
+    {
+        TApplicationLifetime lifetime(Options());
+        TApplicationLifetime::CreateSubstanceInterface();
+        lifetime.StartUp();
+        TDACDatabase& db = TDACDatabaseConnection::GetSingleton().GetDACDatabase();
+        const auto [tablesAfter, rowsAfter] = contents(db);
+        QStringList expectedTables = tablesBefore;
+        expectedTables << QStringLiteral("RACS");
+        expectedTables.sort();
+        EXPECT_EQ(tablesAfter, expectedTables);
+        EXPECT_EQ(rowsAfter, rowsBefore);
+        // the new table works with its key and its cascade from the project
+        db.ExecuteDirect(QStringLiteral("INSERT INTO RACS (RACID, PROJECTID, SUBSTANCECODE, ORGANISMGROUP, KIND, WINDOWDAYS, RACVALUE, UNIT) "
+                                        "VALUES (1, 3, 'Parent-A', 'Fish', 'acute', 0, 1.5, 'ug/L')"));
+        db.ExecuteDirect(QStringLiteral("DELETE FROM PROJECTS WHERE PROJECTID = 3"));
+        QVariant left;
+        db.SingleValueFetch(QStringLiteral("COUNT(*)"), QStringLiteral("RACS"), left);
+        EXPECT_EQ(left.toInt(), 0);
+        // a database that has every table gets none
+        EXPECT_EQ(TDatabaseCompletion::CompleteTables(db), QStringList());
     }
 }

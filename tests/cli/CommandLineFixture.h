@@ -3,6 +3,8 @@
 // The tests of the command line, on this computer and on a Slurm cluster, share this fixture.
 #include "StartupFixture.h"
 
+#include "ExampleEntryFiles.h"
+
 #include "TDACDatabase.h"
 
 #include <QDirIterator>
@@ -47,6 +49,9 @@ public:
         FEnvironment.remove(QStringLiteral("TMP"));
         FEnvironment.remove(QStringLiteral("TEMP"));
     }
+
+    // The synthetic drainage and run-off files of the example's runs 4 and 5, as the build writes them.
+    void WriteEntryFiles() { WriteExampleEntryFiles(FDir.path()); }
 
     // A copy, not a link: its processes are told apart from other tests' by their program file.
     void UseModel(const char* aProgram) { ASSERT_TRUE(QFile::copy(QString::fromLatin1(aProgram), ModelPath())); }

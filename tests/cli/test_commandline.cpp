@@ -1,4 +1,5 @@
 #include "CommandLineFixture.h"
+#include "ExampleEntryFiles.h"
 
 #include "CaseName.h"
 
@@ -65,13 +66,7 @@ double SummaryItem(const QByteArray& aSummary, const char* aItem)
 TEST_F(CommandLineTest, TheExampleDrainageAndRunOffRunsCalculateWithTheirEntries)
 {
     UseModel(KAVELO_MODEL);
-    QProcess generator;
-    generator.start(QStringLiteral(KAVELO_ENTRYGEN),
-                    {"--weather", FDir.path(), "--project", FDir.filePath(QStringLiteral("PelkaProjects/Example")), "--applications",
-                     QStringLiteral(KAVELO_EXAMPLE_DIR "/PATAPPLICATIONS.csv"), "--scheme", "2", "--crop", "maize", "--substances",
-                     "Parent-A,MetSoil-A4,MetSoil-A5"});
-    ASSERT_TRUE(generator.waitForFinished(60000));
-    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(WriteEntryFiles());
 
     const TProgramResult r = RunProgram({"calculate", "--project", "Example", "--runs", "4,5", "--cores", "2"});
     EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
@@ -238,7 +233,7 @@ TEST_F(CommandLineTest, AStopSignalCancelsAsTheWindowsCancelAndASecondProgramIsR
     EXPECT_EQ(second.Code, 3);
     EXPECT_THAT(second.Err.toStdString(), HasSubstr("Kavelo cannot start:"));
     EXPECT_THAT(second.Err.toStdString(), HasSubstr("is currently locked"));
-    EXPECT_THAT(second.Err.toStdString(), HasSubstr("The commands that only read (list, status, results, diff, report) work beside it."));
+    EXPECT_THAT(second.Err.toStdString(), HasSubstr("The commands that only read (list, status, results, risk, diff, report, bundle) work beside it."));
 
     ASSERT_EQ(::kill(static_cast<pid_t>(calculation->processId()), SIGINT), 0);
     const TProgramResult r = Finish(*calculation);

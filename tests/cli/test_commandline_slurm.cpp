@@ -61,3 +61,17 @@ TEST_F(CommandLineSlurmTest, CtrlCCancelsTheArrayOnTheClusterAndKeepsFinishedRun
     EXPECT_EQ(StoredStatuses(), expected);
     for (int run : {3, 6}) EXPECT_FALSE(QFileInfo::exists(RunFile(run, "err"))) << run;
 }
+
+TEST_F(CommandLineSlurmTest, ABundlesRunsAreCalculatedAgainAsAJobArrayToTheSameNumbers)
+{
+    UseModel(KAVELO_MODEL);
+    ASSERT_EQ(RunProgram({"calculate", "--project", "Example", "--runs", "1,3", "--cores", "2"}).Code, 0);
+    const QString bundle = FDir.filePath(QStringLiteral("dossier.tar.gz"));
+    const TProgramResult bundled = RunProgram({"bundle", "--project", "Example", "--runs", "1,3", "--output", bundle});
+    ASSERT_EQ(bundled.Code, 0) << bundled.Err.toStdString();
+    // the bundle is unpacked into the temporary folder, which the one node sees
+    const TProgramResult r = RunProgram({"verify", bundle, "--rerun", "--slurm", "--max-tasks", "2"});
+    EXPECT_EQ(r.Code, 0) << r.Out.toStdString() << r.Err.toStdString();
+    EXPECT_THAT(r.Out.toStdString(), HasSubstr("Calculated 2 runs again: every summary's numbers are identical."));
+    EXPECT_EQ(RunProgram({"verify", bundle, "--slurm"}).Code, 2);
+}

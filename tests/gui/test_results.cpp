@@ -7,8 +7,12 @@
 #include "TModel.h"
 #include "TResultExport.h"
 #include "TSummaryMaxima.h"
+#include "TRiskMatrix.h"
+#include "TRunFiles.h"
 #include "TfrmResults.h"
 #include "TfrmRuns.h"
+#include "TBundleArchive.h"
+#include "TBundleWriter.h"
 #include "ui_TfrmResults.h"
 
 #include <gmock/gmock.h>
@@ -20,6 +24,10 @@
 #include <QItemSelectionModel>
 #include <QMenuBar>
 #include <QTableView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTimer>
 #include <QToolBar>
 
@@ -275,4 +283,174 @@ TEST_F(ResultsWindowTest, TheRunsWindowOpensItFromItsToolbarAndItsViewMenu)
     });
     runs.actResults->trigger();
     EXPECT_GT(rows, 2);
+}
+
+TEST_F(ResultsWindowTest, TheRunsWindowsFileMenuExportsADossierBundleAndVerifiesIt)
+{
+    DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET SELECTED = CASE WHEN RUNID IN (1, 3) THEN 'YES' ELSE 'NO' END"));
+    TfrmRuns runs(&DB(), kProject);
+    runs.show();
+    QStringList fileMenu;
+    for (QAction* menu : runs.findChild<QMenuBar*>(QStringLiteral("mnuRuns"))->actions())
+        if (menu->menu() && menu->text() == QStringLiteral("&File"))
+            for (QAction* a : menu->menu()->actions()) fileMenu << a->text();
+    EXPECT_TRUE(fileMenu.contains(QStringLiteral("Export dossier bundle…")));
+    EXPECT_TRUE(fileMenu.contains(QStringLiteral("Verify dossier bundle…")));
+
+    // the project's own database is made from the template an installation keeps
+    const QString shipped = TApplicationSettings::GetSingleton().Layout().TemplateDatabase();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(shipped).absolutePath()));
+    ASSERT_TRUE(QFile::exists(shipped) || QFile::copy(TTemplateTestDatabase::TemplatePath(), shipped));
+    const QString bundle = QDir(RunDir()).absoluteFilePath(QStringLiteral("../dossier.tar.gz"));
+    // the ticked runs; those not "Available" (what the windows of earlier tests left decides) go in marked when the user says so
+    const QStringList incomplete = TBundleWriter::IncompleteRuns(kProject, {1, 3});
+    if (!incomplete.isEmpty())
+        FDialogs.Expect("question", "are not \"Available\": " + incomplete.join(QStringLiteral(", ")) + ".", QStringLiteral("Yes"));
+    FDialogs.Expect("save file", "Export dossier bundle", bundle);
+    FDialogs.Expect("information", "Bundled 2 runs of project \"Example\"");
+    runs.actExportBundle->trigger();
+    FDialogs.Verify();
+    ASSERT_TRUE(QFileInfo(bundle).isFile());
+
+    // the bundled database opens in the runs window with the bundled runs
+    const QString database = QDir(RunDir()).absoluteFilePath(QStringLiteral("../bundled.fdb"));
+    {
+        TBundleArchiveReader reader(bundle);
+        QString name;
+        qint64 size = 0;
+        while (reader.Next(name, size))
+            if (name == QStringLiteral("project.fdb")) WriteText(database, reader.ReadAll(size));
+    }
+    {
+        TDACDatabase bundled;
+        ConnectTestDatabase(bundled, database);
+        {
+            TfrmRuns window(&bundled, kProject);
+            window.show();
+            EXPECT_EQ(window.Connector().Model()->rowCount(), 2);
+        }
+        bundled.Disconnect();
+    }
+
+    FDialogs.Expect("open file", "Verify dossier bundle", bundle);
+    FDialogs.Expect("question", "Every file matches the manifest", QStringLiteral("Yes"));
+    FDialogs.Expect("information", incomplete.isEmpty() ? QStringLiteral("Calculated 2 runs again: every summary's numbers are identical.")
+                                                        : QStringLiteral("bundled without results, not calculated again"));
+    runs.actVerifyBundle->trigger();
+    FDialogs.Verify();
+
+    // bytes that are no bundle are refused with the reason
+    const QString noise = QDir(RunDir()).absoluteFilePath(QStringLiteral("1.sum"));
+    FDialogs.Expect("open file", "Verify dossier bundle", noise);
+    FDialogs.Expect("error", "cannot be read");
+    runs.actVerifyBundle->trigger();
+TEST_F(ResultsWindowTest, TheRiskTabJudgesTheSameRowsAgainstTheRacsAndFollowsTheirEdits)
+{
+    // the copy a test starts from lies in another folder than the one run 1's input named: without
+    // the record of that input the run is "Available" as it was calculated
+    QFile::remove(TRunFiles::InputChecksumFileIn(RunDir(), 1));
+    TfrmResults& w = Open();
+    w.ShowTab(1);
+    QAbstractItemModelTester riskTester(w.RiskProxy(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const QVector<TRac> racs = TRacs::OfProject(DB(), kProject);
+    ASSERT_GE(racs.size(), 3) << "the example's RACs";
+    TRiskItemModel* model = w.RiskModel();
+    ASSERT_EQ(model->rowCount(), w.Model()->rowCount()) << "one row per run and substance, as the table";
+    const auto cellText = [&](int aRow, int aColumn) { return w.RiskProxy()->index(aRow, aColumn).data().toString(); };
+    int judged = 0, outdated = 0;
+    for (int r = 0; r < w.RiskProxy()->rowCount(); ++r) {
+        const int run = w.RiskProxy()->index(r, TRiskItemModel::colRun).data().toInt();
+        const QString substance = cellText(r, TRiskItemModel::colSubstance);
+        for (int c = 0; c < model->Matrix().Columns.size(); ++c) {
+            const TRiskColumn& column = model->Matrix().Columns[c];
+            const int shown = TRiskItemModel::colFirstRac + c;
+            const TRac* rac = nullptr;
+            for (const TRac& candidate : racs)
+                if (candidate.Substance == substance && candidate.Group == column.Group && candidate.Kind == column.Kind &&
+                    candidate.WindowDays == column.WindowDays)
+                    rac = &candidate;
+            SCOPED_TRACE(QStringLiteral("run %1 %2 %3 %4").arg(run).arg(substance, column.Caption(), cellText(r, TRiskItemModel::colStatus)).toStdString());
+            if (!rac) {
+                EXPECT_EQ(cellText(r, shown), "");
+                continue;
+            }
+            const QString status = cellText(r, TRiskItemModel::colStatus);
+            if (status != QStringLiteral("Available")) {
+                // outdated, failed or not calculated: its status, never a pass
+                EXPECT_EQ(cellText(r, shown), status);
+                EXPECT_FALSE(w.RiskProxy()->index(r, shown).data(Qt::BackgroundRole).isValid());
+                EXPECT_EQ(cellText(r, model->VerdictColumn()), status);
+                if (run == 3) ++outdated;
+                continue;
+            }
+            // by hand, from the summary the model wrote
+            const QVector<TSubstanceMaxima> summary = Summary(run);
+            const TSubstanceMaxima* s = nullptr;
+            for (const TSubstanceMaxima& m : summary)
+                if (m.Name == substance) s = &m;
+            ASSERT_NE(s, nullptr);
+            const TQuantityMaxima& q = rac->Kind == TRacKind::Sediment ? s->Sediment : s->Water;
+            const double pec = rac->WindowDays == 0 ? q.Max : q.Twa[static_cast<size_t>(TwaWindowIndex(rac->WindowDays))];
+            const double ratio = pec / rac->Value;
+            EXPECT_DOUBLE_EQ(w.RiskProxy()->index(r, shown).data(Qt::UserRole).toDouble(), ratio);
+            EXPECT_EQ(cellText(r, shown), QLocale::c().toString(ratio, 'g', 3));
+            const QColor back = w.RiskProxy()->index(r, shown).data(Qt::BackgroundRole).value<QBrush>().color();
+            EXPECT_EQ(back, ratio <= 1 ? QColor(198, 239, 206) : QColor(255, 199, 206));
+            ++judged;
+        }
+    }
+    EXPECT_GE(judged, 3);
+    EXPECT_GE(outdated, 3);
+
+    // the filters of the table apply; the summary counts the rows shown
+    w.SetSubstanceFilter(QStringLiteral("Parent-A"));
+    ASSERT_GE(w.RiskProxy()->rowCount(), 2);
+    for (int r = 0; r < w.RiskProxy()->rowCount(); ++r) EXPECT_EQ(cellText(r, TRiskItemModel::colSubstance), "Parent-A");
+
+    // a RAC edited elsewhere judges the rows anew: every RAC of Parent-A a million times higher passes
+    DB().ExecuteDirect(QStringLiteral("UPDATE RACS SET RACVALUE = RACVALUE * 1e6 WHERE SUBSTANCECODE = 'Parent-A'"));
+    w.ReloadRacs();
+    EXPECT_EQ(w.Form()->lblRiskSummary->text(), "Parent-A: 1 of 1 calculated runs pass");
+    int row1 = -1;
+    for (int r = 0; r < w.RiskProxy()->rowCount(); ++r)
+        if (w.RiskProxy()->index(r, TRiskItemModel::colRun).data().toInt() == 1) row1 = r;
+    ASSERT_GE(row1, 0);
+    EXPECT_EQ(cellText(row1, model->VerdictColumn()), "pass");
+
+    // a copy of the verdict and the first RAC with their headers
+    QItemSelectionModel* selection = w.Form()->grdRisk->selectionModel();
+    selection->clearSelection();
+    for (const int c : {static_cast<int>(TRiskItemModel::colRun), static_cast<int>(TRiskItemModel::colFirstRac), model->VerdictColumn()})
+        selection->select(w.RiskProxy()->index(row1, c), QItemSelectionModel::Select);
+    const QStringList lines = w.CopySelection().trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("Run\t%1\tVerdict").arg(model->Matrix().Columns[0].Caption()));
+    EXPECT_EQ(lines[1], QStringLiteral("1\t%1\tpass")
+                            .arg(TResultExport::FullNumber(w.RiskProxy()->index(row1, TRiskItemModel::colFirstRac).data(Qt::UserRole).toDouble())));
+}
+
+// The workbook holds the table's sheets and, the project having RACs, the risk sheets; with the
+// Risk tab shown, CSV and JSON are the matrix.
+TEST_F(ResultsWindowTest, ExportsTakeTheRiskSheetsAndTheMatrixOfTheTabShown)
+{
+    TfrmResults& w = Open();
+    const QString book = FDir.filePath(QStringLiteral("both.xlsx"));
+    w.ExportTo(book);
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QStringLiteral("import sys, openpyxl; print(','.join(openpyxl.load_workbook(sys.argv[1]).sheetnames))"), book});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    const QStringList sheets = QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(QLatin1Char(','));
+    EXPECT_EQ(sheets.first(), "All runs");
+    EXPECT_EQ(sheets.mid(sheets.size() - 3), (QStringList{"Risk", "Risk summary", "RACs"}));
+
+    const QString table = FDir.filePath(QStringLiteral("table.csv")), matrix = FDir.filePath(QStringLiteral("matrix.csv"));
+    w.ExportTo(table);
+    w.ShowTab(1);
+    w.ExportTo(matrix);
+    EXPECT_TRUE(ReadText(table).startsWith("run,caption,status,substance,role,water_max,"));
+    EXPECT_TRUE(ReadText(matrix).startsWith("run,caption,location,water_body,entry_route,status,substance,role,organism_group,kind,"));
+    const QString json = FDir.filePath(QStringLiteral("matrix.json"));
+    w.ExportTo(json);
+    EXPECT_EQ(QJsonDocument::fromJson(ReadText(json)).object().value("racs").toArray().size(), TRacs::OfProject(DB(), kProject).size());
 }

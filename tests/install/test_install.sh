@@ -65,7 +65,9 @@ for entries in MACRO/maize/D3_maize.m2t PRZM/maize/R1_maize.p2t; do
 done
 
 # every run of the example calculates on a fresh install
+started=$(date +%s%N)
 kavelo "$prefix/bin/kavelo" calculate --project Example --all --yes --cores 2
+calculated=$(( ($(date +%s%N) - started) / 1000000 ))
 [ "$rc" -eq 0 ] || { show; fail "calculate ended with $rc"; }
 for run in "1	D1 ditch drift only" "2	D4 pond drift only" "3	R1 stream drift only" "4	D3 ditch drainage" "5	R1 pond run-off" \
   "6	D6 ditch initial contents"; do
@@ -83,6 +85,23 @@ kavelo "$prefix/bin/kavelo" report 1
 page=$(cat "$work/out")
 case "$page" in "$user/cache/kavelo/"*) ;; *) show; fail "the page is not in the user's cache folder: $page" ;; esac
 grep -q "Global max." "$page" || fail "the page $page holds no results"
+
+# the example's runs as a dossier bundle, checked and calculated again by another new user
+kavelo "$prefix/bin/kavelo" bundle --project Example --output "$user/home/dossier.tar.gz"
+[ "$rc" -eq 0 ] || { show; fail "bundle ended with $rc"; }
+reviewer=$work/reviewer
+mkdir -p "$reviewer/home" "$reviewer/config" "$reviewer/data" "$reviewer/cache" "$reviewer/system" "$reviewer/runtime"
+chmod 700 "$reviewer/runtime"
+[ "$(id -u)" -ne 0 ] || chown -R 65534:65534 "$reviewer"
+assessor=$user
+user=$reviewer
+started=$(date +%s%N)
+kavelo "$prefix/bin/kavelo" verify "$assessor/home/dossier.tar.gz" --rerun --cores 2
+rerun=$(( ($(date +%s%N) - started) / 1000000 ))
+user=$assessor
+[ "$rc" -eq 0 ] || { show; fail "verify --rerun ended with $rc"; }
+grep -q "Calculated 6 runs again: every summary's numbers are identical." "$work/out" || { show; fail "the bundle's runs were not calculated again to the same numbers"; }
+echo "The six runs calculated in $calculated ms; the bundle was verified and calculated again in $rerun ms."
 
 after=$(snapshot "$prefix")
 [ "$before" = "$after" ] || { diff <(echo "$before") <(echo "$after") >&2 || true; fail "the program wrote into its prefix"; }

@@ -28,6 +28,7 @@ const std::set<Relation>& ExpectedRelations()
 {
     static const std::set<Relation> relations = {
         {"RUNS", "PROJECTID", "PROJECTS", "PROJECTID"},
+        {"RACS", "PROJECTID", "PROJECTS", "PROJECTID"},
         {"RUNPRINTOUTPUTDISTANCE", "RUNID", "RUNS", "RUNID"},
         {"INITIALCONCSEDIMENT", "RUNID", "RUNS", "RUNID"},
         {"INITIALCONCWL", "RUNID", "RUNS", "RUNID"},

@@ -3,6 +3,8 @@
 #include "TSchema.h"
 #include "TableTest.h"
 
+#include <QSet>
+
 namespace {
 
 const TSchema& Schema()
@@ -37,6 +39,9 @@ bool IsForeignKey(const QString& aTable, const QString& aColumn)
 QVariant Varied(const TSchemaTable& aTable, const TDACClassColumn& aColumn, const QVariant& aCurrent)
 {
     const TSchemaColumn* c = aTable.Column(aColumn.Name);
+    // texts that a table's rules take from a list of words
+    static const QSet<QString> words{QStringLiteral("RACS.KIND"), QStringLiteral("RACS.UNIT")};
+    if (words.contains(aTable.Name + QLatin1Char('.') + aColumn.Name)) return aCurrent;
     if (aColumn.Kind == ftBoolean) return !aCurrent.toBool();
     if ((aColumn.Kind == ftString || aColumn.Kind == ftMemo) && c->Reference.isEmpty() && !IsForeignKey(aTable.Name, aColumn.Name)) {
         QString text = aCurrent.toString() + QStringLiteral("~");

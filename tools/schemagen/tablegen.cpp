@@ -1,4 +1,5 @@
 #include "TClassWriter.h"
+#include "TDdlWriter.h"
 #include "TSchema.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,8 @@ int main(int argc, char* argv[])
     }
     try {
         const TSchema schema = TSchema::ReadFolder(args[1]);
-        const QMap<QString, QString> files = TClassWriter(schema).Files();
+        QMap<QString, QString> files = TClassWriter(schema).Files();
+        files.insert(QStringLiteral("KaveloSchema.gen.cpp"), TDdlWriter(schema).StatementsSource());
         QDir out(args[2]);
         if (!out.mkpath(QStringLiteral("."))) {
             std::fprintf(stderr, "kavelo_tablegen: cannot create %s\n", qPrintable(args[2]));

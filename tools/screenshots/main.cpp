@@ -28,6 +28,7 @@
 #include "TWindowedProgram.h"
 #include "TfrmCompareGraphs.h"
 #include "TfrmCompareInputs.h"
+#include "TfrmRacs.h"
 #include "TfrmResults.h"
 #include "TfrmRuns.h"
 #include "ui_TfrmResults.h"
@@ -243,6 +244,12 @@ void RunsShots(const QString& aDatabaseCopy, const QString& aWork, const QDir& a
         results.SetSelectedRunsOnly(false);
         results.resize(1400, 520);
         Shoot(results, aFolder, QStringLiteral("TfrmResults"));
+        // the same runs judged against the example's RACs
+        results.ShowTab(1);
+        results.show();
+        results.Form()->grdRisk->horizontalScrollBar()->setValue(results.Form()->grdRisk->horizontalScrollBar()->maximum());
+        Shoot(results, aFolder, QStringLiteral("TfrmResults-Risk"));
+        results.ShowTab(0);
         results.SetSubstanceFilter(results.Model()->Rows().front().Substance);
         results.Form()->grdResults->sortByColumn(TResultTable::colWaterMax, Qt::DescendingOrder);
         results.Form()->grdResults->horizontalScrollBar()->setValue(results.Form()->grdResults->horizontalScrollBar()->maximum());
@@ -289,6 +296,10 @@ void RunsShots(const QString& aDatabaseCopy, const QString& aWork, const QDir& a
 
 void Shots(TDACDatabase& aDatabase, const QDir& aFolder)
 {
+    {
+        TfrmRacs window(&aDatabase, 3);
+        Shoot(window, aFolder, QStringLiteral("TfrmRacs"));
+    }
     {
         TfrmBuildingBlocks window(&aDatabase);
         Shoot(window, aFolder, QStringLiteral("TfrmBuildingBlocks"));

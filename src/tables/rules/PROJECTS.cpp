@@ -1,5 +1,6 @@
 // The rules of a project: a name, and how a copy differs from its source.
 #include "PROJECTS.gen.h"
+#include "RACS.gen.h"
 #include "RUNS.gen.h"
 
 void TdciPROJECTS::ValidateRules()
@@ -27,4 +28,5 @@ void TdciPROJECTS::CopyDetails(TdciPROJECTS* aTarget)
     CopyDetailsRUNS(aTarget, [clearDescriptions](TdciRUNS&, TdciRUNS& aCopy) {
         if (clearDescriptions) aCopy.SetDESCRIPTION(QString());
     });
+    CopyDetailsRACS(aTarget);
 }

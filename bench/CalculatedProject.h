@@ -1,0 +1,82 @@
+#pragma once
+
+// 1,000 runs of a copy of the example database whose results came from the input files they would
+// get now: each run's file written as a calculation writes it, its record and a summary beside it.
+#include "ExampleRuns.h"
+#include "FileUtils.h"
+#include "ScriptedDialogs.h"
+#include "TApplicationLifetime.h"
+#include "TCollectionGenerator.h"
+#include "TDACDatabase.h"
+#include "TInputRecord.h"
+#include "TMakeDb.h"
+#include "TRegistryKey.h"
+#include "TRunChecks.h"
+#include "TRunFiles.h"
+#include "TSaveToKaveloMFile.h"
+#include "TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+constexpr int kRuns = 1000;
+constexpr int kProject = 3;
+
+// aSummary: the bytes of every run's summary; aRecordFiles: the record names the files the input reads.
+class TCalculatedProject {
+public:
+    explicit TCalculatedProject(const QByteArray& aSummary = "* summary\r\n", bool aRecordFiles = false)
+    {
+        const QString program = FDir.filePath(QStringLiteral("KAVELO"));
+        QDir().mkpath(program);
+        TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Velderwerk\\KORA"))
+            .WriteString(QStringLiteral("kora_dll"), QStringLiteral(KORA_STANDIN));
+        QStringList statements = ExampleRunsStatements(FDir.filePath(QStringLiteral("Projects")), kRuns);
+        // drainage and run-off runs need their entry files named
+        statements << QStringLiteral("UPDATE RUNS SET LATENTRYFILE='D3_maize_p.m2t' WHERE LATENTRYFILE IS NULL OR LATENTRYFILE=''");
+        statements << QStringLiteral("UPDATE RUNS SET RUNRESULTS='Available'");
+        FDatabase = std::make_unique<TTestDatabase>(statements);
+        QFile ini(program + QStringLiteral("/kavelo.ini"));
+        ini.open(QIODevice::WriteOnly);
+        ini.write(QStringLiteral("[Database]\nDatabaseName=%1\nPath=%2\n")
+                      .arg(QFileInfo(FDatabase->Path()).fileName(), FDatabase->Folder())
+                      .toUtf8());
+        ini.close();
+
+        TStartupOptions options;
+        options.ExecutablePath = program + QStringLiteral("/kavelo");
+        options.ClientDir = TestClientDir();
+        TApplicationLifetime::CreateSubstanceInterface();
+        FLifetime = std::make_unique<TApplicationLifetime>(options);
+        FLifetime->StartUp();
+
+        const QString runDir = FDir.filePath(QStringLiteral("Projects/Example/KAVELO"));
+        const bool focus = TCollectionGenerator::GenProject(kProject)->Item(0)->FOCUS();
+        TdcRUNS runs(&TDACDatabaseConnection::GetSingleton().GetDACDatabase());
+        runs.SetBoundFilter(QStringLiteral("PROJECTID=?"), {kProject});
+        runs.Open(omReplace);
+        for (int i = 0; i < runs.Count(); ++i) {
+            TdciRUNS& run = *runs.Item(i);
+            QStringList highKoc;
+            if (focus && !TRunChecks::HighKocCompounds(run).isEmpty()) highKoc << QString::number(run.RUNID());
+            TSaveToKaveloMFile writer;
+            writer.SetHighKOCList(&highKoc);
+            writer.CreateInputFile(static_cast<int>(run.RUNID()), true, run.LATERALENTRYTYPEID());
+            const QStringList read = aRecordFiles ? writer.ModelReadFiles() : QStringList();
+            WriteFileAtomically(TRunFiles::InputChecksumFileIn(runDir, run.RUNID()),
+                                TInputRecord::Make(Sha256OfFile(writer.OutputPath()), runDir, read).Text(), false);
+            WriteFileAtomically(TRunFiles::RunFileIn(runDir, run.RUNID(), QStringLiteral(".sum")), aSummary, false);
+        }
+    }
+    ~TCalculatedProject() { FLifetime->ShutDown(); }
+
+private:
+    TSettingsSandbox FSandbox;
+    QTemporaryDir FDir;
+    std::unique_ptr<TTestDatabase> FDatabase;
+    std::unique_ptr<TApplicationLifetime> FLifetime;
+};
+

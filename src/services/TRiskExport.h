@@ -1,0 +1,30 @@
+#pragma once
+
+#include "TRiskMatrix.h"
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QString>
+
+class TXlsxBook;
+
+// The matrix as files. Ratios keep every digit; a value that does not exist stays empty (null
+// in JSON), never 0.
+namespace TRiskExport {
+
+// UTF-8, LF: one line per run, substance and RAC (a run or substance without RACs: one line
+// without them): run, caption, location, water_body, entry_route, status, substance, role,
+// organism_group, kind, window_d, pec, rac, unit, ratio, verdict.
+QByteArray Csv(const TRiskMatrix& aMatrix);
+// {"project", "basis", "failed", "racs": [...], "runs": [{..., "substances": [{"name", "role",
+// "worst_ratio", "verdict", "cells": [{"rac", "pec", "ratio", "verdict"}]}]}], "summary": [...]}
+QJsonDocument Json(int aProjectID, const QString& aProjectCaption, const TRiskMatrix& aMatrix);
+// Adds the sheets "Risk" (ratios filled green or red, other runs' status in grey), "Risk summary"
+// and "RACs" (the values with their sources).
+void AddRiskSheets(TXlsxBook& aBook, const TRiskMatrix& aMatrix);
+// A workbook of those sheets alone. Raises EInOutError when the file cannot be written.
+void WriteXlsx(const TRiskMatrix& aMatrix, const QString& aPath);
+// The results table's sheets followed by the risk sheets.
+void WriteXlsx(const QVector<TResultRow>& aRows, const TRiskMatrix& aMatrix, const QString& aPath);
+
+}  // namespace TRiskExport

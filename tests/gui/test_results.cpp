@@ -344,6 +344,8 @@ TEST_F(ResultsWindowTest, TheRunsWindowsFileMenuExportsADossierBundleAndVerifies
     FDialogs.Expect("open file", "Verify dossier bundle", noise);
     FDialogs.Expect("error", "cannot be read");
     runs.actVerifyBundle->trigger();
+}
+
 TEST_F(ResultsWindowTest, TheRiskTabJudgesTheSameRowsAgainstTheRacsAndFollowsTheirEdits)
 {
     // the copy a test starts from lies in another folder than the one run 1's input named: without

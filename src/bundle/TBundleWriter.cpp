@@ -11,7 +11,10 @@
 #include "TInstallLayout.h"
 #include "TInputRecord.h"
 #include "TKORAInterface.h"
+#include "TRac.h"
 #include "TResultExport.h"
+#include "TRiskExport.h"
+#include "TRiskMatrix.h"
 #include "TResultTable.h"
 #include "TRunFiles.h"
 #include "TRunReport.h"
@@ -89,11 +92,21 @@ public:
         FManifest.Database = kDatabaseName;
     }
 
-    void AddResults(const QVector<TResultRun>& aRuns)
+    void AddResults(int aProjectID, const QVector<TResultRun>& aRuns)
     {
+        const QVector<TResultRow> rows = TResultTable::Rows(aRuns);
         const QString path = FTemp.filePath(QStringLiteral("results.xlsx"));
-        TResultExport::WriteXlsx(TResultTable::Rows(aRuns), path);
+        TResultExport::WriteXlsx(rows, path);
         Add(QStringLiteral("results.xlsx"), path);
+        // the runs judged against the project's RACs, with the RACs and their sources
+        const QVector<TRac> racs = TRacs::OfProject(TDACDatabaseConnection::GetSingleton().GetDACDatabase(), aProjectID);
+        if (racs.isEmpty()) {
+            FManifest.LeftOut << TBundleLeftOut{QStringLiteral("risk.xlsx"), QStringLiteral("the project has no RACs")};
+            return;
+        }
+        const QString risk = FTemp.filePath(QStringLiteral("risk.xlsx"));
+        TRiskExport::WriteXlsx(rows, TRiskMatrix::Compute(rows, racs), risk);
+        Add(QStringLiteral("risk.xlsx"), risk);
     }
 
     TBundleManifest Finish(int aProjectID, const QString& aProjectCaption)
@@ -208,7 +221,7 @@ TBundleManifest Write(int aProjectID, const QList<int>& aRunIDs, const TBundleOp
                                          {incomplete.join(QStringLiteral(", "))}));
     TBundleBuilder builder(aPath, aOptions);
     for (const TResultRun& run : runs) builder.AddRun(run, run.Status != kAvailable);
-    builder.AddResults(runs);
+    builder.AddResults(aProjectID, runs);
     builder.AddDatabase(aProjectID, runs);
     return builder.Finish(aProjectID, ProjectCaption(aProjectID));
 }

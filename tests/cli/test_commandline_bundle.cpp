@@ -88,6 +88,8 @@ TEST_F(BundleCommandTest, TheExamplesRunsBundledAreVerifiedAndCalculatedAgainToT
     QStringList names;
     for (const TArchivedFile& f : m.Files) names << f.Name;
     EXPECT_TRUE(names.contains(QStringLiteral("results.xlsx")));
+    // the example has RACs: its runs judged against them go along
+    EXPECT_TRUE(names.contains(QStringLiteral("risk.xlsx")));
     ASSERT_EQ(m.Runs.size(), 6);
     int filesRead = 0;
     for (const TBundleRun& run : m.Runs) {

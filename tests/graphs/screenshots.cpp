@@ -107,8 +107,10 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents();
             graphs[i]->Chart1()->replot();
             ok &= Save(graphs[i], QStringLiteral("%1/TfrmGraph01-%2.png").arg(folder, GraphSpec(AllGraphKinds().at(i)).Name));
-            // the files a dossier gets: at the default size and at half its width, as image and document
-            const QString exports = folder + QStringLiteral("/exports");
+            // the files a dossier gets, at the default size and at half its width, as image and document;
+            // only where asked for: the guide's pictures are made by this program too
+            const QString exports = qEnvironmentVariable("KAVELO_GRAPH_EXPORTS");
+            if (exports.isEmpty()) continue;
             QDir().mkpath(exports);
             const QString name = GraphSpec(AllGraphKinds().at(i)).Name;
             TChartExportSize narrow;

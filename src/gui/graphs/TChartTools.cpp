@@ -19,6 +19,8 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -36,7 +38,16 @@ namespace {
 constexpr double kMmPerInch = 25.4;
 // the chart is laid out as on a screen of this resolution, then scaled up
 constexpr double kLayoutDpi = 96;
-constexpr double kPointsPerInch = 72;
+// a narrower figure is laid out at this width and drawn smaller: its texts keep their room
+constexpr int kMinLayoutWidth = 640;
+
+// The size the chart is laid out at for a figure of aSize: as on a screen, at least kMinLayoutWidth wide.
+QSize LayoutSize(const TChartExportSize& aSize)
+{
+    const double screenWidth = aSize.WidthMm / kMmPerInch * kLayoutDpi;
+    const double width = std::max<double>(screenWidth, kMinLayoutWidth);
+    return {std::max(1, static_cast<int>(std::lround(width))), std::max(1, static_cast<int>(std::lround(width * aSize.HeightMm / aSize.WidthMm)))};
+}
 constexpr double kMinMm = 20, kMaxMm = 1000;
 constexpr int kMinDpi = 50, kMaxDpi = 1200;
 
@@ -242,11 +253,10 @@ QString TChartTools::ExportCsv()
 
 void TChartTools::WritePng(const QString& aPath, const TChartExportSize& aSize) const
 {
-    // laid out as on a screen, then drawn scaled to exactly the pixels asked for
+    // laid out as on a screen (a narrow figure as a wider one), then drawn scaled to exactly the pixels asked for
     const int pixelWidth = aSize.PixelWidth(), pixelHeight = aSize.PixelHeight();
-    const double scale = aSize.Dpi / kLayoutDpi;
-    const int width = std::max(1, static_cast<int>(std::lround(pixelWidth / scale)));
-    const int height = std::max(1, static_cast<int>(std::lround(pixelHeight / scale)));
+    const QSize layout = LayoutSize(aSize);
+    const int width = layout.width(), height = layout.height();
     QImage image(pixelWidth, pixelHeight, QImage::Format_ARGB32);
     image.fill(Qt::white);
     {
@@ -268,16 +278,28 @@ void TChartTools::WritePng(const QString& aPath, const TChartExportSize& aSize) 
 
 void TChartTools::WritePdf(const QString& aPath, const TChartExportSize& aSize) const
 {
-    // a document's size is in points; the resolution does not apply to vectors
-    const int width = static_cast<int>(std::lround(aSize.WidthMm / kMmPerInch * kPointsPerInch));
-    const int height = static_cast<int>(std::lround(aSize.HeightMm / kMmPerInch * kPointsPerInch));
+    // the page has the size asked for; the chart is laid out as the image is and drawn onto the page as vectors
+    const QSize layout = LayoutSize(aSize);
     QTemporaryDir dir;
     const QString temporary = dir.filePath(QStringLiteral("chart.pdf"));
     bool saved = false;
-    {
-        const TExporting exporting(FChart, FHooks.LayOutFor, width);
-        saved = dir.isValid() &&
-                FChart->savePdf(temporary, width, height, QCP::epNoCosmetic, QString(), FHooks.Title ? FHooks.Title() : QString());
+    if (dir.isValid()) {
+        QPdfWriter pdf(temporary);
+        pdf.setTitle(FHooks.Title ? FHooks.Title() : QString());
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setPageSize(QPageSize(QSizeF(aSize.WidthMm, aSize.HeightMm), QPageSize::Millimeter));
+        // texts sized in points come out as on the screen the layout stands for
+        pdf.setResolution(static_cast<int>(kLayoutDpi));
+        const TExporting exporting(FChart, FHooks.LayOutFor, layout.width());
+        QCPPainter painter;
+        if (painter.begin(&pdf)) {
+            painter.setMode(QCPPainter::pmVectorized);
+            painter.setMode(QCPPainter::pmNoCaching);
+            painter.setMode(QCPPainter::pmNonCosmetic);
+            painter.setWindow(0, 0, layout.width(), layout.height());
+            FChart->toPainter(&painter, layout.width(), layout.height());
+            saved = painter.end();
+        }
     }
     QFile file(temporary);
     if (!saved || !file.open(QIODevice::ReadOnly)) throw EInOutError(Format(tr("Cannot make the PDF document of %s"), {aPath}));

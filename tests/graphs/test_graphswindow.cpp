@@ -129,26 +129,28 @@ TEST_F(GraphsWindow, MissingOutputShowsTheMessageAndLeavesTheGraphButtonOff)
     const struct {
         const char* Description;
         QStringList Remove;
-        bool DropPercentileBlock;
+        const char* PercentileMarker;  // what the summary's percentile line reads instead; null: as written
         bool ConcentrationBoxes, OtherBoxes;
         int Substances;
         const char* WaterLabel;
     } cases[] = {
-        {"no concentration file", {"1_ConcentrationsTgt_p.csv"}, false, false, true, 0, ""},
-        {"no summary file", {"1.sum"}, false, true, true, 3, ""},
-        {"no percentile block", {}, true, true, true, 3, "<unknown>"},
+        {"no concentration file", {"1_ConcentrationsTgt_p.csv"}, nullptr, false, true, 0, ""},
+        {"no summary file", {"1.sum"}, nullptr, true, true, 3, ""},
+        {"no percentile block", {}, "* Percentiles of the parent", true, true, 3, "<unknown>"},
+        // the marker is matched as written, letter case included
+        {"a marker in other letters", {}, "* percentile year parent", true, true, 3, "<unknown>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Description);
         QTemporaryDir dir;
         FDitch->CopyTo(dir.path());
         for (const QString& name : c.Remove) QFile::remove(dir.filePath(name));
-        if (c.DropPercentileBlock) {
+        if (c.PercentileMarker) {
             QFile sum(dir.filePath("1.sum"));
             ASSERT_TRUE(sum.open(QIODevice::ReadOnly));
             QByteArray text = sum.readAll();
             sum.close();
-            text.replace("* Percentile year parent", "* Percentiles of the parent");
+            text.replace("* Percentile year parent", c.PercentileMarker);
             ASSERT_TRUE(sum.open(QIODevice::WriteOnly | QIODevice::Truncate));
             sum.write(text);
         }

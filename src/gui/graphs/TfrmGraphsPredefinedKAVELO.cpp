@@ -233,7 +233,7 @@ void TfrmGraphsPredefinedKAVELO::ReadPercentileYears()
     QString sediment = water;
     static const QString marker = QStringLiteral("* Percentile year parent");
     for (int i = 0; i < reader.GetLineCount(); ++i)
-        if (reader.GetLine(i).startsWith(marker, Qt::CaseInsensitive)) {
+        if (reader.GetLine(i).startsWith(marker)) {
             water = FifthWord(reader.GetLine(i + 1), path);
             sediment = FifthWord(reader.GetLine(i + 3), path);
             break;

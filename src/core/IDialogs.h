@@ -26,6 +26,8 @@ public:
     virtual void ShowInformation(const QString& aText) = 0;
     virtual void ShowWarning(const QString& aText) = 0;
     virtual void ShowError(const QString& aText) = 0;
+    // An error whose box is left with Close rather than OK; elsewhere an error as any other.
+    virtual void ShowErrorToClose(const QString& aText) { ShowError(aText); }
     // A question with the given buttons; aDefault is the button that Enter presses.
     virtual TDialogResult Ask(TDialogKind aKind, const QString& aText, TDialogButtons aButtons,
                               TDialogResult aDefault) = 0;

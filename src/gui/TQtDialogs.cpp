@@ -55,9 +55,9 @@ QString Text(const QString& aText)
     return t;
 }
 
-void Show(TDialogKind aKind, const QString& aText)
+void Show(TDialogKind aKind, const QString& aText, QMessageBox::StandardButton aButton = QMessageBox::Ok)
 {
-    QMessageBox box(Icon(aKind), Caption(aKind), Text(aText), QMessageBox::Ok, Parent());
+    QMessageBox box(Icon(aKind), Caption(aKind), Text(aText), aButton, Parent());
     box.exec();
 }
 }  // namespace
@@ -75,6 +75,11 @@ void TQtDialogs::ShowWarning(const QString& aText)
 void TQtDialogs::ShowError(const QString& aText)
 {
     Show(TDialogKind::Error, aText);
+}
+
+void TQtDialogs::ShowErrorToClose(const QString& aText)
+{
+    Show(TDialogKind::Error, aText, QMessageBox::Close);
 }
 
 std::unique_ptr<QMessageBox> TQtDialogs::QuestionBox(TDialogKind aKind, const QString& aText, TDialogButtons aButtons,

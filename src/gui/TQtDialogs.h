@@ -15,6 +15,7 @@ public:
     void ShowInformation(const QString& aText) override;
     void ShowWarning(const QString& aText) override;
     void ShowError(const QString& aText) override;
+    void ShowErrorToClose(const QString& aText) override;
     TDialogResult Ask(TDialogKind aKind, const QString& aText, TDialogButtons aButtons, TDialogResult aDefault) override;
     bool SelectDirectory(const QString& aCaption, const QString& aStartFolder, bool aAllowCreate, QString& aFolder) override;
     QString OpenFileName(const QString& aTitle, const QString& aFilter) override;

@@ -85,7 +85,7 @@ void TfrmLocations::ChooseMeteoFile()
     if (path.isEmpty()) return;
     // the model reads the name from a blank-separated input line
     if (std::any_of(path.cbegin(), path.cend(), [](QChar c) { return c.isSpace(); })) {
-        Dialogs().ShowError(tr("It is not allowed to have a space in the filename or path"));
+        Dialogs().ShowErrorToClose(tr("It is not allowed to have a space in the filename or path"));
         return;
     }
     FMeteoFile->setText(path);  // the edit's change handling writes it into the row

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -57,6 +58,19 @@ INSTANTIATE_TEST_SUITE_P(
                       AskCase{"OKCancel", TDialogButtons::OKCancel, TDialogResult::OK, QMessageBox::Ok, TDialogResult::OK, 2},
                       AskCase{"YesCancel", TDialogButtons::YesCancel, TDialogResult::Cancel, QMessageBox::Yes, TDialogResult::Yes, 2}),
     [](const ::testing::TestParamInfo<AskCase>& aInfo) { return aInfo.param.name; });
+
+TEST(QtDialogs, AnErrorToCloseHasACloseButtonOnly)
+{
+    QStringList seen;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        for (QAbstractButton* b : box->buttons()) seen << QString::number(box->standardButton(b));
+        box->button(QMessageBox::Close) ? box->button(QMessageBox::Close)->click() : box->reject();
+    });
+    TQtDialogs().ShowErrorToClose(QStringLiteral("It is not allowed"));
+    EXPECT_EQ(seen, QStringList{QString::number(QMessageBox::Close)});
+}
 
 TEST(QtDialogs, TheDefaultIsTheEnterButtonAndEscapeCancels)
 {

@@ -94,11 +94,10 @@ void TApplicationLifetime::StartUp()
         try {
             db.Connect(dtDBXFirebirdEmbeddedLckFile, QString(), database, settings.DatabaseUserName(), settings.DatabasePassword(), false,
                        clientDir);
-        } catch (const EDACStateValueError& e) {
+        } catch (const EFileLocked& e) {
             // the lock file keeps writers apart; a reader shares the file with the one that holds it
-            if (!e.Message().contains(QStringLiteral("is currently locked"))) throw;
             if (!FOptions.ReadOnly)
-                throw EDACStateValueError(
+                throw EFileLocked(
                     e.Message() +
                     QStringLiteral("\rAnother KAVELO program (its windows, or a calculation on the command line) has this database "
                                    "open: close it first. The commands that only read (list, status, results, risk, diff, report, bundle) work "

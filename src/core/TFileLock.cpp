@@ -91,8 +91,8 @@ void TFileLock::TryLock(const QString& aProtectedPath, const QString& aMsg)
 {
     CheckPath(aProtectedPath, "TryLock");
     if (IndexOf(aProtectedPath) >= 0) {
-        if (!aMsg.isEmpty()) throw EDACStateValueError(aMsg);
-        throw EDACStateValueError(Format("File \"%s\" is currently locked.", {aProtectedPath}));
+        if (!aMsg.isEmpty()) throw EFileLocked(aMsg);
+        throw EFileLocked(Format("File \"%s\" is currently locked.", {aProtectedPath}));
     }
     const QString lockFile = LockFileName(aProtectedPath);
     auto writer = std::make_unique<TFileWriter>(lockFile);
@@ -108,16 +108,16 @@ void TFileLock::TryLock(const QString& aProtectedPath, const QString& aMsg)
                                              {folder, lockFile, e.SystemText()}));
         }
         if (!aMsg.isEmpty())
-            throw EDACStateValueError(Format("%s (locked file=\"%s\", SystemText=\"%s\")", {aMsg, lockFile, e.SystemText()}));
-        throw EDACStateValueError(Format("File \"%s\" is currently locked. (SystemText=\"%s\")", {aProtectedPath, e.SystemText()}));
+            throw EFileLocked(Format("%s (locked file=\"%s\", SystemText=\"%s\")", {aMsg, lockFile, e.SystemText()}));
+        throw EFileLocked(Format("File \"%s\" is currently locked. (SystemText=\"%s\")", {aProtectedPath, e.SystemText()}));
     }
     const int identity = LockIdentity(aProtectedPath);
     if (identity == -2) {
         // the same file under another path: a link, or another spelling
         RemoveLockFile(writer);
         const QString cause = QStringLiteral("the same file is in use under another path");
-        if (!aMsg.isEmpty()) throw EDACStateValueError(Format("%s (locked file=\"%s\", SystemText=\"%s\")", {aMsg, aProtectedPath, cause}));
-        throw EDACStateValueError(Format("File \"%s\" is currently locked. (SystemText=\"%s\")", {aProtectedPath, cause}));
+        if (!aMsg.isEmpty()) throw EFileLocked(Format("%s (locked file=\"%s\", SystemText=\"%s\")", {aMsg, aProtectedPath, cause}));
+        throw EFileLocked(Format("File \"%s\" is currently locked. (SystemText=\"%s\")", {aProtectedPath, cause}));
     }
     // reuse a freed slot so that positions stay stable
     int slot = static_cast<int>(FProtectedPaths.indexOf(QString()));

@@ -1,11 +1,19 @@
 #pragma once
 
+#include "Exceptions.h"
 #include "Singleton.h"
 #include "TFileWriter.h"
 
 #include <QStringList>
 #include <memory>
 #include <vector>
+
+// The path is protected by another holder: a user-correctable refusal like any other, told apart by
+// those that may share what the holder protects.
+class EFileLocked : public EDACStateValueError {
+public:
+    using EDACStateValueError::EDACStateValueError;
+};
 
 // Protects paths against other processes by holding "<path>.lck" open and
 // locked for as long as the path is protected. A lock file left behind by a

@@ -38,6 +38,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -375,7 +376,7 @@ const QMap<QString, QStringList> kCommandOptions{
     {QStringLiteral("status"), {"project", "runs", "json"}},
     {QStringLiteral("report"), {"output"}},
     {QStringLiteral("results"), {"project", "runs", "json", "csv", "xlsx"}},
-    {QStringLiteral("risk"), {"project", "runs", "json", "csv", "xlsx"}},
+    {QStringLiteral("risk"), {"project", "runs", "json", "csv", "xlsx", "percentile"}},
     {QStringLiteral("diff"), {"calculated"}},
     {QStringLiteral("bundle"), {"project", "runs", "output", "allow-incomplete", "max-file-size", "time-series"}},
     {QStringLiteral("verify"), {"rerun", "cores", "slurm", "partition", "max-tasks"}},
@@ -398,7 +399,7 @@ void TCommandLine::DefineOptions()
         "  results --project P [--runs SPEC] [--json | --csv] [--xlsx FILE]\n"
         "                                           the maxima and time-weighted averages of every run and substance:\n"
         "                                           CSV (the default) or JSON on standard output, a workbook to FILE\n"
-        "  risk --project P [--runs SPEC] [--json | --csv] [--xlsx FILE]\n"
+        "  risk --project P [--runs SPEC] [--json | --csv] [--xlsx FILE] [--percentile P]\n"
         "                                           every run and substance judged against the project's RACs\n"
         "                                           (PEC/RAC, pass when 1 or less); exit code 1 when any fails\n"
         "  diff RUN1 RUN2 [--calculated]            the unified difference of two runs' input files as they would be\n"
@@ -450,6 +451,10 @@ void TCommandLine::DefineOptions()
         {QStringLiteral("json"), QStringLiteral("list, status, results, risk: JSON on standard output.")},
         {QStringLiteral("csv"), QStringLiteral("results, risk: comma-separated values on standard output (the default).")},
         {QStringLiteral("xlsx"), QStringLiteral("results, risk: also write the table as a workbook to FILE."), QStringLiteral("FILE")},
+        {QStringLiteral("percentile"),
+         QStringLiteral("risk: judge the P-th temporal percentile of the years' values (above 0, at most 100) instead of the global "
+                        "maximum or largest average."),
+         QStringLiteral("P")},
         {QStringLiteral("output"), QStringLiteral("report: write the page to FILE; bundle: write the bundle to FILE."), QStringLiteral("FILE")},
         {QStringLiteral("allow-incomplete"),
          QStringLiteral("bundle: take runs that are not \"Available\" too, marked incomplete in the manifest.")},
@@ -1021,8 +1026,16 @@ int TCommandLine::Risk()
     const QVector<TRac> racs = TRacs::OfProject(TDACDatabaseConnection::GetSingleton().GetDACDatabase(), project.ID);
     if (racs.isEmpty())
         throw EUsage(Format("Project \"%s\" has no RACs: enter them in the RACs window of the project", {project.Caption}));
+    TPecBasis basis;
+    if (FParser.isSet(QStringLiteral("percentile"))) {
+        const QString text = FParser.value(QStringLiteral("percentile"));
+        bool ok = false;
+        basis.Percentile = QLocale::c().toDouble(text, &ok);
+        if (!ok || !(basis.Percentile > 0 && basis.Percentile <= 100))
+            throw EUsage(Format("--percentile must be a number above 0 and at most 100, not \"%s\"", {text}));
+    }
     int code = ceOK;
-    const TRiskMatrix matrix = TRiskMatrix::Compute(ResultRows(project, code), racs);
+    const TRiskMatrix matrix = TRiskMatrix::Compute(ResultRows(project, code), racs, basis);
     if (matrix.AnyFailure()) code = ceRunsFailed;
     if (WriteWorkbook([&matrix](const QString& aPath) { TRiskExport::WriteXlsx(matrix, aPath); })) return code;
     OutBytes(FParser.isSet(QStringLiteral("json")) ? TRiskExport::Json(project.ID, project.Caption, matrix).toJson()

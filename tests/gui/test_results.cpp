@@ -444,7 +444,7 @@ TEST_F(ResultsWindowTest, ExportsTakeTheRiskSheetsAndTheMatrixOfTheTabShown)
     ASSERT_TRUE(python.waitForFinished(60000));
     const QStringList sheets = QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(QLatin1Char(','));
     EXPECT_EQ(sheets.first(), "All runs");
-    EXPECT_EQ(sheets.mid(sheets.size() - 3), (QStringList{"Risk", "Risk summary", "RACs"}));
+    EXPECT_EQ(sheets.mid(sheets.size() - 4), (QStringList{"Risk", "Risk summary", "RACs", "Annual values"}));
 
     const QString table = FDir.filePath(QStringLiteral("table.csv")), matrix = FDir.filePath(QStringLiteral("matrix.csv"));
     w.ExportTo(table);

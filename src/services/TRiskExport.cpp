@@ -10,6 +10,7 @@
 
 #include <xlsxwriter.h>
 #include <algorithm>
+#include <array>
 
 namespace TRiskExport {
 
@@ -149,17 +150,27 @@ void RiskSheet(TXlsxBook& aBook, const TRiskMatrix& aMatrix)
     }
 }
 
-// Every year used of every run and substance: the values a temporal percentile is taken from.
+// Every year used of every run and substance: the values a temporal percentile is taken from,
+// the maxima and the averages of the windows the RACs use.
 void AnnualSheet(TXlsxBook& aBook, const TRiskMatrix& aMatrix)
 {
+    std::array<QVector<size_t>, 2> windows;  // water, sediment
+    for (const TRiskColumn& c : aMatrix.Columns) {
+        const int w = c.WindowDays > 0 ? TwaWindowIndex(c.WindowDays) : -1;
+        QVector<size_t>& used = windows[c.Kind == TRacKind::Sediment ? 1 : 0];
+        if (w >= 0 && !used.contains(static_cast<size_t>(w))) used.append(static_cast<size_t>(w));
+    }
+    for (QVector<size_t>& used : windows) std::sort(used.begin(), used.end());
     lxw_worksheet* sheet = aBook.AddSheet(aBook.SheetName(QStringLiteral("Annual values")));
-    QStringList headers{QStringLiteral("Run"), QStringLiteral("Run name"), QStringLiteral("Substance"), QStringLiteral("Year"),
-                        QStringLiteral("Water max. (µg/L)")};
-    QList<double> widths{7, 28, 14, 7, 12};
-    for (const int days : kTwaWindowDays) headers << QStringLiteral("Water TWA %1 d (µg/L)").arg(days), widths << 12;
-    headers << QStringLiteral("Sediment max. (µg/kg)");
-    widths << 12;
-    for (const int days : kTwaWindowDays) headers << QStringLiteral("Sediment TWA %1 d (µg/kg)").arg(days), widths << 12;
+    QStringList headers{QStringLiteral("Run"), QStringLiteral("Run name"), QStringLiteral("Substance"), QStringLiteral("Year")};
+    QList<double> widths{7, 28, 14, 7};
+    for (const bool water : {true, false}) {
+        const QString unit = water ? QStringLiteral("µg/L") : QStringLiteral("µg/kg");
+        const QString name = water ? QStringLiteral("Water") : QStringLiteral("Sediment");
+        headers << QStringLiteral("%1 max. (%2)").arg(name, unit);
+        for (const size_t w : windows[water ? 0 : 1]) headers << QStringLiteral("%1 TWA %2 d (%3)").arg(name).arg(kTwaWindowDays[w]).arg(unit);
+    }
+    for (int c = 4; c < headers.size(); ++c) widths << 12;
     Headers(aBook, sheet, headers, widths);
     lxw_row_t r = 1;
     for (const TRiskRow& row : aMatrix.Rows) {
@@ -172,10 +183,13 @@ void AnnualSheet(TXlsxBook& aBook, const TRiskMatrix& aMatrix)
             Write(aBook, sheet, r, 2, result.Substance);
             Write(aBook, sheet, r, 3, static_cast<double>(y.Year));
             int c = 4;
-            for (const TAnnualQuantity* q : {&y.Water, &y.Sediment}) {
-                Write(aBook, sheet, r, c++, q->Max);
-                for (size_t w = 0; w < q->Twa.size(); ++w, ++c)
-                    if (q->HasTwa[w]) Write(aBook, sheet, r, c, q->Twa[w]);
+            for (const bool water : {true, false}) {
+                const TAnnualQuantity& q = water ? y.Water : y.Sediment;
+                Write(aBook, sheet, r, c++, q.Max);
+                for (const size_t w : windows[water ? 0 : 1]) {
+                    if (q.HasTwa[w]) Write(aBook, sheet, r, c, q.Twa[w]);
+                    ++c;
+                }
             }
             ++r;
         }

@@ -110,11 +110,12 @@ QVariant TRiskItemModel::data(const QModelIndex& aIndex, int aRole) const
     case Qt::TextAlignmentRole:
         return ratioColumn || column == colRun ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::BackgroundRole:
-        if (column < colFirstRac) return {};
+        if (column < colFirstRac || column == RouteColumn()) return {};
         if (verdict == TRiskVerdict::Pass) return QBrush(kPassBack);
         if (verdict == TRiskVerdict::Fail) return QBrush(kFailBack);
         return {};
     case Qt::ForegroundRole:
+        if (column == RouteColumn()) return {};
         if (column < colFirstRac) return row.Result.Marked() && column == colStatus ? QVariant(QColor(170, 0, 0)) : QVariant();
         if (verdict == TRiskVerdict::Pass) return kPassText;
         if (verdict == TRiskVerdict::Fail) return kFailText;

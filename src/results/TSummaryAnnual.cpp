@@ -32,7 +32,9 @@ QString TPeakRoutes::Text() const
     if (!Has) return {};
     const int k = Driving();
     if (k < 0) return QStringLiteral("none");
-    return QStringLiteral("%1 (%2 %)").arg(Name(k), QLocale::c().toString(100 * Share(), 'f', 0));
+    // a share just short of all is not rounded up to all
+    const double percent = 100 * Share();
+    return QStringLiteral("%1 (%2 %)").arg(Name(k), QLocale::c().toString(percent, 'f', percent < 100 && percent >= 99.5 ? 1 : 0));
 }
 
 QString TPeakRoutes::Name(int aRoute)

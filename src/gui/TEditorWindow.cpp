@@ -1,5 +1,7 @@
 #include "TEditorWindow.h"
 
+#include "TApplicationSettings.h"
+
 #include "DateTimeUtils.h"
 #include "DelphiFormat.h"
 #include "Exceptions.h"
@@ -14,6 +16,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -27,6 +30,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <cmath>
 
 QString NumberText(const QVariant& aValue)
@@ -83,6 +87,15 @@ TEditorWindow::TEditorWindow(TDACDatabase* aDatabase, const TTexts& aTexts, QWid
     actCopyRow = FUi->actCopyRow;
     actFind = FUi->actFind;
     actRefresh = FUi->actRefresh;
+    actHelp = new QAction(tr("Help"), this);
+    actHelp->setObjectName(QStringLiteral("actHelp"));
+    // F1 also where the platform names no help key
+    QList<QKeySequence> helpKeys = QKeySequence::keyBindings(QKeySequence::HelpContents);
+    if (!helpKeys.contains(QKeySequence(Qt::Key_F1))) helpKeys << QKeySequence(Qt::Key_F1);
+    actHelp->setShortcuts(helpKeys);
+    actHelp->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(actHelp);
+    connect(actHelp, &QAction::triggered, this, [this] { Guarded([this] { FHelpViewer->ViewURL(HelpURL()); }); });
     FGridMenu = FUi->mnuGrid;
     const auto icon = [this](QAction* aAction, QStyle::StandardPixmap aIcon) { aAction->setIcon(style()->standardIcon(aIcon)); };
     icon(actDelete, QStyle::SP_DialogDiscardButton);
@@ -470,6 +483,36 @@ void TEditorWindow::Interchange(bool aToObject, TDACDatabaseClassItem* aItem)
         }
     }
     ControlsShown(aItem);
+}
+
+QString TEditorWindow::HelpTopic() const
+{
+    return HelpTopicOf(FTexts.Name);
+}
+
+QString TEditorWindow::HelpTopicOf(const QString& aWindowName)
+{
+    static const QHash<QString, QString> topics{
+        {QStringLiteral("TfrmLocations"), QStringLiteral("editors.html#locations")},
+        {QStringLiteral("TfrmWaterLayer"), QStringLiteral("editors.html#water-layers")},
+        {QStringLiteral("TfrmSediment"), QStringLiteral("editors.html#sediments")},
+        {QStringLiteral("TfrmBuildingBlocks"), QStringLiteral("editors.html#sediments")},
+        {QStringLiteral("TfrmApplicationSchemes"), QStringLiteral("editors.html#application-schemes")},
+        {QStringLiteral("TfrmInitialConcentrations"), QStringLiteral("editors.html#initial-contents")},
+        {QStringLiteral("TfrmCFMetaboliteUpstreamCatchment"), QStringLiteral("editors.html#correction-factors")},
+        {QStringLiteral("TfrmRacs"), QStringLiteral("judging.html#the-racs-of-a-project")},
+        {QStringLiteral("TfrmRuns"), QStringLiteral("projects-and-runs.html#the-runs-window")},
+    };
+    return topics.value(aWindowName, QStringLiteral("editors.html#how-every-editor-works"));
+}
+
+QString TEditorWindow::HelpURL() const
+{
+    const QString manual = TApplicationSettings::GetSingleton().HelpManualURL();
+    const QUrl url(manual);
+    // a manual of another place than the guide has its own pages
+    if (!url.isLocalFile() || url.fileName() != QStringLiteral("index.html")) return manual;
+    return url.resolved(QUrl(HelpTopic())).toString();
 }
 
 void TEditorWindow::ShowStatus(const QString& aText)

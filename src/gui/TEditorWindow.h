@@ -2,6 +2,7 @@
 
 #include "TDACDatabase.h"
 #include "TDACGUIConnector.h"
+#include "TQtDialogs.h"
 #include "TValueRange.h"
 
 #include <QDialog>
@@ -78,6 +79,15 @@ public:
     QAction* actCopyRow;
     QAction* actFind;
     QAction* actRefresh;  // in the pop-up menu only of windows that offer it
+    // F1, with no control of its own: the window's part of the guide
+    QAction* actHelp;
+
+    // "editors.html#locations": the window's part of the guide, or empty for the guide's start
+    QString HelpTopic() const;
+    static QString HelpTopicOf(const QString& aWindowName);
+    // The page Help opens: the topic beside the installed guide, else the manual's own address.
+    QString HelpURL() const;
+    void SetHelpViewer(IHTMLViewer* aViewer) { FHelpViewer = aViewer; }
 
     void done(int aResult) override;
     // The save question of the selected row before the window closes; false keeps it open.
@@ -228,6 +238,8 @@ private:
     std::unique_ptr<Ui::TEditorWindow> FUi;
     TDACDatabase* FDatabase;
     TTexts FTexts;
+    TQtHTMLViewer FHelpBrowser;
+    IHTMLViewer* FHelpViewer = &FHelpBrowser;
     std::unique_ptr<TDACDatabaseClass> FOwnedCollection;
     TDACDatabaseClass* FCollection = nullptr;
     TDACGUIConnector* FConnector;

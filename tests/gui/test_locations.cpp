@@ -1,6 +1,9 @@
 // The locations window on the template database: the standard locations are
 // locked, a user's location is made here with a weather file that exists.
+#include "../results/RecordingViewer.h"
+#include "TApplicationSettings.h"
 #include "TRunFiles.h"
+#include "TestFiles.h"
 #include "TfrmLocations.h"
 #include "WindowTest.h"
 
@@ -9,6 +12,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QTest>
 #include <QToolButton>
 
@@ -288,4 +295,41 @@ TEST_F(LocationsWindow, NumberFieldsTellUnitAndRangeAndARefusalsReasonGivesWayTo
     // the tip's upper bound is the one the save takes
     FWindow->actSave->trigger();
     EXPECT_EQ(Fetch("SEEPAGE", "LOCATIONS", "LOCATIONID=" + FWindow->Connector().SelectedItemID()).toDouble(), 0.01);
+}
+
+// F1 opens the window's part of the guide beside the installed guide; each window's part is a
+// heading the guide has.
+TEST_F(LocationsWindow, HelpOpensTheWindowsPartOfTheGuide)
+{
+    QTemporaryDir dir;
+    const QString guide = dir.filePath(QStringLiteral("guide/index.html"));
+    WriteText(dir.filePath(QStringLiteral("bin/kavelo.ini")),
+              "[Database]\nDatabaseName=kavelo.fdb\nPath=/data/db\n[Help]\nManual=" + QUrl::fromLocalFile(guide).toString().toUtf8() + "\n");
+    TApplicationSettings::CreateSingleton(dir.filePath(QStringLiteral("bin/kavelo")));
+    const auto destroy = qScopeGuard([] { TApplicationSettings::DestroySingleton(); });
+    TfrmLocations& window = Open();
+    TRecordingViewer viewer;
+    window.SetHelpViewer(&viewer);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(window.Grid(), Qt::Key_F1);
+    EXPECT_EQ(viewer.Pages, QStringList{QUrl::fromLocalFile(dir.filePath(QStringLiteral("guide/editors.html"))).toString() +
+                                        QStringLiteral("#locations")});
+
+    // the anchors as the guide's pages give their headings
+    for (const char* name : {"TfrmLocations", "TfrmWaterLayer", "TfrmSediment", "TfrmBuildingBlocks", "TfrmApplicationSchemes",
+                             "TfrmInitialConcentrations", "TfrmCFMetaboliteUpstreamCatchment", "TfrmRacs", "TfrmRuns", "TfrmOther"}) {
+        const QString topic = TEditorWindow::HelpTopicOf(QString::fromLatin1(name));
+        const QString page = topic.section(QLatin1Char('#'), 0, 0), anchor = topic.section(QLatin1Char('#'), 1);
+        QFile source(QStringLiteral(KAVELO_GUIDE_SOURCE "/") + QString(page).replace(QStringLiteral(".html"), QStringLiteral(".md")));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << name;
+        QStringList anchors;
+        for (const QString& line : QString::fromUtf8(source.readAll()).split(QLatin1Char('\n')))
+            if (line.startsWith(QStringLiteral("## ")) || line.startsWith(QStringLiteral("### ")))
+                anchors << line.section(QLatin1Char(' '), 1)
+                               .toLower()
+                               .replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"))
+                               .remove(QRegularExpression(QStringLiteral("^-|-$")));
+        EXPECT_TRUE(anchors.contains(anchor)) << name << " " << anchor.toStdString();
+    }
 }

@@ -3,13 +3,16 @@
 #include "DelphiFormat.h"
 #include "Exceptions.h"
 #include "RUNMITIGATION.gen.h"
-#include "RUNS.gen.h"
+#include "KaveloTables.gen.h"
+#include "DateTimeUtils.h"
 #include "TDACDatabase.h"
 #include "TMitigation.h"
+#include "TPrintDefaults.h"
 #include "TRunService.h"
 
 #include <QMap>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +47,37 @@ QString VariantCaption(const QString& aSource, const TMitigationChoice& aChoice)
 {
     const QString suffix = ShortName(aChoice);
     return aSource.left(kCaptionWidth - suffix.size() - 1).trimmed() + QLatin1Char(' ') + suffix;
+}
+
+// The run's detail lists open once for all its copies (a copy opens a closed one and closes it
+// again, a query per detail and copy).
+void OpenDetails(TdciRUNS& aRun)
+{
+    aRun.RUNPRINTOUTPUTDISTANCE()->Open(omReplace);
+    aRun.INITIALCONCSEDIMENT()->Open(omReplace);
+    aRun.dcINITIALCONCWL()->Open(omReplace);
+    aRun.RUNPRINTVARIABLES()->Open(omReplace);
+    aRun.CFMETABOLITEUPSTREAMCATCHMENT()->Open(omReplace);
+    aRun.RunStatus()->Open(omReplace);
+    aRun.RUNMITIGATION()->Open(omReplace);
+}
+
+// INSERT of a copy of a run (parameters: the new key, the name, the run copied), as a copy is made
+// in the windows: every column, unlocked, unselected, without results and made now.
+QString CopyRunStatement(const TDACDatabase& aDatabase)
+{
+    const QString no = aDatabase.ServerBooleanToStr(false, true);
+    const QString now = aDatabase.ServerDateTimeToStr(true, Now());
+    QStringList columns, values;
+    for (const TDACClassColumn& c : TdcRUNS::Columns()) {
+        columns << c.Name;
+        if (c.Name == QLatin1String("RUNID") || c.Name == QLatin1String("CAPTION")) values << QStringLiteral("?");
+        else if (c.Name == QLatin1String("LOCKED") || c.Name == QLatin1String("SELECTED")) values << no;
+        else if (c.Name == QLatin1String("RUNRESULTS")) values << QStringLiteral("''");
+        else if (c.Name == QLatin1String("CREATIONDATE") || c.Name == QLatin1String("MODIFICATIONDATE")) values << now;
+        else values << c.Name;
+    }
+    return QStringLiteral("INSERT INTO RUNS (%1) SELECT %2 FROM RUNS WHERE RUNID=?").arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
 }
 
 }  // namespace
@@ -129,48 +163,75 @@ TMitigationCreation Create(TDACDatabase& aDatabase, int aProjectID, const QList<
     std::unique_ptr<TdcRUNS> runs = service.MakeRuns();
     runs->Open(omReplace);
     QMap<int, TdciRUNS*> byID;
-    for (int i = 0; i < runs->Count(); ++i) byID.insert(static_cast<int>(runs->Item(i)->RUNID()), runs->Item(i));
-    for (int id : aRunIDs)
-        if (!byID.contains(id)) throw Exception(Format("Run %d is not a run of project %d", {id, aProjectID}));
+    // a run's name is unique in its project and crop: checked here against every run at once, where
+    // each row's own check would read the project's runs again
+    QSet<QString> names;
+    const auto nameKey = [](const QString& aCaption, const QString& aCrop) { return aCaption.trimmed().toUpper() + QLatin1Char('\t') + aCrop.toUpper(); };
+    for (int i = 0; i < runs->Count(); ++i) {
+        TdciRUNS* run = runs->Item(i);
+        byID.insert(static_cast<int>(run->RUNID()), run);
+        names.insert(nameKey(run->CAPTION(), run->FOCUSCROPNR()));
+    }
+    TMitigationCreation result;
+    for (int id : aRunIDs) {
+        const TdciRUNS* source = byID.value(id);
+        if (!source) throw Exception(Format("Run %d is not a run of project %d", {id, aProjectID}));
+        const bool runoff = source->OPTLATENTRYMODEL() == kModelPRZM;
+        if (!runoff && !aPlan.Strips.isEmpty())
+            result.Notes << Format("Run %d %s: no run-off or erosion, so no filter strips", {id, source->CAPTION()});
+        for (const TMitigationChoice& choice : aPlan.Combinations(runoff)) {
+            const QString caption = VariantCaption(source->CAPTION(), choice);
+            if (names.contains(nameKey(caption, source->FOCUSCROPNR())))
+                throw Exception(Format("Project %d has a run named \"%s\" already: delete or rename it first", {aProjectID, caption}));
+            names.insert(nameKey(caption, source->FOCUSCROPNR()));
+            result.Variants << TMitigationVariant{id, 0, caption, choice};
+        }
+    }
+    if (result.Variants.isEmpty()) return result;
 
     const QHash<int, TMitigationLink> existing = Links(aDatabase, aRunIDs);
-    TMitigationCreation result;
     TdcRUNMITIGATION mitigations(&aDatabase);
     mitigations.SetBoundFilter(TrsdRUNMITIGATION::NameRUNID(false) + QStringLiteral("=?"), {-1});
     aDatabase.StartTransaction();
     try {
+        // a copy's output variables start from the dictionary's defaults: read it once
+        const TPrintDefaultsScope defaults(&aDatabase);
+        const int count = static_cast<int>(result.Variants.size());
+        const qint64 first = aDatabase.GetNewID(QStringLiteral("RUNS"), TrsdRUNS::NameRUNID(false), count, false) - count + 1;
+        const QString insert = CopyRunStatement(aDatabase);
+        for (int i = 0; i < count; ++i) {
+            TMitigationVariant& v = result.Variants[i];
+            v.RunID = static_cast<int>(first + i);
+            aDatabase.Execute(insert, {first + i, v.Caption, v.SourceRunID});
+        }
+        TdcRUNS copies(&aDatabase);
+        copies.SetBoundFilter(TrsdRUNS::NameRUNID(false) + QStringLiteral(">=? AND ") + TrsdRUNS::NameRUNID(false) + QStringLiteral("<=?"),
+                              {first, first + count - 1});
+        copies.SetOrderBy(TrsdRUNS::NameRUNID(false));
+        copies.Open(omReplace);
         mitigations.Open(omReplace);
-        for (int id : aRunIDs) {
-            TdciRUNS* source = byID.value(id);
+        KAVELO_ASSERT(copies.Count() == count, Format("%d of %d variant runs were stored", {copies.Count(), count}));
+        int opened = 0;
+        for (int i = 0; i < count; ++i) {
+            const TMitigationVariant& v = result.Variants[i];
+            TdciRUNS* source = byID.value(v.SourceRunID);
+            if (v.SourceRunID != opened) OpenDetails(*source);
+            opened = v.SourceRunID;
+            TdciRUNS* copy = copies.Item(i);
+            source->CopyDetails(copy);
             // a variant of a run with measures of its own takes the new measures instead
-            const bool replace = existing.contains(id);
-            const bool runoff = source->OPTLATENTRYMODEL() == kModelPRZM;
-            const QVector<TMitigationChoice> choices = aPlan.Combinations(runoff);
-            if (!runoff && !aPlan.Strips.isEmpty())
-                result.Notes << Format("Run %d %s: no run-off or erosion, so no filter strips", {id, source->CAPTION()});
-            if (choices.isEmpty()) continue;
-            for (const TMitigationChoice& choice : choices) {
-                int index = -1;
-                TdciRUNS* copy = source->CopyItem(runs.get(), index);
-                TRunService::PrepareCopy(*copy);
-                copy->SetCAPTION(VariantCaption(source->CAPTION(), choice));
-                copy->SetSELECTED(false);
-                copy->Save();
-                source->CopyDetails(copy);
-                if (replace) aDatabase.Execute(QStringLiteral("DELETE FROM RUNMITIGATION WHERE RUNID=?"), {copy->RUNID()});
-                TdciRUNMITIGATION* row = mitigations.Item(mitigations.Insert());
-                row->SetRUNID(static_cast<int>(copy->RUNID()));
-                row->SetSOURCERUNID(id);
-                row->SetCROPGROUP(aPlan.CropGroup);
-                row->SetBUFFERWIDTH(choice.Buffer);
-                row->SetDRIFTTABLEID(IsSet(choice.Buffer) ? driftTable : NullInt64);
-                row->SetNOZZLECLASS(choice.Nozzle);
-                row->SetNOZZLETABLEID(IsSet(choice.Nozzle) ? nozzleTable : NullInt64);
-                row->SetSTRIPWIDTH(choice.Strip);
-                row->SetSTRIPTABLEID(IsSet(choice.Strip) ? stripTable : NullInt64);
-                row->Save();
-                result.Variants << TMitigationVariant{id, static_cast<int>(copy->RUNID()), copy->CAPTION(), choice};
-            }
+            if (existing.contains(v.SourceRunID)) aDatabase.Execute(QStringLiteral("DELETE FROM RUNMITIGATION WHERE RUNID=?"), {v.RunID});
+            TdciRUNMITIGATION* row = mitigations.Item(mitigations.Insert());
+            row->SetRUNID(v.RunID);
+            row->SetSOURCERUNID(v.SourceRunID);
+            row->SetCROPGROUP(aPlan.CropGroup);
+            row->SetBUFFERWIDTH(v.Choice.Buffer);
+            row->SetDRIFTTABLEID(IsSet(v.Choice.Buffer) ? driftTable : NullInt64);
+            row->SetNOZZLECLASS(v.Choice.Nozzle);
+            row->SetNOZZLETABLEID(IsSet(v.Choice.Nozzle) ? nozzleTable : NullInt64);
+            row->SetSTRIPWIDTH(v.Choice.Strip);
+            row->SetSTRIPTABLEID(IsSet(v.Choice.Strip) ? stripTable : NullInt64);
+            row->Save();
         }
         aDatabase.Commit();
     } catch (...) {

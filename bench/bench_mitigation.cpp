@@ -1,17 +1,8 @@
 // Making 1,000 mitigation variants in one step: 25 runs of the example database, each with every
 // buffer of the drift table (and none) times every nozzle class, 40 combinations each.
-#include "ExampleRuns.h"
-#include "ScriptedDialogs.h"
-#include "TApplicationLifetime.h"
+#include "ExampleRunsProgram.h"
 #include "TDACDatabase.h"
-#include "TDACFirebird.h"
 #include "TMitigationVariants.h"
-#include "TRegistryKey.h"
-#include "TestDatabase.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -21,23 +12,7 @@ constexpr int kSourceRuns = 25;
 
 void BM_Create1000VariantRuns(benchmark::State& aState)
 {
-    TSettingsSandbox sandbox;
-    QTemporaryDir dir;
-    const QString program = dir.filePath(QStringLiteral("KAVELO"));
-    QDir().mkpath(program);
-    TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Velderwerk\\KORA"))
-        .WriteString(QStringLiteral("kora_dll"), QStringLiteral(KORA_STANDIN));
-    TTestDatabase database(ExampleRunsStatements(dir.filePath(QStringLiteral("Projects")), kSourceRuns));
-    QFile ini(program + QStringLiteral("/kavelo.ini"));
-    ini.open(QIODevice::WriteOnly);
-    ini.write(QStringLiteral("[Database]\nDatabaseName=%1\nPath=%2\n").arg(QFileInfo(database.Path()).fileName(), database.Folder()).toUtf8());
-    ini.close();
-    TStartupOptions options;
-    options.ExecutablePath = program + QStringLiteral("/kavelo");
-    options.ClientDir = TestClientDir();
-    TApplicationLifetime::CreateSubstanceInterface();
-    TApplicationLifetime lifetime(options);
-    lifetime.StartUp();
+    const TExampleRunsProgram program(kSourceRuns);
     TDACDatabase& db = TDACDatabaseConnection::GetSingleton().GetDACDatabase();
 
     QList<int> sources;
@@ -53,7 +28,6 @@ void BM_Create1000VariantRuns(benchmark::State& aState)
         made = TMitigationVariants::Create(db, 3, sources, plan).Variants.size();
     }
     aState.counters["runs"] = made;
-    lifetime.ShutDown();
 }
 
 }  // namespace

@@ -268,7 +268,9 @@ bool TfrmResults::RiskShown() const
 
 void TfrmResults::Judge()
 {
-    FRiskModel->SetMatrix(TRiskMatrix::Compute(FModel->Rows(), FRacs));
+    const TRiskMatrix matrix = TRiskMatrix::Compute(FModel->Rows(), FRacs);
+    FRiskModel->SetMatrix(matrix);
+    ShowMitigationRanking(matrix);
     FUi->grdRisk->resizeColumnsToContents();
     UpdateCount();
 }

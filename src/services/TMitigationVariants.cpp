@@ -149,6 +149,11 @@ QVector<double> TMitigationPlan::ParseList(const QString& aText, const QString& 
 
 namespace TMitigationVariants {
 
+bool HasRunoff(int aLateralEntryModel)
+{
+    return aLateralEntryModel == kModelPRZM;
+}
+
 TMitigationCreation Create(TDACDatabase& aDatabase, int aProjectID, const QList<int>& aRunIDs, const TMitigationPlan& aPlan)
 {
     const TMitigationCatalogue catalogue = TMitigationCatalogue::Load(aDatabase);
@@ -176,7 +181,7 @@ TMitigationCreation Create(TDACDatabase& aDatabase, int aProjectID, const QList<
     for (int id : aRunIDs) {
         const TdciRUNS* source = byID.value(id);
         if (!source) throw Exception(Format("Run %d is not a run of project %d", {id, aProjectID}));
-        const bool runoff = source->OPTLATENTRYMODEL() == kModelPRZM;
+        const bool runoff = HasRunoff(source->OPTLATENTRYMODEL());
         if (!runoff && !aPlan.Strips.isEmpty())
             result.Notes << Format("Run %d %s: no run-off or erosion, so no filter strips", {id, source->CAPTION()});
         for (const TMitigationChoice& choice : aPlan.Combinations(runoff)) {

@@ -77,6 +77,8 @@ struct TMitigationRanking {
 };
 
 namespace TMitigationVariants {
+// A run of that lateral-entry model (RUNS.OPTLATENTRYMODEL) has run-off and erosion, which strips reduce.
+bool HasRunoff(int aLateralEntryModel);
 // Makes one run per run of aRunIDs and combination of the plan, named after the run and its measures,
 // each a copy of its run with the measures' tables; all in one transaction: every run is made or none.
 TMitigationCreation Create(TDACDatabase& aDatabase, int aProjectID, const QList<int>& aRunIDs, const TMitigationPlan& aPlan);

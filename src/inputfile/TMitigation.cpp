@@ -134,29 +134,28 @@ double TRunMitigation::DriftPercent(double aTyped) const
     return Nozzle.Set ? deposition * (1.0 - Nozzle.Row.Factor / 100.0) : deposition;
 }
 
+QVector<TRunMitigation::TRow> TRunMitigation::Rows() const
+{
+    QVector<TRow> rows;
+    if (Buffer.Set)
+        rows << TRow{Format("Buffer %s m", {TMitigationText::Number(Buffer.Setting)}),
+                     Format("drift deposition %s %% for %s", {TMitigationText::Number(Buffer.Row.Factor), CropGroup}), Buffer.Table, Buffer.Source};
+    if (Nozzle.Set)
+        rows << TRow{Format("Nozzle class %s %%", {TMitigationText::Number(Nozzle.Setting)}),
+                     Format("drift times %s", {TMitigationText::Number(1.0 - Nozzle.Row.Factor / 100.0)}), Nozzle.Table, Nozzle.Source};
+    if (Strip.Set)
+        rows << TRow{Format("Filter strip %s m", {TMitigationText::Number(Strip.Setting)}),
+                     Format("run-off water phase reduced by %s %%, eroded substance by %s %%",
+                            {TMitigationText::Number(Strip.Row.Factor), TMitigationText::Number(Strip.Row.Eroded)}),
+                     Strip.Table, Strip.Source};
+    return rows;
+}
+
 QStringList TRunMitigation::Lines() const
 {
     QStringList lines;
-    if (Buffer.Set)
-        lines << Format("Buffer %s m: drift deposition %s %% (%s; %s)",
-                        {TMitigationText::Number(Buffer.Setting), TMitigationText::Number(Buffer.Row.Factor), CropGroup, Buffer.Table});
-    if (Nozzle.Set)
-        lines << Format("Nozzle class %s %%: drift times %s (%s)",
-                        {TMitigationText::Number(Nozzle.Setting), TMitigationText::Number(1.0 - Nozzle.Row.Factor / 100.0), Nozzle.Table});
-    if (Strip.Set)
-        lines << Format("Filter strip %s m: run-off water phase reduced by %s %%, eroded substance by %s %% (%s)",
-                        {TMitigationText::Number(Strip.Setting), TMitigationText::Number(Strip.Row.Factor), TMitigationText::Number(Strip.Row.Eroded),
-                         Strip.Table});
+    for (const TRow& r : Rows()) lines << Format("%s: %s (%s)", {r.Measure, r.Factor, r.Table});
     return lines;
-}
-
-QString TRunMitigation::ShortName() const
-{
-    QStringList parts;
-    if (Buffer.Set) parts << QStringLiteral("B") + TMitigationText::Number(Buffer.Setting);
-    if (Nozzle.Set) parts << QStringLiteral("N") + TMitigationText::Number(Nozzle.Setting);
-    if (Strip.Set) parts << QStringLiteral("S") + TMitigationText::Number(Strip.Setting);
-    return parts.join(QLatin1Char(' '));
 }
 
 TRunMitigation TRunMitigation::Resolve(const TMitigationCatalogue& aCatalogue, const QString& aCropGroup, double aBuffer, qint64 aDriftTable,

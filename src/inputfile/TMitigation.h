@@ -70,11 +70,16 @@ struct TRunMitigation {
     // The fractions the model's keywords FraRedRnf and FraRedErs carry.
     double RunoffReduction() const { return Strip.Set ? Strip.Row.Factor / 100.0 : 0.0; }
     double ErodedReduction() const { return Strip.Set ? Strip.Row.Eroded / 100.0 : 0.0; }
-    // One line per factor with the table and version it came from:
-    // "Buffer 10 m: drift deposition 0.29 % (Field crops; Basic drift values, version 2001)".
+    // One row per measure: what it is, its factor, the table and version and the table's source.
+    struct TRow {
+        QString Measure;  // "Buffer 10 m"
+        QString Factor;   // "drift deposition 0.29 % for Field crops"
+        QString Table;    // "Basic drift values, version 2001"
+        QString Source;
+    };
+    QVector<TRow> Rows() const;
+    // One line per row: "Buffer 10 m: drift deposition 0.29 % for Field crops (Basic drift values, version 2001)".
     QStringList Lines() const;
-    // "B10 N90 S20" (empty without mitigation): the suffix of a variant's name.
-    QString ShortName() const;
 
     // The mitigation of a run; none when it has no RUNMITIGATION row or every part is null. Raises,
     // naming the run, for a table that is gone or lacks the setting.

@@ -381,6 +381,17 @@ void RiskTable(QStringList& aPage, const QVector<TReportRisk>& aRisk)
                      r.Verdict == QStringLiteral("pass") || r.Verdict == QStringLiteral("fail") ? r.Verdict : QString());
     aPage << QStringLiteral("</tbody></table>");
 }
+// The measures the run's drift, run-off and erosion were reduced by, each with its table and source.
+void MitigationTable(QStringList& aPage, const QVector<TReportMitigation>& aMitigation)
+{
+    if (aMitigation.isEmpty()) return;
+    aPage << QStringLiteral("<h2>Mitigation</h2>") << QStringLiteral("<table class=\"mitigation\">")
+          << HeaderRow({QStringLiteral("Measure"), QStringLiteral("Factor"), QStringLiteral("Table"), QStringLiteral("Source")},
+                       {false, false, false, false})
+          << QStringLiteral("<tbody>");
+    for (const TReportMitigation& m : aMitigation) aPage << Row({m.Measure, m.Factor, m.Table, m.Source}, {false, false, false, false});
+    aPage << QStringLiteral("</tbody></table>");
+}
 }  // namespace
 
 QStringList Page(const TSummaryReportRun& aRun, const TReportContext& aContext)
@@ -471,6 +482,7 @@ QStringList Page(const TSummaryReportRun& aRun, const TReportContext& aContext)
     if (!maximaProblem.isEmpty()) page << QStringLiteral("<p class=\"outofdate\">") + Esc(maximaProblem) + QStringLiteral("</p>");
     MaximaTable(page, maxima);
     page << QStringLiteral("</div>");
+    MitigationTable(page, aRun.Mitigation);
     RiskTable(page, aRun.Risk);
 
     // provenance

@@ -125,7 +125,7 @@ TEST_F(MitigationWindowsTest, TheRunsWindowMakesVariantsOfTheTickedRunsTicksThem
     auto* shown = window.findChild<QLabel*>(QStringLiteral("lblMitigation"));
     ASSERT_NE(shown, nullptr);
     window.Connector().SelectRowFromItemID(QStringLiteral("14"));
-    EXPECT_EQ(shown->text(), "Buffer 10 m: drift deposition 0.29 % (Field crops; Basic drift values, version 2001)\n"
+    EXPECT_EQ(shown->text(), "Buffer 10 m: drift deposition 0.29 % for Field crops (Basic drift values, version 2001)\n"
                              "Filter strip 20 m: run-off water phase reduced by 80 %, eroded substance by 95 % (Vegetated filter strips, version 2007)");
     window.Connector().SelectRowFromItemID(QStringLiteral("5"));
     EXPECT_EQ(shown->text(), "None: the drift is the application scheme's, no filter strip.");

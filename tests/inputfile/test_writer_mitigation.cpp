@@ -3,6 +3,7 @@
 #include "WriterFixture.h"
 
 #include "TMitigationVariants.h"
+#include "TRunReport.h"
 
 #include <QProcess>
 
@@ -86,7 +87,7 @@ TEST_F(MitigationWriterTest, ABufferTakesTheTablesDepositionAndANozzleClassScale
     EXPECT_EQ(v[2].Caption, QStringLiteral("D1 ditch drift only N90"));
     // the file says where each factor came from
     const QString text = Write(v[0].RunID, false).join(QLatin1Char('\n'));
-    EXPECT_THAT(text.toStdString(), HasSubstr("* Buffer 10 m: drift deposition 0.29 % (Field crops; Basic drift values, version 2001)"));
+    EXPECT_THAT(text.toStdString(), HasSubstr("* Buffer 10 m: drift deposition 0.29 % for Field crops (Basic drift values, version 2001)"));
     EXPECT_THAT(text.toStdString(), HasSubstr("* Nozzle class 90 %: drift times 0.1 (Drift-reducing nozzle classes, version 2017)"));
     // no strip on a drift-only run: the model's keywords stay out
     EXPECT_THAT(text.toStdString(), ::testing::Not(HasSubstr("FraRedRnf")));
@@ -136,6 +137,22 @@ TEST_F(MitigationWriterTest, AStripOf20MetresTakes80PercentOfTheRunOffAnd95Perce
     // the drift is the scheme's: no buffer, no nozzle
     EXPECT_EQ(Booked(v[0].RunID, QStringLiteral("Parent-A"), QStringLiteral("SPRAY_DRIFT")),
               Booked(kRunOffRun, QStringLiteral("Parent-A"), QStringLiteral("SPRAY_DRIFT")));
+}
+
+TEST_F(MitigationWriterTest, TheReportPageNamesEachMeasureWithItsTableVersionAndSource)
+{
+    const QVector<TMitigationVariant> v = Variants(kRunOffRun, {{5}, {75}, {10}});
+    ASSERT_EQ(v.size(), 1);
+    const QString page = QString::fromUtf8(TRunReport::Page(v[0].RunID, TRunReport::Context()));
+    EXPECT_THAT(page.toStdString(), HasSubstr("<h2>Mitigation</h2>"));
+    for (const char* row :
+         {"<tr><td>Buffer 5 m</td><td>drift deposition 0.57 % for Field crops</td><td>Basic drift values, version 2001</td><td>New basic drift values",
+          "<tr><td>Nozzle class 75 %</td><td>drift times 0.25</td><td>Drift-reducing nozzle classes, version 2017</td>",
+          "<tr><td>Filter strip 10 m</td><td>run-off water phase reduced by 60 %, eroded substance by 85 %</td>"
+          "<td>Vegetated filter strips, version 2007</td><td>Landscape and mitigation factors"})
+        EXPECT_THAT(page.toStdString(), HasSubstr(row));
+    // a run without mitigation has no such section
+    EXPECT_THAT(QString::fromUtf8(TRunReport::Page(kRunOffRun, TRunReport::Context())).toStdString(), ::testing::Not(HasSubstr("Mitigation</h2>")));
 }
 
 struct TRefusedMitigation {

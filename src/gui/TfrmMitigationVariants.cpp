@@ -21,7 +21,9 @@ QList<TfrmMitigationVariants::TSetting> SettingBoxes(QVBoxLayout* aLayout, const
 {
     auto* group = new QGroupBox(aTitle);
     group->setObjectName(QStringLiteral("grp") + aName);
-    auto* grid = new QGridLayout(group);
+    auto* box = new QVBoxLayout(group);
+    auto* grid = new QGridLayout;
+    box->addLayout(grid);
     QList<TfrmMitigationVariants::TSetting> settings;
     const auto add = [&](const QString& aText, double aValue) {
         auto* box = new QCheckBox(aText, group);
@@ -34,7 +36,7 @@ QList<TfrmMitigationVariants::TSetting> SettingBoxes(QVBoxLayout* aLayout, const
     auto* source = new QLabel(aSource, group);
     source->setWordWrap(true);
     source->setObjectName(QStringLiteral("lbl") + aName + QStringLiteral("Source"));
-    grid->addWidget(source, static_cast<int>(settings.size() + kColumns - 1) / kColumns, 0, 1, kColumns);
+    box->addWidget(source);
     aLayout->addWidget(group);
     return settings;
 }
@@ -54,6 +56,8 @@ TfrmMitigationVariants::TfrmMitigationVariants(const TMitigationCatalogue& aCata
 {
     setObjectName(QStringLiteral("TfrmMitigationVariants"));
     setWindowTitle(tr("Mitigation variants"));
+    // the sources' long names wrap in fewer lines
+    setMinimumWidth(640);
     auto* layout = new QVBoxLayout(this);
     auto* intro = new QLabel(Format(tr("One new run per ticked run (%d) and combination: every buffer with every nozzle class and every "
                                        "filter strip. Filter strips apply to run-off runs only (%d of the ticked runs). A measure without a tick "

@@ -33,8 +33,8 @@ void TfrmRuns::BuildMitigation()
     FMitigationShown->setWordWrap(true);
     FMitigationShown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->addWidget(FMitigationShown);
-    // above the spacer at the end of the tab
-    FUi->layEntries->insertWidget(FUi->layEntries->count() - 1, group);
+    // first: it decides the drift and what run-off and erosion bring
+    FUi->layEntries->insertWidget(0, group);
 
     FMitigationSource = [this](int aRuns, int aRunoffRuns, TMitigationPlan& aPlan, bool& aCalculate) {
         TfrmMitigationVariants dialog(TMitigationCatalogue::Load(*Database()), aRuns, aRunoffRuns, this);

@@ -127,6 +127,21 @@ void RiskMatrixOf1000Runs(benchmark::State& aState)
 }
 BENCHMARK(RiskMatrixOf1000Runs)->Unit(benchmark::kMillisecond);
 
+// The same by the 80th percentile of every run's 20 years: a sort of 20 values per cell.
+void RiskMatrixOf1000RunsAt80thPercentile(benchmark::State& aState)
+{
+    const QVector<TResultRow>& rows = StoredRows();
+    if (rows.size() != 3 * kRuns || rows.front().Years.size() < 20) aState.SkipWithError("the summaries have no 20 years");
+    const QVector<TRac> racs = SixRacsEach(rows);
+    for (auto _ : aState) {
+        const TRiskMatrix matrix = TRiskMatrix::Compute(rows, racs, TPecBasis{80});
+        if (matrix.Rows.size() != rows.size() || matrix.Rows.front().Cells.front().Year == 0) aState.SkipWithError("not the matrix asked for");
+        benchmark::DoNotOptimize(matrix.Rows.data());
+    }
+    aState.counters["cells"] = static_cast<double>(rows.size() * 6);
+}
+BENCHMARK(RiskMatrixOf1000RunsAt80thPercentile)->Unit(benchmark::kMillisecond);
+
 void RiskWorkbookOf1000Runs(benchmark::State& aState)
 {
     const QVector<TResultRow>& rows = StoredRows();

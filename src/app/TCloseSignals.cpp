@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <iterator>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -14,16 +15,21 @@
 
 namespace {
 #ifdef Q_OS_UNIX
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// SIGPIPE last: only who asks for it takes it
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
+constexpr int kAllSignals = static_cast<int>(std::size(kSignals));
+int gSignalCount = kAllSignals - 1;
 int gPipe[2] = {-1, -1};
-struct sigaction gOld[3];
+struct sigaction gOld[kAllSignals];
 #endif
 volatile std::sig_atomic_t gSignalled = 0;
+volatile std::sig_atomic_t* gFlag = nullptr;
 
 #ifdef Q_OS_UNIX
 extern "C" void OnCloseSignal(int)
 {
     gSignalled = 1;
+    if (gFlag) *gFlag = 1;
     const char byte = 1;
     // a full pipe already holds a byte: one is enough
     [[maybe_unused]] const ssize_t written = ::write(gPipe[1], &byte, 1);
@@ -31,13 +37,15 @@ extern "C" void OnCloseSignal(int)
 #endif
 }  // namespace
 
-TCloseSignals::TCloseSignals()
+TCloseSignals::TCloseSignals(bool aAlsoPipe, volatile std::sig_atomic_t* aFlag)
 {
 #ifdef Q_OS_UNIX
     if (gPipe[0] >= 0) throw Exception(QStringLiteral("TCloseSignals: the signals are taken already"));
     if (::pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0) throw Exception(QStringLiteral("TCloseSignals: no pipe for the signals"));
     gSignalled = 0;
-    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], nullptr, &gOld[i]);
+    gFlag = aFlag;
+    gSignalCount = aAlsoPipe ? kAllSignals : kAllSignals - 1;
+    for (int i = 0; i < gSignalCount; ++i) sigaction(kSignals[i], nullptr, &gOld[i]);
     Install();
     FNotifier = std::make_unique<QSocketNotifier>(gPipe[0], QSocketNotifier::Read);
     QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] {
@@ -53,7 +61,8 @@ TCloseSignals::~TCloseSignals()
 {
 #ifdef Q_OS_UNIX
     FNotifier.reset();
-    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &gOld[i], nullptr);
+    for (int i = 0; i < gSignalCount; ++i) sigaction(kSignals[i], &gOld[i], nullptr);
+    gFlag = nullptr;
     ::close(gPipe[0]);
     ::close(gPipe[1]);
     gPipe[0] = gPipe[1] = -1;
@@ -68,7 +77,7 @@ void TCloseSignals::Install()
     action.sa_handler = OnCloseSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int s : kSignals) sigaction(s, &action, nullptr);
+    for (int i = 0; i < gSignalCount; ++i) sigaction(kSignals[i], &action, nullptr);
 #endif
 }
 
@@ -88,7 +97,7 @@ TBlockedStopSignals::TBlockedStopSignals()
 #ifdef Q_OS_UNIX
     sigset_t set;
     sigemptyset(&set);
-    for (const int s : kSignals) sigaddset(&set, s);
+    for (int i = 0; i < kAllSignals - 1; ++i) sigaddset(&set, kSignals[i]);
     pthread_sigmask(SIG_BLOCK, &set, &FOld);
 #endif
 }

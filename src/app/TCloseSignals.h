@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -11,13 +12,17 @@
 
 class QSocketNotifier;
 
-// SIGTERM, SIGINT and SIGHUP of the windowed program: the handler only writes
-// to a pipe, the event loop reads it and calls the handler given to OnSignal
-// on the main thread, which closes the program as a close request would. One
-// object at a time; it gives the previous handlers back when destroyed.
+// SIGTERM, SIGINT and SIGHUP: the handler only writes to a pipe, the event loop
+// reads it and calls the handler given to OnSignal on the main thread, which
+// closes the windowed program as a close request would, or cancels what the
+// command line does. One object at a time; it gives the previous handlers back
+// when destroyed.
 class TCloseSignals {
 public:
-    TCloseSignals();
+    // aAlsoPipe: SIGPIPE too (a calculation whose standard error's reader ended
+    // is cancelled, not killed). aFlag: set to 1 by the handler itself, before
+    // the event loop hears of the signal (output that must stop at once).
+    explicit TCloseSignals(bool aAlsoPipe = false, volatile std::sig_atomic_t* aFlag = nullptr);
     ~TCloseSignals();
     TCloseSignals(const TCloseSignals&) = delete;
     TCloseSignals& operator=(const TCloseSignals&) = delete;

@@ -27,6 +27,7 @@
 #include "TRunChecks.h"
 #include "TRunFiles.h"
 #include "TResultExport.h"
+#include "TProjectService.h"
 #include "TRiskExport.h"
 #include "TRunReport.h"
 #include "TRunService.h"
@@ -39,6 +40,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -103,78 +105,8 @@ public:
 
 // ---- signals: SIGINT, SIGTERM, SIGHUP (the terminal closed) and, for a
 // calculation, SIGPIPE (standard error's reader ended) reach the main thread
-// through a pipe, where they cancel the calculation as the window's Cancel
-// does. Any other command ends after a signal with ceCancelled.
-
-int gSignalPipe[2] = {-1, -1};
-volatile std::sig_atomic_t gSignalled = 0;
-volatile std::sig_atomic_t gStopsOutput = 0;
-
-extern "C" void OnStopSignal(int)
-{
-    gSignalled = 1;
-    if (gStopsOutput != 0) gOutputStopped = 1;
-    const char byte = 1;
-    // nothing to do when the pipe is full: one byte is enough
-    [[maybe_unused]] const ssize_t written = write(gSignalPipe[1], &byte, 1);
-}
-
-class TStopSignals {
-public:
-    // aCalculation: SIGPIPE cancels too, and the output goes on (the runs' statuses after a cancel);
-    // otherwise a signal stops the output at once and a closed pipe ends the program as it always did.
-    explicit TStopSignals(bool aCalculation) : FSignalCount(aCalculation ? kSignalCount : kSignalCount - 1)
-    {
-        if (pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) throw Exception(QStringLiteral("No pipe for the stop signals"));
-        gStopsOutput = aCalculation ? 0 : 1;
-        for (int i = 0; i < FSignalCount; ++i) sigaction(kSignals[i], nullptr, &FOld[i]);
-        Install();
-        FNotifier = std::make_unique<QSocketNotifier>(gSignalPipe[0], QSocketNotifier::Read);
-        QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] {
-            char buf[64];
-            while (read(gSignalPipe[0], buf, sizeof buf) > 0) {
-            }
-            if (FOnStop) FOnStop();
-        });
-    }
-    ~TStopSignals()
-    {
-        FNotifier.reset();
-        for (int i = 0; i < FSignalCount; ++i) sigaction(kSignals[i], &FOld[i], nullptr);
-        close(gSignalPipe[0]);
-        close(gSignalPipe[1]);
-        gSignalPipe[0] = gSignalPipe[1] = -1;
-    }
-    TStopSignals(const TStopSignals&) = delete;
-    TStopSignals& operator=(const TStopSignals&) = delete;
-
-    // The embedded database client installs handlers of its own that shut the
-    // engine down on these signals: this takes them back.
-    void Install()
-    {
-        struct sigaction action {};
-        action.sa_handler = OnStopSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        for (int i = 0; i < FSignalCount; ++i) sigaction(kSignals[i], &action, nullptr);
-    }
-    static bool Signalled() { return gSignalled != 0; }
-    // Called on the main thread for a signal; also at once when one came before.
-    void OnStop(std::function<void()> aHandler)
-    {
-        FOnStop = std::move(aHandler);
-        if (Signalled() && FOnStop) FOnStop();
-    }
-
-private:
-    // SIGPIPE last: only a calculation takes it
-    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-    static constexpr int kSignalCount = static_cast<int>(std::size(kSignals));
-    const int FSignalCount;
-    struct sigaction FOld[kSignalCount] {};
-    std::unique_ptr<QSocketNotifier> FNotifier;
-    std::function<void()> FOnStop;
-};
+// (TCloseSignals), where they cancel the calculation as the window's Cancel
+// does; any other command stops its output at once and ends with ceCancelled.
 
 // ---- progress on standard error: refreshed in place on a terminal, one line
 // per finished run otherwise. Messages first end the open progress line.
@@ -307,10 +239,7 @@ std::optional<std::chrono::milliseconds> SlurmPollFromEnvironment()
 
 // ---- the command line itself
 
-struct TProject {
-    int ID = 0;
-    QString Caption;
-};
+using TProject = TProjectName;
 
 using TRun = TRunService::TRunState;
 
@@ -359,7 +288,7 @@ private:
     TConsoleDialogs FConsole{stderr};
     TProgressLine FProgress;
     TCommandLineDialogs FDialogs{FConsole, FProgress};
-    std::unique_ptr<TStopSignals> FStopSignals;
+    std::unique_ptr<TCloseSignals> FStopSignals;
     // Another program holds the database for writing: this one writes nothing.
     bool FBesideWriter = false;
     std::optional<TRunSpec> FRunSpec;
@@ -379,7 +308,7 @@ const QMap<QString, QStringList> kCommandOptions{
     {QStringLiteral("status"), {"project", "runs", "json"}},
     {QStringLiteral("report"), {"output"}},
     {QStringLiteral("results"), {"project", "runs", "json", "csv", "xlsx"}},
-    {QStringLiteral("risk"), {"project", "runs", "json", "csv", "xlsx"}},
+    {QStringLiteral("risk"), {"project", "runs", "json", "csv", "xlsx", "percentile"}},
     {QStringLiteral("diff"), {"calculated"}},
     {QStringLiteral("bundle"), {"project", "runs", "output", "allow-incomplete", "max-file-size", "time-series"}},
     {QStringLiteral("verify"), {"rerun", "cores", "slurm", "partition", "max-tasks"}},
@@ -403,7 +332,7 @@ void TCommandLine::DefineOptions()
         "  results --project P [--runs SPEC] [--json | --csv] [--xlsx FILE]\n"
         "                                           the maxima and time-weighted averages of every run and substance:\n"
         "                                           CSV (the default) or JSON on standard output, a workbook to FILE\n"
-        "  risk --project P [--runs SPEC] [--json | --csv] [--xlsx FILE]\n"
+        "  risk --project P [--runs SPEC] [--json | --csv] [--xlsx FILE] [--percentile P]\n"
         "                                           every run and substance judged against the project's RACs\n"
         "                                           (PEC/RAC, pass when 1 or less); exit code 1 when any fails\n"
         "  diff RUN1 RUN2 [--calculated]            the unified difference of two runs' input files as they would be\n"
@@ -461,6 +390,10 @@ void TCommandLine::DefineOptions()
         {QStringLiteral("json"), QStringLiteral("list, status, results, risk: JSON on standard output.")},
         {QStringLiteral("csv"), QStringLiteral("results, risk: comma-separated values on standard output (the default).")},
         {QStringLiteral("xlsx"), QStringLiteral("results, risk: also write the table as a workbook to FILE."), QStringLiteral("FILE")},
+        {QStringLiteral("percentile"),
+         QStringLiteral("risk: judge the P-th temporal percentile of the years' values (above 0, at most 100) instead of the global "
+                        "maximum or largest average."),
+         QStringLiteral("P")},
         {QStringLiteral("output"), QStringLiteral("report: write the page to FILE; bundle: write the bundle to FILE."), QStringLiteral("FILE")},
         {QStringLiteral("allow-incomplete"),
          QStringLiteral("bundle: take runs that are not \"Available\" too, marked incomplete in the manifest.")},
@@ -594,13 +527,14 @@ int TCommandLine::RunParsed()
     }
     // a stop before the start-up ended is kept: the command then does nothing
     const bool rerun = FCommand == QStringLiteral("verify") && FParser.isSet(QStringLiteral("rerun"));
-    FStopSignals = std::make_unique<TStopSignals>(FCommand == QStringLiteral("calculate") || rerun ||
-                                                  (FCommand == QStringLiteral("mitigate") && FParser.isSet(QStringLiteral("calculate"))));
+    const bool calculation = FCommand == QStringLiteral("calculate") || rerun ||
+                             (FCommand == QStringLiteral("mitigate") && FParser.isSet(QStringLiteral("calculate")));
+    FStopSignals = std::make_unique<TCloseSignals>(calculation, calculation ? nullptr : &gOutputStopped);
     FConsole.SetAssumeYes(FParser.isSet(QStringLiteral("yes")));
     // a bundle is checked without the database: it proves itself
     if (FCommand == QStringLiteral("verify")) {
         const int code = Verify();
-        if (rerun || !TStopSignals::Signalled()) return code;
+        if (rerun || !TCloseSignals::Signalled()) return code;
         Err(QStringLiteral("kavelo: cancelled; the output may be incomplete."));
         return ceCancelled;
     }
@@ -630,14 +564,14 @@ int TCommandLine::StartUpAndRun()
     if (!lifetime.StartUpOrShowFailure()) {
         FStopSignals->Install();
         blocked.reset();
-        return TStopSignals::Signalled() ? ceCancelled : ceCannotStart;
+        return TCloseSignals::Signalled() ? ceCancelled : ceCannotStart;
     }
     FStopSignals->Install();
     FBesideWriter = lifetime.BesideWriter();
     // a signal that came meanwhile is handled by ours now
     blocked.reset();
     const bool calculation = FCommand == QStringLiteral("calculate");
-    if (TStopSignals::Signalled()) {
+    if (TCloseSignals::Signalled()) {
         Err(calculation ? QStringLiteral("kavelo: cancelled while starting; nothing was calculated.")
                         : QStringLiteral("kavelo: cancelled while starting."));
         lifetime.ShutDown();
@@ -673,7 +607,7 @@ int TCommandLine::StartUpAndRun()
     if (!failures.isEmpty() && code == ceOK) code = ceRunsFailed;
     // the other commands run to their end, which keeps the database as a finished command leaves it,
     // but what they printed after the signal is withheld: their answer is no answer
-    if (!calculation && TStopSignals::Signalled()) {
+    if (!calculation && TCloseSignals::Signalled()) {
         Err(QStringLiteral("kavelo: cancelled; the output may be incomplete."));
         code = ceCancelled;
     }
@@ -697,18 +631,14 @@ int TCommandLine::RunCommand()
 TProject TCommandLine::FindProject(const QString& aNameOrID) const
 {
     TDACDatabase& db = TDACDatabaseConnection::GetSingleton().GetDACDatabase();
-    std::unique_ptr<IDACQuery> query;
-    db.OpenQuery(QStringLiteral("SELECT PROJECTID, CAPTION FROM PROJECTS ORDER BY PROJECTID"), query);
     QList<TProject> byName;
     std::optional<TProject> byID;
     bool isNumber = false;
     const int id = aNameOrID.toInt(&isNumber);
-    while (query->Next()) {
-        const TProject p{query->Value(0).toInt(), query->Value(1).toString()};
+    for (const TProject& p : TProjectService::Names(db)) {
         if (isNumber && p.ID == id) byID = p;
         if (p.Caption == aNameOrID) byName << p;
     }
-    query->Close();
     // an id wins: a project named like another project's id is reached by its own id
     if (byID) return *byID;
     if (byName.size() == 1) return byName.first();
@@ -787,11 +717,7 @@ int TCommandLine::List()
     const bool json = FParser.isSet(QStringLiteral("json"));
     if (FParser.isSet(QStringLiteral("project"))) return Status();
     TDACDatabase& db = TDACDatabaseConnection::GetSingleton().GetDACDatabase();
-    std::unique_ptr<IDACQuery> query;
-    db.OpenQuery(QStringLiteral("SELECT PROJECTID, CAPTION FROM PROJECTS ORDER BY PROJECTID"), query);
-    QList<TProject> projects;
-    while (query->Next()) projects << TProject{query->Value(0).toInt(), query->Value(1).toString()};
-    query->Close();
+    const QList<TProject> projects = TProjectService::Names(db);
     QJsonArray array;
     for (const TProject& p : projects) {
         const QList<TRun> runs = ProjectRuns(p.ID);
@@ -827,7 +753,7 @@ int TCommandLine::Check()
     const TProject project = FindProject(FParser.value(QStringLiteral("project")));
     const QList<TRun> chosen = ChosenRuns(project, ProjectRuns(project.ID));
     TdcRUNS runs(&TDACDatabaseConnection::GetSingleton().GetDACDatabase());
-    runs.SetFilter(QStringLiteral("PROJECTID=%d"), {project.ID});
+    runs.SetBoundFilter(QStringLiteral("PROJECTID=?"), {project.ID});
     runs.Open(omReplace);
     runs.SetLocateByItemIDMethod(lmDictionary);
     int failed = 0;
@@ -873,18 +799,18 @@ int TCommandLine::CalculateRuns(const TProject& aProject, const QList<int>& aIDs
     TCalculation calculation(project.ID);
     calculation.SetProgressCaption(project.Caption);
     const bool onCluster = FParser.isSet(QStringLiteral("slurm"));
-    FStopSignals->OnStop([&calculation, onCluster, this] {
+    FStopSignals->OnSignal([&calculation, onCluster, this] {
         FProgress.Line(onCluster ? QStringLiteral("Cancelling: the job array is cancelled on the cluster, finished runs keep their results.")
                                  : QStringLiteral("Cancelling: running model processes end, nothing new starts."));
         calculation.Cancel();
     });
     // a signal during the shutdown finds no calculation any more
-    const std::unique_ptr<TStopSignals, void (*)(TStopSignals*)> forget(FStopSignals.get(), [](TStopSignals* aSignals) {
-        aSignals->OnStop(nullptr);
+    const std::unique_ptr<TCloseSignals, void (*)(TCloseSignals*)> forget(FStopSignals.get(), [](TCloseSignals* aSignals) {
+        aSignals->OnSignal(nullptr);
     });
     if (!calculation.CheckHighKoc(ids)) {
         Err(QStringLiteral("kavelo: nothing was calculated: the high sorption warning was not confirmed (give --yes to confirm it)."));
-        return TStopSignals::Signalled() ? ceCancelled : ceUsage;
+        return TCloseSignals::Signalled() ? ceCancelled : ceUsage;
     }
 
     TCalculationOptions options;
@@ -980,7 +906,7 @@ int TCommandLine::Report()
     const int runID = text.toInt(&ok);
     if (!ok) throw EUsage(Format("\"%s\" is not a run id", {text}));
     TdcRUNS runs(&TDACDatabaseConnection::GetSingleton().GetDACDatabase());
-    runs.SetFilter(QStringLiteral("RUNID=%d"), {runID});
+    runs.SetBoundFilter(QStringLiteral("RUNID=?"), {runID});
     runs.Open(omReplace);
     if (runs.Count() == 0) throw EUsage(Format("Run %d not found in the database %s", {runID, runs.DBNotOwned()->DBPath()}));
     const QString target =
@@ -1053,8 +979,16 @@ int TCommandLine::Risk()
     const QVector<TRac> racs = TRacs::OfProject(TDACDatabaseConnection::GetSingleton().GetDACDatabase(), project.ID);
     if (racs.isEmpty())
         throw EUsage(Format("Project \"%s\" has no RACs: enter them in the RACs window of the project", {project.Caption}));
+    TPecBasis basis;
+    if (FParser.isSet(QStringLiteral("percentile"))) {
+        const QString text = FParser.value(QStringLiteral("percentile"));
+        bool ok = false;
+        basis.Percentile = QLocale::c().toDouble(text, &ok);
+        if (!ok || !(basis.Percentile > 0 && basis.Percentile <= 100))
+            throw EUsage(Format("--percentile must be a number above 0 and at most 100, not \"%s\"", {text}));
+    }
     int code = ceOK;
-    const TRiskMatrix matrix = TRiskMatrix::Compute(ResultRows(project, code), racs);
+    const TRiskMatrix matrix = TRiskMatrix::Compute(ResultRows(project, code), racs, basis);
     if (matrix.AnyFailure()) code = ceRunsFailed;
     if (WriteWorkbook([&matrix](const QString& aPath) { TRiskExport::WriteXlsx(matrix, aPath); })) return code;
     OutBytes(FParser.isSet(QStringLiteral("json")) ? TRiskExport::Json(project.ID, project.Caption, matrix).toJson()
@@ -1229,12 +1163,12 @@ int TCommandLine::Rerun(const QString& aBundle, const TBundleCheckResult& aCheck
         FProgress.SetOnCluster(true);
     }
     TBundleRerun rerun(folder, aChecked.Manifest);
-    FStopSignals->OnStop([&rerun, this] {
+    FStopSignals->OnSignal([&rerun, this] {
         FProgress.Line(QStringLiteral("Cancelling: running model processes end, nothing new starts."));
         rerun.Cancel();
     });
-    const std::unique_ptr<TStopSignals, void (*)(TStopSignals*)> forget(FStopSignals.get(), [](TStopSignals* aSignals) {
-        aSignals->OnStop(nullptr);
+    const std::unique_ptr<TCloseSignals, void (*)(TCloseSignals*)> forget(FStopSignals.get(), [](TCloseSignals* aSignals) {
+        aSignals->OnSignal(nullptr);
     });
     TRerunResult result;
     std::exception_ptr failure;

@@ -37,8 +37,7 @@ bool SyncCorrectionFactors(TdciRUNS& aRun)
     TDACDatabase& db = *factors->DBNotOwned();
     db.StartTransaction(xilReadCommitted);
     try {
-        db.ExecuteDirect(Format("DELETE FROM %s WHERE %s=%d", {QStringLiteral("CFMETABOLITEUPSTREAMCATCHMENT"), QStringLiteral("RUNID"),
-                                                               static_cast<int>(aRun.RUNID())}));
+        db.Execute(QStringLiteral("DELETE FROM CFMETABOLITEUPSTREAMCATCHMENT WHERE RUNID = ?"), {static_cast<int>(aRun.RUNID())});
         factors->Open(omEmpty);
         for (const TKORAEntry& m : water) {
             TdciCFMETABOLITEUPSTREAMCATCHMENT* row = factors->Item(factors->Insert());
@@ -71,7 +70,7 @@ QStringList InvalidateChangedSubstances(int aProjectID)
     if (project->Count() == 0) throw Exception(Format("%s.%s : Project %d not found", {"TSubstanceChanges", "InvalidateChangedSubstances", aProjectID}));
     const TdciPROJECTS& projectRow = *project->Item(0);
     TdcRUNS runs(&TDACDatabaseConnection::GetSingleton().GetDACDatabase());
-    runs.SetFilter(QStringLiteral("PROJECTID=%d"), {aProjectID});
+    runs.SetBoundFilter(QStringLiteral("PROJECTID=?"), {aProjectID});
     runs.Open(omReplace);
     QStringList lines;
     for (int i = 0; i < runs.Count(); ++i) {

@@ -284,7 +284,9 @@ void TDACGUIConnector::ApplySelectionColours()
     QPalette p = FGrid->palette();
     const QPalette standard = QApplication::palette();
     const QColor back = FEnableEditing ? GridRowSelectColor() : GridRowSelectDisabledColor();
-    const QColor text = FEnableEditing ? standard.color(QPalette::WindowText) : standard.color(QPalette::Button);
+    // a disabled grid's selected row keeps its text readable, grey as in a read-only edit: the
+    // button-face colour on the disabled selection colour would blank the row out
+    const QColor text = FEnableEditing ? standard.color(QPalette::WindowText) : standard.color(QPalette::Dark);
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         p.setColor(g, QPalette::Highlight, back);
         p.setColor(g, QPalette::HighlightedText, text);
@@ -1019,8 +1021,8 @@ void TDACGUIConnector::SetTEdit(QLineEdit* aTEdit, const QString& aText, bool aE
     const QSignalBlocker block(aTEdit);
     if (aMaxLength > 0) aTEdit->setMaxLength(aMaxLength);
     aTEdit->setText(aText);
-    // a long text that is only read shows its start
-    if (!aEnabled) aTEdit->setCursorPosition(0);
+    // a long text shows its start, unless the user types in it
+    if (!aEnabled || !aTEdit->hasFocus()) aTEdit->setCursorPosition(0);
     aTEdit->setReadOnly(!aEnabled);
     Colour(aTEdit, aEnabled);
     RestoreToolTip(aTEdit);

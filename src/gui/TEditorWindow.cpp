@@ -476,6 +476,8 @@ void TEditorWindow::ShowStatus(const QString& aText)
 {
     FShowingInputError = false;
     FStatusBar->showMessage(aText);
+    FStatusItem = FConnector && FConnector->State() != gsStopped ? FConnector->SelectedObject() : nullptr;
+    FStatusWhileEditing = FConnector && FConnector->ActionStatus().Save;
 }
 
 QString TEditorWindow::FieldLabel(QWidget* aControl)
@@ -515,6 +517,11 @@ void TEditorWindow::UpdateActions()
     } else if (FShowingInputError) {
         FShowingInputError = false;
         FStatusBar->clearMessage();
+    } else if (!FStatusBar->currentMessage().isEmpty()) {
+        // "Saved.", "Copied." and the like are about a row: another row, or an edit begun since,
+        // makes them stale
+        TDACDatabaseClassItem* item = FConnector->State() != gsStopped ? FConnector->SelectedObject() : nullptr;
+        if (item != FStatusItem || (!FStatusWhileEditing && FConnector->ActionStatus().Save)) FStatusBar->clearMessage();
     }
     const TDACActionStatus& s = FConnector->ActionStatus();
     actDelete->setEnabled(s.Delete);

@@ -238,6 +238,9 @@ private:
     QStatusBar* FStatusBar;
     QLabel* FPosition;
     bool FShowingInputError = false;
+    // the row and editing state a message was about: it goes when the user moves on
+    TDACDatabaseClassItem* FStatusItem = nullptr;
+    bool FStatusWhileEditing = false;
     QGroupBox* FEditGroup;
     QFormLayout* FForm;
     QList<TColumnDecl> FColumns;

@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QStringList>
 
 namespace {
@@ -55,9 +58,21 @@ QString Text(const QString& aText)
     return t;
 }
 
+// A short message makes a narrow box, whose title bar elides even "Information": the box is
+// made as wide as its title with the title bar's icon and buttons beside it.
+void KeepTitleWhole(QMessageBox& aBox)
+{
+    QFont title = aBox.font();
+    title.setBold(true);
+    const int width = QFontMetrics(title).horizontalAdvance(aBox.windowTitle()) + 200;
+    if (auto* grid = qobject_cast<QGridLayout*>(aBox.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 void Show(TDialogKind aKind, const QString& aText, QMessageBox::StandardButton aButton = QMessageBox::Ok)
 {
     QMessageBox box(Icon(aKind), Caption(aKind), Text(aText), aButton, Parent());
+    KeepTitleWhole(box);
     box.exec();
 }
 }  // namespace
@@ -91,6 +106,7 @@ std::unique_ptr<QMessageBox> TQtDialogs::QuestionBox(TDialogKind aKind, const QS
         if (DialogOffers(aButtons, r)) box->addButton(Button(r));
     box->setDefaultButton(Button(aDefault));
     if (DialogOffers(aButtons, TDialogResult::Cancel)) box->setEscapeButton(QMessageBox::Cancel);
+    KeepTitleWhole(*box);
     return box;
 }
 

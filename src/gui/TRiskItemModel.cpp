@@ -31,7 +31,7 @@ int TRiskItemModel::rowCount(const QModelIndex& aParent) const
 
 int TRiskItemModel::columnCount(const QModelIndex& aParent) const
 {
-    return aParent.isValid() ? 0 : VerdictColumn() + 1;
+    return aParent.isValid() ? 0 : RouteColumn() + 1;
 }
 
 TRiskVerdict TRiskItemModel::VerdictOf(const TRiskRow& aRow, int aColumn) const
@@ -56,6 +56,7 @@ QVariant TRiskItemModel::Value(const TRiskRow& aRow, int aColumn) const
     }
     const TRiskVerdict verdict = VerdictOf(aRow, aColumn);
     if (aColumn == VerdictColumn()) return TRiskVerdicts::Text(verdict, r);
+    if (aColumn == RouteColumn()) return r.Marked() ? QVariant() : QVariant(r.Routes.Text());
     const bool judged = verdict == TRiskVerdict::Pass || verdict == TRiskVerdict::Fail;
     if (aColumn == WorstColumn()) return judged && aRow.HasWorst ? QVariant(aRow.Worst) : QVariant();
     if (aColumn > colStatus && aColumn < WorstColumn()) return judged ? QVariant(aRow.Cells[aColumn - colFirstRac].Ratio) : QVariant();
@@ -64,6 +65,15 @@ QVariant TRiskItemModel::Value(const TRiskRow& aRow, int aColumn) const
 
 QString TRiskItemModel::ToolTip(const TRiskRow& aRow, int aColumn) const
 {
+    if (aColumn == RouteColumn()) {
+        const TPeakRoutes& routes = aRow.Result.Routes;
+        if (aRow.Result.Marked() || !routes.Has) return {};
+        QStringList masses;
+        for (int k = 0; k < kPeakRouteCount; ++k)
+            if (routes.Mass[static_cast<size_t>(k)] > 0)
+                masses << Format(tr("%s %s g"), {TPeakRoutes::Name(k), QLocale::c().toString(routes.Mass[static_cast<size_t>(k)], 'g', 3)});
+        return tr("Entered in the day before the global maximum in water: ") + (masses.isEmpty() ? tr("nothing") : masses.join(QStringLiteral(", ")));
+    }
     if (aColumn < colFirstRac || aColumn >= WorstColumn()) return {};
     const TRiskCell& cell = aRow.Cells[aColumn - colFirstRac];
     if (cell.Rac < 0) return Format(tr("No RAC of %s for %s"), {FMatrix.Columns[aColumn - colFirstRac].Caption(), aRow.Result.Substance});
@@ -100,11 +110,12 @@ QVariant TRiskItemModel::data(const QModelIndex& aIndex, int aRole) const
     case Qt::TextAlignmentRole:
         return ratioColumn || column == colRun ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::BackgroundRole:
-        if (column < colFirstRac) return {};
+        if (column < colFirstRac || column == RouteColumn()) return {};
         if (verdict == TRiskVerdict::Pass) return QBrush(kPassBack);
         if (verdict == TRiskVerdict::Fail) return QBrush(kFailBack);
         return {};
     case Qt::ForegroundRole:
+        if (column == RouteColumn()) return {};
         if (column < colFirstRac) return row.Result.Marked() && column == colStatus ? QVariant(QColor(170, 0, 0)) : QVariant();
         if (verdict == TRiskVerdict::Pass) return kPassText;
         if (verdict == TRiskVerdict::Fail) return kFailText;
@@ -116,7 +127,7 @@ QVariant TRiskItemModel::data(const QModelIndex& aIndex, int aRole) const
 
 QVariant TRiskItemModel::headerData(int aSection, Qt::Orientation aOrientation, int aRole) const
 {
-    if (aOrientation != Qt::Horizontal || aSection < 0 || aSection > VerdictColumn())
+    if (aOrientation != Qt::Horizontal || aSection < 0 || aSection > RouteColumn())
         return QAbstractTableModel::headerData(aSection, aOrientation, aRole);
     if (aRole != Qt::DisplayRole && aRole != Qt::ToolTipRole) return {};
     switch (aSection) {
@@ -131,6 +142,8 @@ QVariant TRiskItemModel::headerData(int aSection, Qt::Orientation aOrientation, 
     }
     if (aSection == WorstColumn()) return aRole == Qt::DisplayRole ? tr("Worst\nPEC/RAC") : tr("The largest PEC/RAC of the row");
     if (aSection == VerdictColumn()) return tr("Verdict");
+    if (aSection == RouteColumn())
+        return aRole == Qt::DisplayRole ? tr("Peak driven by") : tr("The entry route that brought the most substance in the day before the global maximum in water, and its share");
     const TRiskColumn& c = FMatrix.Columns[aSection - colFirstRac];
     if (aRole == Qt::ToolTipRole) return Format(tr("PEC/RAC %s: pass when 1 or less"), {c.Caption()});
     // the group on a line of its own keeps the columns narrow

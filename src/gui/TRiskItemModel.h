@@ -17,6 +17,7 @@ public:
     const TRiskMatrix& Matrix() const { return FMatrix; }
     int WorstColumn() const { return colFirstRac + static_cast<int>(FMatrix.Columns.size()); }
     int VerdictColumn() const { return WorstColumn() + 1; }
+    int RouteColumn() const { return VerdictColumn() + 1; }
 
     int rowCount(const QModelIndex& aParent = QModelIndex()) const override;
     int columnCount(const QModelIndex& aParent = QModelIndex()) const override;

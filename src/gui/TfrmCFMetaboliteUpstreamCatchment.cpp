@@ -104,7 +104,7 @@ void TfrmCFMetaboliteUpstreamCatchment::OpenCollection()
     auto& factors = static_cast<TdcCFMETABOLITEUPSTREAMCATCHMENT&>(Collection());
     const int run = static_cast<int>(currentRun()->RUNID());
     factors.ClearAllFilters();
-    factors.SetFilter(QStringLiteral("RUNID=%d"), {run});
+    factors.SetBoundFilter(QStringLiteral("RUNID=?"), {run});
     factors.SetRUNID(run);
     // the factors of a locked run, or of a run of a locked project, are viewed only
     factors.SetObjectListLocked(FcurrentRun->ObjectListLocked() || currentRun()->IsLocked());

@@ -168,7 +168,11 @@ void TfrmProjects::SetUpProjects()
     FgcProjects->SetEnableEditing(true);
     connect(FgcProjects, &TDACGUIConnector::ActionStatusChanged, this, &TfrmProjects::ActionListUpdate);
     connect(FgcProjects, &TDACGUIConnector::StatusMessage, FUi->statusbar,
-            [this](const QString& aText) { FUi->statusbar->showMessage(aText); });
+            [this](const QString& aText) {
+                FUi->statusbar->showMessage(aText);
+                FStatusItem = FgcProjects->State() != gsStopped ? FgcProjects->SelectedObject() : nullptr;
+                FStatusWhileEditing = FgcProjects->ActionStatus().Save;
+            });
     FgcProjects->AddRowChangedListener([this](TDACDatabaseClassItem*) { ActionListUpdate(); });
     FgcProjects->SetObjectList(FdcProjects.get());
 }
@@ -264,6 +268,10 @@ void TfrmProjects::ActionListUpdate()
     if (!refusal.isEmpty())
         FUi->statusbar->showMessage(refusal);
     else if (FUi->statusbar->currentMessage().contains(QStringLiteral("Save stays off")))
+        FUi->statusbar->clearMessage();
+    else if (!FUi->statusbar->currentMessage().isEmpty() &&
+             ((FgcProjects->State() != gsStopped ? FgcProjects->SelectedObject() : nullptr) != FStatusItem ||
+              (!FStatusWhileEditing && FgcProjects->ActionStatus().Save)))
         FUi->statusbar->clearMessage();
 }
 

@@ -110,4 +110,7 @@ private:
     std::unique_ptr<IHTMLViewer> FOwnViewer;
     IHTMLViewer* FViewer = nullptr;
     QLabel* FPosition = nullptr;
+    // the row and editing state the status line's message was about: it goes when the user moves on
+    TDACDatabaseClassItem* FStatusItem = nullptr;
+    bool FStatusWhileEditing = false;
 };

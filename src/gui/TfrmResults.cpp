@@ -201,6 +201,11 @@ TfrmResults::TfrmResults(int aProjectID, const QString& aProjectCaption, const Q
     connect(FUi->btnExport, &QPushButton::clicked, this, [this] { Guarded([this] { Export(); }); });
     connect(FUi->btnClose, &QPushButton::clicked, this, &QDialog::accept);
     connect(FUi->btnRacs, &QPushButton::clicked, this, [this] { Guarded([this] { EditRacs(); }); });
+    connect(FUi->cbxBasis, &QComboBox::currentIndexChanged, this, [this](int aIndex) {
+        FUi->spnPercentile->setEnabled(aIndex == 1);
+        Guarded([this] { Judge(); });
+    });
+    connect(FUi->spnPercentile, &QSpinBox::valueChanged, this, [this] { Guarded([this] { Judge(); }); });
     for (QWidget* grid : {static_cast<QWidget*>(FUi->grdResults), static_cast<QWidget*>(FUi->grdRisk)}) {
         auto* copy = new QShortcut(QKeySequence::Copy, grid);
         connect(copy, &QShortcut::activated, this, [this] { Guarded([this] { CopySelection(); }); });
@@ -266,9 +271,22 @@ bool TfrmResults::RiskShown() const
     return FUi->tabResults->currentWidget() == FUi->tabRisk;
 }
 
+TPecBasis TfrmResults::Basis() const
+{
+    TPecBasis basis;
+    if (FUi->cbxBasis->currentIndex() == 1) basis.Percentile = FUi->spnPercentile->value();
+    return basis;
+}
+
+void TfrmResults::SetBasis(double aPercentile)
+{
+    FUi->spnPercentile->setValue(aPercentile > 0 ? static_cast<int>(aPercentile) : FUi->spnPercentile->value());
+    FUi->cbxBasis->setCurrentIndex(aPercentile > 0 ? 1 : 0);
+}
+
 void TfrmResults::Judge()
 {
-    const TRiskMatrix matrix = TRiskMatrix::Compute(FModel->Rows(), FRacs);
+    const TRiskMatrix matrix = TRiskMatrix::Compute(FModel->Rows(), FRacs, Basis());
     FRiskModel->SetMatrix(matrix);
     ShowMitigationRanking(matrix);
     FUi->grdRisk->resizeColumnsToContents();
@@ -277,7 +295,7 @@ void TfrmResults::Judge()
 
 TRiskMatrix TfrmResults::ShownMatrix() const
 {
-    return TRiskMatrix::Compute(ShownRows(), FRacs);
+    return TRiskMatrix::Compute(ShownRows(), FRacs, Basis());
 }
 
 void TfrmResults::ApplyFilters()
@@ -357,7 +375,9 @@ void TfrmResults::UpdateCount()
             summary << Format(tr("%s: %d of %d calculated runs pass"), {s.Substance, s.Passed, s.Calculated});
     }
     if (!unjudged.isEmpty()) summary << Format(tr("without RACs: %s"), {unjudged.join(QStringLiteral(", "))});
-    FUi->lblRiskSummary->setText(summary.join(QStringLiteral("; ")));
+    const TPecBasis basis = Basis();
+    FUi->lblRiskSummary->setText(summary.join(QStringLiteral("; ")) +
+                                 (basis.Global() ? QString() : Format(tr(" (PEC: the %s)"), {basis.Caption()})));
 }
 
 QVector<TResultRow> TfrmResults::ShownRows() const
@@ -447,12 +467,12 @@ void TfrmResults::ExportTo(const QString& aPath)
     if (suffix == QStringLiteral("xlsx") && FRacs.isEmpty())
         TResultExport::WriteXlsx(rows, aPath);
     else if (suffix == QStringLiteral("xlsx"))
-        TRiskExport::WriteXlsx(rows, TRiskMatrix::Compute(rows, FRacs), aPath);
+        TRiskExport::WriteXlsx(rows, TRiskMatrix::Compute(rows, FRacs, Basis()), aPath);
     else if (suffix == QStringLiteral("csv"))
-        WriteOutputFile(aPath, risk ? TRiskExport::Csv(TRiskMatrix::Compute(rows, FRacs)) : TResultExport::Csv(rows), tr("the export"));
+        WriteOutputFile(aPath, risk ? TRiskExport::Csv(TRiskMatrix::Compute(rows, FRacs, Basis())) : TResultExport::Csv(rows), tr("the export"));
     else if (suffix == QStringLiteral("json"))
         WriteOutputFile(aPath,
-                        (risk ? TRiskExport::Json(FProjectID, FProjectCaption, TRiskMatrix::Compute(rows, FRacs))
+                        (risk ? TRiskExport::Json(FProjectID, FProjectCaption, TRiskMatrix::Compute(rows, FRacs, Basis()))
                               : TResultExport::Json(FProjectID, FProjectCaption, rows))
                             .toJson(),
                         tr("the export"));

@@ -93,6 +93,9 @@ public:
     TResultFilterModel* RiskProxy() const { return FRiskProxy; }
     // The matrix of the rows shown, with its summary.
     TRiskMatrix ShownMatrix() const;
+    // What the RACs are compared with: the global values, or the percentile (1-100) of the years' values.
+    TPecBasis Basis() const;
+    void SetBasis(double aPercentile);
     Ui::TfrmResults* Form() const { return FUi.get(); }
     // The source rows shown, in the order shown.
     QVector<TResultRow> ShownRows() const;

@@ -59,7 +59,7 @@ void TSedimentHorizons::ShowHorizonsOf(TdciSEDIMENT* aSediment)
     FSedimentID = aSediment && aSediment->ItemState() != isInserted ? aSediment->ItemID() : QString();
     auto horizons = std::make_unique<TdcSEDIMENTXBUILDINGBLOCK>(Database());
     if (!FSedimentID.isEmpty()) {
-        horizons->SetFilter(QStringLiteral("SEDIMENTID=%s"), {FSedimentID});
+        horizons->SetBoundFilter(QStringLiteral("SEDIMENTID=?"), {FSedimentID.toInt()});
         horizons->SetSEDIMENTID(FSedimentID.toInt());
     }
     // a standard sediment keeps its horizons; an unsaved one has no key to give them

@@ -4,12 +4,14 @@
 #include "DelphiFormat.h"
 #include "Exceptions.h"
 #include "FileUtils.h"
+#include "TSummaryLineParser.h"
 
 #include <QFile>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <string_view>
 
 namespace TSummaryMaxima {
@@ -27,43 +29,13 @@ const string_view kWaterMax = "Global maximum CON_DISS";
 const string_view kSedimentMax = "Global maximum CNT_SED1";
 const string_view kNotAvailable = "n/a";
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-string_view Trimmed(string_view s)
-{
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
-// The blank-separated words of a line, at most aMax (the rest is dropped).
-int Words(string_view aLine, string_view* aWords, int aMax)
-{
-    int n = 0;
-    size_t i = 0;
-    while (i < aLine.size()) {
-        while (i < aLine.size() && IsBlank(aLine[i])) ++i;
-        if (i >= aLine.size()) break;
-        const size_t start = i;
-        while (i < aLine.size() && !IsBlank(aLine[i])) ++i;
-        if (n == aMax) return n + 1;
-        aWords[n++] = aLine.substr(start, i - start);
-    }
-    return n;
-}
-
-class TSectionParser {
+class TSectionParser : public TSummaryLineParser {
 public:
-    // aText: the whole summary, for the line numbers of messages
-    explicit TSectionParser(string_view aText) : FText(aText) {}
+    explicit TSectionParser(string_view aText) : TSummaryLineParser(aText, kSectionTitle) {}
 
     void Line(string_view aLine, QVector<TSubstanceMaxima>& aResult)
     {
-        FLineStart = aLine.data();
-        const string_view line = Trimmed(aLine);
+        const string_view line = Begin(aLine);
         if (line.empty()) return;
         if (line.starts_with(kSubstance)) {
             string_view words[4];
@@ -116,14 +88,6 @@ private:
         q.TwaStart[i] = DateTime(aStart, aLine);
     }
 
-    double Number(string_view aText, string_view aLine) const
-    {
-        double value = 0;
-        const auto [end, error] = std::from_chars(aText.data(), aText.data() + aText.size(), value);
-        if (error != std::errc() || end != aText.data() + aText.size() || !std::isfinite(value)) Fail("a number", aLine);
-        return value;
-    }
-
     // "05-Mar-1985-09h00"
     QDateTime DateTime(string_view s, string_view aLine) const
     {
@@ -145,29 +109,18 @@ private:
         if (month == 12 || !date.isValid() || !time.isValid()) Fail("a date and time like 05-Mar-1985-09h00", aLine);
         return QDateTime(date, time, Qt::UTC);
     }
-
-    [[noreturn]] void Fail(const char* aExpected, string_view aLine) const
-    {
-        throw EConvertError(Format("Line %d, in the section \"%s\", is not %s: \"%s\"",
-                                   {static_cast<int>(std::count(FText.data(), FLineStart, '\n')) + 1, QString::fromLatin1(kSectionTitle),
-                                    QString::fromLatin1(aExpected), FromAnsi(aLine.data(), static_cast<qsizetype>(aLine.size()))}));
-    }
-
-    string_view FText;
-    const char* FLineStart = nullptr;
 };
 
 }  // namespace
 
-QVector<TSubstanceMaxima> Parse(const QByteArray& aSummary)
+bool ForEachLine(const QByteArray& aSummary, const char* aTitle, const std::function<void(std::string_view)>& aLine)
 {
-    QVector<TSubstanceMaxima> result;
-    const QByteArray marker = QByteArray(kStart.data(), static_cast<qsizetype>(kStart.size())) + kSectionTitle;
+    const QByteArray marker = QByteArray(kStart.data(), static_cast<qsizetype>(kStart.size())) + aTitle;
     qsizetype at = 0;
     // the marker must be a whole line: another title may start with the same words
     for (;;) {
         at = aSummary.indexOf(marker, at);
-        if (at < 0) return result;
+        if (at < 0) return false;
         const qsizetype after = at + marker.size();
         const bool lineStart = at == 0 || aSummary[at - 1] == '\n' || aSummary[at - 1] == '\r';
         const bool lineEnd = after == aSummary.size() || aSummary[after] == '\r' || aSummary[after] == '\n';
@@ -175,16 +128,31 @@ QVector<TSubstanceMaxima> Parse(const QByteArray& aSummary)
         at = after;
     }
     const string_view text(aSummary.constData(), static_cast<size_t>(aSummary.size()));
-    TSectionParser parser(text);
     size_t p = text.find('\n', static_cast<size_t>(at));
     while (p != string_view::npos && p + 1 < text.size()) {
         const size_t start = p + 1;
         p = text.find('\n', start);
         const string_view line = text.substr(start, p == string_view::npos ? string_view::npos : p - start);
-        if (line.starts_with(kEnd)) return result;
-        parser.Line(line, result);
+        if (line.starts_with(kEnd)) return true;
+        aLine(line);
     }
-    throw EConvertError(Format("The section \"%s\" has no end line", {QString::fromLatin1(kSectionTitle)}));
+    throw EConvertError(Format("The section \"%s\" has no end line", {QString::fromLatin1(aTitle)}));
+}
+
+QVector<TSubstanceMaxima> Parse(const QByteArray& aSummary)
+{
+    QVector<TSubstanceMaxima> result;
+    TSectionParser parser(string_view(aSummary.constData(), static_cast<size_t>(aSummary.size())));
+    if (!ForEachLine(aSummary, kSectionTitle, [&](string_view aLine) { parser.Line(aLine, result); })) return result;
+    // the annual values and routes of a model that writes them
+    for (const TSubstanceAnnual& annual : TSummaryAnnual::Parse(aSummary)) {
+        for (TSubstanceMaxima& s : result) {
+            if (s.Name != annual.Name) continue;
+            s.Years = annual.Years;
+            s.Routes = annual.Routes;
+        }
+    }
+    return result;
 }
 
 QVector<TSubstanceMaxima> Read(const QString& aSummaryFile)

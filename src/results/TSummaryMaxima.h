@@ -5,9 +5,12 @@
 #include <QString>
 #include <QVector>
 
+#include "TSummaryAnnual.h"
 #include "TwaWindows.h"
 
 #include <array>
+#include <functional>
+#include <string_view>
 
 // The maxima of one quantity of one substance: dissolved in water (ug/L) or the content
 // of target layer 1 of the sediment (ug/kg). Dates carry no time zone (UTC).
@@ -25,6 +28,9 @@ struct TSubstanceMaxima {
     bool Parent = false;
     TQuantityMaxima Water;
     TQuantityMaxima Sediment;
+    // the years used and the routes of the peak, where the summary gives them
+    QVector<TAnnualValues> Years;
+    TPeakRoutes Routes;
 };
 
 // The model's section of global maxima and time-weighted averages in a summary file
@@ -33,7 +39,11 @@ namespace TSummaryMaxima {
 
 extern const char* const kSectionTitle;
 
-// Every substance of the section, in the summary's order; empty when the summary has no
+// Calls aLine with each line of the section aTitle up to its end line; false when the summary
+// has no such section. Raises EConvertError when the section has no end line.
+bool ForEachLine(const QByteArray& aSummary, const char* aTitle, const std::function<void(std::string_view)>& aLine);
+
+// Every substance of the section, in the summary's order, with its annual values and routes; empty when the summary has no
 // such section (a model that does not write it). Raises EConvertError naming the line for
 // a section that is not in its documented form.
 QVector<TSubstanceMaxima> Parse(const QByteArray& aSummary);

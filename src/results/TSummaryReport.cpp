@@ -85,7 +85,10 @@ QVector<TSection> Sections(const QStringList& aSummary)
     bool inside = false;
     for (const QString& line : aSummary) {
         if (!inside) {
-            if (line.startsWith(kSectionStart) && !line.mid(kSectionStart.size()).startsWith(kHiddenSection)) {
+            const QString title = line.mid(kSectionStart.size());
+            // the annual values are a table of 23 columns, for the workbook; the page shows their routes
+            if (line.startsWith(kSectionStart) && !title.startsWith(kHiddenSection) &&
+                !title.startsWith(QLatin1String(TSummaryAnnual::kSectionTitle))) {
                 sections.append({line.mid(kSectionStart.size()).trimmed(), {}});
                 inside = true;
             }
@@ -367,6 +370,27 @@ TReportProvenance Provenance(const TSummaryReportRun& aRun)
 
 namespace {
 // The run against the project's RACs: PEC/RAC per substance and RAC, pass when 1 or less.
+// Per substance, the entry route that brought the most in the day before the global maximum in
+// water, and what every route brought.
+void RouteTable(QStringList& aPage, const QVector<TSubstanceMaxima>& aMaxima)
+{
+    if (std::none_of(aMaxima.begin(), aMaxima.end(), [](const TSubstanceMaxima& m) { return m.Routes.Has; })) return;
+    aPage << QStringLiteral("<table class=\"routes\">")
+          << HeaderRow({QStringLiteral("Substance"), QStringLiteral("Peak in water driven by"), QStringLiteral("Entered in the day before it (g)")},
+                       {false, false, false})
+          << QStringLiteral("<tbody>");
+    for (const TSubstanceMaxima& m : aMaxima) {
+        if (!m.Routes.Has) continue;
+        QStringList masses;
+        for (int k = 0; k < kPeakRouteCount; ++k)
+            if (m.Routes.Mass[static_cast<size_t>(k)] > 0)
+                masses << TPeakRoutes::Name(k) + QLatin1Char(' ') + Number(m.Routes.Mass[static_cast<size_t>(k)]);
+        aPage << Row({m.Name, m.Routes.Text(), masses.isEmpty() ? QStringLiteral("nothing") : masses.join(QStringLiteral(", "))},
+                     {false, false, false});
+    }
+    aPage << QStringLiteral("</tbody></table>");
+}
+
 void RiskTable(QStringList& aPage, const QVector<TReportRisk>& aRisk)
 {
     if (aRisk.isEmpty()) return;
@@ -481,6 +505,7 @@ QStringList Page(const TSummaryReportRun& aRun, const TReportContext& aContext)
     }
     if (!maximaProblem.isEmpty()) page << QStringLiteral("<p class=\"outofdate\">") + Esc(maximaProblem) + QStringLiteral("</p>");
     MaximaTable(page, maxima);
+    RouteTable(page, maxima);
     page << QStringLiteral("</div>");
     MitigationTable(page, aRun.Mitigation);
     RiskTable(page, aRun.Risk);

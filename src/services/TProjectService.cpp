@@ -89,6 +89,16 @@ QString TProjectService::CreateProjectFolder(const QString& aPath, QString* aMad
     return QString();
 }
 
+QList<TProjectName> TProjectService::Names(TDACDatabase& aDatabase)
+{
+    std::unique_ptr<IDACQuery> query;
+    aDatabase.OpenQuery(QStringLiteral("SELECT PROJECTID, CAPTION FROM PROJECTS ORDER BY PROJECTID"), query);
+    QList<TProjectName> names;
+    while (query->Next()) names.append({query->Value(0).toInt(), query->Value(1).toString()});
+    query->Close();
+    return names;
+}
+
 void TProjectService::OpenListed(TdcPROJECTS& aProjects)
 {
     if (aProjects.IsOpen()) aProjects.Close();

@@ -2,6 +2,7 @@
 
 #include "TCascadedRuns.h"
 
+#include <QList>
 #include <QString>
 
 class TDACDatabase;
@@ -22,6 +23,12 @@ struct TProjectDeletion {
     qint64 ProjectID = 0;
     QString Path;
     TCascadedRuns Runs;
+};
+
+// A project by its key and name.
+struct TProjectName {
+    int ID = 0;
+    QString Caption;
 };
 
 // Projects with their folders, for the projects window and the command line:
@@ -45,6 +52,8 @@ public:
     // (Re)opens aProjects on the projects the list shows: those made or copied by
     // the program (EXPORTED), not the ones only other programs use.
     static void OpenListed(TdcPROJECTS& aProjects);
+    // Every project of the database, by id ascending.
+    static QList<TProjectName> Names(TDACDatabase& aDatabase);
 
     // Adds project aCaption to aProjects (open), in folder NewProjectPath, not
     // selected, and stores it before its folder (with KAVELO inside) is made, so

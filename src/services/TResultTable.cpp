@@ -145,6 +145,8 @@ QVector<TResultRow> Rows(const QVector<TResultRun>& aRuns)
             row.HasValues = true;
             row.Water = s.Water;
             row.Sediment = s.Sediment;
+            row.Years = s.Years;
+            row.Routes = s.Routes;
             rows << row;
         }
         if (!substances.isEmpty()) continue;

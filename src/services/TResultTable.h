@@ -34,6 +34,8 @@ struct TResultRow {
     bool HasValues = false;
     TQuantityMaxima Water;
     TQuantityMaxima Sediment;
+    QVector<TAnnualValues> Years;  // the years used, for temporal percentiles
+    TPeakRoutes Routes;            // what entered in the day before the global maximum
     // why the values are missing although the run has a summary (a file that cannot be read)
     QString Problem;
     // values of a run that is not "Available" are never shown as if they were

@@ -3,12 +3,14 @@
 #include "TCsvText.h"
 #include "TResultExport.h"
 #include "TXlsxBook.h"
+#include "TwaWindows.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include <xlsxwriter.h>
 #include <algorithm>
+#include <array>
 
 namespace TRiskExport {
 
@@ -49,6 +51,33 @@ QJsonObject RacJson(const TRac& aRac)
             {QStringLiteral("source"), aRac.Source}};
 }
 
+// {"route", "share", "masses_g": {route: g}}, null when the summary gives no routes
+QJsonValue RoutesJson(const TPeakRoutes& aRoutes)
+{
+    if (!aRoutes.Has) return {};
+    QJsonObject masses;
+    for (int k = 0; k < kPeakRouteCount; ++k) masses.insert(TPeakRoutes::Name(k), aRoutes.Mass[static_cast<size_t>(k)]);
+    const int driving = aRoutes.Driving();
+    return QJsonObject{{QStringLiteral("route"), driving < 0 ? QJsonValue() : QJsonValue(TPeakRoutes::Name(driving))},
+                       {QStringLiteral("share"), driving < 0 ? QJsonValue() : QJsonValue(aRoutes.Share())},
+                       {QStringLiteral("masses_g"), masses}};
+}
+
+// [{"year", "water": {"max", "twa": {"1": ...}}, "sediment": {...}}]
+QJsonArray AnnualJson(const QVector<TAnnualValues>& aYears)
+{
+    const auto quantity = [](const TAnnualQuantity& q) {
+        QJsonObject twa;
+        for (size_t w = 0; w < q.Twa.size(); ++w) twa.insert(QString::number(kTwaWindowDays[w]), Number(q.HasTwa[w], q.Twa[w]));
+        return QJsonObject{{QStringLiteral("max"), q.Max}, {QStringLiteral("twa"), twa}};
+    };
+    QJsonArray years;
+    for (const TAnnualValues& y : aYears)
+        years.append(QJsonObject{{QStringLiteral("year"), y.Year}, {QStringLiteral("water"), quantity(y.Water)},
+                                 {QStringLiteral("sediment"), quantity(y.Sediment)}});
+    return years;
+}
+
 void Write(TXlsxBook& aBook, lxw_worksheet* aSheet, lxw_row_t aRow, int aColumn, const QString& aText, lxw_format* aFormat = nullptr)
 {
     if (!aText.isEmpty())
@@ -81,7 +110,8 @@ void RiskSheet(TXlsxBook& aBook, const TRiskMatrix& aMatrix)
         headers << QStringLiteral("PEC/RAC %1").arg(c.Caption());
         widths << 14;
     }
-    headers << QStringLiteral("Worst PEC/RAC") << QStringLiteral("Verdict");
+    headers << QStringLiteral("Worst PEC/RAC") << QStringLiteral("Verdict") << QStringLiteral("Peak driven by (day before the global maximum)");
+    widths << 12 << 12 << 26;
     Headers(aBook, sheet, headers, widths);
     const int fixed = 8;
     lxw_row_t r = 1;
@@ -115,7 +145,54 @@ void RiskSheet(TXlsxBook& aBook, const TRiskMatrix& aMatrix)
               row.Verdict == TRiskVerdict::Pass   ? aBook.Pass()
               : row.Verdict == TRiskVerdict::Fail ? aBook.Fail()
                                                   : nullptr);
+        Write(aBook, sheet, r, worst + 2, result.Routes.Text());
         ++r;
+    }
+}
+
+// Every year used of every run and substance: the values a temporal percentile is taken from,
+// the maxima and the averages of the windows the RACs use.
+void AnnualSheet(TXlsxBook& aBook, const TRiskMatrix& aMatrix)
+{
+    std::array<QVector<size_t>, 2> windows;  // water, sediment
+    for (const TRiskColumn& c : aMatrix.Columns) {
+        const int w = c.WindowDays > 0 ? TwaWindowIndex(c.WindowDays) : -1;
+        QVector<size_t>& used = windows[c.Kind == TRacKind::Sediment ? 1 : 0];
+        if (w >= 0 && !used.contains(static_cast<size_t>(w))) used.append(static_cast<size_t>(w));
+    }
+    for (QVector<size_t>& used : windows) std::sort(used.begin(), used.end());
+    lxw_worksheet* sheet = aBook.AddSheet(aBook.SheetName(QStringLiteral("Annual values")));
+    QStringList headers{QStringLiteral("Run"), QStringLiteral("Run name"), QStringLiteral("Substance"), QStringLiteral("Year")};
+    QList<double> widths{7, 28, 14, 7};
+    for (const bool water : {true, false}) {
+        const QString unit = water ? QStringLiteral("µg/L") : QStringLiteral("µg/kg");
+        const QString name = water ? QStringLiteral("Water") : QStringLiteral("Sediment");
+        headers << QStringLiteral("%1 max. (%2)").arg(name, unit);
+        for (const size_t w : windows[water ? 0 : 1]) headers << QStringLiteral("%1 TWA %2 d (%3)").arg(name).arg(kTwaWindowDays[w]).arg(unit);
+    }
+    for (int c = 4; c < headers.size(); ++c) widths << 12;
+    Headers(aBook, sheet, headers, widths);
+    lxw_row_t r = 1;
+    for (const TRiskRow& row : aMatrix.Rows) {
+        const TResultRow& result = row.Result;
+        // values of a run that is not "Available" are never shown as if they were
+        if (result.Marked()) continue;
+        for (const TAnnualValues& y : result.Years) {
+            Write(aBook, sheet, r, 0, static_cast<double>(result.RunID));
+            Write(aBook, sheet, r, 1, result.Caption);
+            Write(aBook, sheet, r, 2, result.Substance);
+            Write(aBook, sheet, r, 3, static_cast<double>(y.Year));
+            int c = 4;
+            for (const bool water : {true, false}) {
+                const TAnnualQuantity& q = water ? y.Water : y.Sediment;
+                Write(aBook, sheet, r, c++, q.Max);
+                for (const size_t w : windows[water ? 0 : 1]) {
+                    if (q.HasTwa[w]) Write(aBook, sheet, r, c, q.Twa[w]);
+                    ++c;
+                }
+            }
+            ++r;
+        }
     }
 }
 
@@ -124,8 +201,8 @@ void SummarySheet(TXlsxBook& aBook, const TRiskMatrix& aMatrix)
     lxw_worksheet* sheet = aBook.AddSheet(aBook.SheetName(QStringLiteral("Risk summary")));
     Headers(aBook, sheet,
             {QStringLiteral("Substance"), QStringLiteral("RACs"), QStringLiteral("Runs"), QStringLiteral("Calculated"), QStringLiteral("Pass"),
-             QStringLiteral("Fail or n/a")},
-            {16, 8, 8, 11, 8, 11});
+             QStringLiteral("Fail or n/a"), QStringLiteral("PEC basis")},
+            {16, 8, 8, 11, 8, 11, 36});
     lxw_row_t r = 1;
     for (const TRiskSummary& s : aMatrix.Summary) {
         Write(aBook, sheet, r, 0, s.Substance);
@@ -136,6 +213,7 @@ void SummarySheet(TXlsxBook& aBook, const TRiskMatrix& aMatrix)
             Write(aBook, sheet, r, 4, static_cast<double>(s.Passed));
             Write(aBook, sheet, r, 5, static_cast<double>(s.Calculated - s.Passed));
         }
+        Write(aBook, sheet, r, 6, aMatrix.Basis.Caption());
         ++r;
     }
 }
@@ -165,14 +243,16 @@ void RacSheet(TXlsxBook& aBook, const TRiskMatrix& aMatrix)
 QByteArray Csv(const TRiskMatrix& aMatrix)
 {
     QString text = QStringLiteral("run,caption,location,water_body,entry_route,status,substance,role,organism_group,kind,window_d,pec,rac,unit,"
-                                  "ratio,verdict\n");
+                                  "ratio,verdict,year,driving_route,route_share\n");
     for (const TRiskRow& row : aMatrix.Rows) {
         const TResultRow& r = row.Result;
         const QString front = QStringList{QString::number(r.RunID), CsvText(r.Caption),     CsvText(r.Location), CsvText(r.WaterBody),
                                           CsvText(r.EntryRoute),    CsvText(Status(r)), CsvText(r.Substance), Role(r)}
                                   .join(QLatin1Char(','));
+        const int driving = r.Marked() ? -1 : r.Routes.Driving();
+        const QString route = driving < 0 ? QString() : TPeakRoutes::Name(driving) + QLatin1Char(',') + FullNumber(r.Routes.Share());
         if (row.Verdict == TRiskVerdict::NoRac) {
-            text += front + QStringLiteral(",,,,,,,,no RAC\n");
+            text += front + QStringLiteral(",,,,,,,,no RAC,,") + (driving < 0 ? QStringLiteral(",") : route) + QLatin1Char('\n');
             continue;
         }
         for (const TRiskCell& cell : row.Cells) {
@@ -187,7 +267,9 @@ QByteArray Csv(const TRiskMatrix& aMatrix)
                                 FullNumber(rac.Value),
                                 CsvText(rac.Unit),
                                 has ? FullNumber(cell.Ratio) : QString(),
-                                TRiskVerdicts::Word(cell.Verdict)}
+                                TRiskVerdicts::Word(cell.Verdict),
+                                has && cell.Year > 0 ? QString::number(cell.Year) : QString(),
+                                driving < 0 ? QStringLiteral(",") : route}
                         .join(QLatin1Char(',')) +
                     QLatin1Char('\n');
         }
@@ -218,16 +300,20 @@ QJsonDocument Json(int aProjectID, const QString& aProjectCaption, const TRiskMa
         for (const TRiskCell& cell : row.Cells) {
             if (cell.Verdict == TRiskVerdict::NoRac) continue;
             const bool has = HasRatio(cell);
-            cells.append(QJsonObject{{QStringLiteral("rac"), aMatrix.Racs[cell.Rac].ID},
-                                     {QStringLiteral("pec"), Number(has, cell.Pec)},
-                                     {QStringLiteral("ratio"), Number(has, cell.Ratio)},
-                                     {QStringLiteral("verdict"), TRiskVerdicts::Word(cell.Verdict)}});
+            QJsonObject c{{QStringLiteral("rac"), aMatrix.Racs[cell.Rac].ID},
+                          {QStringLiteral("pec"), Number(has, cell.Pec)},
+                          {QStringLiteral("ratio"), Number(has, cell.Ratio)},
+                          {QStringLiteral("verdict"), TRiskVerdicts::Word(cell.Verdict)}};
+            if (!aMatrix.Basis.Global()) c.insert(QStringLiteral("year"), has ? QJsonValue(cell.Year) : QJsonValue());
+            cells.append(c);
         }
         substances[r.RunID].append(QJsonObject{{QStringLiteral("name"), r.Substance},
                                                {QStringLiteral("role"), r.Role()},
                                                {QStringLiteral("worst_ratio"), Number(row.HasWorst && !r.Marked(), row.Worst)},
                                                {QStringLiteral("verdict"), TRiskVerdicts::Word(row.Verdict)},
-                                               {QStringLiteral("cells"), cells}});
+                                               {QStringLiteral("cells"), cells},
+                                               {QStringLiteral("driving_route"), r.Marked() ? QJsonValue() : RoutesJson(r.Routes)},
+                                               {QStringLiteral("annual"), r.Marked() ? QJsonArray() : AnnualJson(r.Years)}});
     }
     QJsonArray list;
     for (const int id : order) {
@@ -244,7 +330,8 @@ QJsonDocument Json(int aProjectID, const QString& aProjectCaption, const TRiskMa
                                    {QStringLiteral("passed"), s.Passed}});
     return QJsonDocument(QJsonObject{
         {QStringLiteral("project"), QJsonObject{{QStringLiteral("id"), aProjectID}, {QStringLiteral("caption"), aProjectCaption}}},
-        {QStringLiteral("basis"), QStringLiteral("maximum")},
+        {QStringLiteral("basis"), aMatrix.Basis.Global() ? QStringLiteral("maximum") : QStringLiteral("percentile")},
+        {QStringLiteral("percentile"), aMatrix.Basis.Global() ? QJsonValue() : QJsonValue(aMatrix.Basis.Percentile)},
         {QStringLiteral("failed"), aMatrix.AnyFailure()},
         {QStringLiteral("racs"), racs},
         {QStringLiteral("runs"), list},
@@ -256,6 +343,7 @@ void AddRiskSheets(TXlsxBook& aBook, const TRiskMatrix& aMatrix)
     RiskSheet(aBook, aMatrix);
     SummarySheet(aBook, aMatrix);
     RacSheet(aBook, aMatrix);
+    AnnualSheet(aBook, aMatrix);
 }
 
 void WriteXlsx(const TRiskMatrix& aMatrix, const QString& aPath)

@@ -3,6 +3,10 @@
 #include "TwaWindows.h"
 
 #include <QHash>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
 
 QString TRiskColumn::Caption() const
 {
@@ -24,24 +28,79 @@ int TRiskMatrix::ColumnOf(const TRac& aRac) const
     return -1;
 }
 
-bool TRiskMatrix::Pec(const TResultRow& aRow, const TRac& aRac, double& aPec)
+QString TPecBasis::Caption() const
 {
-    if (!aRow.HasValues) return false;
-    const TQuantityMaxima& q = aRac.Kind == TRacKind::Sediment ? aRow.Sediment : aRow.Water;
-    if (aRac.WindowDays == 0) {
-        aPec = q.Max;
-        return q.HasMax;
-    }
-    const int w = TwaWindowIndex(aRac.WindowDays);
-    if (w < 0 || !q.HasTwa[static_cast<size_t>(w)]) return false;
-    aPec = q.Twa[static_cast<size_t>(w)];
+    return Global() ? QStringLiteral("global maximum")
+                    : QStringLiteral("%1 percentile of the annual values").arg(TTemporalPercentile::Ordinal(Percentile));
+}
+
+namespace TTemporalPercentile {
+
+bool Of(QVector<std::pair<int, double>> aYearValues, double aPercentile, double& aValue, int& aYear)
+{
+    if (aYearValues.isEmpty()) return false;
+    // ascending, ties with the earlier year first: the model's own rule for its percentile year
+    std::stable_sort(aYearValues.begin(), aYearValues.end(), [](const auto& a, const auto& b) {
+        return a.second < b.second || (a.second == b.second && a.first < b.first);
+    });
+    const auto n = static_cast<double>(aYearValues.size());
+    const double rank = std::clamp(std::ceil(aPercentile * n / 100 - 1e-9), 1.0, n);
+    const auto& chosen = aYearValues[static_cast<qsizetype>(rank) - 1];
+    aYear = chosen.first;
+    aValue = chosen.second;
     return true;
 }
 
-TRiskMatrix TRiskMatrix::Compute(const QVector<TResultRow>& aRows, const QVector<TRac>& aRacs)
+QString Ordinal(double aPercentile)
+{
+    const QString number = QLocale::c().toString(aPercentile, 'g', 6);
+    if (aPercentile != std::floor(aPercentile)) return number + QStringLiteral("th");
+    const auto n = static_cast<long long>(aPercentile);
+    if (n % 100 >= 11 && n % 100 <= 13) return number + QStringLiteral("th");
+    switch (n % 10) {
+    case 1: return number + QStringLiteral("st");
+    case 2: return number + QStringLiteral("nd");
+    case 3: return number + QStringLiteral("rd");
+    default: return number + QStringLiteral("th");
+    }
+}
+
+}  // namespace TTemporalPercentile
+
+bool TRiskMatrix::Pec(const TResultRow& aRow, const TRac& aRac, const TPecBasis& aBasis, double& aPec, int& aYear)
+{
+    aYear = 0;
+    if (!aRow.HasValues) return false;
+    const bool sediment = aRac.Kind == TRacKind::Sediment;
+    const int w = aRac.WindowDays == 0 ? -1 : TwaWindowIndex(aRac.WindowDays);
+    if (aRac.WindowDays != 0 && w < 0) return false;
+    if (aBasis.Global()) {
+        const TQuantityMaxima& q = sediment ? aRow.Sediment : aRow.Water;
+        if (w < 0) {
+            aPec = q.Max;
+            return q.HasMax;
+        }
+        if (!q.HasTwa[static_cast<size_t>(w)]) return false;
+        aPec = q.Twa[static_cast<size_t>(w)];
+        return true;
+    }
+    QVector<std::pair<int, double>> values;
+    values.reserve(aRow.Years.size());
+    for (const TAnnualValues& y : aRow.Years) {
+        const TAnnualQuantity& q = sediment ? y.Sediment : y.Water;
+        if (w < 0)
+            values.append({y.Year, q.Max});
+        else if (q.HasTwa[static_cast<size_t>(w)])
+            values.append({y.Year, q.Twa[static_cast<size_t>(w)]});
+    }
+    return TTemporalPercentile::Of(std::move(values), aBasis.Percentile, aPec, aYear);
+}
+
+TRiskMatrix TRiskMatrix::Compute(const QVector<TResultRow>& aRows, const QVector<TRac>& aRacs, const TPecBasis& aBasis)
 {
     TRiskMatrix m;
     m.Racs = aRacs;
+    m.Basis = aBasis;
     // per substance, its RAC of each column
     QHash<QString, QVector<int>> racsOf;
     for (int r = 0; r < aRacs.size(); ++r) {
@@ -71,7 +130,7 @@ TRiskMatrix TRiskMatrix::Compute(const QVector<TResultRow>& aRows, const QVector
             TRiskCell& cell = row.Cells[c];
             cell.Rac = racs[c];
             const TRac& rac = aRacs[racs[c]];
-            const bool has = Pec(result, rac, cell.Pec);
+            const bool has = Pec(result, rac, aBasis, cell.Pec, cell.Year);
             if (has) {
                 cell.Ratio = cell.Pec / rac.Value;
                 if (!row.HasWorst || cell.Ratio > row.Worst) row.Worst = cell.Ratio;

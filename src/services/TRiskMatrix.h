@@ -6,6 +6,25 @@
 #include <QString>
 #include <QVector>
 
+#include <utility>
+
+// What a RAC's PEC is: the run's global value (the global maximum or the largest average of the
+// window), or a temporal percentile of its years' values of the same kind.
+struct TPecBasis {
+    double Percentile = 0;  // 0: the global value; else in (0, 100]
+    bool Global() const { return Percentile <= 0; }
+    // "global maximum", "80th percentile of the annual values"
+    QString Caption() const;
+};
+
+namespace TTemporalPercentile {
+// The value of rank ceil(p N / 100), clamped to 1..N, among the N values sorted ascending, ties
+// with the earlier year first; its year in aYear. False when there is no value.
+bool Of(QVector<std::pair<int, double>> aYearValues, double aPercentile, double& aValue, int& aYear);
+// "1st", "2nd", "80th", "82.5th"
+QString Ordinal(double aPercentile);
+}  // namespace TTemporalPercentile
+
 // How one PEC compares with one RAC.
 enum class TRiskVerdict {
     Pass,           // PEC/RAC <= 1
@@ -29,6 +48,7 @@ struct TRiskCell {
     int Rac = -1;  // position in TRiskMatrix::Racs
     double Pec = 0;
     double Ratio = 0;
+    int Year = 0;  // the year of a temporal percentile's value
 };
 
 // One run and substance.
@@ -59,14 +79,16 @@ struct TRiskMatrix {
     QVector<TRiskColumn> Columns;
     QVector<TRiskRow> Rows;
     QVector<TRiskSummary> Summary;
+    TPecBasis Basis;
 
     // A calculated cell fails.
     bool AnyFailure() const;
     int ColumnOf(const TRac& aRac) const;
 
-    static TRiskMatrix Compute(const QVector<TResultRow>& aRows, const QVector<TRac>& aRacs);
-    // The PEC a RAC is compared with: false when the row has no such value.
-    static bool Pec(const TResultRow& aRow, const TRac& aRac, double& aPec);
+    static TRiskMatrix Compute(const QVector<TResultRow>& aRows, const QVector<TRac>& aRacs, const TPecBasis& aBasis = {});
+    // The PEC a RAC is compared with: false when the row has no such value. aYear: the year of a
+    // temporal percentile's value, else 0.
+    static bool Pec(const TResultRow& aRow, const TRac& aRac, const TPecBasis& aBasis, double& aPec, int& aYear);
 };
 
 namespace TRiskVerdicts {

@@ -11,6 +11,10 @@
 #include <QJsonObject>
 #include <QLocale>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
 #include <gmock/gmock.h>
 
 using namespace commandlinetest;
@@ -51,6 +55,8 @@ TEST_F(CommandLineRiskTest, EveryCellIsThePecOverTheRacOfTheResultsAndAnOutdated
 {
     UseModel(KAVELO_MODEL);
     ASSERT_NO_FATAL_FAILURE(WriteExampleEntryFiles(FDir.path()));
+    // four years used: a temporal percentile has years to choose from
+    Execute(QStringLiteral("UPDATE RUNS SET ENDDATE = DATEADD(-1 DAY TO DATEADD(5 YEAR TO STARTDATE)) WHERE RUNID IN (1, 4, 5)"));
     const TProgramResult calculation = RunProgram({"calculate", "--project", "Example", "--runs", "1,4,5", "--cores", "2"});
     ASSERT_EQ(calculation.Code, 0) << calculation.Err.toStdString();
     QMap<int, QVector<TSubstanceMaxima>> summaries;
@@ -118,6 +124,74 @@ TEST_F(CommandLineRiskTest, EveryCellIsThePecOverTheRacOfTheResultsAndAnOutdated
     }
     EXPECT_GE(failures, 1);
 
+    // the route that drove each parent's peak: the drift of the drift-only run, the run-off of the
+    // run-off run; its share of what all routes brought in that day
+    for (const QJsonValue& runValue : runs) {
+        const QJsonObject run = runValue.toObject();
+        const QJsonObject route = run.value("substances").toArray()[0].toObject().value("driving_route").toObject();
+        const QJsonObject masses = route.value("masses_g").toObject();
+        double total = 0;
+        for (const QJsonValue& m : masses) total += m.toDouble();
+        ASSERT_GT(total, 0) << run.value("id").toInt();
+        EXPECT_DOUBLE_EQ(route.value("share").toDouble(), masses.value(route.value("route").toString()).toDouble() / total);
+        const int id = run.value("id").toInt();
+        if (id == 1) {
+            EXPECT_EQ(route.value("route").toString(), "spray drift");
+            EXPECT_DOUBLE_EQ(route.value("share").toDouble(), 1.0);
+        } else {
+            // only the routes the run has: drift with drainage, or drift with run-off and erosion
+            const QStringList absent = id == 4 ? QStringList{"run-off", "erosion", "upstream", "deposition"}
+                                               : QStringList{"drainage", "upstream", "deposition"};
+            for (const QString& name : absent) EXPECT_EQ(masses.value(name).toDouble(), 0.0) << id << " " << name.toStdString();
+            double most = 0;
+            for (const QJsonValue& m : masses) most = std::max(most, m.toDouble());
+            EXPECT_EQ(masses.value(route.value("route").toString()).toDouble(), most) << id;
+        }
+    }
+
+    // a temporal percentile: the cell's PEC is the value of rank ceil(p N / 100) of the run's
+    // years sorted ascending, read from the same document's annual values
+    const TProgramResult median = RunProgram({"risk", "--project", "Example", "--runs", "1,4,5", "--json", "--percentile", "50"});
+    const QJsonObject medianDoc = QJsonDocument::fromJson(median.Out.toUtf8()).object();
+    EXPECT_EQ(medianDoc.value("basis").toString(), "percentile");
+    EXPECT_EQ(medianDoc.value("percentile").toDouble(), 50.0);
+    for (const QJsonValue& runValue : medianDoc.value("runs").toArray()) {
+        const QJsonObject substance = runValue.toObject().value("substances").toArray()[0].toObject();
+        const QJsonArray years = substance.value("annual").toArray();
+        ASSERT_EQ(years.size(), 4);
+        const auto rankValue = [&](const std::function<double(const QJsonObject&)>& aValue, int& aYear) {
+            QVector<std::pair<double, int>> v;
+            for (const QJsonValue& y : years) v.append({aValue(y.toObject()), y.toObject().value("year").toInt()});
+            std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            const auto& chosen = v[static_cast<int>(std::ceil(50.0 * v.size() / 100)) - 1];
+            aYear = chosen.second;
+            return chosen.first;
+        };
+        int year = 0;
+        const QJsonArray cells = substance.value("cells").toArray();
+        EXPECT_EQ(cells[0].toObject().value("pec").toDouble(),
+                  rankValue([](const QJsonObject& y) { return y.value("water").toObject().value("max").toDouble(); }, year));
+        EXPECT_EQ(cells[0].toObject().value("year").toInt(), year);
+        EXPECT_EQ(cells[1].toObject().value("pec").toDouble(),
+                  rankValue([](const QJsonObject& y) { return y.value("water").toObject().value("twa").toObject().value("7").toDouble(); }, year));
+        EXPECT_EQ(cells[2].toObject().value("pec").toDouble(),
+                  rankValue([](const QJsonObject& y) { return y.value("sediment").toObject().value("max").toDouble(); }, year));
+    }
+    // the 100th percentile is the highest year: the global values again
+    const TProgramResult highestYear = RunProgram({"risk", "--project", "Example", "--runs", "1,4,5", "--json", "--percentile", "100"});
+    const QJsonArray globalRuns = doc.value("runs").toArray(), topRuns = QJsonDocument::fromJson(highestYear.Out.toUtf8()).object().value("runs").toArray();
+    ASSERT_EQ(topRuns.size(), globalRuns.size());
+    for (int r = 0; r < topRuns.size(); ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(topRuns[r].toObject().value("substances").toArray()[0].toObject().value("cells").toArray()[c].toObject().value("pec").toDouble(),
+                      globalRuns[r].toObject().value("substances").toArray()[0].toObject().value("cells").toArray()[c].toObject().value("pec").toDouble())
+                << r << " " << c;
+    for (const char* bad : {"0", "101", "eighty"}) {
+        const TProgramResult refused = RunProgram({"risk", "--project", "Example", "--percentile", bad});
+        EXPECT_EQ(refused.Code, 2) << bad;
+        EXPECT_THAT(refused.Err.toStdString(), ::testing::HasSubstr("--percentile must be a number above 0 and at most 100, not \"" + std::string(bad) + "\""));
+    }
+
     // the report of the run of the highest peak has the same rows
     int peakRun = 1;
     for (const int run : {1, 4, 5})
@@ -141,7 +215,7 @@ TEST_F(CommandLineRiskTest, EveryCellIsThePecOverTheRacOfTheResultsAndAnOutdated
     EXPECT_EQ(csv.Code, 1);
     const QStringList lines = csv.Out.trimmed().split(QLatin1Char('\n'));
     EXPECT_EQ(lines.value(0), "run,caption,location,water_body,entry_route,status,substance,role,organism_group,kind,window_d,pec,rac,unit,"
-                              "ratio,verdict");
+                              "ratio,verdict,year,driving_route,route_share");
     EXPECT_EQ(lines.filter(QStringLiteral(",Parent-A,parent,")).size(), 9);
     EXPECT_EQ(lines.filter(QStringLiteral(",Aquatic invertebrates,chronic,7,")).size(), 3);
 
@@ -195,7 +269,7 @@ TEST_F(CommandLineRiskTest, TheWorkbookHoldsTheMatrixWithItsCellsMarkedAndTheRac
     ASSERT_TRUE(python.waitForFinished(60000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     const QJsonObject book = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-    EXPECT_EQ(book.value("sheets").toArray(), (QJsonArray{"Risk", "Risk summary", "RACs"}));
+    EXPECT_EQ(book.value("sheets").toArray(), (QJsonArray{"Risk", "Risk summary", "RACs", "Annual values"}));
     const QJsonArray risk = book.value("Risk").toArray();
     const QJsonArray header = risk[0].toArray();
     EXPECT_EQ(header[8].toString(), "PEC/RAC Fish acute");
@@ -219,6 +293,7 @@ TEST_F(CommandLineRiskTest, TheWorkbookHoldsTheMatrixWithItsCellsMarkedAndTheRac
         EXPECT_NEAR(cells[9].toDouble(), 0.1, 1e-15);
         EXPECT_DOUBLE_EQ(cells[10].toDouble(), 4.0);
         EXPECT_EQ(cells[11].toString(), "fail");
+        EXPECT_EQ(cells[12].toString(), "spray drift (100 %)");
         const QJsonArray marks = fills[row].toArray();
         EXPECT_EQ(marks[8].toString(), "FFFFC7CE") << "a failure is filled red";
         EXPECT_EQ(marks[9].toString(), "FFC6EFCE") << "a pass is filled green";
@@ -230,4 +305,14 @@ TEST_F(CommandLineRiskTest, TheWorkbookHoldsTheMatrixWithItsCellsMarkedAndTheRac
     EXPECT_EQ(racs[1].toArray()[6].toString(), "test 1");
     EXPECT_EQ(racs[2].toArray()[3].toInt(), 28);
     EXPECT_EQ(racs[2].toArray()[5].toString(), "µg/L");
+    // the years of the calculated run only, each with its maximum and averages
+    const QJsonArray annual = book.value("Annual values").toArray();
+    ASSERT_GT(annual.size(), 1);
+    double highest = 0;
+    for (int row = 1; row < annual.size(); ++row) {
+        const QJsonArray cells = annual[row].toArray();
+        EXPECT_EQ(cells[0].toInt(), 1);
+        if (cells[2].toString() == QStringLiteral("Parent-A")) highest = std::max(highest, cells[4].toDouble());
+    }
+    EXPECT_EQ(highest, parent->Water.Max);
 }

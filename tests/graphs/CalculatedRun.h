@@ -17,7 +17,9 @@
 class TCalculatedRun {
 public:
     // aChanges: texts of the input replaced before the model runs (another period, output step).
-    explicit TCalculatedRun(const QString& aInput, const QList<QPair<QByteArray, QByteArray>>& aChanges = {})
+    // aCodes: substance codes renamed in the input and its lateral-entry file alike.
+    explicit TCalculatedRun(const QString& aInput, const QList<QPair<QByteArray, QByteArray>>& aChanges = {},
+                            const QList<QPair<QByteArray, QByteArray>>& aCodes = {})
     {
         if (!FDir.isValid()) throw std::runtime_error("no temporary folder");
         QFile source(QStringLiteral(KAVELO_MODEL_DATA "/") + aInput + QStringLiteral(".txw"));
@@ -27,14 +29,20 @@ public:
             if (!input.contains(from)) throw std::runtime_error("the model input has no " + from.toStdString());
             input.replace(from, to);
         }
+        for (const auto& [from, to] : aCodes) input.replace(from, to);
         QFile target(FDir.filePath("1.txw"));
         if (!target.open(QIODevice::WriteOnly) || target.write(input) != input.size())
             throw std::runtime_error("cannot copy the model input");
         target.close();
         // an input with drainage names its lateral-entry file beside it
-        const QString entries = QStringLiteral(KAVELO_MODEL_DATA "/") + aInput + QStringLiteral(".m2t");
-        if (QFile::exists(entries) && !QFile::copy(entries, FDir.filePath(aInput + QStringLiteral(".m2t"))))
-            throw std::runtime_error("cannot copy the lateral-entry file");
+        QFile entries(QStringLiteral(KAVELO_MODEL_DATA "/") + aInput + QStringLiteral(".m2t"));
+        if (entries.exists()) {
+            QByteArray rows = entries.open(QIODevice::ReadOnly) ? entries.readAll() : QByteArray();
+            for (const auto& [from, to] : aCodes) rows.replace(from, to);
+            QFile copy(FDir.filePath(aInput + QStringLiteral(".m2t")));
+            if (rows.isEmpty() || !copy.open(QIODevice::WriteOnly) || copy.write(rows) != rows.size())
+                throw std::runtime_error("cannot copy the lateral-entry file");
+        }
         QProcess model;
         model.setWorkingDirectory(FDir.path());
         model.start(QStringLiteral(KAVELO_MODEL), {QStringLiteral("1")});

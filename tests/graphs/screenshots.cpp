@@ -1,6 +1,6 @@
 // Renders the graphs window, the window of a press's graphs, every graph kind, the graph options and
 // the export dialog of a calculated example run (the stand-in model on tests/model/data/drainage.txw:
-// a ditch with drainage) into PNG files:
+// a ditch with drainage, its substances named as the example project's) into PNG files:
 //   build/tests/graphs/kavelo_graphs_screenshots [folder, default build/screenshots]
 // or of a run calculated elsewhere (its run folder, run id and location, as D3_Ditch):
 //   build/tests/graphs/kavelo_graphs_screenshots <folder> <run folder> <run id> <location>
@@ -87,7 +87,10 @@ int main(int argc, char** argv)
     try {
         const bool given = argc > 4;
         std::unique_ptr<TCalculatedRun> run;
-        if (!given) run = std::make_unique<TCalculatedRun>(QStringLiteral("drainage"));
+        // named as the example project's substances, which the guide's other pictures show
+        if (!given)
+            run = std::make_unique<TCalculatedRun>(QStringLiteral("drainage"), QList<QPair<QByteArray, QByteArray>>{},
+                                                   QList<QPair<QByteArray, QByteArray>>{{"PAR", "Parent-A"}, {"MET1", "MetWat-A1"}, {"MET2", "MetSed-A2"}});
         const QString dir = given ? QString::fromLocal8Bit(argv[2]) : run->Dir();
         const QString id = given ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("1");
         const THydrologyType type = given ? HydrologyTypeFromLocationCaption(QString::fromLocal8Bit(argv[4])) : htDitch;

@@ -227,6 +227,7 @@ TEST_F(ApplicationSchemesWindow, AGridWithUnsavedChangesLocksTheOther)
     Scheme("Other", kThree);
     const QString own = Scheme("Own", kThree);
     TfrmApplicationSchemes& window = Open(own);
+    Edit("edtApplicationSchemesCaption")->end(false);
     QTest::keyClicks(Edit("edtApplicationSchemesCaption"), " renamed");
     EXPECT_FALSE(Applications().Grid()->isEnabled());
     EXPECT_TRUE(Edit("edtAbsoluteApplicationsRate")->isReadOnly());
@@ -238,6 +239,16 @@ TEST_F(ApplicationSchemesWindow, AGridWithUnsavedChangesLocksTheOther)
 
     Retype(Edit("edtAbsoluteApplicationsRate"), "0.9");
     EXPECT_FALSE(window.Grid()->isEnabled());
+    // the locked grid still shows which scheme the applications belong to: its selected row has
+    // text drawn on it, not a blank bar
+    const QModelIndex selected = window.Grid()->currentIndex();
+    ASSERT_TRUE(selected.isValid());
+    const QRect row = window.Grid()->visualRect(selected.siblingAtColumn(1));
+    const QImage picture = window.Grid()->viewport()->grab().toImage();
+    int darkest = 255;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x <= row.right(); ++x) darkest = std::min(darkest, qGray(picture.pixel(x, y)));
+    EXPECT_LT(darkest, 180) << "the selected scheme's name is not drawn";
     EXPECT_TRUE(Edit("edtApplicationSchemesCaption")->isReadOnly());
     EXPECT_FALSE(window.actCopy->isEnabled());
     FDialogs.Expect("question", "Do you want to cancel the changes to this item of AbsoluteApplications?", "Yes");
@@ -419,3 +430,4 @@ TEST_F(ApplicationSchemesWindow, LeavingTheWindowWithAnUnsavedApplicationSaysSoO
 }
 
 }  // namespace
+

@@ -195,6 +195,25 @@ TEST_F(BuildingBlocksWindow, AnEditShowsInTheGridAtOnceAndTheSaveQuestionDecides
     EXPECT_EQ(SelectedName().toStdString(), "Clay again");
 }
 
+// What the status line says of a row goes when the user moves on: to another row, or into an edit.
+TEST_F(BuildingBlocksWindow, TheStatusOfARowGoesWhenTheUserMovesOn)
+{
+    AddBlocks();
+    Open();
+    ClickRow(2);
+    Type("edtBuildingBlocksCaption", "Heavy clay");
+    FWindow->actSave->trigger();
+    EXPECT_EQ(FWindow->StatusBar()->currentMessage().toStdString(), "Saved.");
+    Press(Qt::Key_Down);
+    EXPECT_EQ(FWindow->StatusBar()->currentMessage().toStdString(), "");
+
+    Type("edtBuildingBlocksCaption", "Loamy");
+    FWindow->actSave->trigger();
+    ASSERT_EQ(FWindow->StatusBar()->currentMessage().toStdString(), "Saved.");
+    Type("edtBuildingBlocksBulkDensity", "1234");
+    EXPECT_EQ(FWindow->StatusBar()->currentMessage().toStdString(), "") << "an edit begun after the save";
+}
+
 TEST_F(BuildingBlocksWindow, NoToTheSaveQuestionOfANewRowRemovesIt)
 {
     AddBlocks();

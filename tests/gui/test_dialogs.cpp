@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QFontMetrics>
 #include <QTimer>
 #include <memory>
 
@@ -79,6 +80,25 @@ TEST(QtDialogs, TheDefaultIsTheEnterButtonAndEscapeCancels)
     EXPECT_EQ(box->escapeButton(), box->button(QMessageBox::Cancel));
     EXPECT_EQ(TQtDialogs::ResultOf(-1, TDialogButtons::YesNo), TDialogResult::No);
     EXPECT_THROW(TQtDialogs::QuestionBox(TDialogKind::Warning, "x", TDialogButtons::YesNo, TDialogResult::OK, nullptr), Exception);
+}
+
+// A one-word message still gives a box whose title bar holds its title whole beside the window's
+// buttons; a shown information box is as wide as a question box.
+TEST(QtDialogs, AShortMessageKeepsRoomForTheWholeTitle)
+{
+    auto box = TQtDialogs::QuestionBox(TDialogKind::Confirmation, "Go?", TDialogButtons::YesNo, TDialogResult::No, nullptr);
+    const int title = QFontMetrics(box->font()).horizontalAdvance(box->windowTitle());
+    box->show();
+    EXPECT_GE(box->width(), title + 150) << box->width();
+    int shown = 0;
+    QTimer::singleShot(0, [&] {
+        auto* info = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!info) return;
+        shown = info->width();
+        info->accept();
+    });
+    TQtDialogs().ShowInformation(QStringLiteral("Copied."));
+    EXPECT_GE(shown, title + 150);
 }
 
 TEST(QtDialogs, FiltersBecomeQtFilters)

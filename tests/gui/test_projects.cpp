@@ -247,6 +247,8 @@ TEST_F(ProjectsTest, TheListShowsTheExportedProjectsWithTheirColumnsAndControls)
     EXPECT_EQ(window.findChild<QLabel*>("lblPosition")->text(), "Project 1 of 1");
 
     // a description typed and saved is stored with a new modification date
+    // typed after the text, where a click behind it puts the cursor
+    Control<QLineEdit>("edtProjectsDescription")->end(false);
     QTest::keyClicks(Control<QLineEdit>("edtProjectsDescription"), " (edited)");
     EXPECT_TRUE(Action("actSaveProjects")->isEnabled());
     Trigger("actSaveProjects");
@@ -413,6 +415,7 @@ TEST_F(ProjectsTest, OpeningAProjectHidesTheWindowWhileItsRunsAreShown)
     EXPECT_FALSE(window.ForceCloseApplication());
 
     // unsaved changes come first: cancelling that question opens nothing
+    window.findChild<QLineEdit*>("edtProjectsDescription")->end(false);
     QTest::keyClicks(window.findChild<QLineEdit*>("edtProjectsDescription"), "!");
     FDialogs.Expect("question", "Save the item of Projects ?", "Cancel");
     QTest::keyClick(window.findChild<QTableView*>("grdProjects"), Qt::Key_Return);
@@ -523,6 +526,7 @@ TEST_F(ProjectsTest, ClosingAsksAboutUnsavedChangesFirstAndQuitsOnlyOnADeliberat
     EXPECT_TRUE(window.isVisible());
 
     // the quit first: a No keeps the edit, asked nothing about it
+    window.findChild<QLineEdit*>("edtProjectsDescription")->end(false);
     QTest::keyClicks(window.findChild<QLineEdit*>("edtProjectsDescription"), "!");
     FDialogs.Expect("question", "Do you want to close the application ?", "No");
     QTest::mouseClick(window.findChild<QPushButton*>("btnExit"), Qt::LeftButton);

@@ -28,6 +28,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolBar>
 
@@ -431,6 +432,57 @@ TEST_F(ResultsWindowTest, TheRiskTabJudgesTheSameRowsAgainstTheRacsAndFollowsThe
                             .arg(TResultExport::FullNumber(w.RiskProxy()->index(row1, TRiskItemModel::colFirstRac).data(Qt::UserRole).toDouble())));
 }
 
+// The PEC basis chosen in the tab judges the same rows by the years' values; beside each row the
+// route that drove its peak.
+TEST_F(ResultsWindowTest, ATemporalPercentileBasisJudgesByTheYearsAndTheRouteOfThePeakIsShown)
+{
+    QFile::remove(TRunFiles::InputChecksumFileIn(RunDir(), 1));
+    TfrmResults& w = Open();
+    w.ShowTab(1);
+    EXPECT_FALSE(w.Form()->spnPercentile->isEnabled());
+    w.Form()->cbxBasis->setCurrentIndex(1);
+    EXPECT_TRUE(w.Form()->spnPercentile->isEnabled());
+    w.Form()->spnPercentile->setValue(50);
+    const TRiskMatrix& matrix = w.RiskModel()->Matrix();
+    EXPECT_EQ(matrix.Basis.Percentile, 50);
+    EXPECT_TRUE(w.Form()->lblRiskSummary->text().endsWith(" (PEC: the 50th percentile of the annual values)"))
+        << w.Form()->lblRiskSummary->text().toStdString();
+    int checked = 0;
+    for (int r = 0; r < matrix.Rows.size(); ++r) {
+        const TRiskRow& row = matrix.Rows[r];
+        if (row.Result.RunID != 1) continue;
+        const QVector<TSubstanceMaxima> summary = Summary(1);
+        const TSubstanceMaxima* s = nullptr;
+        for (const TSubstanceMaxima& m : summary)
+            if (m.Name == row.Result.Substance) s = &m;
+        ASSERT_NE(s, nullptr);
+        ASSERT_FALSE(s->Years.isEmpty());
+        EXPECT_EQ(w.RiskModel()->index(r, w.RiskModel()->RouteColumn()).data().toString(), s->Routes.Text());
+        for (const TRiskCell& cell : row.Cells) {
+            if (cell.Verdict != TRiskVerdict::Pass && cell.Verdict != TRiskVerdict::Fail) continue;
+            const TRac& rac = matrix.Racs[cell.Rac];
+            QVector<std::pair<int, double>> values;
+            for (const TAnnualValues& y : s->Years) {
+                const TAnnualQuantity& q = rac.Kind == TRacKind::Sediment ? y.Sediment : y.Water;
+                values.append({y.Year, rac.WindowDays == 0 ? q.Max : q.Twa[static_cast<size_t>(TwaWindowIndex(rac.WindowDays))]});
+            }
+            double pec = 0;
+            int year = 0;
+            ASSERT_TRUE(TTemporalPercentile::Of(values, 50, pec, year));
+            EXPECT_EQ(cell.Pec, pec);
+            EXPECT_EQ(cell.Year, year);
+            EXPECT_DOUBLE_EQ(w.RiskModel()->index(r, TRiskItemModel::colFirstRac + static_cast<int>(&cell - row.Cells.data())).data(Qt::UserRole).toDouble(),
+                             pec / rac.Value);
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 1);
+    EXPECT_EQ(w.RiskModel()->headerData(w.RiskModel()->RouteColumn(), Qt::Horizontal).toString(), "Peak driven by");
+    // back to the global maximum
+    w.Form()->cbxBasis->setCurrentIndex(0);
+    EXPECT_TRUE(w.RiskModel()->Matrix().Basis.Global());
+}
+
 // The workbook holds the table's sheets and, the project having RACs, the risk sheets; with the
 // Risk tab shown, CSV and JSON are the matrix.
 TEST_F(ResultsWindowTest, ExportsTakeTheRiskSheetsAndTheMatrixOfTheTabShown)
@@ -444,7 +496,7 @@ TEST_F(ResultsWindowTest, ExportsTakeTheRiskSheetsAndTheMatrixOfTheTabShown)
     ASSERT_TRUE(python.waitForFinished(60000));
     const QStringList sheets = QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(QLatin1Char(','));
     EXPECT_EQ(sheets.first(), "All runs");
-    EXPECT_EQ(sheets.mid(sheets.size() - 3), (QStringList{"Risk", "Risk summary", "RACs"}));
+    EXPECT_EQ(sheets.mid(sheets.size() - 4), (QStringList{"Risk", "Risk summary", "RACs", "Annual values"}));
 
     const QString table = FDir.filePath(QStringLiteral("table.csv")), matrix = FDir.filePath(QStringLiteral("matrix.csv"));
     w.ExportTo(table);

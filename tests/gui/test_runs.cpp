@@ -1192,6 +1192,7 @@ TEST_F(RunsWindowTest, EscapeTakesBackAnEditAndNeverClosesTheWindow)
     Select(6);
     auto* name = W().findChild<QLineEdit*>("edtRunsCaption");
     const QString stored = name->text();
+    name->end(false);
     QTest::keyClicks(name, "x");
     ASSERT_TRUE(W().actSave->isEnabled());
 
@@ -1351,9 +1352,14 @@ TEST_F(RunsWindowTest, FindIsInTheEditMenuUnderCtrlFAndReadOnlyFieldsShowTheStar
 {
     const QString description = QStringLiteral("A description that begins here ") + QString(200, QLatin1Char('x'));
     DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET DESCRIPTION='%1', LOCKED='YES' WHERE RUNID=2").arg(description));
+    DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET DESCRIPTION='%1' WHERE RUNID=3").arg(description));
     Open();
-    Select(2);
     auto* edit = W().findChild<QLineEdit*>("edtRunsDescription");
+    // an editable field shows the start of a long text too, until the user types in it
+    Select(3);
+    ASSERT_FALSE(edit->isReadOnly());
+    EXPECT_EQ(edit->cursorPosition(), 0);
+    Select(2);
     ASSERT_TRUE(edit->isReadOnly());
     EXPECT_EQ(edit->cursorPosition(), 0);
     QMenu* menu = nullptr;

@@ -61,6 +61,20 @@ public:
     }
 };
 
+// Every hour of aDays days: the same water (m3/m2/h) and dissolved flux of the first substance (g/m2/h).
+inline void ConstantEntries(ModelInput& in, int aDays, double aWater, double aFlux)
+{
+    const size_t n = in.Compounds.size();
+    for (int h = 0; h < aDays * 24; ++h) {
+        in.Entries.Hour.push_back(h);
+        in.Entries.Water.push_back(aWater);
+        in.Entries.Soil.push_back(0);
+        in.Entries.Dissolved.resize(in.Entries.Dissolved.size() + n, 0.0);
+        in.Entries.Eroded.resize(in.Entries.Eroded.size() + n, 0.0);
+        in.Entries.Dissolved[h * n] = aFlux;
+    }
+}
+
 struct RunResult {
     Diagnostics Diag;
     Capture Rows;

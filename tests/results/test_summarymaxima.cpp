@@ -110,3 +110,81 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenSection{"ASubstanceWithoutItsRole", Section("Substance PAR\r\n"), "a substance line"},
         BrokenSection{"ASectionCutOff", "* KAVELO REPORT: Maxima and time-weighted averages\r\n" + kParent, "has no end line"}),
     [](const ::testing::TestParamInfo<BrokenSection>& aInfo) { return std::string(aInfo.param.Name); });
+
+namespace {
+
+QByteArray AnnualSection(const QByteArray& aBody)
+{
+    return "* KAVELO REPORT: Annual values and entry routes\r\nPer year used.\r\n\r\n" + aBody +
+           "* End of KAVELO REPORT: Annual values and entry routes\r\n";
+}
+
+QByteArray YearRow(int aYear, double aMax, bool aLastWindowFits = true)
+{
+    QByteArray row = QByteArray::number(aYear);
+    for (const double scale : {1.0, 10.0}) {
+        row += "  " + QByteArray::number(aMax * scale, 'e', 8);
+        for (const int days : kTwaWindowDays)
+            row += "  " + (days == 100 && !aLastWindowFits ? QByteArray("n/a") : QByteArray::number(aMax * scale / days, 'e', 8));
+    }
+    return row + "\r\n";
+}
+
+const QByteArray kRoutes = "Entry SPRAY_DRIFT (g)             : 1.00000000e-02\r\n"
+                           "Entry ATM_DEPOSIT (g)             : 0.00000000e+00\r\n"
+                           "Entry DRAINAGE (g)                : 3.00000000e-02\r\n"
+                           "Entry RUNOFF (g)                  : 0.00000000e+00\r\n"
+                           "Entry EROSION (g)                 : 0.00000000e+00\r\n"
+                           "Entry UPSTREAM (g)                : 0.00000000e+00\r\n"
+                           "Entry FORMED (g)                  : 0.00000000e+00\r\n";
+
+}  // namespace
+
+// The section after the maxima: each substance's years and the routes of its peak go with it.
+TEST(SummaryAnnual, EveryYearAndTheRoutesOfThePeakGoWithTheirSubstance)
+{
+    const QVector<TSubstanceMaxima> all = TSummaryMaxima::Parse(
+        Section(kParent + Rows() + "\r\n" + kMetabolite + Rows()) +
+        AnnualSection("Substance PAR (parent)\r\n" + kRoutes + "Year  MAX_CON_DISS  TWA1_CON_DISS\r\n" + YearRow(1981, 2.5) +
+                      YearRow(1982, 12.3456789, false) + "\r\nSubstance MET1 (metabolite)\r\n" +
+                      QByteArray(kRoutes).replace("1.00000000e-02", "n/a").replace("3.00000000e-02", "n/a").replace("0.00000000e+00", "n/a")));
+    ASSERT_EQ(all.size(), 2);
+    const TSubstanceMaxima& p = all[0];
+    ASSERT_EQ(p.Years.size(), 2);
+    EXPECT_EQ(p.Years[1].Year, 1982);
+    EXPECT_EQ(p.Years[1].Water.Max, 12.3456789);
+    EXPECT_EQ(p.Years[1].Sediment.Max, 123.456789);
+    EXPECT_EQ(p.Years[0].Water.Twa[3], QByteArray::number(2.5 / 7, 'e', 8).toDouble());
+    EXPECT_TRUE(p.Years[0].Water.HasTwa[kTwaWindowCount - 1]);
+    EXPECT_FALSE(p.Years[1].Water.HasTwa[kTwaWindowCount - 1]);
+    EXPECT_FALSE(p.Years[1].Sediment.HasTwa[kTwaWindowCount - 1]);
+    ASSERT_TRUE(p.Routes.Has);
+    EXPECT_EQ(p.Routes.Driving(), static_cast<int>(TPeakRoute::Drainage));
+    EXPECT_DOUBLE_EQ(p.Routes.Share(), 0.75);
+    EXPECT_EQ(p.Routes.Text(), "drainage (75 %)");
+    // a substance without a global maximum has no routes; one never entered says so
+    EXPECT_FALSE(all[1].Routes.Has);
+    EXPECT_EQ(all[1].Routes.Text(), "");
+    TPeakRoutes nothing;
+    nothing.Has = true;
+    EXPECT_EQ(nothing.Text(), "none");
+    // a summary of a model that does not write the section: maxima without years
+    EXPECT_TRUE(TSummaryMaxima::Parse(Section(kParent + Rows()))[0].Years.isEmpty());
+}
+
+TEST(SummaryAnnual, AMalformedSectionIsRefusedNamingTheLine)
+{
+    const auto message = [](const QByteArray& aBody) {
+        try {
+            TSummaryMaxima::Parse(Section(kParent + Rows()) + AnnualSection(aBody));
+        } catch (const EConvertError& e) {
+            return e.Message().toStdString();
+        }
+        return std::string("no error");
+    };
+    EXPECT_NE(message("Substance PAR (parent)\r\n1981  1.0e+00  2.0e+00\r\n").find("in the section \"Annual values and entry routes\", is not a year and its 22 values"),
+              std::string::npos);
+    EXPECT_NE(message("Substance PAR (parent)\r\nEntry SEEPAGE (g) : 1.0e+00\r\n").find("is not one of the entry routes"), std::string::npos);
+    EXPECT_NE(message("Substance PAR (parent)\r\n" + YearRow(1981, 1).replace("e+00", "e+0x")).find("is not a number"), std::string::npos);
+    EXPECT_NE(message("Substance PAR (parent)\r\n" + YearRow(1981, 1)).find("no error"), std::string::npos);
+}

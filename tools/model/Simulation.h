@@ -5,6 +5,7 @@
 #include "Twa.h"
 
 #include <array>
+#include <deque>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,6 +47,12 @@ public:
     virtual ~OutputSink() = default;
     virtual void Print(long long aMinute, double aDepth, double aDischarge, const std::vector<SubstanceRow>& aRows) = 0;
 };
+
+// The routes by which substance enters the water body, for the route that drives a peak:
+// SPRAY_DRIFT, ATM_DEPOSIT, DRAINAGE, RUNOFF, EROSION (onto the sediment), UPSTREAM, FORMED (in the water).
+enum EntryRouteTerm { rDrift, rDeposit, rDrainage, rRunoff, rErosion, rUpstream, rFormed };
+inline constexpr int kEntryRoutes = 7;
+using RouteMasses = std::array<double, kEntryRoutes>;
 
 struct AnnualMaximum {
     int Year = 0;
@@ -102,6 +109,9 @@ public:
     long long Steps() const { return FSteps; }
     // Per substance: CON_DISS and CNT_SED1 of every step, for the time-weighted averages.
     const std::vector<std::array<TwaSeries, 2>>& Twa() const { return FTwa; }
+    // Per substance: what each route brought (g) in the day that ends at the global maximum of
+    // CON_DISS (its first instant).
+    const std::vector<RouteMasses>& Drivers() const { return FDrivers; }
 
     // The masses [aLo, aHi] of a cell holding aMass with capacity aCap between which the lagged
     // capacity stays within (1 - n) times the refresh band of its value at aMass.
@@ -214,6 +224,10 @@ private:
     void Downstream(int s, double& aConc, double& aCnt);
     void SetupTwa();
     void SampleTwa(long long aMinute, bool aAfterLoads);
+    // The routes' cumulative entries of a substance now, and at aMinute from the recent past.
+    RouteMasses RouteTotals(const Sub& u) const;
+    RouteMasses RoutesAt(int s, long long aMinute) const;
+    void MarkRoutes(long long aMinute, bool aAfterLoads);
     // Raises NonFiniteResult for a value of a print row that is not finite.
     void CheckFinite(const SubstanceRow& aRow, int aSubstance, long long aMinute) const;
     // Refuses a run beyond the limits above before any state is allocated.
@@ -268,6 +282,16 @@ private:
     long long FEndMinute = 0;
     std::vector<SubstanceRow> FLastPrinted;
     std::vector<std::array<TwaSeries, 2>> FTwa;
+    // The routes' cumulative entries after the loads of each instant of the last day and a bit,
+    // and before them (Before differs at a load).
+    struct RouteMark {
+        long long Minute;
+        RouteMasses Before, After;
+    };
+    std::vector<std::deque<RouteMark>> FRouteMarks;  // per substance
+    std::vector<RouteMasses> FRoutesBefore;          // per substance, before the loads of FRoutesMinute
+    long long FRoutesMinute = -1;
+    std::vector<RouteMasses> FDrivers;
     struct Observed {
         long long Version = -1;
         double Conc = 0, Cnt = 0;

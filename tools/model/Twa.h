@@ -39,10 +39,17 @@ public:
         }
     }
     TwaResult Result() const;
+    // Per target period, in the order given: the largest averages of the windows that start in
+    // it (Max is not set: the annual maxima are kept with the years).
+    std::vector<TwaResult> ByPeriod() const;
+    double Max() const { return FMax; }
+    long long MaxMinute() const { return FMaxMinute; }
     // Whether an instant can matter (a window of a period may reach it).
     bool Keeps(long long aMinute) const { return aMinute >= FKeepFrom && aMinute <= FKeepTo; }
 
 private:
+    void Windows(TwaResult* aAll, std::vector<TwaResult>* aPeriods) const;
+
     std::vector<std::pair<long long, long long>> FPeriods;
     long long FEnd = 0;
     long long FKeepFrom = 0, FKeepTo = -1;

@@ -391,6 +391,47 @@ void TwaSection(Sections& r, const ModelInput& in, const Simulation& sim)
     }
     r.End();
 }
+
+void AnnualSection(Sections& r, const ModelInput& in, const Simulation& sim)
+{
+    static const char* const kRoutes[kEntryRoutes] = {"SPRAY_DRIFT", "ATM_DEPOSIT", "DRAINAGE", "RUNOFF",
+                                                      "EROSION",     "UPSTREAM",    "FORMED"};
+    r.Begin("Annual values and entry routes");
+    r.Add("Per year used: the annual maximum and per window the largest time-weighted average of the windows that start");
+    r.Add("in its target period (CON_DISS in ug/L, CNT_SED1 in ug/kg; n/a: no window of that length fits).");
+    r.Add("Entries: the mass (g) each route brought into the water body in the day that ends at the global maximum of");
+    r.Add("CON_DISS (EROSION onto the sediment, FORMED in the water; n/a: no global maximum).");
+    std::string header = "Year";
+    for (const char* q : {"CON_DISS", "CNT_SED1"}) {
+        header += std::string("  MAX_") + q;
+        for (int w : kTwaWindows) header += "  TWA" + std::to_string(w) + "_" + q;
+    }
+    for (size_t s = 0; s < sim.Twa().size(); ++s) {
+        r.Add("");
+        r.Add("Substance " + in.Compounds[s].Code + (s == 0 ? " (parent)" : " (metabolite)"));
+        const bool hasMax = sim.Twa()[s][0].MaxMinute() >= 0;
+        for (int k = 0; k < kEntryRoutes; ++k)
+            r.Item(std::string("Entry ") + kRoutes[k] + " (g)", hasMax ? Sci(sim.Drivers()[s][k]) : std::string("n/a"));
+        r.Add(header);
+        const std::vector<TwaResult> water = sim.Twa()[s][0].ByPeriod();
+        const std::vector<TwaResult> sed = sim.Twa()[s][1].ByPeriod();
+        size_t period = 0;
+        for (const AnnualMaximum& a : sim.Annual()[s]) {
+            if (!a.Counts || period >= water.size()) continue;
+            std::string line = std::to_string(a.Year);
+            const auto add = [&](double aMax, const TwaResult& aTwa) {
+                line += "  " + Sci(aMax);
+                for (size_t w = 0; w < kTwaWindows.size(); ++w)
+                    line += "  " + (aTwa.Start[w] < 0 ? std::string("n/a") : Sci(aTwa.Twa[w]));
+            };
+            add(a.Water, water[period]);
+            add(a.Sed1, sed[period]);
+            r.Add(line);
+            ++period;
+        }
+    }
+    r.End();
+}
 }  // namespace
 
 std::vector<std::string> SummaryLines(const ModelInput& in, const Simulation& sim, Diagnostics& aDiag)
@@ -559,6 +600,7 @@ std::vector<std::string> SummaryLines(const ModelInput& in, const Simulation& si
     }
     r.End();
     if (n > 0) TwaSection(r, in, sim);
+    if (n > 0) AnnualSection(r, in, sim);
 
     if (n > 0) {
         const int wy = yearOf(waterYear[0]), sy = yearOf(sedYear[0]);

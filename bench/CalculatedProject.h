@@ -2,7 +2,7 @@
 
 // 1,000 runs of a copy of the example database whose results came from the input files they would
 // get now: each run's file written as a calculation writes it, its record and a summary beside it.
-#include "ExampleRuns.h"
+#include "ExampleRunsProgram.h"
 #include "FileUtils.h"
 #include "ScriptedDialogs.h"
 #include "TApplicationLifetime.h"
@@ -29,31 +29,11 @@ constexpr int kProject = 3;
 class TCalculatedProject {
 public:
     explicit TCalculatedProject(const QByteArray& aSummary = "* summary\r\n", bool aRecordFiles = false)
-    {
-        const QString program = FDir.filePath(QStringLiteral("KAVELO"));
-        QDir().mkpath(program);
-        TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Velderwerk\\KORA"))
-            .WriteString(QStringLiteral("kora_dll"), QStringLiteral(KORA_STANDIN));
-        QStringList statements = ExampleRunsStatements(FDir.filePath(QStringLiteral("Projects")), kRuns);
         // drainage and run-off runs need their entry files named
-        statements << QStringLiteral("UPDATE RUNS SET LATENTRYFILE='D3_maize_p.m2t' WHERE LATENTRYFILE IS NULL OR LATENTRYFILE=''");
-        statements << QStringLiteral("UPDATE RUNS SET RUNRESULTS='Available'");
-        FDatabase = std::make_unique<TTestDatabase>(statements);
-        QFile ini(program + QStringLiteral("/kavelo.ini"));
-        ini.open(QIODevice::WriteOnly);
-        ini.write(QStringLiteral("[Database]\nDatabaseName=%1\nPath=%2\n")
-                      .arg(QFileInfo(FDatabase->Path()).fileName(), FDatabase->Folder())
-                      .toUtf8());
-        ini.close();
-
-        TStartupOptions options;
-        options.ExecutablePath = program + QStringLiteral("/kavelo");
-        options.ClientDir = TestClientDir();
-        TApplicationLifetime::CreateSubstanceInterface();
-        FLifetime = std::make_unique<TApplicationLifetime>(options);
-        FLifetime->StartUp();
-
-        const QString runDir = FDir.filePath(QStringLiteral("Projects/Example/KAVELO"));
+        : FProgram(kRuns, {QStringLiteral("UPDATE RUNS SET LATENTRYFILE='D3_maize_p.m2t' WHERE LATENTRYFILE IS NULL OR LATENTRYFILE=''"),
+                           QStringLiteral("UPDATE RUNS SET RUNRESULTS='Available'")})
+    {
+        const QString runDir = FProgram.Folder() + QStringLiteral("/Projects/Example/KAVELO");
         const bool focus = TCollectionGenerator::GenProject(kProject)->Item(0)->FOCUS();
         TdcRUNS runs(&TDACDatabaseConnection::GetSingleton().GetDACDatabase());
         runs.SetBoundFilter(QStringLiteral("PROJECTID=?"), {kProject});
@@ -71,12 +51,8 @@ public:
             WriteFileAtomically(TRunFiles::RunFileIn(runDir, run.RUNID(), QStringLiteral(".sum")), aSummary, false);
         }
     }
-    ~TCalculatedProject() { FLifetime->ShutDown(); }
 
 private:
-    TSettingsSandbox FSandbox;
-    QTemporaryDir FDir;
-    std::unique_ptr<TTestDatabase> FDatabase;
-    std::unique_ptr<TApplicationLifetime> FLifetime;
+    TExampleRunsProgram FProgram;
 };
 

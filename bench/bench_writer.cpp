@@ -1,6 +1,6 @@
 // Writing and saving the input files of 1,000 runs of a real database: the
 // example database with its six runs copied until there are 1,000.
-#include "ExampleRuns.h"
+#include "ExampleRunsProgram.h"
 #include "ScriptedDialogs.h"
 #include "TApplicationLifetime.h"
 #include "TCollectionGenerator.h"
@@ -26,26 +26,7 @@ constexpr int kRuns = 1000;
 
 void WriteRuns(benchmark::State& aState, bool aSave)
 {
-    TSettingsSandbox sandbox;
-    QTemporaryDir dir;
-    const QString program = dir.filePath(QStringLiteral("KAVELO"));
-    QDir().mkpath(program);
-    TRegistryKey(TRegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Velderwerk\\KORA"))
-        .WriteString(QStringLiteral("kora_dll"), QStringLiteral(KORA_STANDIN));
-
-    const QStringList statements = ExampleRunsStatements(dir.filePath(QStringLiteral("Projects")), kRuns);
-    TTestDatabase database(statements);
-    QFile ini(program + QStringLiteral("/kavelo.ini"));
-    ini.open(QIODevice::WriteOnly);
-    ini.write(QStringLiteral("[Database]\nDatabaseName=%1\nPath=%2\n").arg(QFileInfo(database.Path()).fileName(), database.Folder()).toUtf8());
-    ini.close();
-
-    TStartupOptions options;
-    options.ExecutablePath = program + QStringLiteral("/kavelo");
-    options.ClientDir = TestClientDir();
-    TApplicationLifetime::CreateSubstanceInterface();
-    TApplicationLifetime lifetime(options);
-    lifetime.StartUp();
+    const TExampleRunsProgram program(kRuns);
     QList<int> types;
     for (int id = 1; id <= kRuns; ++id) types << TCollectionGenerator::GenRun(id, false)->Item(0)->LATERALENTRYTYPEID();
 
@@ -65,7 +46,6 @@ void WriteRuns(benchmark::State& aState, bool aSave)
     aState.counters["ms_per_run"] = seconds * 1000.0 / (static_cast<double>(aState.iterations()) * kRuns);
     // the process's CPU, the engine's threads included
     aState.counters["cpu_ms_per_run"] = cpuSeconds * 1000.0 / (static_cast<double>(aState.iterations()) * kRuns);
-    lifetime.ShutDown();
 }
 
 void BM_WriteAndSave1000Runs(benchmark::State& aState)

@@ -4,10 +4,68 @@
 #include "SYSTABLES.gen.h"
 #include "TPrintDefaults.h"
 #include "TSchemaStatements.h"
+#include "TSeedRows.h"
 #include "TDACServerFormats.h"
 #include "Exceptions.h"
 
 #include <QSet>
+
+namespace {
+
+// One line of a schema/data file: fields split at commas outside double quotes; an empty unquoted
+// field is NULL (an invalid QVariant), "" an empty text.
+QVariantList SeedFields(const QString& aLine)
+{
+    QVariantList fields;
+    QString field;
+    bool quoted = false, inQuotes = false;
+    for (qsizetype i = 0; i <= aLine.size(); ++i) {
+        if (i == aLine.size() || (!inQuotes && aLine[i] == QLatin1Char(','))) {
+            fields << (field.isEmpty() && !quoted ? QVariant() : QVariant(field));
+            field.clear();
+            quoted = false;
+        } else if (aLine[i] == QLatin1Char('"')) {
+            if (inQuotes && i + 1 < aLine.size() && aLine[i + 1] == QLatin1Char('"')) {
+                field += QLatin1Char('"');
+                ++i;
+            } else {
+                inQuotes = !inQuotes;
+                quoted = true;
+            }
+        } else {
+            field += aLine[i];
+        }
+    }
+    return fields;
+}
+
+// Inserts the reference rows of a table just made and sets its identifier counter to its largest key
+// (the key is the first column).
+void InsertSeedRows(TDACDatabase& aDatabase, const TSeedRows& aSeed)
+{
+    QStringList header;
+    qint64 highest = 0;
+    QString insert;
+    for (const QString& raw : aSeed.Csv.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+        const QVariantList fields = SeedFields(line);
+        if (header.isEmpty()) {
+            for (const QVariant& f : fields) header << f.toString();
+            insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(aSeed.Table, header.join(QLatin1Char(',')), QStringList(header.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+            continue;
+        }
+        if (fields.size() != header.size())
+            throw Exception(Format("The reference rows of %s have a line of %d fields, not %d: %s", {aSeed.Table, fields.size(), header.size(), line}));
+        aDatabase.Execute(insert, fields);
+        highest = std::max(highest, fields.first().toLongLong());
+    }
+    aDatabase.Execute(QStringLiteral("UPDATE OR INSERT INTO SYSTABLES (TABLENAME, HIGHESTID, TABLEID) VALUES (?, ?, ?) MATCHING (TABLENAME)"),
+                      {aSeed.Table, highest, header.value(0)});
+}
+
+}  // namespace
 
 void TDatabaseCompletion::Complete(TDACDatabase& aDatabase)
 {
@@ -70,6 +128,7 @@ QStringList TDatabaseCompletion::CompleteTables(TDACDatabase& aDatabase)
         for (const TTableStatements& t : SchemaTableStatements())
             if (created.contains(t.Table))
                 for (const QString& fk : t.ForeignKeys) aDatabase.ExecuteDirect(fk);
+        SeedTables(aDatabase, created);
     } catch (...) {
         // the new tables are still empty: without their keys they would stay half made
         for (auto it = made.crbegin(); it != made.crend(); ++it) {
@@ -82,4 +141,20 @@ QStringList TDatabaseCompletion::CompleteTables(TDACDatabase& aDatabase)
         throw;
     }
     return created;
+}
+
+void TDatabaseCompletion::SeedTables(TDACDatabase& aDatabase, const QStringList& aCreated)
+{
+    bool any = false;
+    for (const TSeedRows& seed : CompletionSeedRows()) any = any || aCreated.contains(seed.Table);
+    if (!any) return;
+    aDatabase.StartTransaction();
+    try {
+        for (const TSeedRows& seed : CompletionSeedRows())
+            if (aCreated.contains(seed.Table)) InsertSeedRows(aDatabase, seed);
+        aDatabase.Commit();
+    } catch (...) {
+        aDatabase.Rollback();
+        throw;
+    }
 }

@@ -22,6 +22,7 @@
 #include "TInputDifference.h"
 #include "TInstanceMarker.h"
 #include "TKORAInterface.h"
+#include "TMitigationVariants.h"
 #include "TModelList.h"
 #include "TRunChecks.h"
 #include "TRunFiles.h"
@@ -261,10 +262,13 @@ private:
     int Report();
     int Results();
     int Risk();
+    int Mitigate();
     int Diff();
     int Bundle();
     int Verify();
     int Rerun(const QString& aBundle, const TBundleCheckResult& aChecked);
+    // The model runs of aIDs with the options given, as calculate does them.
+    int CalculateRuns(const TProject& aProject, const QList<int>& aIDs, const QHash<int, QString>& aCaptions);
 
     TProject FindProject(const QString& aNameOrID) const;
     // The results table of the chosen runs; a run whose summary cannot be read is told and sets aCode.
@@ -293,7 +297,7 @@ private:
 
 const QStringList kCommands{QStringLiteral("list"), QStringLiteral("check"), QStringLiteral("calculate"), QStringLiteral("status"),
                             QStringLiteral("report"), QStringLiteral("results"), QStringLiteral("risk"), QStringLiteral("diff"),
-                            QStringLiteral("bundle"), QStringLiteral("verify")};
+                            QStringLiteral("bundle"), QStringLiteral("verify"), QStringLiteral("mitigate")};
 
 // The options each command takes beside --database, --help and --version.
 const QMap<QString, QStringList> kCommandOptions{
@@ -308,6 +312,7 @@ const QMap<QString, QStringList> kCommandOptions{
     {QStringLiteral("diff"), {"calculated"}},
     {QStringLiteral("bundle"), {"project", "runs", "output", "allow-incomplete", "max-file-size", "time-series"}},
     {QStringLiteral("verify"), {"rerun", "cores", "slurm", "partition", "max-tasks"}},
+    {QStringLiteral("mitigate"), {"project", "runs", "buffer", "nozzle", "strip", "calculate", "cores", "yes"}},
 };
 
 void TCommandLine::DefineOptions()
@@ -338,7 +343,13 @@ void TCommandLine::DefineOptions()
         "                                           a manifest of every file's size and SHA-256\n"
         "  verify FILE [--rerun [--cores N | --slurm [--partition P] [--max-tasks N]]]\n"
         "                                           checks every file of a bundle against its manifest; with --rerun\n"
-        "                                           also calculates its runs again and compares the summaries' numbers\n\n"
+        "                                           also calculates its runs again and compares the summaries' numbers\n"
+        "  mitigate --project P --runs SPEC [--buffer 5,10,20] [--nozzle 50,75,90] [--strip 10,20]\n"
+        "           [--calculate [--cores N] [--yes]]\n"
+        "                                           one run per run and combination of buffer (m), nozzle class (%)\n"
+        "                                           and filter strip (m), all made or none; with --calculate they are\n"
+        "                                           calculated; lists per run and substance the least restrictive\n"
+        "                                           combination that passes every RAC\n\n"
         "P is a project's name or id. SPEC is a list of run ids and ranges, \"1,4,10-20\"; a range takes the\n"
         "project's runs within it. A run whose results came from other inputs than it has now shows \"Outdated\".\n"
         "Exit codes: 0 done (every run \"Available\"; diff: the inputs are equal), 1 some run ended otherwise (diff: the\n"
@@ -348,7 +359,7 @@ void TCommandLine::DefineOptions()
         "one, a newer format).\n\n"
         "Environment: KAVELO_SLURM_POLL_MS, how often calculate --slurm asks the cluster about its array, in\n"
         "milliseconds from 10 to 60000 (default 1000)."));
-    FParser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, check, calculate, status, report, results, risk, diff, bundle or verify"));
+    FParser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, check, calculate, status, report, results, risk, diff, bundle, verify or mitigate"));
     FParser.addOptions({
         {QStringLiteral("help"), QStringLiteral("Shows this help.")},
         {QStringLiteral("version"), QStringLiteral("Shows the program's version.")},
@@ -393,6 +404,12 @@ void TCommandLine::DefineOptions()
         {QStringLiteral("time-series"), QStringLiteral("bundle: add the runs' time series (comma-separated files).")},
         {QStringLiteral("rerun"), QStringLiteral("verify: calculate the bundle's runs again and compare the summaries' numbers.")},
         {QStringLiteral("calculated"), QStringLiteral("diff: compare the input files the runs' results were calculated from.")},
+        {QStringLiteral("buffer"), QStringLiteral("mitigate: the no-spray buffers to try, in m from the crop to the water (none: without)."),
+         QStringLiteral("LIST")},
+        {QStringLiteral("nozzle"), QStringLiteral("mitigate: the drift-reducing nozzle classes to try, in % (none: without)."), QStringLiteral("LIST")},
+        {QStringLiteral("strip"), QStringLiteral("mitigate: the vegetated filter strips to try, in m (none: without); run-off runs only."),
+         QStringLiteral("LIST")},
+        {QStringLiteral("calculate"), QStringLiteral("mitigate: calculate the runs made.")},
     });
 }
 
@@ -403,7 +420,7 @@ void TCommandLine::CheckOptions()
         throw EUsage(QStringLiteral("No command given: list, check, calculate, status, report, results, risk, diff, bundle or verify"));
     FCommand = positional.first();
     if (!kCommands.contains(FCommand))
-        throw EUsage(Format("Unknown command \"%s\": list, check, calculate, status, report, results, risk, diff, bundle or verify", {FCommand}));
+        throw EUsage(Format("Unknown command \"%s\": list, check, calculate, status, report, results, risk, diff, bundle, verify or mitigate", {FCommand}));
     if (FCommand == QStringLiteral("report")) {
         if (positional.size() != 2) throw EUsage(QStringLiteral("report needs one run id: kavelo report RUN"));
     } else if (FCommand == QStringLiteral("diff")) {
@@ -467,6 +484,12 @@ void TCommandLine::CheckOptions()
         throw EUsage(QStringLiteral("--json and --csv exclude each other"));
     if (FParser.isSet(QStringLiteral("xlsx")) && FParser.value(QStringLiteral("xlsx")).trimmed().isEmpty())
         throw EUsage(QStringLiteral("--xlsx needs the name of the workbook to write"));
+    if (FCommand == QStringLiteral("mitigate")) {
+        if (!FRunSpec) throw EUsage(QStringLiteral("mitigate needs --runs SPEC, the runs to make variants of"));
+        for (const char* option : {"cores", "yes"})
+            if (FParser.isSet(QString::fromLatin1(option)) && !FParser.isSet(QStringLiteral("calculate")))
+                throw EUsage(Format("--%s needs --calculate", {QString::fromLatin1(option)}));
+    }
     if (FParser.isSet(QStringLiteral("database")) && !QFileInfo(FParser.value(QStringLiteral("database"))).isFile())
         throw EUsage(Format("Database file \"%s\" does not exist", {FParser.value(QStringLiteral("database"))}));
 }
@@ -504,7 +527,8 @@ int TCommandLine::RunParsed()
     }
     // a stop before the start-up ended is kept: the command then does nothing
     const bool rerun = FCommand == QStringLiteral("verify") && FParser.isSet(QStringLiteral("rerun"));
-    const bool calculation = FCommand == QStringLiteral("calculate") || rerun;
+    const bool calculation = FCommand == QStringLiteral("calculate") || rerun ||
+                             (FCommand == QStringLiteral("mitigate") && FParser.isSet(QStringLiteral("calculate")));
     FStopSignals = std::make_unique<TCloseSignals>(calculation, calculation ? nullptr : &gOutputStopped);
     FConsole.SetAssumeYes(FParser.isSet(QStringLiteral("yes")));
     // a bundle is checked without the database: it proves itself
@@ -522,7 +546,7 @@ int TCommandLine::StartUpAndRun()
     TStartupOptions options;
     options.Dialogs = &FDialogs;
     // these only read: they work beside the windows or a calculation
-    options.ReadOnly = FCommand != QStringLiteral("calculate") && FCommand != QStringLiteral("check");
+    options.ReadOnly = FCommand != QStringLiteral("calculate") && FCommand != QStringLiteral("check") && FCommand != QStringLiteral("mitigate");
     if (FParser.isSet(QStringLiteral("database")))
         options.DatabaseFile = QFileInfo(FParser.value(QStringLiteral("database"))).absoluteFilePath();
     TApplicationLifetime lifetime(options);
@@ -598,6 +622,7 @@ int TCommandLine::RunCommand()
     if (FCommand == QStringLiteral("status")) return Status();
     if (FCommand == QStringLiteral("results")) return Results();
     if (FCommand == QStringLiteral("risk")) return Risk();
+    if (FCommand == QStringLiteral("mitigate")) return Mitigate();
     if (FCommand == QStringLiteral("diff")) return Diff();
     if (FCommand == QStringLiteral("bundle")) return Bundle();
     return Report();
@@ -763,7 +788,14 @@ int TCommandLine::Calculate()
         ids << run.ID;
         captions.insert(run.ID, run.Caption);
     }
+    return CalculateRuns(project, ids, captions);
+}
 
+int TCommandLine::CalculateRuns(const TProject& aProject, const QList<int>& aIDs, const QHash<int, QString>& aCaptions)
+{
+    const TProject& project = aProject;
+    const QList<int>& ids = aIDs;
+    const QHash<int, QString>& captions = aCaptions;
     TCalculation calculation(project.ID);
     calculation.SetProgressCaption(project.Caption);
     const bool onCluster = FParser.isSet(QStringLiteral("slurm"));
@@ -961,6 +993,62 @@ int TCommandLine::Risk()
     if (WriteWorkbook([&matrix](const QString& aPath) { TRiskExport::WriteXlsx(matrix, aPath); })) return code;
     OutBytes(FParser.isSet(QStringLiteral("json")) ? TRiskExport::Json(project.ID, project.Caption, matrix).toJson()
                                                     : TRiskExport::Csv(matrix));
+    return code;
+}
+
+int TCommandLine::Mitigate()
+{
+    const TProject project = FindProject(FParser.value(QStringLiteral("project")));
+    TDACDatabase& db = TDACDatabaseConnection::GetSingleton().GetDACDatabase();
+    const QList<TRun> all = ProjectRuns(project.ID);
+    QList<int> sources;
+    for (const TRun& run : ChosenRuns(project, all)) sources << run.ID;
+    TMitigationPlan plan;
+    try {
+        if (FParser.isSet(QStringLiteral("buffer"))) plan.Buffers = TMitigationPlan::ParseList(FParser.value(QStringLiteral("buffer")), QStringLiteral("--buffer"));
+        if (FParser.isSet(QStringLiteral("nozzle"))) plan.Nozzles = TMitigationPlan::ParseList(FParser.value(QStringLiteral("nozzle")), QStringLiteral("--nozzle"));
+        if (FParser.isSet(QStringLiteral("strip"))) plan.Strips = TMitigationPlan::ParseList(FParser.value(QStringLiteral("strip")), QStringLiteral("--strip"));
+        plan.Check(TMitigationCatalogue::Load(db));
+    } catch (const EUsage&) {
+        throw;
+    } catch (const Exception& e) {
+        throw EUsage(e.Message());
+    }
+    TMitigationCreation made;
+    try {
+        made = TMitigationVariants::Create(db, project.ID, sources, plan);
+    } catch (const Exception& e) {
+        throw Exception(QStringLiteral("No run was made: ") + e.Message());
+    }
+    for (const QString& note : made.Notes) Err(Printable(note));
+    Err(Format("Made %d runs.", {static_cast<int>(made.Variants.size())}));
+    QList<int> ids;
+    QHash<int, QString> captions;
+    for (const TMitigationVariant& v : made.Variants) {
+        ids << v.RunID;
+        captions.insert(v.RunID, v.Caption);
+    }
+    int code = ceOK;
+    if (FParser.isSet(QStringLiteral("calculate")) && !ids.isEmpty()) {
+        code = CalculateRuns(project, ids, captions);
+        if (code == ceCancelled || code == ceUsage) return code;
+    } else {
+        for (const TMitigationVariant& v : made.Variants) Out(QStringLiteral("%1\t%2").arg(v.RunID).arg(Printable(v.Caption)));
+    }
+    const QVector<TRac> racs = TRacs::OfProject(db, project.ID);
+    if (racs.isEmpty()) {
+        Err(Format("Project \"%s\" has no RACs: the combinations are not ranked", {project.Caption}));
+        return code;
+    }
+    // every variant of the runs, made now or before, competes with its run
+    QList<int> allIDs;
+    for (const TRun& run : ProjectRuns(project.ID)) allIDs << run.ID;
+    const QHash<int, TMitigationLink> links = TMitigationVariants::Links(db, allIDs);
+    QList<int> judged;
+    for (int id : allIDs)
+        if (sources.contains(links.contains(id) ? links.value(id).SourceRunID : id)) judged << id;
+    const TRiskMatrix matrix = TRiskMatrix::Compute(TResultTable::Rows(TResultTable::ProjectRuns(project.ID, judged)), racs);
+    for (const TMitigationRanking& r : TMitigationVariants::Rank(matrix, links)) Out(Printable(r.Text()));
     return code;
 }
 

@@ -286,7 +286,9 @@ void TfrmResults::SetBasis(double aPercentile)
 
 void TfrmResults::Judge()
 {
-    FRiskModel->SetMatrix(TRiskMatrix::Compute(FModel->Rows(), FRacs, Basis()));
+    const TRiskMatrix matrix = TRiskMatrix::Compute(FModel->Rows(), FRacs, Basis());
+    FRiskModel->SetMatrix(matrix);
+    ShowMitigationRanking(matrix);
     FUi->grdRisk->resizeColumnsToContents();
     UpdateCount();
 }

@@ -99,12 +99,16 @@ public:
     Ui::TfrmResults* Form() const { return FUi.get(); }
     // The source rows shown, in the order shown.
     QVector<TResultRow> ShownRows() const;
+    // Per run with mitigation variants among the rows and substance, the least restrictive
+    // combination that passes every RAC, or that none does (one line each; empty without variants).
+    QString MitigationRanking() const;
 
 private:
     void FillFilters();
     void ApplyFilters();
     void UpdateCount();
     void Judge();
+    void ShowMitigationRanking(const TRiskMatrix& aMatrix);
     bool RiskShown() const;
     QString CopyRiskSelection();
     void Guarded(const std::function<void()>& aAction);
@@ -119,4 +123,5 @@ private:
     TRiskItemModel* FRiskModel;
     TResultFilterModel* FRiskProxy;
     QVector<TRac> FRacs;
+    class QLabel* FMitigationRanking = nullptr;
 };

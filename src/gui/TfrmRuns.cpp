@@ -200,6 +200,7 @@ TfrmRuns::TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent)
 
     BuildControls();
     BuildActions();
+    BuildMitigation();
     Connector().SourceModel()->SetCellBackground([this](int aColumn, const QString& aText) {
         return aText == TRunStatuses::OutdatedText() && Connector().Model()->Column(aColumn).Header == tr("Results")
                    ? OutdatedColor()
@@ -727,6 +728,7 @@ void TfrmRuns::ControlsShown(TDACDatabaseClassItem* aItem)
     c.SetTDateField(FUi->dtpEndDate, end.date(), canEdit);
     c.SetTDateTimePicker(FUi->tmpEndTime, end, canEdit);
     c.SetTMemo(FUi->memComment, run ? run->COMMENT() : QString(), canEdit);
+    ShowMitigation(run);
     FLatEntryFileButton->setEnabled(canEdit);
 
     const auto number = [&](const char* aColumn) { return run ? NumberText(run->Value(QLatin1String(aColumn))) : QString(); };

@@ -24,6 +24,7 @@ class TdcLOCATIONS;
 class TRunService;
 class TdciRUNS;
 class TCalculationProgress;
+struct TMitigationPlan;
 namespace Ui {
 class TfrmRuns;
 }
@@ -86,6 +87,12 @@ public:
     void ExportBundle();
     void VerifyBundle();
     void OpenLocations();
+    // New runs of the ticked runs with the buffers, nozzle classes and filter strips the user
+    // chooses, ticked in their place; calculated when asked.
+    void MitigationVariants();
+    // The mitigation choice: the "Mitigation variants" dialog by default. False: cancelled.
+    using TMitigationSource = std::function<bool(int aRuns, int aRunoffRuns, TMitigationPlan& aPlan, bool& aCalculate)>;
+    void SetMitigationSource(TMitigationSource aSource) { FMitigationSource = std::move(aSource); }
     // The input file the selected run would get now, after its checks.
     void PreviewInputFile();
     void OpenApplicationSchemes();
@@ -134,6 +141,7 @@ public:
     QAction* actProjects;
     QAction* actExit;
     QAction* actExportBundle;
+    QAction* actMitigationVariants;
     QAction* actVerifyBundle;
     QAction* actUserGuide;
     QAction* actAddendum;
@@ -217,6 +225,11 @@ private:
     qint64 FDeletedRunID = -1;
     TCalculation* FCalculation = nullptr;
     TOptionsSource FOptionsSource;
+    TMitigationSource FMitigationSource;
+    // the Entries tab's mitigation of the run shown, with the tables its factors come from
+    QLabel* FMitigationShown = nullptr;
+    void BuildMitigation();
+    void ShowMitigation(const TdciRUNS* aRun);
     std::function<void(const QString&)> FSubstanceEditor;
     QList<QWidget*> FLockedEditable;
     QPushButton* FLatEntryFileButton = nullptr;

@@ -5,6 +5,7 @@
 #include "FileUtils.h"
 #include "TApplicationSettings.h"
 #include "TCollectionGenerator.h"
+#include "TDACDatabase.h"
 #include "TInputFieldNames.h"
 #include "TRunFiles.h"
 #include "TTableSupport.h"
@@ -390,6 +391,7 @@ void TSaveToKaveloMFile::FillCollections()
         FdcApplicationScheme = GenApplicationScheme(Run()->APPLICATIONSCHEMEID());
         FdcApplicationSchemeIdx = FdcApplicationScheme->Item(0);
         FdcLateralEntryType = GenLateralEntryType(Run()->LATERALENTRYTYPEID());
+        FMitigation = TRunMitigation::OfRun(TDACDatabaseConnection::GetSingleton().GetDACDatabase(), FRunID);
     } catch (const Exception& e) {
         throw Exception(QStringLiteral("Unable to fill collections ") + e.Message());
     }
@@ -932,6 +934,7 @@ void TSaveToKaveloMFile::WriteSection8()
     AddLine(QStringLiteral("* Stretch for all loading types"));
     AddLine(QStringLiteral("Yes     OptLoaStr   ! Loading to full stretch of water body [Yes|No]"));
     AddLine(QString());
+    WriteMitigation();
     for (const char* line : {"* Loadings table: details loading", "* Column 1  Date and time of application", "* Column 2  Application type []",
                              "* Column 3  Mass of loading [kg.ha-1) [0|]", "* Column 4  Crop interception fraction [-) [0|1]",
                              "* Column 5  Drift deposition (mg.m-2) [0|]", "* Column 6  Atmospheric deposition (mg.m-2) [0|]",
@@ -954,7 +957,11 @@ void TSaveToKaveloMFile::WriteSection8()
         AddIndentedLine(4, FloatField(Checked(Run()->THICKNESSSEDEROADDED(), "RUNS.THICKNESSSEDEROADDED")),
                         QStringLiteral("ThiLayErs (m)       ! Thickness of upper sediment layer to which erosion mass "));
         AddIndentedLine(4, QStringLiteral("                                ! is added [1e-5|1]"));
+        WriteFilterStrip();
         AddLine(QString());
+    } else if (FMitigation.Strip.Set) {
+        throw Exception(Format("Run %d: a filter strip reduces run-off and erosion only, and this run's entry route is %s (tab Entries, Mitigation)",
+                               {FRunID, model->CAPTION()}));
     }
     if (modelID == kModelMACRO || modelID == kModelPRZM) WriteLateralEntryFiles(modelID);
     // section 3 found the hydrology type row of this key
@@ -973,7 +980,9 @@ void TSaveToKaveloMFile::WriteApplicationRows()
         const QString rate = FitNumber(rateValue, 8, false);
         const QString interception =
             focus ? FitNumber(Checked(a.INTERCEPTION(), "ABSOLUTEAPPLICATIONS.INTERCEPTION") / 100.0, 6, false) : QStringLiteral("0");
-        const double drift = rateValue * Checked(a.DRIFTPERC(), "ABSOLUTEAPPLICATIONS.DRIFTPERC");
+        // a buffer takes its deposition from the drift table instead of the typed percentage
+        const double drift = rateValue * (FMitigation.Buffer.Set ? FMitigation.DriftPercent(0)
+                                                                 : FMitigation.DriftPercent(Checked(a.DRIFTPERC(), "ABSOLUTEAPPLICATIONS.DRIFTPERC")));
         // FixWidth of each field, written into the line instead of into a copy per field
         QString line;
         line.reserve(24 + 15 + 8 + 1 + 6 + 1 + 12 + 4);
@@ -1021,6 +1030,23 @@ void TSaveToKaveloMFile::WriteApplicationRows()
                                        {a->APPLICATIONNR(), FdcApplicationSchemeIdx->APPLICATIONSCHEMEID(), year}));
             row(FormatDateDMY(date), QStringLiteral("Not_known"), *a);
         }
+}
+
+void TSaveToKaveloMFile::WriteMitigation()
+{
+    if (!FMitigation.Any()) return;
+    AddLine(QStringLiteral("* Mitigation of this run (drift deposition of the Loadings table and the filter strip's reductions)"));
+    for (const QString& line : FMitigation.Lines()) AddLine(QStringLiteral("* ") + line);
+    AddLine(QString());
+}
+
+void TSaveToKaveloMFile::WriteFilterStrip()
+{
+    if (!FMitigation.Strip.Set) return;
+    AddIndentedLine(4, FloatField(FMitigation.RunoffReduction()),
+                    QStringLiteral("FraRedRnf (-)       ! Fraction of the substance in the run-off water a filter strip removes [0|1]"));
+    AddIndentedLine(4, FloatField(FMitigation.ErodedReduction()),
+                    QStringLiteral("FraRedErs (-)       ! Fraction of the eroded substance a filter strip removes [0|1]"));
 }
 
 void TSaveToKaveloMFile::CollectSoilMetabolites(const QString& aGUID, int aRemaining, QList<TSubstance>& aList)

@@ -4,6 +4,7 @@
 #include "KaveloTables.gen.h"
 #include "TExecuteOptions.h"
 #include "TKORAInterface.h"
+#include "TMitigation.h"
 
 #include <QString>
 #include <QStringList>
@@ -136,6 +137,8 @@ private:
     void WriteLateralEntryFiles(int aModel);
     void WriteUpstreamCatchment();
     void WriteUpstreamCorrectionFactors();
+    void WriteMitigation();
+    void WriteFilterStrip();
 
     TdciRUNS* Run() const { return FdcRunIdx; }
     const TdciLATERALENTRYMODEL* LateralEntryModel();
@@ -166,6 +169,8 @@ private:
     std::unique_ptr<TdcLATERALENTRYTYPE> FdcLateralEntryType;
     std::unique_ptr<TdcLATERALENTRYMODEL> FdcLateralEntryModel;
     int NumSeg = 0;
+    // the run's buffer, nozzle and filter strip; none for most runs
+    TRunMitigation FMitigation;
     TKORAInterface* iKora;
     const QStringList* HighKOCList = nullptr;
     TOutputOption FOutputOption = TOutputOption::SelectedPerRun;

@@ -405,6 +405,17 @@ void RiskTable(QStringList& aPage, const QVector<TReportRisk>& aRisk)
                      r.Verdict == QStringLiteral("pass") || r.Verdict == QStringLiteral("fail") ? r.Verdict : QString());
     aPage << QStringLiteral("</tbody></table>");
 }
+// The measures the run's drift, run-off and erosion were reduced by, each with its table and source.
+void MitigationTable(QStringList& aPage, const QVector<TReportMitigation>& aMitigation)
+{
+    if (aMitigation.isEmpty()) return;
+    aPage << QStringLiteral("<h2>Mitigation</h2>") << QStringLiteral("<table class=\"mitigation\">")
+          << HeaderRow({QStringLiteral("Measure"), QStringLiteral("Factor"), QStringLiteral("Table"), QStringLiteral("Source")},
+                       {false, false, false, false})
+          << QStringLiteral("<tbody>");
+    for (const TReportMitigation& m : aMitigation) aPage << Row({m.Measure, m.Factor, m.Table, m.Source}, {false, false, false, false});
+    aPage << QStringLiteral("</tbody></table>");
+}
 }  // namespace
 
 QStringList Page(const TSummaryReportRun& aRun, const TReportContext& aContext)
@@ -496,6 +507,7 @@ QStringList Page(const TSummaryReportRun& aRun, const TReportContext& aContext)
     MaximaTable(page, maxima);
     RouteTable(page, maxima);
     page << QStringLiteral("</div>");
+    MitigationTable(page, aRun.Mitigation);
     RiskTable(page, aRun.Risk);
 
     // provenance

@@ -20,6 +20,14 @@ struct TReportRisk {
 };
 
 // What the caller knows of a run from the database.
+// One measure of the run's mitigation with the table its factor comes from.
+struct TReportMitigation {
+    QString Measure;
+    QString Factor;
+    QString Table;
+    QString Source;
+};
+
 struct TSummaryReportRun {
     int RunID = 0;
     QString Caption;
@@ -33,6 +41,9 @@ struct TSummaryReportRun {
     QString RunDir;
     // Its substances judged against the project's RACs; empty when the project has none.
     QVector<TReportRisk> Risk;
+    // Its buffer, nozzle class and filter strip; empty without mitigation. A mitigation that
+    // cannot be resolved is one row whose Factor says why.
+    QVector<TReportMitigation> Mitigation;
 };
 
 // The headline figures of one substance, from the files the graphs read and the summary.

@@ -8,6 +8,7 @@
 #include "TApplicationTexts.h"
 #include "TCollectionGenerator.h"
 #include "TKORAInterface.h"
+#include "TMitigation.h"
 #include "TRunFiles.h"
 #include "TRunStatuses.h"
 #include "TDACDatabase.h"
@@ -56,6 +57,12 @@ TSummaryReportRun RunOf(int aRunID, const std::optional<QString>& aStatus)
         }
     }
     r.Risk = RiskOf(run->PROJECTID(), aRunID);
+    try {
+        for (const TRunMitigation::TRow& m : TRunMitigation::OfRun(TDACDatabaseConnection::GetSingleton().GetDACDatabase(), aRunID).Rows())
+            r.Mitigation.append({m.Measure, m.Factor, m.Table, m.Source});
+    } catch (const Exception& e) {
+        r.Mitigation.append({QStringLiteral("Mitigation"), e.Message(), QString(), QString()});
+    }
     return r;
 }
 

@@ -448,3 +448,39 @@ TEST_F(StartupTest, CompletionAddsATableANewerProgramMadeAndLeavesEveryRowAsItWa
         EXPECT_EQ(TDatabaseCompletion::CompleteTables(db), QStringList());
     }
 }
+
+TEST_F(StartupTest, CompletionAddsTheMitigationTablesWithTheirReferenceRowsAndCounters)
+{
+    // a database of the program before the mitigation tables, with a run whose copy must still work
+    MakeDatabase({QStringLiteral("DROP TABLE RUNMITIGATION"), QStringLiteral("DROP TABLE MITIGATIONFACTORS"),
+                  QStringLiteral("DROP TABLE MITIGATIONTABLES"),
+                  QStringLiteral("DELETE FROM SYSTABLES WHERE TABLENAME IN ('RUNMITIGATION', 'MITIGATIONFACTORS', 'MITIGATIONTABLES')")});
+    TApplicationLifetime lifetime(Options());
+    TApplicationLifetime::CreateSubstanceInterface();
+    lifetime.StartUp();
+    TDACDatabase& db = TDACDatabaseConnection::GetSingleton().GetDACDatabase();
+    const struct {
+        const char* Table;
+        const char* Key;
+        int Rows;
+        const char* Sample;  // a row as the reference data has it
+    } cases[] = {
+        {"MITIGATIONTABLES", "MITIGATIONTABLEID", 3, "SELECT COUNT(*) FROM MITIGATIONTABLES WHERE MITIGATIONTABLEID=3 AND KIND='strip' AND LOCKED='YES' AND SOURCE LIKE '%(2007)%'"},
+        {"MITIGATIONFACTORS", "MITIGATIONFACTORID", 16, "SELECT COUNT(*) FROM MITIGATIONFACTORS WHERE MITIGATIONTABLEID=1 AND CROPGROUP='Field crops' AND SETTING=20 AND FACTOR=0.15 AND ERODEDFACTOR IS NULL"},
+        {"RUNMITIGATION", "RUNMITIGATIONID", 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Table);
+        QVariant rows, highest;
+        db.SingleValueFetch(QStringLiteral("COUNT(*)"), QString::fromLatin1(c.Table), rows);
+        EXPECT_EQ(rows.toInt(), c.Rows);
+        // the next key drawn follows the reference rows
+        EXPECT_EQ(db.GetNewID(QString::fromLatin1(c.Table), QString::fromLatin1(c.Key)), c.Rows + 1);
+        if (!c.Sample) continue;
+        std::unique_ptr<IDACQuery> query;
+        db.OpenQuery(QString::fromLatin1(c.Sample), query);
+        ASSERT_TRUE(query->Next());
+        EXPECT_EQ(query->Value(0).toInt(), 1);
+        query->Close();
+    }
+}

@@ -28,6 +28,8 @@ inline const char* const kMetSoilD1 = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2D02}";
 // Parents whose property texts are longer than their field.
 inline const char* const kLongL = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2E01}";
 inline const char* const kOddO = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2E02}";
+// The example's parent with linear sorption and without metabolites.
+inline const char* const kLinearN = "{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2E03}";
 
 // INSERT of a copy of one row with some columns changed; the columns come from the table's description.
 inline QString CopyRow(const QString& aTable, const QString& aKey, int aFrom, int aTo, const QMap<QString, QString>& aChanges)
@@ -117,6 +119,7 @@ public:
         };
         variant(kLongL, "Long-L", {{"KomSed", "1.23456789E-10"}, {"DT50WatRef", "123.456789012345"}, {"DT50Ref", "0.1234567891"}});
         variant(kOddO, "Odd-O", {{"TemRefTra", "twenty degrees C"}});
+        variant(kLinearN, "Linear-N", {{"ExpFreSed", "1"}, {"ExpFreSus", "1"}});
         store.insert(QStringLiteral("Substances"), substances);
         QJsonArray links = store.value(QStringLiteral("Metabolites")).toArray();
         links.append(QJsonObject{{"Parent", kDrainD}, {"Metabolite", kMetSoilD1}, {"Compartment", 1}, {"FraPrtDau", "0.5"}});

@@ -201,6 +201,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"TreatedUpstreamOfAWaterBodyWithoutOne", "DriftOnly   OptLoa",
                  "DriftOnly   OptLoa\r\nYes         OptUpsInp\r\n0.5         RatAreaUpsApp (-)", false, "OptUpsInp",
                  "Yes         OptUpsInp", "only a watercourse has an upstream catchment"},
+        BadInput{"StripRunOffReductionAboveOne", "DriftOnly   OptLoa",
+                 "PRZM        OptLoa\r\n100.        WidFldRnf (m)\r\n0.          WidFldErs (m)\r\n1.5         FraRedRnf (-)\r\n"
+                 "table Soil Substances\r\nr.p2t \r\nend_table",
+                 true, "FraRedRnf", "1.5         FraRedRnf", "out of range [0|1]"},
+        BadInput{"StripErodedReductionBelowZero", "DriftOnly   OptLoa",
+                 "PRZM        OptLoa\r\n100.        WidFldRnf (m)\r\n0.          WidFldErs (m)\r\n-0.1        FraRedErs (-)\r\n"
+                 "table Soil Substances\r\nr.p2t \r\nend_table",
+                 true, "FraRedErs", "-0.1        FraRedErs", "out of range [0|1]"},
+        BadInput{"StripOnADriftOnlyRun", "DriftOnly   OptLoa", "DriftOnly   OptLoa\r\n0.8         FraRedRnf (-)", false, "FraRedRnf",
+                 "0.8         FraRedRnf", "acts on run-off and erosion only"},
         BadInput{"UnknownTable", "table HorVertProfiles", "table Extra\r\n1 2\r\nend_table\r\ntable HorVertProfiles", false,
                  "table Extra", "table Extra", "unknown table"}),
     [](const auto& info) { return std::string(info.param.Name); });

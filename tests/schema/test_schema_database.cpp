@@ -29,6 +29,8 @@ const std::set<Relation>& ExpectedRelations()
     static const std::set<Relation> relations = {
         {"RUNS", "PROJECTID", "PROJECTS", "PROJECTID"},
         {"RACS", "PROJECTID", "PROJECTS", "PROJECTID"},
+        {"MITIGATIONFACTORS", "MITIGATIONTABLEID", "MITIGATIONTABLES", "MITIGATIONTABLEID"},
+        {"RUNMITIGATION", "RUNID", "RUNS", "RUNID"},
         {"RUNPRINTOUTPUTDISTANCE", "RUNID", "RUNS", "RUNID"},
         {"INITIALCONCSEDIMENT", "RUNID", "RUNS", "RUNID"},
         {"INITIALCONCWL", "RUNID", "RUNS", "RUNID"},
@@ -170,7 +172,7 @@ TEST_F(SchemaDatabase, DeletingAProjectRemovesItsRunsAndTheirDetailRows)
 {
     const TSchemaTable* runs = Schema().Table(QStringLiteral("RUNS"));
     ASSERT_NE(runs, nullptr);
-    ASSERT_EQ(runs->Details.size(), 6);
+    ASSERT_EQ(runs->Details.size(), 7);
 
     for (const QString& sql :
          {QStringLiteral("INSERT INTO PROJECTS (PROJECTID, CAPTION, LOCKED) VALUES (1, 'Removed', 'NO')"),

@@ -58,7 +58,8 @@ TEST(SchemaDescription, RunsAndTheirDetails)
     for (const TSchemaDetail& d : runs.Details) accessors << d.Accessor;
     // The copy of a run's details follows this order.
     EXPECT_EQ(accessors.join(QLatin1Char(' ')).toStdString(),
-              "RUNPRINTOUTPUTDISTANCE INITIALCONCSEDIMENT dcINITIALCONCWL RUNPRINTVARIABLES CFMETABOLITEUPSTREAMCATCHMENT RunStatus");
+              "RUNPRINTOUTPUTDISTANCE INITIALCONCSEDIMENT dcINITIALCONCWL RUNPRINTVARIABLES CFMETABOLITEUPSTREAMCATCHMENT RunStatus "
+              "RUNMITIGATION");
     EXPECT_TRUE(runs.Details[3].Handwritten);
     EXPECT_EQ(Table("RUNSTATUS").ClassName.toStdString(), "RunStatus");
     EXPECT_EQ(Table("RUNSTATUS").Column(QStringLiteral("INCOMPLETE"))->PropertyName().toStdString(), "Incomplete");
@@ -97,9 +98,11 @@ TEST(SchemaDescription, SortsAndLockableTables)
     }
     EXPECT_EQ(sorts.join(QLatin1Char(' ')).toStdString(),
               "BUILDINGBLOCKS.SortOnBUILDINGBLOCKID INITIALCONCSEDIMENT.SortOnRUNID INITIALCONCWL.SortOnRUNID "
-              "SEDIMENT.SortOnSEDIMENTID SEDIMENTXBUILDINGBLOCK.SortOnLAYERID");
+              "MITIGATIONFACTORS.SortOnSETTING MITIGATIONTABLES.SortOnMITIGATIONTABLEID SEDIMENT.SortOnSEDIMENTID "
+              "SEDIMENTXBUILDINGBLOCK.SortOnLAYERID");
     EXPECT_EQ(lockable.join(QLatin1Char(' ')).toStdString(),
-              "APPLICATIONSCHEMES BUILDINGBLOCKS FOCUSSUBSTANCEXCROPXLOCATION LOCATIONS PROJECTS RUNS SEDIMENT WATERLAYER");
+              "APPLICATIONSCHEMES BUILDINGBLOCKS FOCUSSUBSTANCEXCROPXLOCATION LOCATIONS MITIGATIONTABLES PROJECTS RUNS SEDIMENT "
+              "WATERLAYER");
     EXPECT_TRUE(Table("LOCATIONS").Column(QStringLiteral("METEOFILENAME"))->Trimmed);
 }
 

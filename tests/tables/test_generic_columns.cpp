@@ -40,7 +40,7 @@ QVariant Varied(const TSchemaTable& aTable, const TDACClassColumn& aColumn, cons
 {
     const TSchemaColumn* c = aTable.Column(aColumn.Name);
     // texts that a table's rules take from a list of words
-    static const QSet<QString> words{QStringLiteral("RACS.KIND"), QStringLiteral("RACS.UNIT")};
+    static const QSet<QString> words{QStringLiteral("RACS.KIND"), QStringLiteral("RACS.UNIT"), QStringLiteral("MITIGATIONTABLES.KIND")};
     if (words.contains(aTable.Name + QLatin1Char('.') + aColumn.Name)) return aCurrent;
     if (aColumn.Kind == ftBoolean) return !aCurrent.toBool();
     if ((aColumn.Kind == ftString || aColumn.Kind == ftMemo) && c->Reference.isEmpty() && !IsForeignKey(aTable.Name, aColumn.Name)) {
@@ -105,6 +105,16 @@ protected:
             row->SetDEFRATE(0.5 + i);
         }
         defaults.SaveAll();
+        TdcRUNMITIGATION mitigations(FDB.get());
+        mitigations.Open(omReplace);
+        for (int i = mitigations.Count(); i < 2; ++i) {
+            TdciRUNMITIGATION* row = mitigations.Item(mitigations.Insert());
+            row->SetRUNID(static_cast<int>(runs.Item(i)->RUNID()));
+            row->SetCROPGROUP(QStringLiteral("Field crops"));
+            row->SetBUFFERWIDTH(5.0 * (i + 1));
+            row->SetDRIFTTABLEID(1);
+        }
+        mitigations.SaveAll();
     }
 };
 

@@ -417,6 +417,14 @@ void ReadLateralEntries(ModelInput& aInput, const std::filesystem::path& aFolder
     const size_t n = aInput.Compounds.size();
     aInput.Entries.HasDissolved.resize(n, 0);
     aInput.Entries.HasEroded.resize(n, 0);
+    // A filter strip is a condition of use: it holds back substance on every treated field, the
+    // upstream catchment's too; the water and soil the files give keep the scenario's hydrology.
+    if (aInput.Route == EntryRoute::RunOff) {
+        if (aInput.FraRedRnf > 0)
+            for (double& x : aInput.Entries.Dissolved) x *= 1.0 - aInput.FraRedRnf;
+        if (aInput.FraRedErs > 0)
+            for (double& x : aInput.Entries.Eroded) x *= 1.0 - aInput.FraRedErs;
+    }
 }
 
 }  // namespace kavelo_model

@@ -188,6 +188,8 @@ const Def kScalars[] = {
     {"WidFldErs", "(m)", Kind::Number},
     {"RatInfDir", "(-)", Kind::Number},
     {"ThiLayErs", "(m)", Kind::Number},
+    {"FraRedRnf", "(-)", Kind::Number},
+    {"FraRedErs", "(-)", Kind::Number},
     {"OptUpsInp", "", Kind::Option, "Yes|No"},
     {"RatAreaUpsApp", "(-)", Kind::Number},
     {"ConSysWatIni", "(g.m-3)", Kind::Number},
@@ -1088,6 +1090,12 @@ void Builder::Loadings()
     double v = 0;
     Number("ThiLayErs", M.ThiLayErs, Need::Optional, 0, NaN);
     Number("RatInfDir", v, Need::Optional, 0, 1);
+    // A vegetated filter strip acts on run-off and erosion only.
+    for (const char* key : {"FraRedRnf", "FraRedErs"})
+        if (const Entry* e = Find(key); e && M.Route != EntryRoute::RunOff)
+            D.Warning(e->Line, key, "a filter strip's reduction acts on run-off and erosion only: ignored without OptLoa PRZM");
+    Number("FraRedRnf", M.FraRedRnf, Need::Optional, 0, 1);
+    Number("FraRedErs", M.FraRedErs, Need::Optional, 0, 1);
     const Table* soil = GetTable("Soil Substances", false);
     if (soil)
         for (const Row& r : soil->Rows) M.EntryFiles.push_back({r.Text, r.Line});

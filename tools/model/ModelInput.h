@@ -160,6 +160,8 @@ struct ModelInput {
     LateralEntries Entries;
     double WidFldDra = 0, WidFldRnf = 0, WidFldErs = 0;  // m
     double ThiLayErs = 0;  // m of the sediment top that takes the eroded soil; 0: the top layer
+    // fractions of the substance in the run-off water and on the eroded soil that a filter strip removes
+    double FraRedRnf = 0, FraRedErs = 0;
     double AreaSurPnd = 0, AreaErsSurPnd = 0;           // m2 (input in ha)
     double AreaUps = 0;                                  // m2 (input in ha)
     bool UpstreamTreated = false;

@@ -28,6 +28,8 @@
 #include "TWindowedProgram.h"
 #include "TfrmCompareGraphs.h"
 #include "TfrmCompareInputs.h"
+#include "TMitigation.h"
+#include "TfrmMitigationVariants.h"
 #include "TfrmRacs.h"
 #include "TfrmResults.h"
 #include "TfrmRuns.h"
@@ -38,6 +40,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -290,6 +293,20 @@ void RunsShots(const QString& aDatabaseCopy, const QString& aWork, const QDir& a
         Shoot(inputs, aFolder, QStringLiteral("TfrmCompareInputs"));
         inputs.cbxVersion()->setCurrentIndex(1);
         Shoot(inputs, aFolder, QStringLiteral("TfrmCompareInputs-Calculated"));
+    }
+    {
+        // mitigation variants of a drift run and the run-off run: the dialog, then a variant's measures
+        TfrmMitigationVariants dialog(TMitigationCatalogue::Load(database), 2, 1);
+        for (const char* tick : {"chkBuffer5", "chkBuffer10", "chkNozzle90", "chkStrip20"})
+            dialog.findChild<QCheckBox*>(QString::fromLatin1(tick))->setChecked(true);
+        Shoot(dialog, aFolder, QStringLiteral("TfrmMitigationVariants"));
+        const TMitigationCreation made = TMitigationVariants::Create(database, 3, {5}, dialog.Plan());
+        TfrmRuns window(&database, 3);
+        window.resize(1100, 900);
+        window.show();
+        window.Connector().SelectRowFromItemID(QString::number(made.Variants.last().RunID));
+        window.Form()->pgcRuns->setCurrentWidget(window.Form()->tabEntries);
+        Shoot(window, aFolder, QStringLiteral("TfrmRuns-Mitigation"));
     }
     lifetime.ShutDown();
 }

@@ -88,7 +88,7 @@ TEST_F(MitigationWriterTest, ABufferTakesTheTablesDepositionAndANozzleClassScale
     // the file says where each factor came from
     const QString text = Write(v[0].RunID, false).join(QLatin1Char('\n'));
     EXPECT_THAT(text.toStdString(), HasSubstr("* Buffer 10 m: drift deposition 0.29 % for Field crops (Basic drift values, version 2001)"));
-    EXPECT_THAT(text.toStdString(), HasSubstr("* Nozzle class 90 %: drift times 0.1 (Drift-reducing nozzle classes, version 2017)"));
+    EXPECT_THAT(text.toStdString(), HasSubstr("* Nozzle class 90 %: drift times 0.1 (Drift-reducing nozzle classes, version 1)"));
     // no strip on a drift-only run: the model's keywords stay out
     EXPECT_THAT(text.toStdString(), ::testing::Not(HasSubstr("FraRedRnf")));
 }
@@ -147,7 +147,7 @@ TEST_F(MitigationWriterTest, TheReportPageNamesEachMeasureWithItsTableVersionAnd
     EXPECT_THAT(page.toStdString(), HasSubstr("<h2>Mitigation</h2>"));
     for (const char* row :
          {"<tr><td>Buffer 5 m</td><td>drift deposition 0.57 % for Field crops</td><td>Basic drift values, version 2001</td><td>New basic drift values",
-          "<tr><td>Nozzle class 75 %</td><td>drift times 0.25</td><td>Drift-reducing nozzle classes, version 2017</td>",
+          "<tr><td>Nozzle class 75 %</td><td>drift times 0.25</td><td>Drift-reducing nozzle classes, version 1</td>",
           "<tr><td>Filter strip 10 m</td><td>run-off water phase reduced by 60 %, eroded substance by 85 %</td>"
           "<td>Vegetated filter strips, version 2007</td><td>Landscape and mitigation factors"})
         EXPECT_THAT(page.toStdString(), HasSubstr(row));
@@ -212,7 +212,7 @@ TEST_F(MitigationWriterTest, VariantsAreMadeAllOrNone)
         TMitigationVariants::Create(DB(), 3, {1}, {{}, {60}, {}});
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("The nozzle table \"Drift-reducing nozzle classes, version 2017\" has no value at 60 %; it has 50, 75, 90, 95 %"));
+        EXPECT_EQ(e.Message(), QStringLiteral("The nozzle table \"Drift-reducing nozzle classes, version 1\" has no value at 60 %; it has 50, 75, 90, 95 %"));
     }
 }
 

@@ -162,15 +162,16 @@ void AnnualSheet(TXlsxBook& aBook, const TRiskMatrix& aMatrix)
     }
     for (QVector<size_t>& used : windows) std::sort(used.begin(), used.end());
     lxw_worksheet* sheet = aBook.AddSheet(aBook.SheetName(QStringLiteral("Annual values")));
-    QStringList headers{QStringLiteral("Run"), QStringLiteral("Run name"), QStringLiteral("Substance"), QStringLiteral("Year")};
-    QList<double> widths{7, 28, 14, 7};
+    // the run's name is on the Risk sheet: a string per year would make a dossier's workbook slow
+    QStringList headers{QStringLiteral("Run"), QStringLiteral("Substance"), QStringLiteral("Year")};
+    QList<double> widths{7, 14, 7};
     for (const bool water : {true, false}) {
         const QString unit = water ? QStringLiteral("µg/L") : QStringLiteral("µg/kg");
         const QString name = water ? QStringLiteral("Water") : QStringLiteral("Sediment");
         headers << QStringLiteral("%1 max. (%2)").arg(name, unit);
         for (const size_t w : windows[water ? 0 : 1]) headers << QStringLiteral("%1 TWA %2 d (%3)").arg(name).arg(kTwaWindowDays[w]).arg(unit);
     }
-    for (int c = 4; c < headers.size(); ++c) widths << 12;
+    for (int c = 3; c < headers.size(); ++c) widths << 12;
     Headers(aBook, sheet, headers, widths);
     lxw_row_t r = 1;
     for (const TRiskRow& row : aMatrix.Rows) {
@@ -179,10 +180,9 @@ void AnnualSheet(TXlsxBook& aBook, const TRiskMatrix& aMatrix)
         if (result.Marked()) continue;
         for (const TAnnualValues& y : result.Years) {
             Write(aBook, sheet, r, 0, static_cast<double>(result.RunID));
-            Write(aBook, sheet, r, 1, result.Caption);
-            Write(aBook, sheet, r, 2, result.Substance);
-            Write(aBook, sheet, r, 3, static_cast<double>(y.Year));
-            int c = 4;
+            Write(aBook, sheet, r, 1, result.Substance);
+            Write(aBook, sheet, r, 2, static_cast<double>(y.Year));
+            int c = 3;
             for (const bool water : {true, false}) {
                 const TAnnualQuantity& q = water ? y.Water : y.Sediment;
                 Write(aBook, sheet, r, c++, q.Max);

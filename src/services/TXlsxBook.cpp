@@ -20,7 +20,11 @@
 
 TXlsxBook::TXlsxBook(const QString& aPath) : FPath(aPath)
 {
-    FBook = workbook_new(QFile::encodeName(aPath).constData());
+    // rows are written in order: each is streamed to a temporary file at once, strings inline,
+    // which keeps a dossier's workbook of 100,000 rows fast and small in memory
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    FBook = workbook_new_opt(QFile::encodeName(aPath).constData(), &options);
     if (!FBook) throw EInOutError(Format("Cannot create the workbook \"%s\"", {aPath}));
     FHeader = workbook_add_format(FBook);
     format_set_bold(FHeader);

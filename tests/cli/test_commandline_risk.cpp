@@ -312,7 +312,7 @@ TEST_F(CommandLineRiskTest, TheWorkbookHoldsTheMatrixWithItsCellsMarkedAndTheRac
     for (int row = 1; row < annual.size(); ++row) {
         const QJsonArray cells = annual[row].toArray();
         EXPECT_EQ(cells[0].toInt(), 1);
-        if (cells[2].toString() == QStringLiteral("Parent-A")) highest = std::max(highest, cells[4].toDouble());
+        if (cells[1].toString() == QStringLiteral("Parent-A")) highest = std::max(highest, cells[3].toDouble());
     }
     EXPECT_EQ(highest, parent->Water.Max);
 }

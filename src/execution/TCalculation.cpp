@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 
 namespace {
@@ -37,12 +38,14 @@ public:
     void SetCaption(const QString& aCaption) override
     {
         QMetaObject::invokeMethod(
-            FOwner, [owner = FOwner, caption = WithWaiting(aCaption)] { emit owner->CaptionChanged(caption); }, Qt::QueuedConnection);
+            FOwner, [owner = FOwner, caption = WithWaiting(aCaption)] { owner->Tell([&] { emit owner->CaptionChanged(caption); }); },
+            Qt::QueuedConnection);
     }
     void Waiting(const QString& aWhy) override
     {
         FWaiting = aWhy;
-        QMetaObject::invokeMethod(FOwner, [owner = FOwner, aWhy] { emit owner->Waiting(aWhy); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            FOwner, [owner = FOwner, aWhy] { owner->Tell([&] { emit owner->Waiting(aWhy); }); }, Qt::QueuedConnection);
     }
     void JobsChanged(int aEndedIndex, int aFinished, int aBusy, int aToDo) override
     {
@@ -53,8 +56,10 @@ public:
             FOwner,
             [owner = FOwner, aEndedIndex, aFinished, aBusy, total = FTotal, caption] {
                 if (aEndedIndex >= 0) owner->ApplyFilesStatus(owner->FJobRunIDs.at(aEndedIndex));
-                emit owner->CaptionChanged(caption);
-                emit owner->Progress(aFinished, aBusy, total);
+                owner->Tell([&] {
+                    emit owner->CaptionChanged(caption);
+                    emit owner->Progress(aFinished, aBusy, total);
+                });
             },
             Qt::QueuedConnection);
     }
@@ -183,7 +188,6 @@ void TCalculation::StoreStatus(TdciRUNS& aRun, const QString& aStatus)
     aRun.SetSkipIsLockedCheck(true);
     aRun.SetRUNRESULTS(aStatus);
     aRun.Save();
-    emit RunStatusChanged(static_cast<int>(aRun.RUNID()), aStatus);
 }
 
 void TCalculation::RecordSubstanceChecksum(TdciRUNS& aRun)
@@ -204,12 +208,16 @@ bool TCalculation::SaveStatus(int aRunID, const QString& aStatus)
     QString reason;
     try {
         StoreStatus(*run, aStatus);
-        FResult.Statuses[aRunID] = aStatus;
-        return true;
     } catch (const Exception& e) {
         reason = e.Message();
     } catch (const std::exception& e) {
         reason = QString::fromLocal8Bit(e.what());
+    }
+    if (reason.isNull()) {
+        FResult.Statuses[aRunID] = aStatus;
+        // told once stored, outside the save's error handling: a listener's failure is no refused save
+        Tell([&] { emit RunStatusChanged(aRunID, aStatus); });
+        return true;
     }
     // the run's files say why its results do not count, for the next look as well
     const QString text = SaveErrorText(aRunID, aStatus, reason);
@@ -220,12 +228,15 @@ bool TCalculation::SaveStatus(int aRunID, const QString& aStatus)
     } catch (const Exception&) {
         // the message still tells
     }
+    bool stored = false;
     try {
         StoreStatus(*run, QStringLiteral("Error"));
+        stored = true;
     } catch (const Exception&) {
         // the database refuses this run altogether: its files and the message tell
     } catch (const std::exception&) {
     }
+    if (stored) Tell([&] { emit RunStatusChanged(aRunID, QStringLiteral("Error")); });
     return false;
 }
 
@@ -348,6 +359,7 @@ void TCalculation::Start(const QList<int>& aRunIDs, const TCalculationOptions& a
     FTouched.clear();
     FWriteErrors.clear();
     FSaveErrors.clear();
+    FListenerErrors.clear();
     FJobRunIDs.clear();
     FModelsRan = false;
     const bool onCluster = aOptions.Execute && aOptions.Where == TRunPlace::SlurmCluster;
@@ -365,13 +377,13 @@ void TCalculation::Start(const QList<int>& aRunIDs, const TCalculationOptions& a
 
 void TCalculation::Post(void (TCalculation::*aStep)())
 {
-    QTimer::singleShot(0, this, [this, aStep] { Step(aStep); });
+    QTimer::singleShot(0, this, [this, aStep] { Step([this, aStep] { (this->*aStep)(); }); });
 }
 
-void TCalculation::Step(void (TCalculation::*aStep)())
+void TCalculation::Step(const std::function<void()>& aStep)
 {
     try {
-        (this->*aStep)();
+        aStep();
     } catch (const Exception& e) {
         // the run folder cannot be written, the database went away: the calculation ends here
         EndWithError(e.Message());
@@ -409,7 +421,7 @@ void TCalculation::CheckCluster()
             error = QString::fromLocal8Bit(e.what());
         }
         QMetaObject::invokeMethod(
-            this, [this, error] { ClusterChecked(error); }, Qt::QueuedConnection);
+            this, [this, error] { Step([this, &error] { ClusterChecked(error); }); }, Qt::QueuedConnection);
     }));
     FWorker->start();
 }
@@ -421,7 +433,7 @@ void TCalculation::ClusterChecked(const QString& aError)
         EndWithError(aError);
         return;
     }
-    Step(&TCalculation::CheckRuns);
+    CheckRuns();
 }
 
 void TCalculation::CheckRuns()
@@ -548,7 +560,7 @@ void TCalculation::StartModels()
         }
         // queued behind the worker's last reports
         QMetaObject::invokeMethod(
-            this, [this, error] { ModelsEnded(error); }, Qt::QueuedConnection);
+            this, [this, error] { Step([this, &error] { ModelsEnded(error); }); }, Qt::QueuedConnection);
     }));
     FWorker->start();
 }
@@ -571,6 +583,52 @@ void TCalculation::ModelsEnded(const QString& aError)
 
 void TCalculation::Finish()
 {
+    // once: an error after the end (a listener of it) finds nothing left to settle
+    if (FStage == TStage::Idle) return;
+    // the window waits for the end whatever went wrong while settling; that error is told after it
+    std::exception_ptr failure;
+    try {
+        SettleRuns();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Release();
+    Tell([this] { emit Finished(); });
+    if (failure) std::rethrow_exception(failure);
+    // what the listeners of the end could not do is told after it
+    if (!FListenerErrors.isEmpty()) Dialogs().ShowError(std::exchange(FListenerErrors, {}).join(QLatin1Char('\r')));
+}
+
+void TCalculation::Release()
+{
+    {
+        std::lock_guard<std::mutex> lock(FListMutex);
+        FList.reset();
+        FArray.reset();
+    }
+    FProgress.reset();
+    FStage = TStage::Idle;
+}
+
+void TCalculation::Tell(const std::function<void()>& aEmit)
+{
+    // a listener's failure is its own: what was stored stands, and the calculation goes on
+    QString error;
+    try {
+        aEmit();
+        return;
+    } catch (const EAssertionFailed& e) {
+        error = e.FullMessage();
+    } catch (const Exception& e) {
+        error = e.Message();
+    } catch (const std::exception& e) {
+        error = QString::fromLocal8Bit(e.what());
+    }
+    if (!FListenerErrors.contains(error)) FListenerErrors << error;
+}
+
+void TCalculation::SettleRuns()
+{
     FResult.Cancelled = FCancelRequested;
     // No run is left "Preparing" or "Prepared": each gets what its files say,
     // and a run the cancel stopped gets no status.
@@ -583,7 +641,7 @@ void TCalculation::Finish()
     } else {
         // a run whose model never started kept its old results (they go only as its model
         // starts): its files say what it has
-        for (int i = 0; i < FList->Count(); ++i) {
+        for (int i = 0; FList && i < FList->Count(); ++i) {
             const TJobInfo& job = FList->JobInfo(i);
             if (job.Terminated)
                 stopped << FJobRunIDs.at(i);
@@ -636,12 +694,5 @@ void TCalculation::Finish()
     }
     if (!notDeleted.isEmpty()) Dialogs().ShowError(notDeleted.join(QLatin1Char('\r')));
     if (!FSaveErrors.isEmpty()) Dialogs().ShowError(QStringList(FSaveErrors.values()).join(QLatin1Char('\r')));
-    {
-        std::lock_guard<std::mutex> lock(FListMutex);
-        FList.reset();
-        FArray.reset();
-    }
-    FProgress.reset();
-    FStage = TStage::Idle;
-    emit Finished();
+    if (!FListenerErrors.isEmpty()) Dialogs().ShowError(std::exchange(FListenerErrors, {}).join(QLatin1Char('\r')));
 }

@@ -195,8 +195,8 @@ TfrmResults::TfrmResults(int aProjectID, const QString& aProjectCaption, const Q
     FUi->grdRisk->verticalHeader()->setDefaultSectionSize(FUi->grdRisk->fontMetrics().height() + 6);
     FUi->grdRisk->sortByColumn(TRiskItemModel::colRun, Qt::AscendingOrder);
     connect(FUi->cbxRuns, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { Reload(); }); });
-    connect(FUi->cbxSubstance, &QComboBox::currentIndexChanged, this, [this] { ApplyFilters(); });
-    connect(FUi->cbxLocation, &QComboBox::currentIndexChanged, this, [this] { ApplyFilters(); });
+    connect(FUi->cbxSubstance, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { ApplyFilters(); }); });
+    connect(FUi->cbxLocation, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { ApplyFilters(); }); });
     connect(FUi->btnCopy, &QPushButton::clicked, this, [this] { Guarded([this] { CopySelection(); }); });
     connect(FUi->btnExport, &QPushButton::clicked, this, [this] { Guarded([this] { Export(); }); });
     connect(FUi->btnClose, &QPushButton::clicked, this, &QDialog::accept);
@@ -218,11 +218,7 @@ TfrmResults::~TfrmResults() = default;
 
 void TfrmResults::Guarded(const std::function<void()>& aAction)
 {
-    try {
-        aAction();
-    } catch (const Exception& e) {
-        Dialogs().ShowError(e.Message());
-    }
+    ShowErrorsOf(aAction);
 }
 
 void TfrmResults::Reload()

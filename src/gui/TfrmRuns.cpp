@@ -521,8 +521,8 @@ void TfrmRuns::BuildActions()
     connect(actGraphs, &QAction::triggered, this, [this] { Guarded([this] { OpenGraphs(); }); });
     connect(actCompareGraphs, &QAction::triggered, this, [this] { Guarded([this] { CompareGraphs(); }); });
     connect(actCompareInputs, &QAction::triggered, this, [this] { Guarded([this] { CompareInputs(); }); });
-    connect(actProjects, &QAction::triggered, this, [this] { GoBackToProjects(); });
-    connect(actExit, &QAction::triggered, this, [this] { done(QDialog::Rejected); });
+    connect(actProjects, &QAction::triggered, this, [this] { Guarded([this] { GoBackToProjects(); }); });
+    connect(actExit, &QAction::triggered, this, [this] { Guarded([this] { done(QDialog::Rejected); }); });
     connect(actExportBundle, &QAction::triggered, this, [this] { Guarded([this] { ExportBundle(); }); });
     connect(actVerifyBundle, &QAction::triggered, this, [this] { Guarded([this] { VerifyBundle(); }); });
     // the documents are configured beside the projects window's ones (ini section "Help")
@@ -1297,11 +1297,14 @@ void TfrmRuns::Calculate()
     const QString caption = windowTitle();
     calculation->SetProgressCaption(caption);
     connect(calculation.get(), &TCalculation::RunStatusChanged, this, [this](int aRunID, const QString&) {
-        // a run being calculated gets results of the inputs it has now
-        FOutdated.remove(aRunID);
-        RefreshRunRow(aRunID);
+        Guarded([this, aRunID] {
+            // a run being calculated gets results of the inputs it has now
+            FOutdated.remove(aRunID);
+            RefreshRunRow(aRunID);
+        });
     });
-    connect(calculation.get(), &TCalculation::CaptionChanged, this, [this](const QString& aCaption) { setWindowTitle(aCaption); });
+    connect(calculation.get(), &TCalculation::CaptionChanged, this,
+            [this](const QString& aCaption) { Guarded([this, &aCaption] { setWindowTitle(aCaption); }); });
     FCalculation = calculation.get();
     SetCommandsEnabled(false);
     FProgress->Attach(FCalculation);
@@ -1317,7 +1320,7 @@ void TfrmRuns::Calculate()
         RefreshOn(current);
     };
     // after the progress heard of the end
-    connect(FCalculation, &TCalculation::Finished, this, ended);
+    connect(FCalculation, &TCalculation::Finished, this, [this, ended] { Guarded(ended); });
     emit CalculationStarted(FCalculation);
     try {
         calculation.release()->Start(ids, options);

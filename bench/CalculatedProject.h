@@ -72,6 +72,7 @@ public:
         }
     }
     ~TCalculatedProject() { FLifetime->ShutDown(); }
+    QString RunDir() const { return FDir.filePath(QStringLiteral("Projects/Example/KAVELO")); }
 
 private:
     TSettingsSandbox FSandbox;

@@ -181,15 +181,20 @@ bool IsHighKoc(const QStringList& aInfo)
 
 QStringList HighKocCompounds(TdciRUNS& aRun)
 {
+    return HighKocCompounds(aRun.SUBSTANCEGUID());
+}
+
+QStringList HighKocCompounds(const QString& aSubstanceGUID)
+{
     QStringList info;
-    TKORAInterface::GetSubstanceInfoListByGUID(aRun.SUBSTANCEGUID(), false, info);
+    TKORAInterface::GetSubstanceInfoListByGUID(aSubstanceGUID, false, info);
     if (info.isEmpty()) return {};
     QStringList guids, codes;
     if (IsHighKoc(info)) {
-        guids << aRun.SUBSTANCEGUID();
+        guids << aSubstanceGUID;
         codes << SubstanceCode(info);
     }
-    CollectHighKocMetabolites(aRun.SUBSTANCEGUID(), guids, codes);
+    CollectHighKocMetabolites(aSubstanceGUID, guids, codes);
     return codes;
 }
 

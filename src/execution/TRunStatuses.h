@@ -14,6 +14,8 @@
 class TRunStatuses {
 public:
     static QString OutdatedText() { return QStringLiteral("Outdated"); }
+    // Shown while the check of a run with results has not told its status yet.
+    static QString CheckingText() { return QStringLiteral("checking\u2026"); }
     // What the report and the window say of outdated results.
     static QString OutdatedMessage()
     {

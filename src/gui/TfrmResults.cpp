@@ -15,6 +15,9 @@
 #include "TRiskExport.h"
 #include "ui_TfrmResults.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
 #include <QClipboard>
 #include <QColor>
 #include <QDir>
@@ -224,17 +227,35 @@ void TfrmResults::Guarded(const std::function<void()>& aAction)
 void TfrmResults::Reload()
 {
     const bool selectedOnly = FUi->cbxRuns->currentIndex() == 1;
-    QVector<TResultRow> rows;
+    QVector<TResultRun> runs;
     if (!selectedOnly || !FSelectedRunIDs.isEmpty()) {
-        const QVector<TResultRun> runs = TResultTable::ProjectRuns(FProjectID, selectedOnly ? FSelectedRunIDs : QList<int>());
+        runs = TResultTable::ProjectRuns(FProjectID, selectedOnly ? FSelectedRunIDs : QList<int>());
         // exports go beside the run folder, into the project's folder
         if (!runs.isEmpty()) FExportFolder = QFileInfo(QDir(runs.first().RunDir).absolutePath()).absolutePath();
-        rows = TResultTable::Rows(runs);
     }
-    FModel->SetRows(std::move(rows));
+    // the summaries are read off the window thread; a later Reload makes this one's rows moot
+    const int reload = ++FReload;
+    FReading = true;
+    QThreadPool::globalInstance()->start([window = QPointer<TfrmResults>(this), runs = std::move(runs), reload] {
+        QVector<TResultRow> rows = TResultTable::Rows(runs);
+        QMetaObject::invokeMethod(
+            qApp,
+            [window, reload, rows = std::move(rows)]() mutable {
+                if (!window || window->FReload != reload) return;
+                window->Guarded([&] { window->ShowRows(std::move(rows)); });
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TfrmResults::ShowRows(QVector<TResultRow> aRows)
+{
+    FReading = false;
+    FModel->SetRows(std::move(aRows));
     FillFilters();
     FUi->grdResults->resizeColumnsToContents();
     ReloadRacs();
+    emit RowsShown();
 }
 
 void TfrmResults::ReloadRacs()

@@ -70,8 +70,11 @@ public:
     TfrmResults(int aProjectID, const QString& aProjectCaption, const QList<int>& aSelectedRunIDs, QWidget* aParent = nullptr);
     ~TfrmResults() override;
 
-    // Reads the rows again (the choice of runs changed, or the runs were calculated).
+    // Reads the rows again (the choice of runs changed, or the runs were calculated): the runs
+    // at once, their summaries off the window thread; RowsShown tells when they are on screen.
     void Reload();
+    // The summaries of the last Reload are still being read.
+    bool Reading() const { return FReading; }
     // Reads the project's RACs again and judges the rows anew, without reading a file.
     void ReloadRacs();
     // The RAC editor of the project; the matrix follows what it saved.
@@ -97,7 +100,11 @@ public:
     // The source rows shown, in the order shown.
     QVector<TResultRow> ShownRows() const;
 
+signals:
+    void RowsShown();
+
 private:
+    void ShowRows(QVector<TResultRow> aRows);
     void FillFilters();
     void ApplyFilters();
     void UpdateCount();
@@ -116,4 +123,7 @@ private:
     TRiskItemModel* FRiskModel;
     TResultFilterModel* FRiskProxy;
     QVector<TRac> FRacs;
+    // which Reload the rows read off the window thread belong to
+    int FReload = 0;
+    bool FReading = false;
 };

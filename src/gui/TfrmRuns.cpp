@@ -20,6 +20,7 @@
 #include "TRunFiles.h"
 #include "TRunRules.h"
 #include "TRunService.h"
+#include "TOutdatedCheck.h"
 #include "TRunStatuses.h"
 #include "TSaveToKaveloMFile.h"
 #include "TSubstanceChanges.h"
@@ -623,14 +624,77 @@ void TfrmRuns::RefreshRunResults()
 void TfrmRuns::RefreshOutdated(const QList<int>& aRunIDs)
 {
     if (!Collection().IsOpen()) return;
-    const TRunService::TOutdated found = FService->FindOutdated(aRunIDs);
-    if (aRunIDs.isEmpty()) FOutdated.clear();
-    FOutdated.unite(found.Outdated);
-    FOutdated.subtract(found.Current);
+    if (!aRunIDs.isEmpty()) {
+        const TRunService::TOutdated found = FService->FindOutdated(aRunIDs);
+        FOutdated.unite(found.Outdated);
+        FOutdated.subtract(found.Current);
+        // what the check of all runs found of these before is older than this
+        bool untold = false;
+        for (int id : aRunIDs) {
+            untold = FChecking.remove(id) || untold;
+            FCheckedSince.insert(id);
+        }
+        const QSet<int> told(aRunIDs.cbegin(), aRunIDs.cend());
+        if (untold) RefreshRowsOf([&](qint64 aRunID) { return told.contains(static_cast<int>(aRunID)); });
+        return;
+    }
+    if (FStatusCheck) FStatusCheck->deleteLater();
+    FStatusCheck = nullptr;
+    FOutdated.clear();
+    FChecking.clear();
+    FCheckedSince.clear();
+    for (int i = 0; i < Collection().Count(); ++i) {
+        const auto* run = static_cast<const TdciRUNS*>(Collection().Item(i));
+        if (TRunStatuses::HasResults(run->RUNRESULTS())) FChecking.insert(run->RUNID());
+    }
+    // runs without results have nothing to compare
+    if (FChecking.isEmpty()) return;
+    auto* check = new TOutdatedCheck(FProjectID, {}, this);
+    FStatusCheck = check;
+    connect(check, &TOutdatedCheck::StatusesKnown, this,
+            [this, check](const QHash<int, QString>& aStatuses) { Guarded([&] { StatusesKnown(check, aStatuses); }); });
+    connect(check, &TOutdatedCheck::Finished, this, [this, check] { Guarded([this, check] { StatusCheckEnded(check); }); });
+    check->Start();
+}
+
+void TfrmRuns::StatusesKnown(TOutdatedCheck* aCheck, const QHash<int, QString>& aStatuses)
+{
+    // a check replaced by a newer one may still tell
+    if (aCheck != FStatusCheck) return;
+    for (auto it = aStatuses.cbegin(); it != aStatuses.cend(); ++it) {
+        if (FCheckedSince.contains(it.key())) continue;
+        FChecking.remove(it.key());
+        if (it.value() == TRunStatuses::OutdatedText())
+            FOutdated.insert(it.key());
+        else
+            FOutdated.remove(it.key());
+    }
+    RefreshRowsOf([&](qint64 aRunID) { return aStatuses.contains(static_cast<int>(aRunID)); });
+}
+
+void TfrmRuns::RefreshRowsOf(const std::function<bool(qint64 aRunID)>& aTold)
+{
+    // one pass over the rows: a batch tells many runs
+    TDACItemModel& model = *Connector().SourceModel();
+    for (int row = 0; row < model.rowCount(); ++row)
+        if (const auto* run = static_cast<const TdciRUNS*>(model.ItemAt(row)); run && aTold(run->RUNID())) model.RefreshRow(row);
+    if (const TdciRUNS* current = SelectedRun(); current && aTold(current->RUNID())) ShowStatusOf(SelectedRun());
+}
+
+void TfrmRuns::StatusCheckEnded(TOutdatedCheck* aCheck)
+{
+    aCheck->deleteLater();
+    if (aCheck != FStatusCheck) return;
+    FStatusCheck = nullptr;
+    // a check that failed leaves the stored statuses shown
+    const QSet<qint64> untold = std::exchange(FChecking, {});
+    if (!untold.isEmpty()) RefreshRowsOf([&](qint64 aRunID) { return untold.contains(aRunID); });
+    if (!aCheck->Error().isEmpty()) Dialogs().ShowError(aCheck->Error());
 }
 
 QString TfrmRuns::ShownStatus(const TdciRUNS& aRun) const
 {
+    if (FChecking.contains(aRun.RUNID()) && TRunStatuses::HasResults(aRun.RUNRESULTS())) return TRunStatuses::CheckingText();
     return TRunService::ShownStatus(aRun, FOutdated);
 }
 
@@ -1003,6 +1067,12 @@ void TfrmRuns::SelectAllRuns(bool aSelected)
 void TfrmRuns::SelectFailedRuns()
 {
     if (!SavePending()) return;
+    // the runs the check of all runs has not told yet are asked now: the choice needs every status
+    if (!FChecking.isEmpty()) {
+        QList<int> untold;
+        for (qint64 id : std::as_const(FChecking)) untold << static_cast<int>(id);
+        RefreshOutdated(untold);
+    }
     QSet<const TdciRUNS*> failed;
     for (const TdciRUNS* run : RunsInGridOrder()) {
         if (TRunService::Failed(ShownStatus(*run))) failed << run;
@@ -1300,6 +1370,8 @@ void TfrmRuns::Calculate()
         Guarded([this, aRunID] {
             // a run being calculated gets results of the inputs it has now
             FOutdated.remove(aRunID);
+            FChecking.remove(aRunID);
+            FCheckedSince.insert(aRunID);
             RefreshRunRow(aRunID);
         });
     });

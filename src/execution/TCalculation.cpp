@@ -12,6 +12,7 @@
 #include "TModelList.h"
 #include "TRunChecks.h"
 #include "TRunFiles.h"
+#include "TRunStatus.h"
 #include "TSaveToKaveloMFile.h"
 #include "TSlurmArray.h"
 
@@ -125,11 +126,12 @@ QString RunsText(const QList<int>& aRunIDs)
 QString TCalculation::EndText(const QList<int>& aRunIDs, const QMap<int, QString>& aStatuses, const QMap<int, QString>& aCauses)
 {
     const int total = static_cast<int>(aRunIDs.size());
-    const QString available = QStringLiteral("Available");
+    const QString available = RunStatusText(TRunStatus::Available);
     if (std::all_of(aRunIDs.cbegin(), aRunIDs.cend(), [&](int aID) { return aStatuses.value(aID) == available; }))
         return FinishedText(total);
     // the usual statuses in their order, then any other; an empty status is a run without a result
-    QStringList order{available, QStringLiteral("Warning"), QStringLiteral("Error")};
+    const QString error = RunStatusText(TRunStatus::Error);
+    QStringList order{available, RunStatusText(TRunStatus::Warning), error};
     for (int id : aRunIDs)
         if (!order.contains(aStatuses.value(id))) order << aStatuses.value(id);
     QStringList counts;
@@ -142,7 +144,7 @@ QString TCalculation::EndText(const QList<int>& aRunIDs, const QMap<int, QString
         const QString name = status.isEmpty() ? QStringLiteral("without a result") : status;
         counts << (status == available ? Format("%d %s", {static_cast<int>(runs.size()), name})
                                        : Format("%d %s (%s)", {static_cast<int>(runs.size()), name, RunsText(runs)}));
-        if (status != QStringLiteral("Error")) continue;
+        if (status != error) continue;
         for (int id : runs) {
             const QString cause = aCauses.value(id);
             if (cause.isEmpty()) continue;
@@ -222,7 +224,7 @@ bool TCalculation::SaveStatus(int aRunID, const QString& aStatus)
     // the run's files say why its results do not count, for the next look as well
     const QString text = SaveErrorText(aRunID, aStatus, reason);
     FSaveErrors.insert(aRunID, text);
-    FResult.Statuses[aRunID] = QStringLiteral("Error");
+    FResult.Statuses[aRunID] = RunStatusText(TRunStatus::Error);
     try {
         TRunChecks::WriteRunError(aRunID, text);
     } catch (const Exception&) {
@@ -230,13 +232,13 @@ bool TCalculation::SaveStatus(int aRunID, const QString& aStatus)
     }
     bool stored = false;
     try {
-        StoreStatus(*run, QStringLiteral("Error"));
+        StoreStatus(*run, RunStatusText(TRunStatus::Error));
         stored = true;
     } catch (const Exception&) {
         // the database refuses this run altogether: its files and the message tell
     } catch (const std::exception&) {
     }
-    if (stored) Tell([&] { emit RunStatusChanged(aRunID, QStringLiteral("Error")); });
+    if (stored) Tell([&] { emit RunStatusChanged(aRunID, RunStatusText(TRunStatus::Error)); });
     return false;
 }
 
@@ -247,7 +249,7 @@ void TCalculation::ApplyFilesStatus(int aRunID)
         status = TRunChecks::ResultFromFiles(aRunID);
     } catch (const Exception& e) {
         FSaveErrors.insert(aRunID, Format("Run %d: %s", {aRunID, e.Message()}));
-        status = QStringLiteral("Error");
+        status = RunStatusText(TRunStatus::Error);
     }
     SaveStatus(aRunID, status);
 }
@@ -295,7 +297,7 @@ QList<int> TCalculation::SettleLeftRuns(int aProjectID, QStringList* aMessages)
 {
     TDACDatabase* db = &TDACDatabaseConnection::GetSingleton().GetDACDatabase();
     TdcRUNS runs(db);
-    runs.SetBoundFilter(QStringLiteral("RUNRESULTS IN (?, ?)"), {QStringLiteral("Preparing"), QStringLiteral("Prepared")});
+    runs.SetBoundFilter(QStringLiteral("RUNRESULTS IN (?, ?)"), {RunStatusText(TRunStatus::Preparing), RunStatusText(TRunStatus::Prepared)});
     if (aProjectID != 0) runs.SetBoundFilter(QStringLiteral("PROJECTID=?"), {aProjectID});
     runs.Open(omReplace);
     QList<int> settled;
@@ -483,7 +485,7 @@ void TCalculation::PrepareNext()
         TdciRUNS* run = RunRow(id);
         FTouched << id;
         if (!FProblems.contains(id)) RecordSubstanceChecksum(*run);
-        if (!SaveStatus(id, QStringLiteral("Preparing"))) continue;
+        if (!SaveStatus(id, RunStatusText(TRunStatus::Preparing))) continue;
         if (FProblems.contains(id)) {
             TRunChecks::WriteRunError(id, FProblems.value(id));
             FResult.InvalidRuns << id;
@@ -502,7 +504,7 @@ void TCalculation::PrepareNext()
             FWriteErrors << text;
             continue;
         }
-        if (!SaveStatus(id, QStringLiteral("Prepared"))) continue;
+        if (!SaveStatus(id, RunStatusText(TRunStatus::Prepared))) continue;
         {
             std::lock_guard<std::mutex> lock(FListMutex);
             FList->Add(model.release());
@@ -680,9 +682,9 @@ void TCalculation::SettleRuns()
         for (int id : FTouched) {
             const QString status = FResult.Statuses.value(id);
             // a refused save is its run's cause even where its error file could not be written
-            if (status == QStringLiteral("Error"))
+            if (RunStatusOf(status) == TRunStatus::Error)
                 causes.insert(id, FSaveErrors.contains(id) ? FSaveErrors.value(id) : TRunChecks::FirstErrorLine(id));
-            failed = failed || status == QStringLiteral("Error") || status.isEmpty();
+            failed = failed || RunStatusOf(status) == TRunStatus::Error || status.isEmpty();
         }
         const QString text = EndText(FTouched, FResult.Statuses, causes);
         if (failed)

@@ -21,21 +21,14 @@
 
 #include <memory>
 
-namespace {
-
-const QString kAvailable = QStringLiteral("Available");
-const QString kWarning = QStringLiteral("Warning");
-
-}  // namespace
-
 bool TRunStatuses::HasResults(const QString& aStoredStatus)
 {
-    return aStoredStatus == kAvailable || aStoredStatus == kWarning;
+    return ::HasResults(RunStatusOf(aStoredStatus));
 }
 
 bool TRunStatuses::FromOtherInputs(const QString& aStatus)
 {
-    return aStatus == OutdatedText() || aStatus == QStringLiteral("Invalid");
+    return ::FromOtherInputs(RunStatusOf(aStatus));
 }
 
 QMap<int, QString> TRunStatuses::Effective(int aProjectID, const QList<int>& aRunIDs)

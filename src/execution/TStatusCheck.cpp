@@ -334,7 +334,7 @@ void TStatusCheck::ReadRuns()
         if (!FWanted.isEmpty() && !FWanted.contains(run.ID)) continue;
         TReady ready{run.ID, run.Status, false, {}, {}};
         // results whose summary was deleted or moved are results no more
-        if (TRunStatuses::HasResults(run.Status) && !FSummarised.contains(run.ID)) ready.Status = QStringLiteral("Error");
+        if (TRunStatuses::HasResults(run.Status) && !FSummarised.contains(run.ID)) ready.Status = RunStatusText(TRunStatus::Error);
         const auto record = FRecords.constFind(run.ID);
         if (!TRunStatuses::HasResults(ready.Status) || record == FRecords.constEnd() || record->InputSha256.isEmpty()) {
             FReady << ready;

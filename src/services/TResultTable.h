@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TRunStatus.h"
 #include "TSummaryMaxima.h"
 
 #include <QList>
@@ -37,7 +38,7 @@ struct TResultRow {
     // why the values are missing although the run has a summary (a file that cannot be read)
     QString Problem;
     // values of a run that is not "Available" are never shown as if they were
-    bool Marked() const { return Status != QStringLiteral("Available"); }
+    bool Marked() const { return RunStatusOf(Status) != TRunStatus::Available; }
     QString Role() const { return Parent ? QStringLiteral("parent") : QStringLiteral("metabolite"); }
 };
 

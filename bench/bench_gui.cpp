@@ -99,7 +99,8 @@ public:
                                  "(2 * :i + 100001, :i, '{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2C04}', 0); "
                                  "i = i + 1; END END")
                                  .arg(100 + kRuns);
-        const QString clear = QStringLiteral("DELETE FROM RUNS WHERE PROJECTID=%1").arg(kProject);
+        // the example's first run stays until the others took its settings
+        const QString clear = QStringLiteral("DELETE FROM RUNS WHERE PROJECTID=%1 AND RUNID<>1").arg(kProject);
         const QString database = FDir.filePath(QStringLiteral("bench.fdb"));
         TFirebirdCreateOptions create;
         create.UserName = DACDefaultUserName;
@@ -134,6 +135,20 @@ private:
     // Every run gets results of the input file it would get now, as a calculation leaves them.
     void Calculated()
     {
+        // every setting of the example's first run, which its input file needs, but its own substance
+        QStringList sets;
+        {
+            std::unique_ptr<IDACQuery> first;
+            DB().OpenQuery(QStringLiteral("SELECT * FROM RUNS WHERE RUNID=1"), first);
+            const QStringList own{"RUNID", "CAPTION", "PROJECTID", "SUBSTANCEGUID", "SELECTED", "RUNRESULTS"};
+            for (int c = 0; c < first->ColumnCount(); ++c)
+                if (!own.contains(first->Column(c).Name)) sets << QStringLiteral("r.%1=s.%1").arg(first->Column(c).Name);
+        }
+        DB().ExecuteDirect(QStringLiteral("MERGE INTO RUNS r USING (SELECT * FROM RUNS WHERE RUNID=1) s ON r.PROJECTID=%1 AND r.RUNID>=100 "
+                                          "WHEN MATCHED THEN UPDATE SET %2")
+                               .arg(kProject)
+                               .arg(sets.join(QStringLiteral(", "))));
+        DB().ExecuteDirect(QStringLiteral("DELETE FROM RUNS WHERE RUNID=1"));
         DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET RUNRESULTS='Available' WHERE PROJECTID=%1").arg(kProject));
         const QString runDir = RunDir();
         TCurrentInputs inputs(runDir, TCollectionGenerator::GenProject(kProject)->Item(0)->FOCUS());
@@ -143,8 +158,9 @@ private:
         for (int i = 0; i < runs.Count(); ++i) {
             const TdciRUNS& run = *runs.Item(i);
             const int id = static_cast<int>(run.RUNID());
-            const QString sha = inputs.Sha256(id, run.LATERALENTRYTYPEID(), run.SUBSTANCEGUID(), inputs.RecordedOption(id));
-            if (sha.isEmpty()) throw Exception(QStringLiteral("Run %1 gets no input file").arg(id));
+            // raises why a run would get no input file
+            inputs.Write(id, run.LATERALENTRYTYPEID(), run.SUBSTANCEGUID(), inputs.RecordedOption(qint64(id)));
+            const QString sha = inputs.Writer().InputSha256();
             WriteFileAtomically(TRunFiles::InputChecksumFileIn(runDir, id), TInputRecord::Make(sha, runDir, {}).Text(), false);
             WriteFileAtomically(TRunFiles::RunFileIn(runDir, id, QStringLiteral(".sum")), "* summary\r\n", false);
         }

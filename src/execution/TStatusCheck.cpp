@@ -123,9 +123,15 @@ TCurrentInputs::TCurrentInputs(const QString& aRunDir, bool aProjectFocus) : FRu
 
 TOutputOption TCurrentInputs::RecordedOption(qint64 aRunID) const
 {
-    const int option = FirstLine(TRunFiles::OutputChoiceFileIn(FRunDir, aRunID)).toInt();
-    if (option >= static_cast<int>(TOutputOption::SelectedPerRun) && option <= static_cast<int>(TOutputOption::NoOutput))
-        return static_cast<TOutputOption>(option);
+    bool number = false;
+    const int option = FirstLine(TRunFiles::OutputChoiceFileIn(FRunDir, aRunID)).toInt(&number);
+    return OptionOf(number ? option : -1);
+}
+
+TOutputOption TCurrentInputs::OptionOf(int aRecorded) const
+{
+    if (aRecorded >= static_cast<int>(TOutputOption::SelectedPerRun) && aRecorded <= static_cast<int>(TOutputOption::NoOutput))
+        return static_cast<TOutputOption>(aRecorded);
     return FUserOption;
 }
 
@@ -238,9 +244,11 @@ QByteArray TStatusCheck::Environment() const
 {
     // what writes the file and where it points the model to
     QCryptographicHash hash(QCryptographicHash::Sha1);
-    const QFileInfo program(QCoreApplication::applicationFilePath());
-    hash.addData(program.absoluteFilePath().toUtf8());
-    hash.addData(QByteArray::number(program.size()) + ' ' + QByteArray::number(program.lastModified().toMSecsSinceEpoch()));
+    if (QCoreApplication::instance()) {
+        const QFileInfo program(QCoreApplication::applicationFilePath());
+        hash.addData(program.absoluteFilePath().toUtf8());
+        hash.addData(QByteArray::number(program.size()) + ' ' + QByteArray::number(program.lastModified().toMSecsSinceEpoch()));
+    }
     if (TApplicationSettings::Created()) {
         const TApplicationSettings& settings = TApplicationSettings::GetSingleton();
         hash.addData(settings.KaveloDataDir().toUtf8() + '\n' + settings.DriveRoot().toUtf8() + '\n');
@@ -365,7 +373,9 @@ void TStatusCheck::WriteSome()
     clock.start();
     while (FNextToWrite < FToWrite.size() && clock.elapsed() < kWriteMilliseconds) {
         const TToWrite& run = FToWrite.at(FNextToWrite++);
-        const QString sha = FInputs->Sha256(run.RunID, run.LateralEntryType, run.SubstanceGUID, FInputs->RecordedOption(run.RunID));
+        // the option as ReadFiles found it, which the stamp covers
+        const QString sha =
+            FInputs->Sha256(run.RunID, run.LateralEntryType, run.SubstanceGUID, FInputs->OptionOf(FOptions.value(run.RunID, -1)));
         ++FWritten;
         FKept.insert(run.RunID, {run.Stamp, sha});
         FStampsChanged = true;

@@ -24,6 +24,8 @@ public:
 
     // The option the run's results were calculated with (its record), else the user's.
     TOutputOption RecordedOption(qint64 aRunID) const;
+    // The same of the number a record holds (-1: none).
+    TOutputOption OptionOf(int aRecorded) const;
     // Raises what the writer refuses.
     void Write(int aRunID, int aLateralEntryType, const QString& aSubstanceGUID, TOutputOption aOption);
     // The SHA-256 of the run's input file now; empty when the writer refuses it.

@@ -38,7 +38,7 @@ const char* const kRunTables[] = {"INITIALCONCSEDIMENT", "INITIALCONCWL", "CFMET
 const QStringList kNotInput = {QStringLiteral("RUNRESULTS"), QStringLiteral("SELECTED"), QStringLiteral("SUBSTANCECHECKSUM")};
 
 // Runs read in one piece: well below the window's tenth of a second.
-constexpr int kRunsPerPiece = 1000;
+constexpr int kRunsPerPiece = 250;
 // Input files written in one piece, at about a millisecond each.
 constexpr qint64 kWriteMilliseconds = 30;
 // Beyond this many runs asked for, the whole project is read and the others left out.
@@ -267,7 +267,7 @@ QString TStatusCheck::SubstanceChecksum(const QString& aGUID)
 
 bool TStatusCheck::Step()
 {
-    if (FNextShared < static_cast<int>(std::size(kSharedTables)) || FShared.isEmpty()) {
+    if (FNextShared < static_cast<int>(std::size(kSharedTables))) {
         ReadShared();
     } else if (!FRanges.isEmpty()) {
         ReadRuns();
@@ -279,19 +279,19 @@ bool TStatusCheck::Step()
 
 void TStatusCheck::ReadShared()
 {
-    // the small tables in one piece; their rows in any order
+    // a table a piece; its rows in any order
+    const char* table = kSharedTables[FNextShared++];
+    TDACStatement rows;
+    DB().OpenQuery(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)), {}, rows);
+    const QList<int> columns = Columns(*rows);
+    QList<QByteArray> digests;
+    while (rows->Next()) digests << RowDigest(*rows, columns);
+    FSharedDigests += QByteArray(table) + ':' + DigestOfRows(digests);
+    if (FNextShared < static_cast<int>(std::size(kSharedTables))) return;
     QCryptographicHash shared(QCryptographicHash::Sha1);
     shared.addData(Environment());
-    for (const char* table : kSharedTables) {
-        TDACStatement rows;
-        DB().OpenQuery(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)), {}, rows);
-        const QList<int> columns = Columns(*rows);
-        QList<QByteArray> digests;
-        while (rows->Next()) digests << RowDigest(*rows, columns);
-        shared.addData(QByteArray(table) + ':' + DigestOfRows(digests));
-    }
+    shared.addData(FSharedDigests);
     FShared = shared.result();
-    FNextShared = static_cast<int>(std::size(kSharedTables));
 }
 
 void TStatusCheck::ReadRuns()

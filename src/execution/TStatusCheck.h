@@ -123,6 +123,7 @@ private:
     bool FStampsChanged = false;
     // shared tables read so far, and their digest once all are
     int FNextShared = 0;
+    QByteArray FSharedDigests;
     QByteArray FShared;
     // runs: the id ranges still to read, as (first, last)
     QList<QPair<qint64, qint64>> FRanges;

@@ -14,13 +14,13 @@
 #include "TExecuteOptions.h"
 #include "THydrologyType.h"
 #include "TModelList.h"
+#include "TOutdatedCheck.h"
 #include "TOutputSize.h"
 #include "TRunChecks.h"
 #include "TRunFileViews.h"
 #include "TRunFiles.h"
 #include "TRunRules.h"
 #include "TRunService.h"
-#include "TOutdatedCheck.h"
 #include "TRunStatuses.h"
 #include "TSaveToKaveloMFile.h"
 #include "TSubstanceChanges.h"
@@ -674,10 +674,12 @@ void TfrmRuns::StatusesKnown(TOutdatedCheck* aCheck, const QHash<int, QString>& 
 
 void TfrmRuns::RefreshRowsOf(const std::function<bool(qint64 aRunID)>& aTold)
 {
-    // one pass over the rows: a batch tells many runs
+    // one pass over the rows; their texts are dropped and fetched as the grid paints them, since a
+    // change told of thousands of rows would have the sorting and filtering go over them all
     TDACItemModel& model = *Connector().SourceModel();
     for (int row = 0; row < model.rowCount(); ++row)
-        if (const auto* run = static_cast<const TdciRUNS*>(model.ItemAt(row)); run && aTold(run->RUNID())) model.RefreshRow(row);
+        if (const auto* run = static_cast<const TdciRUNS*>(model.ItemAt(row)); run && aTold(run->RUNID())) model.Forget(run);
+    Grid()->viewport()->update();
     if (const TdciRUNS* current = SelectedRun(); current && aTold(current->RUNID())) ShowStatusOf(SelectedRun());
 }
 

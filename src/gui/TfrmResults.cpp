@@ -227,16 +227,48 @@ void TfrmResults::Guarded(const std::function<void()>& aAction)
 void TfrmResults::Reload()
 {
     const bool selectedOnly = FUi->cbxRuns->currentIndex() == 1;
-    QVector<TResultRun> runs;
+    const QList<int> chosen = selectedOnly ? FSelectedRunIDs : QList<int>();
+    FPendingRuns.clear();
+    FStatuses.clear();
     if (!selectedOnly || !FSelectedRunIDs.isEmpty()) {
-        runs = TResultTable::ProjectRuns(FProjectID, selectedOnly ? FSelectedRunIDs : QList<int>());
+        FPendingRuns = TResultTable::ProjectRuns(FProjectID, chosen, false);
         // exports go beside the run folder, into the project's folder
-        if (!runs.isEmpty()) FExportFolder = QFileInfo(QDir(runs.first().RunDir).absolutePath()).absolutePath();
+        if (!FPendingRuns.isEmpty()) FExportFolder = QFileInfo(QDir(FPendingRuns.first().RunDir).absolutePath()).absolutePath();
     }
-    // the summaries are read off the window thread; a later Reload makes this one's rows moot
+    // a later Reload makes this one's statuses and rows moot
     const int reload = ++FReload;
     FReading = true;
-    QThreadPool::globalInstance()->start([window = QPointer<TfrmResults>(this), runs = std::move(runs), reload] {
+    if (FCheck) FCheck->deleteLater();
+    FCheck = nullptr;
+    if (FPendingRuns.isEmpty()) {
+        ReadSummaries(reload);
+        return;
+    }
+    auto* check = new TOutdatedCheck(FProjectID, chosen, this);
+    FCheck = check;
+    connect(check, &TOutdatedCheck::StatusesKnown, this, [this, check](const QHash<int, QString>& aStatuses) {
+        if (check == FCheck) FStatuses.insert(aStatuses);
+    });
+    connect(check, &TOutdatedCheck::Finished, this, [this, check, reload] { Guarded([&] { StatusesChecked(check, reload); }); });
+    check->Start();
+}
+
+void TfrmResults::StatusesChecked(TOutdatedCheck* aCheck, int aReload)
+{
+    aCheck->deleteLater();
+    if (aCheck != FCheck) return;
+    FCheck = nullptr;
+    // a check that failed leaves the stored statuses
+    for (TResultRun& run : FPendingRuns) run.Status = FStatuses.value(run.RunID, run.Status);
+    FStatuses.clear();
+    ReadSummaries(aReload);
+    if (!aCheck->Error().isEmpty()) Dialogs().ShowError(aCheck->Error());
+}
+
+void TfrmResults::ReadSummaries(int aReload)
+{
+    // the summaries are read off the window thread
+    QThreadPool::globalInstance()->start([window = QPointer<TfrmResults>(this), runs = std::exchange(FPendingRuns, {}), reload = aReload] {
         QVector<TResultRow> rows = TResultTable::Rows(runs);
         QMetaObject::invokeMethod(
             qApp,

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "TOutdatedCheck.h"
 #include "TResultTable.h"
 #include "TRiskItemModel.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QSortFilterProxyModel>
@@ -71,7 +74,8 @@ public:
     ~TfrmResults() override;
 
     // Reads the rows again (the choice of runs changed, or the runs were calculated): the runs
-    // at once, their summaries off the window thread; RowsShown tells when they are on screen.
+    // at once, their check for outdated inputs and their summaries off the window thread;
+    // RowsShown tells when they are on screen.
     void Reload();
     // The summaries of the last Reload are still being read.
     bool Reading() const { return FReading; }
@@ -104,6 +108,8 @@ signals:
     void RowsShown();
 
 private:
+    void StatusesChecked(TOutdatedCheck* aCheck, int aReload);
+    void ReadSummaries(int aReload);
     void ShowRows(QVector<TResultRow> aRows);
     void FillFilters();
     void ApplyFilters();
@@ -126,4 +132,8 @@ private:
     // which Reload the rows read off the window thread belong to
     int FReload = 0;
     bool FReading = false;
+    // the runs of the last Reload while their statuses are checked, and what the check told so far
+    QVector<TResultRun> FPendingRuns;
+    QHash<int, QString> FStatuses;
+    QPointer<TOutdatedCheck> FCheck;
 };

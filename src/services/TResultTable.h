@@ -81,7 +81,8 @@ QVariant Value(const TResultRow& aRow, int aColumn);
 // The status shown of each of the runs (run id -> status).
 QMap<int, QString> ShownStatuses(int aProjectID, const QList<int>& aRunIDs);
 // The runs of a project in the connected database, by id; aRunIDs empty: every run.
-QVector<TResultRun> ProjectRuns(int aProjectID, const QList<int>& aRunIDs = {});
+// aCheckStatuses false: the stored statuses, for a caller that checks them for outdated inputs itself.
+QVector<TResultRun> ProjectRuns(int aProjectID, const QList<int>& aRunIDs = {}, bool aCheckStatuses = true);
 // The rows of the runs, in their order, substances in the order of the summary.
 QVector<TResultRow> Rows(const QVector<TResultRun>& aRuns);
 

@@ -10,6 +10,9 @@ TOutdatedCheck::TOutdatedCheck(int aProjectID, const QList<int>& aRunIDs, QObjec
     : QObject(aParent), FProjectID(aProjectID), FRunIDs(aRunIDs), FHashes(std::make_shared<TFileHashes>())
 {
     FPool.setMaxThreadCount(1);
+    FNextPiece.setSingleShot(true);
+    FNextPiece.setInterval(0);
+    connect(&FNextPiece, &QTimer::timeout, this, &TOutdatedCheck::Step);
 }
 
 TOutdatedCheck::~TOutdatedCheck()
@@ -66,7 +69,7 @@ void TOutdatedCheck::Step()
         });
     }
     if (more) {
-        QTimer::singleShot(0, this, [this] { Step(); });
+        FNextPiece.start();
         return;
     }
     FStepsDone = true;

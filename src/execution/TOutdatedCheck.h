@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <memory>
 
@@ -48,6 +49,9 @@ private:
     std::shared_ptr<TFileHashes> FHashes;
     // one worker: the batches share the file hashes, one after the other
     QThreadPool FPool;
+    // the next piece: a timer of its own, so that the other events of the thread come between
+    // two pieces (a chain of queued calls would run them all in one go)
+    QTimer FNextPiece;
     int FBatches = 0;
     bool FStepsDone = false;
     bool FRunning = false;

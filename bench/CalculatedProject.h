@@ -51,6 +51,7 @@ public:
             WriteFileAtomically(TRunFiles::RunFileIn(runDir, run.RUNID(), QStringLiteral(".sum")), aSummary, false);
         }
     }
+    QString RunDir() const { return FProgram.Folder() + QStringLiteral("/Projects/Example/KAVELO"); }
 
 private:
     TExampleRunsProgram FProgram;

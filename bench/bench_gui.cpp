@@ -3,6 +3,10 @@
 // cells on demand, so binding may cost at most a fifth more than opening. The
 // same for the runs window of a project of 10,000 runs, whose refresh also reads
 // the substances, the run folder and the correction factors of every run.
+// The runs are calculated: each has a summary and the record of the input file its
+// results came from, so the window checks every one for outdated inputs; that
+// check runs off the window thread, and how long its statuses take to arrive and
+// how long the window thread is held meanwhile are measured as well.
 // The windows open as in the program: after its start-up, on the database it connected.
 #include "Exceptions.h"
 #include "IDialogs.h"
@@ -14,6 +18,11 @@
 #include "TRegistryKey.h"
 #include "TfrmBuildingBlocks.h"
 #include "TfrmRuns.h"
+#include "FileUtils.h"
+#include "TCollectionGenerator.h"
+#include "TInputRecord.h"
+#include "TRunFiles.h"
+#include "TStatusCheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,10 +30,14 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QTableView>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -86,7 +99,8 @@ public:
                                  "(2 * :i + 100001, :i, '{6F0A1C52-3B7E-4D2A-9C11-0A5E7B1D2C04}', 0); "
                                  "i = i + 1; END END")
                                  .arg(100 + kRuns);
-        const QString clear = QStringLiteral("DELETE FROM RUNS WHERE PROJECTID=%1").arg(kProject);
+        // the example's first run stays until the others took its settings
+        const QString clear = QStringLiteral("DELETE FROM RUNS WHERE PROJECTID=%1 AND RUNID<>1").arg(kProject);
         const QString database = FDir.filePath(QStringLiteral("bench.fdb"));
         TFirebirdCreateOptions create;
         create.UserName = DACDefaultUserName;
@@ -107,6 +121,7 @@ public:
         TApplicationLifetime::CreateSubstanceInterface();
         FLifetime = std::make_unique<TApplicationLifetime>(options);
         FLifetime->StartUp();
+        Calculated();
     }
     ~TBenchProgram()
     {
@@ -114,8 +129,43 @@ public:
         for (const QString& f : failures) qWarning("%s", qPrintable(f));
     }
     TDACDatabase& DB() { return TDACDatabaseConnection::GetSingleton().GetDACDatabase(); }
+    QString RunDir() const { return FDir.filePath(QStringLiteral("Projects/Example/KAVELO")); }
 
 private:
+    // Every run gets results of the input file it would get now, as a calculation leaves them.
+    void Calculated()
+    {
+        // every setting of the example's first run, which its input file needs, but its own substance
+        QStringList sets;
+        {
+            std::unique_ptr<IDACQuery> first;
+            DB().OpenQuery(QStringLiteral("SELECT * FROM RUNS WHERE RUNID=1"), first);
+            const QStringList own{"RUNID", "CAPTION", "PROJECTID", "SUBSTANCEGUID", "SELECTED", "RUNRESULTS"};
+            for (int c = 0; c < first->ColumnCount(); ++c)
+                if (!own.contains(first->Column(c).Name)) sets << QStringLiteral("r.%1=s.%1").arg(first->Column(c).Name);
+        }
+        DB().ExecuteDirect(QStringLiteral("MERGE INTO RUNS r USING (SELECT * FROM RUNS WHERE RUNID=1) s ON r.PROJECTID=%1 AND r.RUNID>=100 "
+                                          "WHEN MATCHED THEN UPDATE SET %2")
+                               .arg(kProject)
+                               .arg(sets.join(QStringLiteral(", "))));
+        DB().ExecuteDirect(QStringLiteral("DELETE FROM RUNS WHERE RUNID=1"));
+        DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET RUNRESULTS='Available' WHERE PROJECTID=%1").arg(kProject));
+        const QString runDir = RunDir();
+        TCurrentInputs inputs(runDir, TCollectionGenerator::GenProject(kProject)->Item(0)->FOCUS());
+        TdcRUNS runs(&DB());
+        runs.SetBoundFilter(QStringLiteral("PROJECTID=?"), {kProject});
+        runs.Open(omReplace);
+        for (int i = 0; i < runs.Count(); ++i) {
+            const TdciRUNS& run = *runs.Item(i);
+            const int id = static_cast<int>(run.RUNID());
+            // raises why a run would get no input file
+            inputs.Write(id, run.LATERALENTRYTYPEID(), run.SUBSTANCEGUID(), inputs.RecordedOption(qint64(id)));
+            const QString sha = inputs.Writer().InputSha256();
+            WriteFileAtomically(TRunFiles::InputChecksumFileIn(runDir, id), TInputRecord::Make(sha, runDir, {}).Text(), false);
+            WriteFileAtomically(TRunFiles::RunFileIn(runDir, id, QStringLiteral(".sum")), "* summary\r\n", false);
+        }
+    }
+
     QTemporaryDir FDir;
     std::unique_ptr<TApplicationLifetime> FLifetime;
 };
@@ -141,8 +191,27 @@ void TimeOpen(benchmark::State& aState, TDACDatabaseClass& aCollection)
     }
 }
 
+// Runs the events until the runs window told every status; the longest time the
+// window thread was held meanwhile (between two ticks of a 5 ms timer) in aLongest.
+void WaitForStatuses(TfrmRuns& aWindow, qint64* aLongest = nullptr)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start();
+    while (aWindow.CheckingStatuses()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    longest = std::max(longest, clock.elapsed() - last);
+    if (aLongest) *aLongest = std::max(*aLongest, longest);
+}
+
 // A window's refresh up to its first painted screen, which must show aRows rows.
-void TimeFirstScreen(benchmark::State& aState, TEditorWindow& aWindow, int aRows)
+void TimeFirstScreen(benchmark::State& aState, TEditorWindow& aWindow, int aRows, const std::function<void()>& aAfter = {})
 {
     aWindow.show();  // first activation: caption, columns, a first binding
     QApplication::processEvents();
@@ -151,6 +220,8 @@ void TimeFirstScreen(benchmark::State& aState, TEditorWindow& aWindow, int aRows
         aWindow.Grid()->viewport()->repaint();
         aState.PauseTiming();
         const int rows = aWindow.Connector().Model()->rowCount();
+        // what the refresh started off the window thread ends before the next one
+        if (aAfter) aAfter();
         aWindow.Connector().Stop();
         aWindow.Collection().Close();
         if (rows != aRows) {
@@ -187,9 +258,39 @@ BENCHMARK(BM_OpenRunsOfProject)->Unit(benchmark::kMillisecond);
 void BM_RunsWindowFirstScreen(benchmark::State& aState)
 {
     TfrmRuns window(&Program().DB(), kProject);
-    TimeFirstScreen(aState, window, kRuns);
+    TimeFirstScreen(aState, window, kRuns, [&] { WaitForStatuses(window); });
 }
 BENCHMARK(BM_RunsWindowFirstScreen)->Unit(benchmark::kMillisecond);
+
+// From the first screen until every status is known, nothing changed since the last check;
+// with aState.range(0) a shared row every run refers to changes before each refresh.
+void BM_RunsWindowStatusesKnown(benchmark::State& aState)
+{
+    TfrmRuns window(&Program().DB(), kProject);
+    window.show();
+    WaitForStatuses(window);
+    qint64 longest = 0;
+    int change = 0;
+    for (auto _ : aState) {
+        aState.PauseTiming();
+        if (aState.range(0) != 0)
+            Program().DB().ExecuteDirect(QStringLiteral("UPDATE LOCATIONS SET COUNTRY='%1' WHERE LOCATIONID=1").arg(++change));
+        window.Refresh();
+        window.Grid()->viewport()->repaint();
+        aState.ResumeTiming();
+        WaitForStatuses(window, &longest);
+        aState.PauseTiming();
+        const QString shown = window.Connector().Model()->Cell(0, 4);
+        if (shown != QStringLiteral("Available")) {
+            aState.SkipWithError(("first run shows " + shown).toStdString().c_str());
+            break;
+        }
+        aState.ResumeTiming();
+    }
+    aState.counters["longest_hold_ms"] = static_cast<double>(longest);
+}
+BENCHMARK(BM_RunsWindowStatusesKnown)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RunsWindowStatusesKnown)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The first screen and the comparison of every run's correction factors that follows it.
 void BM_RunsWindowFirstScreenAndFactors(benchmark::State& aState)

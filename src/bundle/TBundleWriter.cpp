@@ -1,4 +1,5 @@
 #include "TBundleWriter.h"
+#include "TRunStatus.h"
 
 #include "DelphiFormat.h"
 #include "OutputTarget.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-const QString kAvailable = QStringLiteral("Available");
 const QString kDatabaseName = QStringLiteral("project.fdb");
 
 bool IsTimeSeries(const QString& aFileName)
@@ -205,7 +205,7 @@ QStringList IncompleteRuns(const QVector<TResultRun>& aRuns)
 {
     QStringList incomplete;
     for (const TResultRun& run : aRuns)
-        if (run.Status != kAvailable)
+        if (RunStatusOf(run.Status) != TRunStatus::Available)
             incomplete << Format("Run %d (%s)", {run.RunID, run.Status.isEmpty() ? QStringLiteral("not calculated") : run.Status});
     return incomplete;
 }
@@ -220,7 +220,7 @@ TBundleManifest Write(int aProjectID, const QList<int>& aRunIDs, const TBundleOp
         throw EDACStateValueError(Format("Only \"Available\" runs are bundled (or the others marked, with --allow-incomplete): %s",
                                          {incomplete.join(QStringLiteral(", "))}));
     TBundleBuilder builder(aPath, aOptions);
-    for (const TResultRun& run : runs) builder.AddRun(run, run.Status != kAvailable);
+    for (const TResultRun& run : runs) builder.AddRun(run, RunStatusOf(run.Status) != TRunStatus::Available);
     builder.AddResults(aProjectID, runs);
     builder.AddDatabase(aProjectID, runs);
     return builder.Finish(aProjectID, ProjectCaption(aProjectID));

@@ -1,4 +1,5 @@
 #include "TCommandLine.h"
+#include "TRunStatus.h"
 
 #include "OutputTarget.h"
 
@@ -67,7 +68,6 @@
 
 namespace {
 
-const QString kAvailable = QStringLiteral("Available");
 
 // The first error a write to standard output met (0: none): the stream keeps only that one came.
 int gOutputErrno = 0;
@@ -217,7 +217,7 @@ QString Printable(const QString& aText)
 QString StatusWithCause(int aRunID, const QString& aStatus)
 {
     if (aStatus.isEmpty()) return QStringLiteral("no result");
-    if (aStatus != QStringLiteral("Error")) return aStatus;
+    if (RunStatusOf(aStatus) != TRunStatus::Error) return aStatus;
     const QString cause = TRunChecks::FirstErrorLine(aRunID);
     return cause.isEmpty() ? aStatus : aStatus + QStringLiteral(": ") + cause;
 }
@@ -679,7 +679,8 @@ QList<TRun> TCommandLine::ChosenRuns(const TProject& aProject, const QList<TRun>
     if (FCommand != QStringLiteral("calculate") || FParser.isSet(QStringLiteral("all"))) return aRuns;
     if (FParser.isSet(QStringLiteral("failed"))) {
         for (const TRun& run : aRuns)
-            if (run.Status == QStringLiteral("Error") || run.Status == QStringLiteral("Warning")) chosen << run;
+            if (const TRunStatus status = RunStatusOf(run.Status); status == TRunStatus::Error || status == TRunStatus::Warning)
+                chosen << run;
         if (chosen.isEmpty()) Err(Format("No run of project \"%s\" ended \"Error\" or \"Warning\".", {aProject.Caption}));
         return chosen;
     }
@@ -853,7 +854,7 @@ int TCommandLine::CalculateRuns(const TProject& aProject, const QList<int>& aIDs
     });
     QObject::connect(&calculation, &TCalculation::RunStatusChanged, [&](int aRunID, const QString& aStatus) {
         // while the model runs a status is a finished run; afterwards every run gets its status again
-        if (!modelRunning || FProgress.Terminal() || aStatus == QStringLiteral("Prepared") || finished.contains(aRunID)) return;
+        if (!modelRunning || FProgress.Terminal() || RunStatusOf(aStatus) == TRunStatus::Prepared || finished.contains(aRunID)) return;
         if (aStatus.isEmpty() && calculation.CancelRequested()) {
             // a run the cancel stopped did not finish
             FProgress.Line(
@@ -891,7 +892,7 @@ int TCommandLine::CalculateRuns(const TProject& aProject, const QList<int>& aIDs
     QStringList failed;
     for (const TRun& run : after) {
         const bool ok =
-            options.Execute ? run.Status == kAvailable : !result.InvalidRuns.contains(run.ID) && !result.InputFailures.contains(run.ID);
+            options.Execute ? RunStatusOf(run.Status) == TRunStatus::Available : !result.InvalidRuns.contains(run.ID) && !result.InputFailures.contains(run.ID);
         if (!ok) failed << QStringLiteral("%1 (%2)").arg(run.ID).arg(run.Status.isEmpty() ? QStringLiteral("no result") : run.Status);
     }
     if (failed.isEmpty()) return ceOK;

@@ -22,6 +22,9 @@ void ShowErrorsOf(const std::function<void()>& aAction)
         Dialogs().ShowError(e.Message());
     } catch (const std::exception& e) {
         Dialogs().ShowError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        // nothing of ours throws other things, but a library might: the window lives on
+        Dialogs().ShowError(QStringLiteral("An error of an unknown kind was raised."));
     }
 }
 

@@ -65,7 +65,8 @@ public:
 
 // The installed dialogs; raises an assertion when none is installed.
 IDialogs& Dialogs();
-// Runs aAction; what it throws is shown as an error instead of leaving through the event loop.
+// Runs aAction; what it throws is shown as an error instead of leaving through the event loop:
+// the one error boundary of the windows' actions and slots.
 void ShowErrorsOf(const std::function<void()>& aAction);
 // Installs aDialogs (not owned; nullptr removes it) and returns the previous one.
 IDialogs* SetDialogs(IDialogs* aDialogs);

@@ -12,6 +12,7 @@
 #include "TModelList.h"
 #include "TRunChecks.h"
 #include "TRunFiles.h"
+#include "TRunStatus.h"
 #include "TSaveToKaveloMFile.h"
 #include "TSlurmArray.h"
 
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 
 namespace {
@@ -37,12 +39,14 @@ public:
     void SetCaption(const QString& aCaption) override
     {
         QMetaObject::invokeMethod(
-            FOwner, [owner = FOwner, caption = WithWaiting(aCaption)] { emit owner->CaptionChanged(caption); }, Qt::QueuedConnection);
+            FOwner, [owner = FOwner, caption = WithWaiting(aCaption)] { owner->Tell([&] { emit owner->CaptionChanged(caption); }); },
+            Qt::QueuedConnection);
     }
     void Waiting(const QString& aWhy) override
     {
         FWaiting = aWhy;
-        QMetaObject::invokeMethod(FOwner, [owner = FOwner, aWhy] { emit owner->Waiting(aWhy); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            FOwner, [owner = FOwner, aWhy] { owner->Tell([&] { emit owner->Waiting(aWhy); }); }, Qt::QueuedConnection);
     }
     void JobsChanged(int aEndedIndex, int aFinished, int aBusy, int aToDo) override
     {
@@ -53,8 +57,10 @@ public:
             FOwner,
             [owner = FOwner, aEndedIndex, aFinished, aBusy, total = FTotal, caption] {
                 if (aEndedIndex >= 0) owner->ApplyFilesStatus(owner->FJobRunIDs.at(aEndedIndex));
-                emit owner->CaptionChanged(caption);
-                emit owner->Progress(aFinished, aBusy, total);
+                owner->Tell([&] {
+                    emit owner->CaptionChanged(caption);
+                    emit owner->Progress(aFinished, aBusy, total);
+                });
             },
             Qt::QueuedConnection);
     }
@@ -120,11 +126,12 @@ QString RunsText(const QList<int>& aRunIDs)
 QString TCalculation::EndText(const QList<int>& aRunIDs, const QMap<int, QString>& aStatuses, const QMap<int, QString>& aCauses)
 {
     const int total = static_cast<int>(aRunIDs.size());
-    const QString available = QStringLiteral("Available");
+    const QString available = RunStatusText(TRunStatus::Available);
     if (std::all_of(aRunIDs.cbegin(), aRunIDs.cend(), [&](int aID) { return aStatuses.value(aID) == available; }))
         return FinishedText(total);
     // the usual statuses in their order, then any other; an empty status is a run without a result
-    QStringList order{available, QStringLiteral("Warning"), QStringLiteral("Error")};
+    const QString error = RunStatusText(TRunStatus::Error);
+    QStringList order{available, RunStatusText(TRunStatus::Warning), error};
     for (int id : aRunIDs)
         if (!order.contains(aStatuses.value(id))) order << aStatuses.value(id);
     QStringList counts;
@@ -137,7 +144,7 @@ QString TCalculation::EndText(const QList<int>& aRunIDs, const QMap<int, QString
         const QString name = status.isEmpty() ? QStringLiteral("without a result") : status;
         counts << (status == available ? Format("%d %s", {static_cast<int>(runs.size()), name})
                                        : Format("%d %s (%s)", {static_cast<int>(runs.size()), name, RunsText(runs)}));
-        if (status != QStringLiteral("Error")) continue;
+        if (status != error) continue;
         for (int id : runs) {
             const QString cause = aCauses.value(id);
             if (cause.isEmpty()) continue;
@@ -183,7 +190,6 @@ void TCalculation::StoreStatus(TdciRUNS& aRun, const QString& aStatus)
     aRun.SetSkipIsLockedCheck(true);
     aRun.SetRUNRESULTS(aStatus);
     aRun.Save();
-    emit RunStatusChanged(static_cast<int>(aRun.RUNID()), aStatus);
 }
 
 void TCalculation::RecordSubstanceChecksum(TdciRUNS& aRun)
@@ -204,28 +210,35 @@ bool TCalculation::SaveStatus(int aRunID, const QString& aStatus)
     QString reason;
     try {
         StoreStatus(*run, aStatus);
-        FResult.Statuses[aRunID] = aStatus;
-        return true;
     } catch (const Exception& e) {
         reason = e.Message();
     } catch (const std::exception& e) {
         reason = QString::fromLocal8Bit(e.what());
     }
+    if (reason.isNull()) {
+        FResult.Statuses[aRunID] = aStatus;
+        // told once stored, outside the save's error handling: a listener's failure is no refused save
+        Tell([&] { emit RunStatusChanged(aRunID, aStatus); });
+        return true;
+    }
     // the run's files say why its results do not count, for the next look as well
     const QString text = SaveErrorText(aRunID, aStatus, reason);
     FSaveErrors.insert(aRunID, text);
-    FResult.Statuses[aRunID] = QStringLiteral("Error");
+    FResult.Statuses[aRunID] = RunStatusText(TRunStatus::Error);
     try {
         TRunChecks::WriteRunError(aRunID, text);
     } catch (const Exception&) {
         // the message still tells
     }
+    bool stored = false;
     try {
-        StoreStatus(*run, QStringLiteral("Error"));
+        StoreStatus(*run, RunStatusText(TRunStatus::Error));
+        stored = true;
     } catch (const Exception&) {
         // the database refuses this run altogether: its files and the message tell
     } catch (const std::exception&) {
     }
+    if (stored) Tell([&] { emit RunStatusChanged(aRunID, RunStatusText(TRunStatus::Error)); });
     return false;
 }
 
@@ -236,7 +249,7 @@ void TCalculation::ApplyFilesStatus(int aRunID)
         status = TRunChecks::ResultFromFiles(aRunID);
     } catch (const Exception& e) {
         FSaveErrors.insert(aRunID, Format("Run %d: %s", {aRunID, e.Message()}));
-        status = QStringLiteral("Error");
+        status = RunStatusText(TRunStatus::Error);
     }
     SaveStatus(aRunID, status);
 }
@@ -284,7 +297,7 @@ QList<int> TCalculation::SettleLeftRuns(int aProjectID, QStringList* aMessages)
 {
     TDACDatabase* db = &TDACDatabaseConnection::GetSingleton().GetDACDatabase();
     TdcRUNS runs(db);
-    runs.SetBoundFilter(QStringLiteral("RUNRESULTS IN (?, ?)"), {QStringLiteral("Preparing"), QStringLiteral("Prepared")});
+    runs.SetBoundFilter(QStringLiteral("RUNRESULTS IN (?, ?)"), {RunStatusText(TRunStatus::Preparing), RunStatusText(TRunStatus::Prepared)});
     if (aProjectID != 0) runs.SetBoundFilter(QStringLiteral("PROJECTID=?"), {aProjectID});
     runs.Open(omReplace);
     QList<int> settled;
@@ -348,6 +361,7 @@ void TCalculation::Start(const QList<int>& aRunIDs, const TCalculationOptions& a
     FTouched.clear();
     FWriteErrors.clear();
     FSaveErrors.clear();
+    FListenerErrors.clear();
     FJobRunIDs.clear();
     FModelsRan = false;
     const bool onCluster = aOptions.Execute && aOptions.Where == TRunPlace::SlurmCluster;
@@ -365,13 +379,13 @@ void TCalculation::Start(const QList<int>& aRunIDs, const TCalculationOptions& a
 
 void TCalculation::Post(void (TCalculation::*aStep)())
 {
-    QTimer::singleShot(0, this, [this, aStep] { Step(aStep); });
+    QTimer::singleShot(0, this, [this, aStep] { Step([this, aStep] { (this->*aStep)(); }); });
 }
 
-void TCalculation::Step(void (TCalculation::*aStep)())
+void TCalculation::Step(const std::function<void()>& aStep)
 {
     try {
-        (this->*aStep)();
+        aStep();
     } catch (const Exception& e) {
         // the run folder cannot be written, the database went away: the calculation ends here
         EndWithError(e.Message());
@@ -409,7 +423,7 @@ void TCalculation::CheckCluster()
             error = QString::fromLocal8Bit(e.what());
         }
         QMetaObject::invokeMethod(
-            this, [this, error] { ClusterChecked(error); }, Qt::QueuedConnection);
+            this, [this, error] { Step([this, &error] { ClusterChecked(error); }); }, Qt::QueuedConnection);
     }));
     FWorker->start();
 }
@@ -421,7 +435,7 @@ void TCalculation::ClusterChecked(const QString& aError)
         EndWithError(aError);
         return;
     }
-    Step(&TCalculation::CheckRuns);
+    CheckRuns();
 }
 
 void TCalculation::CheckRuns()
@@ -471,7 +485,7 @@ void TCalculation::PrepareNext()
         TdciRUNS* run = RunRow(id);
         FTouched << id;
         if (!FProblems.contains(id)) RecordSubstanceChecksum(*run);
-        if (!SaveStatus(id, QStringLiteral("Preparing"))) continue;
+        if (!SaveStatus(id, RunStatusText(TRunStatus::Preparing))) continue;
         if (FProblems.contains(id)) {
             TRunChecks::WriteRunError(id, FProblems.value(id));
             FResult.InvalidRuns << id;
@@ -490,7 +504,7 @@ void TCalculation::PrepareNext()
             FWriteErrors << text;
             continue;
         }
-        if (!SaveStatus(id, QStringLiteral("Prepared"))) continue;
+        if (!SaveStatus(id, RunStatusText(TRunStatus::Prepared))) continue;
         {
             std::lock_guard<std::mutex> lock(FListMutex);
             FList->Add(model.release());
@@ -548,7 +562,7 @@ void TCalculation::StartModels()
         }
         // queued behind the worker's last reports
         QMetaObject::invokeMethod(
-            this, [this, error] { ModelsEnded(error); }, Qt::QueuedConnection);
+            this, [this, error] { Step([this, &error] { ModelsEnded(error); }); }, Qt::QueuedConnection);
     }));
     FWorker->start();
 }
@@ -571,6 +585,52 @@ void TCalculation::ModelsEnded(const QString& aError)
 
 void TCalculation::Finish()
 {
+    // once: an error after the end (a listener of it) finds nothing left to settle
+    if (FStage == TStage::Idle) return;
+    // the window waits for the end whatever went wrong while settling; that error is told after it
+    std::exception_ptr failure;
+    try {
+        SettleRuns();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Release();
+    Tell([this] { emit Finished(); });
+    if (failure) std::rethrow_exception(failure);
+    // what the listeners of the end could not do is told after it
+    if (!FListenerErrors.isEmpty()) Dialogs().ShowError(std::exchange(FListenerErrors, {}).join(QLatin1Char('\r')));
+}
+
+void TCalculation::Release()
+{
+    {
+        std::lock_guard<std::mutex> lock(FListMutex);
+        FList.reset();
+        FArray.reset();
+    }
+    FProgress.reset();
+    FStage = TStage::Idle;
+}
+
+void TCalculation::Tell(const std::function<void()>& aEmit)
+{
+    // a listener's failure is its own: what was stored stands, and the calculation goes on
+    QString error;
+    try {
+        aEmit();
+        return;
+    } catch (const EAssertionFailed& e) {
+        error = e.FullMessage();
+    } catch (const Exception& e) {
+        error = e.Message();
+    } catch (const std::exception& e) {
+        error = QString::fromLocal8Bit(e.what());
+    }
+    if (!FListenerErrors.contains(error)) FListenerErrors << error;
+}
+
+void TCalculation::SettleRuns()
+{
     FResult.Cancelled = FCancelRequested;
     // No run is left "Preparing" or "Prepared": each gets what its files say,
     // and a run the cancel stopped gets no status.
@@ -583,7 +643,7 @@ void TCalculation::Finish()
     } else {
         // a run whose model never started kept its old results (they go only as its model
         // starts): its files say what it has
-        for (int i = 0; i < FList->Count(); ++i) {
+        for (int i = 0; FList && i < FList->Count(); ++i) {
             const TJobInfo& job = FList->JobInfo(i);
             if (job.Terminated)
                 stopped << FJobRunIDs.at(i);
@@ -622,9 +682,9 @@ void TCalculation::Finish()
         for (int id : FTouched) {
             const QString status = FResult.Statuses.value(id);
             // a refused save is its run's cause even where its error file could not be written
-            if (status == QStringLiteral("Error"))
+            if (RunStatusOf(status) == TRunStatus::Error)
                 causes.insert(id, FSaveErrors.contains(id) ? FSaveErrors.value(id) : TRunChecks::FirstErrorLine(id));
-            failed = failed || status == QStringLiteral("Error") || status.isEmpty();
+            failed = failed || RunStatusOf(status) == TRunStatus::Error || status.isEmpty();
         }
         const QString text = EndText(FTouched, FResult.Statuses, causes);
         if (failed)
@@ -636,12 +696,5 @@ void TCalculation::Finish()
     }
     if (!notDeleted.isEmpty()) Dialogs().ShowError(notDeleted.join(QLatin1Char('\r')));
     if (!FSaveErrors.isEmpty()) Dialogs().ShowError(QStringList(FSaveErrors.values()).join(QLatin1Char('\r')));
-    {
-        std::lock_guard<std::mutex> lock(FListMutex);
-        FList.reset();
-        FArray.reset();
-    }
-    FProgress.reset();
-    FStage = TStage::Idle;
-    emit Finished();
+    if (!FListenerErrors.isEmpty()) Dialogs().ShowError(std::exchange(FListenerErrors, {}).join(QLatin1Char('\r')));
 }

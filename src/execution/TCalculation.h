@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -151,7 +152,9 @@ private:
     QString RunDir() const;
     void ApplyFilesStatus(int aRunID);
     // Runs aStep of the calculation; whatever it throws ends the calculation with that error.
-    void Step(void (TCalculation::*aStep)());
+    void Step(const std::function<void()>& aStep);
+    // Emits through aEmit; what a listener throws is noted and told at the end.
+    void Tell(const std::function<void()>& aEmit);
     void Post(void (TCalculation::*aStep)());
     void CheckCluster();
     void ClusterChecked(const QString& aError);
@@ -159,7 +162,10 @@ private:
     void PrepareNext();
     void StartModels();
     void ModelsEnded(const QString& aError);
+    // Settles the runs, ends and tells Finished; a second call does nothing.
     void Finish();
+    void SettleRuns();
+    void Release();
     void EndWithError(const QString& aError);
     void JoinWorker();
 
@@ -181,6 +187,8 @@ private:
     QStringList FWriteErrors;
     // by run: why its status could not be saved
     QMap<int, QString> FSaveErrors;
+    // what listeners of the signals threw, each once
+    QStringList FListenerErrors;
     std::unique_ptr<TModelList> FList;
     std::unique_ptr<TSlurmArray> FArray;
     std::unique_ptr<TProgress> FProgress;

@@ -1,4 +1,5 @@
 #include "TRunChecks.h"
+#include "TRunStatus.h"
 
 #include "AnsiText.h"
 #include "CommonKORAConstants.h"
@@ -47,10 +48,10 @@ void CollectHighKocMetabolites(const QString& aGUID, QStringList& aCollectedGUID
 
 QString ResultFromFiles(bool aErrorFile, bool aWarningFile, bool aSummaryFile)
 {
-    if (aErrorFile) return QStringLiteral("Error");
+    if (aErrorFile) return RunStatusText(TRunStatus::Error);
     if (!aSummaryFile) return QString();
-    if (aWarningFile) return QStringLiteral("Warning");
-    return QStringLiteral("Available");
+    if (aWarningFile) return RunStatusText(TRunStatus::Warning);
+    return RunStatusText(TRunStatus::Available);
 }
 
 QString ResultFromFiles(qint64 aRunID)
@@ -181,15 +182,20 @@ bool IsHighKoc(const QStringList& aInfo)
 
 QStringList HighKocCompounds(TdciRUNS& aRun)
 {
+    return HighKocCompounds(aRun.SUBSTANCEGUID());
+}
+
+QStringList HighKocCompounds(const QString& aSubstanceGUID)
+{
     QStringList info;
-    TKORAInterface::GetSubstanceInfoListByGUID(aRun.SUBSTANCEGUID(), false, info);
+    TKORAInterface::GetSubstanceInfoListByGUID(aSubstanceGUID, false, info);
     if (info.isEmpty()) return {};
     QStringList guids, codes;
     if (IsHighKoc(info)) {
-        guids << aRun.SUBSTANCEGUID();
+        guids << aSubstanceGUID;
         codes << SubstanceCode(info);
     }
-    CollectHighKocMetabolites(aRun.SUBSTANCEGUID(), guids, codes);
+    CollectHighKocMetabolites(aSubstanceGUID, guids, codes);
     return codes;
 }
 

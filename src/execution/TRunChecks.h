@@ -56,6 +56,7 @@ bool IsHighKoc(const QStringList& aInfo);
 // The codes of the run's compounds of high sediment sorption: its substance
 // when high, then its high metabolites (soil, water, sediment) and theirs.
 QStringList HighKocCompounds(TdciRUNS& aRun);
+QStringList HighKocCompounds(const QString& aSubstanceGUID);
 
 // Collects the runs with a compound of high sediment sorption; when there is
 // one, warns with OK and Cancel. Runs of a FOCUS project land in aHighKocRuns

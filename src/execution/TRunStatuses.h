@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TRunStatus.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -13,7 +15,9 @@
 // "Outdated" instead of its stored status. Nothing of it is stored.
 class TRunStatuses {
 public:
-    static QString OutdatedText() { return QStringLiteral("Outdated"); }
+    static QString OutdatedText() { return RunStatusText(TRunStatus::Outdated); }
+    // Shown while the check of a run with results has not told its status yet.
+    static QString CheckingText() { return RunStatusText(TRunStatus::Checking); }
     // What the report and the window say of outdated results.
     static QString OutdatedMessage()
     {

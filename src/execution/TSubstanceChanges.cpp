@@ -1,4 +1,5 @@
 #include "TSubstanceChanges.h"
+#include "TRunStatus.h"
 
 #include "CommonKORAConstants.h"
 #include "DelphiFormat.h"
@@ -92,8 +93,8 @@ QStringList InvalidateChangedSubstances(int aProjectID)
                 status.Save();
             }
         }
-        if (run.RUNRESULTS() == QStringLiteral("Available")) {
-            run.SetRUNRESULTS(QStringLiteral("Invalid"));
+        if (RunStatusOf(run.RUNRESULTS()) == TRunStatus::Available) {
+            run.SetRUNRESULTS(RunStatusText(TRunStatus::Invalid));
             QStringList info;
             TKORAInterface::GetSubstanceInfoListByGUID(run.SUBSTANCEGUID(), true, info);
             const QString code = KORAInfoValue(info, QStringLiteral("SubstanceCode"));

@@ -149,10 +149,10 @@ TEditorWindow::TEditorWindow(TDACDatabase* aDatabase, const TTexts& aTexts, QWid
     connect(actFirst, &QAction::triggered, this, [this] { Guarded([this] { FConnector->GotoFirstRow(); }); });
     connect(actLast, &QAction::triggered, this, [this] { Guarded([this] { FConnector->GotoLastRow(); }); });
     connect(actCopy, &QAction::triggered, this, [this] { Guarded([this] { CopySelected(); }); });
-    connect(actCopyGrid, &QAction::triggered, this, [this] { FConnector->CopyGridToClipBoard(); });
-    connect(actCopyRow, &QAction::triggered, this, [this] { FConnector->CopyRowToClipBoard(); });
+    connect(actCopyGrid, &QAction::triggered, this, [this] { Guarded([this] { FConnector->CopyGridToClipBoard(); }); });
+    connect(actCopyRow, &QAction::triggered, this, [this] { Guarded([this] { FConnector->CopyRowToClipBoard(); }); });
     connect(actFind, &QAction::triggered, this, [this] { Guarded([this] { FConnector->FindRow(true); }); });
-    connect(actClose, &QAction::triggered, this, [this] { done(QDialog::Accepted); });
+    connect(actClose, &QAction::triggered, this, [this] { Guarded([this] { done(QDialog::Accepted); }); });
     connect(actRefresh, &QAction::triggered, this, [this] {
         Guarded([this] {
             const TDialogResult answer = FConnector->SaveSelectedRow(true, true);
@@ -660,11 +660,7 @@ bool TEditorWindow::AskSaveBeforeClose()
 
 void TEditorWindow::Guarded(const std::function<void()>& aAction)
 {
-    try {
-        aAction();
-    } catch (const Exception& e) {
-        Dialogs().ShowError(e.Message());
-    }
+    ShowErrorsOf(aAction);
 }
 
 bool TEditorWindow::AskCascade(TDACDatabaseClassItem*, bool& aAsked)

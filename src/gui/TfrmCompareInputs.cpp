@@ -2,6 +2,7 @@
 
 #include "DelphiFormat.h"
 #include "Exceptions.h"
+#include "IDialogs.h"
 #include "TApplicationTexts.h"
 #include "TSaveToKaveloMFile.h"
 
@@ -64,14 +65,14 @@ TfrmCompareInputs::TfrmCompareInputs(QWidget* aOwner, int aLeftRunID, int aRight
     header->resizeSection(colRight, 470);
     header->resizeSection(colKeyword, 150);
     header->setStretchLastSection(true);
-    connect(FgrdDifference, &QTableWidget::cellDoubleClicked, this, [this](int aRow, int) { Unfold(aRow); });
+    connect(FgrdDifference, &QTableWidget::cellDoubleClicked, this, [this](int aRow, int) { ShowErrorsOf([this, aRow] { Unfold(aRow); }); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(FgrdDifference, 1);
     resize(1500, 700);
 
-    connect(FcbxVersion, &QComboBox::currentIndexChanged, this, [this] { Compare(); });
+    connect(FcbxVersion, &QComboBox::currentIndexChanged, this, [this] { ShowErrorsOf([this] { Compare(); }); });
     Compare();
 }
 

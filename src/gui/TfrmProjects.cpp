@@ -314,13 +314,7 @@ bool TfrmProjects::eventFilter(QObject* aWatched, QEvent* aEvent)
 
 void TfrmProjects::Guarded(const std::function<void()>& aAction)
 {
-    try {
-        aAction();
-    } catch (const EAssertionFailed& e) {
-        Dialogs().ShowError(e.FullMessage());
-    } catch (const Exception& e) {
-        Dialogs().ShowError(e.Message());
-    }
+    ShowErrorsOf(aAction);
 }
 
 int TfrmProjects::RunDialog(QDialog& aDialog)

@@ -15,6 +15,9 @@
 #include "TRiskExport.h"
 #include "ui_TfrmResults.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
 #include <QClipboard>
 #include <QColor>
 #include <QDir>
@@ -195,8 +198,8 @@ TfrmResults::TfrmResults(int aProjectID, const QString& aProjectCaption, const Q
     FUi->grdRisk->verticalHeader()->setDefaultSectionSize(FUi->grdRisk->fontMetrics().height() + 6);
     FUi->grdRisk->sortByColumn(TRiskItemModel::colRun, Qt::AscendingOrder);
     connect(FUi->cbxRuns, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { Reload(); }); });
-    connect(FUi->cbxSubstance, &QComboBox::currentIndexChanged, this, [this] { ApplyFilters(); });
-    connect(FUi->cbxLocation, &QComboBox::currentIndexChanged, this, [this] { ApplyFilters(); });
+    connect(FUi->cbxSubstance, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { ApplyFilters(); }); });
+    connect(FUi->cbxLocation, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { ApplyFilters(); }); });
     connect(FUi->btnCopy, &QPushButton::clicked, this, [this] { Guarded([this] { CopySelection(); }); });
     connect(FUi->btnExport, &QPushButton::clicked, this, [this] { Guarded([this] { Export(); }); });
     connect(FUi->btnClose, &QPushButton::clicked, this, &QDialog::accept);
@@ -223,27 +226,73 @@ TfrmResults::~TfrmResults() = default;
 
 void TfrmResults::Guarded(const std::function<void()>& aAction)
 {
-    try {
-        aAction();
-    } catch (const Exception& e) {
-        Dialogs().ShowError(e.Message());
-    }
+    ShowErrorsOf(aAction);
 }
 
 void TfrmResults::Reload()
 {
     const bool selectedOnly = FUi->cbxRuns->currentIndex() == 1;
-    QVector<TResultRow> rows;
+    const QList<int> chosen = selectedOnly ? FSelectedRunIDs : QList<int>();
+    FPendingRuns.clear();
+    FStatuses.clear();
     if (!selectedOnly || !FSelectedRunIDs.isEmpty()) {
-        const QVector<TResultRun> runs = TResultTable::ProjectRuns(FProjectID, selectedOnly ? FSelectedRunIDs : QList<int>());
+        FPendingRuns = TResultTable::ProjectRuns(FProjectID, chosen, false);
         // exports go beside the run folder, into the project's folder
-        if (!runs.isEmpty()) FExportFolder = QFileInfo(QDir(runs.first().RunDir).absolutePath()).absolutePath();
-        rows = TResultTable::Rows(runs);
+        if (!FPendingRuns.isEmpty()) FExportFolder = QFileInfo(QDir(FPendingRuns.first().RunDir).absolutePath()).absolutePath();
     }
-    FModel->SetRows(std::move(rows));
+    // a later Reload makes this one's statuses and rows moot
+    const int reload = ++FReload;
+    FReading = true;
+    if (FCheck) FCheck->deleteLater();
+    FCheck = nullptr;
+    if (FPendingRuns.isEmpty()) {
+        ReadSummaries(reload);
+        return;
+    }
+    auto* check = new TOutdatedCheck(FProjectID, chosen, this);
+    FCheck = check;
+    connect(check, &TOutdatedCheck::StatusesKnown, this, [this, check](const QHash<int, QString>& aStatuses) {
+        if (check == FCheck) FStatuses.insert(aStatuses);
+    });
+    connect(check, &TOutdatedCheck::Finished, this, [this, check, reload] { Guarded([&] { StatusesChecked(check, reload); }); });
+    check->Start();
+}
+
+void TfrmResults::StatusesChecked(TOutdatedCheck* aCheck, int aReload)
+{
+    aCheck->deleteLater();
+    if (aCheck != FCheck) return;
+    FCheck = nullptr;
+    // a check that failed leaves the stored statuses
+    for (TResultRun& run : FPendingRuns) run.Status = FStatuses.value(run.RunID, run.Status);
+    FStatuses.clear();
+    ReadSummaries(aReload);
+    if (!aCheck->Error().isEmpty()) Dialogs().ShowError(aCheck->Error());
+}
+
+void TfrmResults::ReadSummaries(int aReload)
+{
+    // the summaries are read off the window thread
+    QThreadPool::globalInstance()->start([window = QPointer<TfrmResults>(this), runs = std::exchange(FPendingRuns, {}), reload = aReload] {
+        QVector<TResultRow> rows = TResultTable::Rows(runs);
+        QMetaObject::invokeMethod(
+            qApp,
+            [window, reload, rows = std::move(rows)]() mutable {
+                if (!window || window->FReload != reload) return;
+                window->Guarded([&] { window->ShowRows(std::move(rows)); });
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TfrmResults::ShowRows(QVector<TResultRow> aRows)
+{
+    FReading = false;
+    FModel->SetRows(std::move(aRows));
     FillFilters();
     FUi->grdResults->resizeColumnsToContents();
     ReloadRacs();
+    emit RowsShown();
 }
 
 void TfrmResults::ReloadRacs()

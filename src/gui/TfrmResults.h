@@ -1,8 +1,11 @@
 #pragma once
 
+#include "TOutdatedCheck.h"
 #include "TResultTable.h"
 #include "TRiskItemModel.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QSortFilterProxyModel>
@@ -70,8 +73,12 @@ public:
     TfrmResults(int aProjectID, const QString& aProjectCaption, const QList<int>& aSelectedRunIDs, QWidget* aParent = nullptr);
     ~TfrmResults() override;
 
-    // Reads the rows again (the choice of runs changed, or the runs were calculated).
+    // Reads the rows again (the choice of runs changed, or the runs were calculated): the runs
+    // at once, their check for outdated inputs and their summaries off the window thread;
+    // RowsShown tells when they are on screen.
     void Reload();
+    // The summaries of the last Reload are still being read.
+    bool Reading() const { return FReading; }
     // Reads the project's RACs again and judges the rows anew, without reading a file.
     void ReloadRacs();
     // The RAC editor of the project; the matrix follows what it saved.
@@ -103,7 +110,13 @@ public:
     // combination that passes every RAC, or that none does (one line each; empty without variants).
     QString MitigationRanking() const;
 
+signals:
+    void RowsShown();
+
 private:
+    void StatusesChecked(TOutdatedCheck* aCheck, int aReload);
+    void ReadSummaries(int aReload);
+    void ShowRows(QVector<TResultRow> aRows);
     void FillFilters();
     void ApplyFilters();
     void UpdateCount();
@@ -124,4 +137,11 @@ private:
     TResultFilterModel* FRiskProxy;
     QVector<TRac> FRacs;
     class QLabel* FMitigationRanking = nullptr;
+    // which Reload the rows read off the window thread belong to
+    int FReload = 0;
+    bool FReading = false;
+    // the runs of the last Reload while their statuses are checked, and what the check told so far
+    QVector<TResultRun> FPendingRuns;
+    QHash<int, QString> FStatuses;
+    QPointer<TOutdatedCheck> FCheck;
 };

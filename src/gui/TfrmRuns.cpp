@@ -14,6 +14,7 @@
 #include "TExecuteOptions.h"
 #include "THydrologyType.h"
 #include "TModelList.h"
+#include "TOutdatedCheck.h"
 #include "TOutputSize.h"
 #include "TRunChecks.h"
 #include "TRunFileViews.h"
@@ -522,8 +523,8 @@ void TfrmRuns::BuildActions()
     connect(actGraphs, &QAction::triggered, this, [this] { Guarded([this] { OpenGraphs(); }); });
     connect(actCompareGraphs, &QAction::triggered, this, [this] { Guarded([this] { CompareGraphs(); }); });
     connect(actCompareInputs, &QAction::triggered, this, [this] { Guarded([this] { CompareInputs(); }); });
-    connect(actProjects, &QAction::triggered, this, [this] { GoBackToProjects(); });
-    connect(actExit, &QAction::triggered, this, [this] { done(QDialog::Rejected); });
+    connect(actProjects, &QAction::triggered, this, [this] { Guarded([this] { GoBackToProjects(); }); });
+    connect(actExit, &QAction::triggered, this, [this] { Guarded([this] { done(QDialog::Rejected); }); });
     connect(actExportBundle, &QAction::triggered, this, [this] { Guarded([this] { ExportBundle(); }); });
     connect(actVerifyBundle, &QAction::triggered, this, [this] { Guarded([this] { VerifyBundle(); }); });
     // the documents are configured beside the projects window's ones (ini section "Help")
@@ -624,14 +625,79 @@ void TfrmRuns::RefreshRunResults()
 void TfrmRuns::RefreshOutdated(const QList<int>& aRunIDs)
 {
     if (!Collection().IsOpen()) return;
-    const TRunService::TOutdated found = FService->FindOutdated(aRunIDs);
-    if (aRunIDs.isEmpty()) FOutdated.clear();
-    FOutdated.unite(found.Outdated);
-    FOutdated.subtract(found.Current);
+    if (!aRunIDs.isEmpty()) {
+        const TRunService::TOutdated found = FService->FindOutdated(aRunIDs);
+        FOutdated.unite(found.Outdated);
+        FOutdated.subtract(found.Current);
+        // what the check of all runs found of these before is older than this
+        bool untold = false;
+        for (int id : aRunIDs) {
+            untold = FChecking.remove(id) || untold;
+            FCheckedSince.insert(id);
+        }
+        const QSet<int> told(aRunIDs.cbegin(), aRunIDs.cend());
+        if (untold) RefreshRowsOf([&](qint64 aRunID) { return told.contains(static_cast<int>(aRunID)); });
+        return;
+    }
+    if (FStatusCheck) FStatusCheck->deleteLater();
+    FStatusCheck = nullptr;
+    FOutdated.clear();
+    FChecking.clear();
+    FCheckedSince.clear();
+    for (int i = 0; i < Collection().Count(); ++i) {
+        const auto* run = static_cast<const TdciRUNS*>(Collection().Item(i));
+        if (TRunStatuses::HasResults(run->RUNRESULTS())) FChecking.insert(run->RUNID());
+    }
+    // runs without results have nothing to compare
+    if (FChecking.isEmpty()) return;
+    auto* check = new TOutdatedCheck(FProjectID, {}, this);
+    FStatusCheck = check;
+    connect(check, &TOutdatedCheck::StatusesKnown, this,
+            [this, check](const QHash<int, QString>& aStatuses) { Guarded([&] { StatusesKnown(check, aStatuses); }); });
+    connect(check, &TOutdatedCheck::Finished, this, [this, check] { Guarded([this, check] { StatusCheckEnded(check); }); });
+    check->Start();
+}
+
+void TfrmRuns::StatusesKnown(TOutdatedCheck* aCheck, const QHash<int, QString>& aStatuses)
+{
+    // a check replaced by a newer one may still tell
+    if (aCheck != FStatusCheck) return;
+    for (auto it = aStatuses.cbegin(); it != aStatuses.cend(); ++it) {
+        if (FCheckedSince.contains(it.key())) continue;
+        FChecking.remove(it.key());
+        if (it.value() == TRunStatuses::OutdatedText())
+            FOutdated.insert(it.key());
+        else
+            FOutdated.remove(it.key());
+    }
+    RefreshRowsOf([&](qint64 aRunID) { return aStatuses.contains(static_cast<int>(aRunID)); });
+}
+
+void TfrmRuns::RefreshRowsOf(const std::function<bool(qint64 aRunID)>& aTold)
+{
+    // one pass over the rows; their texts are dropped and fetched as the grid paints them, since a
+    // change told of thousands of rows would have the sorting and filtering go over them all
+    TDACItemModel& model = *Connector().SourceModel();
+    for (int row = 0; row < model.rowCount(); ++row)
+        if (const auto* run = static_cast<const TdciRUNS*>(model.ItemAt(row)); run && aTold(run->RUNID())) model.Forget(run);
+    Grid()->viewport()->update();
+    if (const TdciRUNS* current = SelectedRun(); current && aTold(current->RUNID())) ShowStatusOf(SelectedRun());
+}
+
+void TfrmRuns::StatusCheckEnded(TOutdatedCheck* aCheck)
+{
+    aCheck->deleteLater();
+    if (aCheck != FStatusCheck) return;
+    FStatusCheck = nullptr;
+    // a check that failed leaves the stored statuses shown
+    const QSet<qint64> untold = std::exchange(FChecking, {});
+    if (!untold.isEmpty()) RefreshRowsOf([&](qint64 aRunID) { return untold.contains(aRunID); });
+    if (!aCheck->Error().isEmpty()) Dialogs().ShowError(aCheck->Error());
 }
 
 QString TfrmRuns::ShownStatus(const TdciRUNS& aRun) const
 {
+    if (FChecking.contains(aRun.RUNID()) && TRunStatuses::HasResults(aRun.RUNRESULTS())) return TRunStatuses::CheckingText();
     return TRunService::ShownStatus(aRun, FOutdated);
 }
 
@@ -1005,6 +1071,12 @@ void TfrmRuns::SelectAllRuns(bool aSelected)
 void TfrmRuns::SelectFailedRuns()
 {
     if (!SavePending()) return;
+    // the runs the check of all runs has not told yet are asked now: the choice needs every status
+    if (!FChecking.isEmpty()) {
+        QList<int> untold;
+        for (qint64 id : std::as_const(FChecking)) untold << static_cast<int>(id);
+        RefreshOutdated(untold);
+    }
     QSet<const TdciRUNS*> failed;
     for (const TdciRUNS* run : RunsInGridOrder()) {
         if (TRunService::Failed(ShownStatus(*run))) failed << run;
@@ -1299,11 +1371,16 @@ void TfrmRuns::Calculate()
     const QString caption = windowTitle();
     calculation->SetProgressCaption(caption);
     connect(calculation.get(), &TCalculation::RunStatusChanged, this, [this](int aRunID, const QString&) {
-        // a run being calculated gets results of the inputs it has now
-        FOutdated.remove(aRunID);
-        RefreshRunRow(aRunID);
+        Guarded([this, aRunID] {
+            // a run being calculated gets results of the inputs it has now
+            FOutdated.remove(aRunID);
+            FChecking.remove(aRunID);
+            FCheckedSince.insert(aRunID);
+            RefreshRunRow(aRunID);
+        });
     });
-    connect(calculation.get(), &TCalculation::CaptionChanged, this, [this](const QString& aCaption) { setWindowTitle(aCaption); });
+    connect(calculation.get(), &TCalculation::CaptionChanged, this,
+            [this](const QString& aCaption) { Guarded([this, &aCaption] { setWindowTitle(aCaption); }); });
     FCalculation = calculation.get();
     SetCommandsEnabled(false);
     FProgress->Attach(FCalculation);
@@ -1319,7 +1396,7 @@ void TfrmRuns::Calculate()
         RefreshOn(current);
     };
     // after the progress heard of the end
-    connect(FCalculation, &TCalculation::Finished, this, ended);
+    connect(FCalculation, &TCalculation::Finished, this, [this, ended] { Guarded(ended); });
     emit CalculationStarted(FCalculation);
     try {
         calculation.release()->Start(ids, options);

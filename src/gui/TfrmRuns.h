@@ -2,11 +2,13 @@
 
 #include "HTMLViewer.h"
 #include "TCalculation.h"
+#include "TOutdatedCheck.h"
 #include "TEditorWindow.h"
 #include "TKORAInterface.h"
 #include "TQtDialogs.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QPointer>
 #include <QSet>
 
@@ -102,8 +104,11 @@ public:
     QString RunDir() const;
     // Updates RUNRESULTS of every run from its files ("Invalid" stays).
     void RefreshRunResults();
-    // Finds the runs whose results came from other inputs than they have now (all runs, or aRunIDs).
+    // Finds the runs whose results came from other inputs than they have now: aRunIDs at once,
+    // all runs off the window thread (their statuses show "checking…" until known).
     void RefreshOutdated(const QList<int>& aRunIDs = {});
+    // The check of all runs has not told every status yet.
+    bool CheckingStatuses() const { return FStatusCheck != nullptr; }
     // The status the run shows: its stored one, or "Outdated".
     QString ShownStatus(const TdciRUNS& aRun) const;
     // The background of an "Outdated" status in the grid.
@@ -217,6 +222,14 @@ private:
     QHash<QString, int> FSubstanceIndex;  // by GUID
     QStringList FHighKOCRunsList;
     QSet<qint64> FOutdated;
+    // the check of all runs, while it runs; the runs it has yet to tell, and those told since by others
+    QPointer<TOutdatedCheck> FStatusCheck;
+    QSet<qint64> FChecking;
+    QSet<qint64> FCheckedSince;
+    void StatusesKnown(TOutdatedCheck* aCheck, const QHash<int, QString>& aStatuses);
+    void StatusCheckEnded(TOutdatedCheck* aCheck);
+    // Fetches the cells of the runs aTold answers for again.
+    void RefreshRowsOf(const std::function<bool(qint64 aRunID)>& aTold);
     QString Ferror;
     bool FGotoProjects = false;
     bool FProjectLocked = false;

@@ -1,4 +1,5 @@
 #include "TSummaryReport.h"
+#include "TRunStatus.h"
 
 #include "OutputTarget.h"
 
@@ -446,7 +447,7 @@ QStringList Page(const TSummaryReportRun& aRun, const TReportContext& aContext)
         if (lines.size() > kQuotedWarningLines) quoted << Format("... (%d lines in all)", {static_cast<int>(lines.size())});
     }
     page << QStringLiteral("<tr><td>Status</td><td>") + status + QStringLiteral("</td></tr>") << QStringLiteral("</table>");
-    if (aRun.Status == QLatin1String("Outdated"))
+    if (RunStatusOf(aRun.Status) == TRunStatus::Outdated)
         page << QStringLiteral(
             "<p class=\"outofdate\">These results were calculated from other inputs than the run has now: calculate again</p>");
     if (!quoted.isEmpty()) page << QStringLiteral("<blockquote>") + Esc(quoted.join(QLatin1Char('\n'))) + QStringLiteral("</blockquote>");

@@ -73,7 +73,7 @@ QMap<int, QString> ShownStatuses(int aProjectID, const QList<int>& aRunIDs)
     return TRunStatuses::Effective(aProjectID, aRunIDs);
 }
 
-QVector<TResultRun> ProjectRuns(int aProjectID, const QList<int>& aRunIDs)
+QVector<TResultRun> ProjectRuns(int aProjectID, const QList<int>& aRunIDs, bool aCheckStatuses)
 {
     TDACDatabase& db = TDACDatabaseConnection::GetSingleton().GetDACDatabase();
     TdcPROJECTS projects(&db);
@@ -84,7 +84,7 @@ QVector<TResultRun> ProjectRuns(int aProjectID, const QList<int>& aRunIDs)
     projects.Close();
 
     std::unique_ptr<IDACQuery> query;
-    db.OpenQuery(QStringLiteral("SELECT r.RUNID, r.CAPTION, r.SUBSTANCEGUID, l.CAPTION, w.CAPTION, e.CAPTION FROM RUNS r "
+    db.OpenQuery(QStringLiteral("SELECT r.RUNID, r.CAPTION, r.SUBSTANCEGUID, l.CAPTION, w.CAPTION, e.CAPTION, r.RUNRESULTS FROM RUNS r "
                                 "LEFT JOIN LOCATIONS l ON l.LOCATIONID = r.LOCATIONID "
                                 "LEFT JOIN LATERALENTRYTYPE e ON e.TYPEID = r.LATERALENTRYTYPEID "
                                 "LEFT JOIN WATERLAYER w ON w.WATERLAYERID = l.WATERLAYERID "
@@ -104,10 +104,12 @@ QVector<TResultRun> ProjectRuns(int aProjectID, const QList<int>& aRunIDs)
         run.WaterBody = query->Value(4).toString();
         run.EntryRoute = query->Value(5).toString();
         run.RunDir = runDir;
+        run.Status = query->Value(6).toString();
         runs << run;
         ids << run.RunID;
     }
     query->Close();
+    if (!aCheckStatuses) return runs;
     const QMap<int, QString> statuses = ShownStatuses(aProjectID, ids);
     for (TResultRun& run : runs) run.Status = statuses.value(run.RunID);
     return runs;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TRunStatus.h"
 #include "TSummaryMaxima.h"
 
 #include <QList>
@@ -39,7 +40,7 @@ struct TResultRow {
     // why the values are missing although the run has a summary (a file that cannot be read)
     QString Problem;
     // values of a run that is not "Available" are never shown as if they were
-    bool Marked() const { return Status != QStringLiteral("Available"); }
+    bool Marked() const { return RunStatusOf(Status) != TRunStatus::Available; }
     QString Role() const { return Parent ? QStringLiteral("parent") : QStringLiteral("metabolite"); }
 };
 
@@ -82,7 +83,8 @@ QVariant Value(const TResultRow& aRow, int aColumn);
 // The status shown of each of the runs (run id -> status).
 QMap<int, QString> ShownStatuses(int aProjectID, const QList<int>& aRunIDs);
 // The runs of a project in the connected database, by id; aRunIDs empty: every run.
-QVector<TResultRun> ProjectRuns(int aProjectID, const QList<int>& aRunIDs = {});
+// aCheckStatuses false: the stored statuses, for a caller that checks them for outdated inputs itself.
+QVector<TResultRun> ProjectRuns(int aProjectID, const QList<int>& aRunIDs = {}, bool aCheckStatuses = true);
 // The rows of the runs, in their order, substances in the order of the summary.
 QVector<TResultRow> Rows(const QVector<TResultRun>& aRuns);
 

@@ -1,4 +1,5 @@
 #include "TRunService.h"
+#include "TRunStatus.h"
 
 #include "CommonKORAConstants.h"
 #include "DelphiFormat.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 
 namespace {
-const QString kInvalid = QStringLiteral("Invalid");
 }  // namespace
 
 TRunService::TRunService(TDACDatabase* aDatabase, int aProjectID)
@@ -156,7 +156,8 @@ int TRunService::SaveSelection(TdcRUNS& aRuns, const std::function<bool(const Td
 
 bool TRunService::Failed(const QString& aShownStatus)
 {
-    return aShownStatus == QLatin1String("Error") || TRunStatuses::FromOtherInputs(aShownStatus);
+    const TRunStatus status = RunStatusOf(aShownStatus);
+    return status == TRunStatus::Error || FromOtherInputs(status);
 }
 
 // --- results ---
@@ -184,7 +185,7 @@ QList<qint64> TRunService::RefreshRunResults(TdcRUNS& aRuns) const
     for (int i = 0; i < aRuns.Count(); ++i) {
         TdciRUNS& run = *aRuns.Item(i);
         const int has = files.value(run.RUNID());
-        if (has == 0 || run.RUNRESULTS() == kInvalid || run.ItemState() != isBrowse) continue;
+        if (has == 0 || RunStatusOf(run.RUNRESULTS()) == TRunStatus::Invalid || run.ItemState() != isBrowse) continue;
         const QString status = TRunChecks::ResultFromFiles(has & kError, has & kWarning, has & kSummary);
         // without a result the status stays
         if (status.isEmpty() || status == run.RUNRESULTS()) continue;

@@ -10,6 +10,7 @@
 #include "TSubstanceChanges.h"
 #include "TWorkLock.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -510,4 +511,52 @@ TEST(CalculationTexts, TheEndCountsTheStatusesAndNamesTheRunsNotAvailableWithThe
         {"the one run failed", {7}, {{7, "Error"}}, {{7, "Model stopped"}}, "1 run: 1 Error (run 7)\rRun 7: Model stopped"},
     };
     for (const TCase& c : cases) EXPECT_EQ(TCalculation::EndText(c.Runs, c.Statuses, c.Causes), c.Expected) << c.Name;
+}
+
+// A listener that fails (a window that cannot refresh its grid) is not the calculation's failure:
+// every status stands as stored, the end comes once, and the listener's error is told once at the end.
+TEST_F(CalculationTest, AListenerThatThrowsNeitherFailsARunNorBreaksTheEnd)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    TScopedEnvVariable work(QStringLiteral("KAVELO_FAKE_MS"), QStringLiteral("20"));
+    const auto fail = [] { throw Exception(QStringLiteral("The grid could not be refreshed")); };
+    struct TCase {
+        const char* Listener;
+        bool Execute;
+    };
+    for (const TCase c : {TCase{"RunStatusChanged", true}, TCase{"Progress", true}, TCase{"Finished", true},
+                          TCase{"RunStatusChanged", false}, TCase{"Finished", false}}) {
+        SCOPED_TRACE(std::string(c.Listener) + (c.Execute ? ", models run" : ", input files only"));
+        for (int run : {1, 3}) TRunFiles::DeleteRunOutputsIn(RunDir(), run);
+        TCalculation calculation(kProject);
+        QEventLoop loop;
+        int ends = 0;
+        // the test's own listeners first: a throwing listener keeps those after it from hearing
+        QObject::connect(&calculation, &TCalculation::Finished, &loop, [&] {
+            ++ends;
+            loop.quit();
+        });
+        const QString listener = QString::fromLatin1(c.Listener);
+        if (listener == "RunStatusChanged") QObject::connect(&calculation, &TCalculation::RunStatusChanged, fail);
+        if (listener == "Progress") QObject::connect(&calculation, &TCalculation::Progress, fail);
+        if (listener == "Finished") QObject::connect(&calculation, &TCalculation::Finished, fail);
+        FDialogs.Expect("information", "Finished all 2 runs.").Expect("error", "The grid could not be refreshed");
+        TCalculationOptions options = Options();
+        options.Execute = c.Execute;
+        calculation.Start({1, 3}, options);
+        loop.exec();
+        // a second end would come with the events after the first
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(ends, 1);
+        EXPECT_FALSE(calculation.Running());
+        const QString expected = c.Execute ? QStringLiteral("Available") : QString();
+        EXPECT_EQ(calculation.Result().Statuses, (QMap<int, QString>{{1, expected}, {3, expected}}));
+        for (int run : {1, 3}) {
+            EXPECT_EQ(Stored(run), expected) << run;
+            EXPECT_FALSE(QFileInfo::exists(RunFile(run, "err"))) << run;
+        }
+        FDialogs.Verify();
+    }
 }

@@ -8,11 +8,17 @@
 #include "TInputRecord.h"
 #include "TRunFiles.h"
 #include "TRunReport.h"
+#include "TOutdatedCheck.h"
 #include "TRunStatuses.h"
+#include "TStatusCheck.h"
+#include "WatchedConnection.h"
 #include "TSummaryReport.h"
 
 #include <QDirIterator>
+#include <QEventLoop>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 
 using namespace calculationtest;
@@ -304,4 +310,131 @@ TEST_F(RunStatusesTest, TheWritersRefusalsNameTheFieldAsTheWindowsShowIt)
     }
     // other refusals keep the writer's words on one line
     EXPECT_EQ(TCalculation::InputErrorText(7, Exception("first\n\rsecond")), "Run 7: first second");
+}
+
+namespace {
+
+// One check of every run of the project to its end: the input files it wrote and the statuses it found.
+struct TChecked {
+    int Written = 0;
+    QHash<int, QString> Statuses;
+};
+TChecked CheckAll()
+{
+    TChecked checked;
+    checked.Statuses = TStatusCheck::AtOnce(kProject, {}, &checked.Written);
+    return checked;
+}
+
+}  // namespace
+
+// A run whose rows, shared rows and substance did not change since the last check is not written
+// again; a change of its own rows writes it alone, a change of a shared row every run with results.
+TEST_F(RunStatusesTest, OnlyRunsWhoseInputsMayHaveChangedAreWrittenAgain)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    Calculate({1, 6});
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+        int Written;
+        QList<int> Outdated;
+    };
+    const QString stamps = TStatusCheck::StampsFile(RunDir());
+    const QList<TCase> cases{
+        {"no check before", [&] { QFile::remove(stamps); }, 2, {}},
+        {"nothing changed", [] {}, 0, {}},
+        {"a status and a selection", [&] { Sql("UPDATE RUNS SET SELECTED='NO', RUNRESULTS='Warning' WHERE RUNID=6"); }, 0, {}},
+        {"the run's own row", [&] { Sql("UPDATE RUNS SET ENDDATE=ENDDATE-31 WHERE RUNID=1"); }, 1, {1}},
+        {"a detail row of the run", [&] { Sql("UPDATE INITIALCONCSEDIMENT SET CONCENTRATION=CONCENTRATION*2+0.001 WHERE RUNID=6"); }, 1,
+         {1, 6}},
+        {"a shared row not in the input", [&] { Sql("UPDATE LOCATIONS SET COUNTRY='Elsewhere'"); }, 2, {1, 6}},
+        {"a broken stamps file", [&] { WriteText(stamps, "kavelo input stamps 1\nnonsense\n1 zz\n"); }, 2, {1, 6}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Change();
+        const TChecked checked = CheckAll();
+        EXPECT_EQ(checked.Written, c.Written);
+        QList<int> outdated;
+        for (auto it = checked.Statuses.cbegin(); it != checked.Statuses.cend(); ++it)
+            if (it.value() == TRunStatuses::OutdatedText()) outdated << it.key();
+        std::sort(outdated.begin(), outdated.end());
+        EXPECT_EQ(outdated, c.Outdated);
+        // the same as the check that writes every input file
+        QFile::copy(stamps, stamps + ".kept");
+        QFile::remove(stamps);
+        EXPECT_EQ(CheckAll().Statuses, checked.Statuses);
+        QFile::remove(stamps);
+        QFile::rename(stamps + ".kept", stamps);
+    }
+}
+
+// The check off the calling thread tells every run's status once, in batches, then ends.
+TEST_F(RunStatusesTest, TheCheckOffTheWindowThreadTellsWhatTheCheckAtOnceFinds)
+{
+    UseModel(QStringLiteral(KAVELO_FAKEMODEL));
+    TScopedEnvVariable summary(QStringLiteral("KAVELO_FAKE_SUMMARY"), QStringLiteral("1"));
+    Calculate({1, 6});
+    Sql("UPDATE RUNS SET ENDDATE=ENDDATE-31 WHERE RUNID=1");
+    const QMap<int, QString> expected = TRunStatuses::Effective(kProject, {});
+    ASSERT_EQ(expected.value(1), TRunStatuses::OutdatedText());
+    for (bool stamped : {true, false}) {
+        SCOPED_TRACE(stamped ? "stamped before" : "no stamps");
+        if (!stamped) QFile::remove(TStatusCheck::StampsFile(RunDir()));
+        TOutdatedCheck check(kProject, {});
+        QMap<int, QString> told;
+        int twice = 0;
+        QObject::connect(&check, &TOutdatedCheck::StatusesKnown, [&](const QHash<int, QString>& aStatuses) {
+            for (auto it = aStatuses.cbegin(); it != aStatuses.cend(); ++it) {
+                twice += told.contains(it.key()) ? 1 : 0;
+                told.insert(it.key(), it.value());
+            }
+        });
+        QEventLoop loop;
+        QObject::connect(&check, &TOutdatedCheck::Finished, &loop, &QEventLoop::quit);
+        check.Start();
+        EXPECT_TRUE(told.isEmpty()) << "told before the events ran";
+        loop.exec();
+        EXPECT_TRUE(check.Error().isEmpty()) << check.Error().toStdString();
+        EXPECT_FALSE(check.Running());
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(twice, 0);
+    }
+}
+
+// A table the writer reads that the stamps do not cover would leave a change of it unseen: every
+// statement the input files of the example's runs (every entry route) prepare reads covered tables.
+TEST_F(RunStatusesTest, TheStampsCoverEveryTableTheWriterReads)
+{
+    TDriverWatch watch;
+    TDACDatabase& db = DB();
+    const QString path = db.DBPath(), clientDir = db.ClientDir(), user = db.UserName();
+    const TDACServerDBType type = db.DBType();
+    db.Disconnect();
+    // a new connection prepares every statement anew
+    db.SetConnectionWrapper(
+        [&watch](std::unique_ptr<IDACConnection> aInner) { return std::make_unique<TWatchedConnection>(std::move(aInner), watch); });
+    db.Connect(type, QString(), path, user, TApplicationSettings::GetSingleton().DatabasePassword(), false, clientDir);
+    // what connecting itself reads
+    watch.Prepared.clear();
+    TCurrentInputs inputs(RunDir(), true);
+    for (int id = 1; id <= 6; ++id) {
+        const auto run = TCollectionGenerator::GenRun(id, false);
+        inputs.Write(id, run->Item(0)->LATERALENTRYTYPEID(), run->Item(0)->SUBSTANCEGUID(), TOutputOption::SelectedPerRun);
+    }
+    db.SetConnectionWrapper({});
+
+    const QStringList covered = TStatusCheck::InputTables();
+    const QRegularExpression read(QStringLiteral("\\b(?:FROM|JOIN)\\s+([A-Z_0-9$]+)"), QRegularExpression::CaseInsensitiveOption);
+    QStringList tables;
+    for (const QString& sql : watch.Prepared)
+        for (auto it = read.globalMatch(sql); it.hasNext();) {
+            const QString table = it.next().captured(1).toUpper();
+            // the engine's own tables describe columns, they hold no input
+            if (!table.contains(QLatin1Char('$')) && !tables.contains(table)) tables << table;
+        }
+    ASSERT_GE(tables.size(), 10) << tables.join(", ").toStdString();
+    for (const QString& table : tables) EXPECT_TRUE(covered.contains(table)) << table.toStdString();
 }

@@ -31,6 +31,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolBar>
+#include <QTest>
 
 #include <unistd.h>
 
@@ -77,8 +78,11 @@ public:
         FWindow = std::make_unique<TfrmResults>(kProject, QStringLiteral("Example"), aSelected);
         FTester = std::make_unique<QAbstractItemModelTester>(FWindow->Proxy(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         FWindow->show();
+        WaitForRows();
         return *FWindow;
     }
+    // The summaries the window reads off its thread are on screen.
+    void WaitForRows() { ASSERT_TRUE(QTest::qWaitFor([&] { return !FWindow->Reading(); }, 20000)); }
     QVector<TSubstanceMaxima> Summary(int aRunID) const { return TSummaryMaxima::Read(RunDir() + QStringLiteral("/%1.sum").arg(aRunID)); }
     QVariant Shown(int aRow, int aColumn, int aRole = Qt::DisplayRole) const { return FWindow->Proxy()->index(aRow, aColumn).data(aRole); }
 
@@ -239,6 +243,7 @@ TEST_F(ResultsWindowTest, SelectedRunsOnlyAndExportOfTheRowsShown)
     FDialogs.Expect("error", "choose a file name ending in .xlsx, .csv or .json");
     w.Form()->btnExport->click();
     w.SetSelectedRunsOnly(false);
+    WaitForRows();
     EXPECT_GT(w.Proxy()->rowCount(), three.size());
 }
 
@@ -278,6 +283,7 @@ TEST_F(ResultsWindowTest, TheRunsWindowOpensItFromItsToolbarAndItsViewMenu)
     QTimer::singleShot(0, [&] {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* results = qobject_cast<TfrmResults*>(top); results && results->isVisible()) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !results->Reading(); }, 20000));
                 rows = results->Proxy()->rowCount();
                 results->Form()->btnClose->click();
             }

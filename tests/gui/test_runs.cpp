@@ -104,8 +104,11 @@ public:
                 return true;
             });
         FWindow->show();
+        WaitForStatuses();
         return *FWindow;
     }
+    // The statuses the window checks off its thread are all shown.
+    void WaitForStatuses() { ASSERT_TRUE(QTest::qWaitFor([&] { return !W().CheckingStatuses(); }, 20000)); }
     TfrmRuns& W() { return *FWindow; }
     // The user clicks Calculate; the test's loop runs until the calculation it started ended.
     void Calculate()
@@ -115,6 +118,7 @@ public:
         QEventLoop loop;
         QObject::connect(&W(), &TfrmRuns::CalculationEnded, &loop, &QEventLoop::quit);
         loop.exec();
+        WaitForStatuses();
     }
     // A grid cell as the user sees it; rows from 1.
     QString Cell(int aRow, int aColumn) { return W().Connector().Model()->Cell(aRow - 1, aColumn); }
@@ -608,6 +612,7 @@ TEST_F(RunsWindowTest, SelectingDeletingOutputsAndTheCloseQuestion)
     FDialogs.Expect("question", "Delete the results of run 1 \"D1 ditch drift only\" (2 KB)?", QStringLiteral("Yes"));
     W().actDeleteOutput->trigger();
     EXPECT_EQ(QDir(RunDir()).entryList(QDir::Files), (QStringList{"10.sum", "3.sum"}));
+    WaitForStatuses();
     EXPECT_EQ(Results(1), "");
     EXPECT_EQ(Stored(1), "");
     EXPECT_EQ(Results(3), "Available");  // the refresh read the files
@@ -1064,6 +1069,10 @@ TEST_F(RunsWindowTest, ResultsOfChangedInputsShowOutdatedInTheirOwnColourUntilTh
     // changed elsewhere (the initial contents), seen at the next refresh
     DB().ExecuteDirect("UPDATE INITIALCONCSEDIMENT SET CONCENTRATION=CONCENTRATION*2+0.001 WHERE RUNID=6");
     W().actRefresh->trigger();
+    // checked off the window thread: known after the refresh
+    EXPECT_EQ(Results(6), "checking\u2026");
+    EXPECT_EQ(Results(2), "");
+    WaitForStatuses();
     EXPECT_EQ(Results(6), "Outdated");
     EXPECT_EQ(Stored(6), "Available");
 
@@ -1079,6 +1088,7 @@ TEST_F(RunsWindowTest, ResultsOfChangedInputsShowOutdatedInTheirOwnColourUntilTh
                    [&](QWidget*) { DB().ExecuteDirect("UPDATE WATERLAYER SET HEIGHTEXCHPERIM=HEIGHTEXCHPERIM*0.9 WHERE WATERLAYERID=1"); });
     QTest::mouseClick(W().findChild<QToolButton*>("cbxLocationLookup"), Qt::LeftButton);
     EXPECT_EQ(seen.ClassName, "TfrmLocations");
+    WaitForStatuses();
     EXPECT_EQ(Results(1), "Outdated");
     EXPECT_EQ(f.edtRunResults->text(), "Outdated");
 

@@ -65,6 +65,13 @@ void Shoot(QWidget& aWidget, const QDir& aFolder, const QString& aName)
 {
     aWidget.show();
     QApplication::processEvents();
+    // what the windows read off their thread is on screen before the picture
+    const auto reading = [&aWidget] {
+        const auto* runs = qobject_cast<const TfrmRuns*>(&aWidget);
+        const auto* results = qobject_cast<const TfrmResults*>(&aWidget);
+        return (runs && runs->CheckingStatuses()) || (results && results->Reading());
+    };
+    while (reading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const QString file = aFolder.filePath(aName + QStringLiteral(".png"));
     if (!aWidget.grab().save(file)) throw EInOutError(QStringLiteral("Cannot write \"%1\"").arg(file));
     QTextStream(stdout) << file << '\n';

@@ -365,8 +365,10 @@ TfrmChartExport::TfrmChartExport(TChartTools* aTools, QWidget* aParent) : QDialo
     // a file written closes the dialog; a cancelled choice leaves it open
     const auto exportWith = [this](QString (TChartTools::*aExport)()) {
         return [this, aExport] {
-            SaveSize();
-            if (!(FTools->*aExport)().isEmpty()) accept();
+            ShowErrorsOf([this, aExport] {
+                SaveSize();
+                if (!(FTools->*aExport)().isEmpty()) accept();
+            });
         };
     };
     connect(FbtnPng, &QPushButton::clicked, this, exportWith(&TChartTools::ExportImage));

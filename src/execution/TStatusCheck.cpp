@@ -31,9 +31,10 @@ const char* const kSharedTables[] = {
     "HYDROLOGYTYPE",  "LOADINGHOURDAY",    "DELTIMPRN",              "TARGETLAYER",          "HYDROLOGYOPTIONS",
     "TIMSTP",         "SEDPROPERTIES",     "LATERALENTRYMODEL",      "FOCUSCROPS",           "APPLICATIONSCHEMES",
     "ABSOLUTEAPPLICATIONS", "LATERALENTRYTYPE", "DISPERSION",        "FOCUSPRZMAPPLICATIONMETHODS", "PATAPPLICATIONS",
+    "MITIGATIONTABLES", "MITIGATIONFACTORS",
 };
 // Detail rows of one run each (a RUNID column).
-const char* const kRunTables[] = {"INITIALCONCSEDIMENT", "INITIALCONCWL", "CFMETABOLITEUPSTREAMCATCHMENT"};
+const char* const kRunTables[] = {"INITIALCONCSEDIMENT", "INITIALCONCWL", "CFMETABOLITEUPSTREAMCATCHMENT", "RUNMITIGATION"};
 // Columns of a run that its input file does not show: its status and selection.
 const QStringList kNotInput = {QStringLiteral("RUNRESULTS"), QStringLiteral("SELECTED"), QStringLiteral("SUBSTANCECHECKSUM")};
 

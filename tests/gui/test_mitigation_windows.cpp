@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QTest>
 #include <QPushButton>
 
 #include <gmock/gmock.h>
@@ -151,6 +152,8 @@ TEST_F(MitigationWindowsTest, TheRiskTabNamesTheLeastRestrictivePassingVariant)
                            .arg(QString::number(0.3 * pec, 'g', 17)));
     TfrmResults results(kProject, QStringLiteral("Example"), {});
     results.show();
+    // the rows arrive from the check off the window thread
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !results.Reading(); }, 20000));
     results.ShowTab(1);
     EXPECT_THAT(results.MitigationRanking().toStdString(),
                 HasSubstr(QStringLiteral("Run 1 D1 ditch drift only, Parent-A: run %1 \"D1 ditch drift only N90\" passes every RAC with the least: "

@@ -7,7 +7,9 @@
 
 #include "TDACDatabase.h"
 
+#include <QDeadlineTimer>
 #include <QDirIterator>
+#include <QThread>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -147,6 +149,17 @@ public:
         return statuses;
     }
     // Processes whose program is this test's model.
+    // Whether a model process is at work within aMs: the next job starts a moment after a line
+    // about the one before, later on a loaded machine.
+    bool ModelAtWork(int aMs = 10000) const
+    {
+        const QDeadlineTimer deadline(aMs);
+        while (ModelProcesses() == 0) {
+            if (deadline.hasExpired()) return false;
+            QThread::msleep(5);
+        }
+        return true;
+    }
     int ModelProcesses() const
     {
         int count = 0;

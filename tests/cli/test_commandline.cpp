@@ -222,7 +222,7 @@ TEST_F(CommandLineTest, AStopSignalCancelsAsTheWindowsCancelAndASecondProgramIsR
     QString seen;
     const QString line = ErrorLineStartingWith(*calculation, QStringLiteral("Run 1 "), seen);
     ASSERT_THAT(line.toStdString(), HasSubstr("Run 1 D1 ditch drift only: Available (1 of 3 finished)")) << seen.toStdString();
-    EXPECT_GE(ModelProcesses(), 1);
+    EXPECT_TRUE(ModelAtWork());
 
     // a command that only reads works beside it and sees what it stored
     const TProgramResult status = RunProgram({"status", "--project", "Example", "--runs", "1"});

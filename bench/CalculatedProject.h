@@ -34,17 +34,14 @@ public:
                            QStringLiteral("UPDATE RUNS SET RUNRESULTS='Available'")})
     {
         const QString runDir = FProgram.Folder() + QStringLiteral("/Projects/Example/KAVELO");
-        const bool focus = TCollectionGenerator::GenProject(kProject)->Item(0)->FOCUS();
         TdcRUNS runs(&TDACDatabaseConnection::GetSingleton().GetDACDatabase());
         runs.SetBoundFilter(QStringLiteral("PROJECTID=?"), {kProject});
         runs.Open(omReplace);
+        // as a calculation writes them: one gathering for all runs
+        TSaveToKaveloMFile writer;
         for (int i = 0; i < runs.Count(); ++i) {
             TdciRUNS& run = *runs.Item(i);
-            QStringList highKoc;
-            if (focus && !TRunChecks::HighKocCompounds(run).isEmpty()) highKoc << QString::number(run.RUNID());
-            TSaveToKaveloMFile writer;
-            writer.SetHighKOCList(&highKoc);
-            writer.CreateInputFile(static_cast<int>(run.RUNID()), true, run.LATERALENTRYTYPEID());
+            writer.CreateInputFile(static_cast<int>(run.RUNID()), true);
             const QStringList read = aRecordFiles ? writer.ModelReadFiles() : QStringList();
             WriteFileAtomically(TRunFiles::InputChecksumFileIn(runDir, run.RUNID()),
                                 TInputRecord::Make(Sha256OfFile(writer.OutputPath()), runDir, read).Text(), false);

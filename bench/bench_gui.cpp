@@ -151,7 +151,7 @@ private:
         DB().ExecuteDirect(QStringLiteral("DELETE FROM RUNS WHERE RUNID=1"));
         DB().ExecuteDirect(QStringLiteral("UPDATE RUNS SET RUNRESULTS='Available' WHERE PROJECTID=%1").arg(kProject));
         const QString runDir = RunDir();
-        TCurrentInputs inputs(runDir, TCollectionGenerator::GenProject(kProject)->Item(0)->FOCUS());
+        TCurrentInputs inputs(runDir);
         TdcRUNS runs(&DB());
         runs.SetBoundFilter(QStringLiteral("PROJECTID=?"), {kProject});
         runs.Open(omReplace);
@@ -159,8 +159,7 @@ private:
             const TdciRUNS& run = *runs.Item(i);
             const int id = static_cast<int>(run.RUNID());
             // raises why a run would get no input file
-            inputs.Write(id, run.LATERALENTRYTYPEID(), run.SUBSTANCEGUID(), inputs.RecordedOption(qint64(id)));
-            const QString sha = inputs.Writer().InputSha256();
+            const QString sha = TRunInputFile::Sha256(inputs.Lines(id, inputs.RecordedOption(qint64(id))).Lines);
             WriteFileAtomically(TRunFiles::InputChecksumFileIn(runDir, id), TInputRecord::Make(sha, runDir, {}).Text(), false);
             WriteFileAtomically(TRunFiles::RunFileIn(runDir, id, QStringLiteral(".sum")), "* summary\r\n", false);
         }

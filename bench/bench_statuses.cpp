@@ -60,7 +60,7 @@ void BM_InputFilesOf1000RunsWrittenInMemory(benchmark::State& aState)
     for (auto _ : aState) {
         TSaveToKaveloMFile writer;
         for (int i = 0; i < runs.Count(); ++i) {
-            writer.CreateInputFile(static_cast<int>(runs.Item(i)->RUNID()), false, runs.Item(i)->LATERALENTRYTYPEID());
+            writer.CreateInputFile(static_cast<int>(runs.Item(i)->RUNID()), false);
             benchmark::DoNotOptimize(writer.getInputList().size());
         }
     }

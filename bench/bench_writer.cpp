@@ -27,8 +27,6 @@ constexpr int kRuns = 1000;
 void WriteRuns(benchmark::State& aState, bool aSave)
 {
     const TExampleRunsProgram program(kRuns);
-    QList<int> types;
-    for (int id = 1; id <= kRuns; ++id) types << TCollectionGenerator::GenRun(id, false)->Item(0)->LATERALENTRYTYPEID();
 
     double seconds = 0;
     double cpuSeconds = 0;
@@ -37,7 +35,7 @@ void WriteRuns(benchmark::State& aState, bool aSave)
         const auto start = std::chrono::steady_clock::now();
         for (int id = 1; id <= kRuns; ++id) {
             TSaveToKaveloMFile writer;
-            writer.CreateInputFile(id, aSave, types[id - 1]);
+            writer.CreateInputFile(id, aSave);
             benchmark::DoNotOptimize(writer.getInputList().size());
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

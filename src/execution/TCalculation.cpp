@@ -13,7 +13,7 @@
 #include "TRunChecks.h"
 #include "TRunFiles.h"
 #include "TRunStatus.h"
-#include "TSaveToKaveloMFile.h"
+#include "TRunInputGather.h"
 #include "TSlurmArray.h"
 
 #include <QCoreApplication>
@@ -260,8 +260,7 @@ bool TCalculation::CheckHighKoc(const QList<int>& aRunIDs)
     QList<TdciRUNS*> runs;
     for (int id : aRunIDs)
         if (TdciRUNS* run = RunRow(id)) runs << run;
-    const auto project = TCollectionGenerator::GenProject(FProjectID);
-    return TRunChecks::CheckHighKoc(runs, project->Item(0)->FOCUS(), FHighKocRuns);
+    return TRunChecks::CheckHighKoc(runs);
 }
 
 void TCalculation::Cancel()
@@ -355,6 +354,7 @@ void TCalculation::Start(const QList<int>& aRunIDs, const TCalculationOptions& a
 
     FRunIDs = aRunIDs;
     FOptions = aOptions;
+    FGather.reset();
     FResult = TCalculationResult();
     FNextToPrepare = 0;
     FProblems.clear();
@@ -491,11 +491,15 @@ void TCalculation::PrepareNext()
             FResult.InvalidRuns << id;
             continue;
         }
-        auto model = std::make_unique<TModel>(id, &FHighKocRuns, run->LATERALENTRYTYPEID());
+        auto model = std::make_unique<TModel>(id);
         model->SetRunWindowMode(FOptions.WindowMode);
-        if (FOptions.OutputOption) model->SetOutputOption(*FOptions.OutputOption);
+        if (!FGather) {
+            // one gathering for the whole calculation: the shared rows and the plug-in's answers are read once
+            FGather = std::make_unique<TRunInputGather>();
+            if (FOptions.OutputOption) FGather->SetOutputOption(*FOptions.OutputOption);
+        }
         try {
-            model->PrepareInput();
+            model->PrepareInput(*FGather);
         } catch (const Exception& e) {
             // the run's old results no longer count: its error file says why, and the other runs go on
             const QString text = InputErrorText(id, e);

@@ -19,6 +19,7 @@
 class Exception;
 class QThread;
 class TModelList;
+class TRunInputGather;
 class TSlurmArray;
 class TdcRUNS;
 class TdciRUNS;
@@ -77,10 +78,9 @@ public:
     // Cancels what still runs and waits for its processes to end.
     ~TCalculation() override;
 
-    // The high sorption check of these runs (after the user's OK); fills the
-    // list of runs the writer gives the thinner sediment. False on Cancel.
+    // The warning of these runs' compounds of high sorption; False on Cancel. (A FOCUS
+    // project's such run gets the thinner sediment whether asked or not.)
     bool CheckHighKoc(const QList<int>& aRunIDs);
-    const QStringList& HighKocRuns() const { return FHighKocRuns; }
 
     // Starts calculating aRunIDs in this order and returns; Finished tells the
     // end, never before the event loop runs. A run of another project, or a
@@ -171,7 +171,8 @@ private:
 
     int FProjectID;
     std::unique_ptr<TdcRUNS> FRuns;
-    QStringList FHighKocRuns;
+    // the input files' gathering of the current calculation
+    std::unique_ptr<TRunInputGather> FGather;
     std::atomic<bool> FCancelRequested{false};
     bool FPaused = false;
     // the models ended while paused: with what error

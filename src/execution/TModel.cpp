@@ -4,10 +4,9 @@
 #include "FileUtils.h"
 #include "TApplicationSettings.h"
 #include "TCollectionGenerator.h"
-#include "TInputRecord.h"
 #include "TRunChecks.h"
 #include "TRunFiles.h"
-#include "TSaveToKaveloMFile.h"
+#include "TRunInputGather.h"
 
 #include <QFileInfo>
 
@@ -22,11 +21,9 @@ QString ProjectPathOfRun(int aRunID)
 
 }  // namespace
 
-TModel::TModel(int aRunID, const QStringList* aHighKocList, int aLateralEntryID)
+TModel::TModel(int aRunID)
     : FRunID(aRunID),
       FKaveloDir(TRunFiles::RunDirOf(ProjectPathOfRun(aRunID))),
-      FHighKOCRunsList(aHighKocList),
-      FLateralEntryID(aLateralEntryID),
       FProgram(std::make_unique<TExternalProgramJob>(ModelProgramPath(), QString::number(aRunID), FKaveloDir, FRunWindowMode))
 {
 }
@@ -46,18 +43,21 @@ void TModel::SetRunWindowMode(TWindowMode aRunWindowMode)
 
 void TModel::PrepareInput()
 {
+    TRunInputGather gather;
+    if (FOutputOptionSet) gather.SetOutputOption(FOutputOption);
+    PrepareInput(gather);
+}
+
+void TModel::PrepareInput(TRunInputGather& aGather)
+{
     // the files of the run belong to the model process that still works on it
     if (TRunChecks::ModelStillRuns(FRunID)) throw Exception(TRunChecks::ModelStillRunsMessage(FRunID));
-    TSaveToKaveloMFile writer;
-    writer.SetHighKOCList(FHighKOCRunsList);
-    if (FOutputOptionSet) writer.SetOutputOption(FOutputOption);
-    writer.CreateInputFile(FRunID, true, FLateralEntryID);
-    // the report and the statuses tell later whether the results still belong to the input file
-    // and the files it names for the model, as they are on disk; written when the model starts
-    FRecord = TInputRecord::Make(Sha256OfFile(writer.OutputPath()), FKaveloDir, writer.ModelReadFiles()).Text();
+    const TRunInput input = aGather.Gather(FRunID);
+    const TRunInputLines lines = TRunInputFormatter::Lines(input);
+    TRunInputFile::Save(FRunID, lines);
     // the outputs asked for are a choice of this calculation: whether the results are
     // outdated is judged later with the same choice
-    FOutputChoice = QByteArray::number(static_cast<int>(writer.OutputOption())) + "\r\n";
+    FRecord = TRunInputFile::StartRecordOf(FKaveloDir, lines, input.OutputOption);
     FPrepared = true;
 }
 
@@ -65,9 +65,7 @@ void TModel::StartOutputs()
 {
     // The run's old results go only now: a calculation cancelled before its model starts keeps
     // them, with the record of the input they came from.
-    TRunFiles::DeleteRunOutputsIn(FKaveloDir, FRunID);
-    WriteFileAtomically(TRunFiles::InputChecksumFileIn(FKaveloDir, FRunID), FRecord, false);
-    WriteFileAtomically(TRunFiles::OutputChoiceFileIn(FKaveloDir, FRunID), FOutputChoice, false);
+    TRunInputFile::StartOutputs(FKaveloDir, FRunID, FRecord);
 }
 
 void TModel::Run()

@@ -2,6 +2,9 @@
 
 #include "TExecuteOptions.h"
 #include "TModelList.h"
+#include "TRunInputFile.h"
+
+class TRunInputGather;
 
 #include <QString>
 #include <QStringList>
@@ -12,15 +15,17 @@
 // thread (PrepareInput), then runs the model program on it in a job thread.
 class TModel : public IModelJob {
 public:
-    // The run folder is taken from the run's project; aHighKocList is not owned and may be null.
-    TModel(int aRunID, const QStringList* aHighKocList, int aLateralEntryID);
+    // The run folder is taken from the run's project.
+    explicit TModel(int aRunID);
     ~TModel() override;
 
     void SetRunWindowMode(TWindowMode aRunWindowMode);
     // Which comma-separated outputs the input file asks for; without a call the user's setting.
     void SetOutputOption(TOutputOption aOption) { FOutputOption = aOption, FOutputOptionSet = true; }
     // Writes the run's input file; refused while a model process still works on the run. The
-    // run's old results stay until its model starts.
+    // run's old results stay until its model starts. A calculation's runs share aGather (and its
+    // output option); without it the model's own, with the option set here.
+    void PrepareInput(TRunInputGather& aGather);
     void PrepareInput();
     // Deletes the run's old outputs and records what the new ones come from: as its model starts
     // (Run does it; a cluster's array before it submits).
@@ -43,13 +48,11 @@ private:
     int FRunID;
     QString FKaveloDir;
     QString FKaveloExePath = QStringLiteral("-");
-    const QStringList* FHighKOCRunsList;
-    int FLateralEntryID;
     TWindowMode FRunWindowMode = TWindowMode::wmNORMAL;
     bool FPrepared = false;
     TOutputOption FOutputOption = TOutputOption::SelectedPerRun;
     bool FOutputOptionSet = false;
     std::unique_ptr<TExternalProgramJob> FProgram;
-    QByteArray FRecord, FOutputChoice;  // written by StartOutputs
+    TRunInputFile::TStartRecord FRecord;  // written by StartOutputs
     bool FOutputsStarted = false;
 };

@@ -63,7 +63,9 @@ void TOutdatedCheck::Step()
     }
     if (!ready.isEmpty()) {
         ++FBatches;
-        FPool.start([this, ready, hashes = FHashes] {
+        FPool.start([this, ready, hashes = FHashes, check = FCheck]() mutable {
+            TStatusCheck::HashInputs(ready);
+            check->Keep(ready);
             const QHash<int, QString> statuses = TStatusCheck::Compare(ready, *hashes);
             QMetaObject::invokeMethod(this, [this, statuses] { BatchDone(statuses); }, Qt::QueuedConnection);
         });

@@ -9,6 +9,7 @@
 #include "KaveloTables.gen.h"
 #include "TCollectionGenerator.h"
 #include "TKORAInterface.h"
+#include "THighSorption.h"
 #include "TRunFiles.h"
 #include "TWorkLock.h"
 
@@ -30,20 +31,6 @@ QString SubstanceCode(const QStringList& aInfo)
     return KORAInfoValue(aInfo, QStringLiteral("SubstanceCode"));
 }
 
-// Compartments whose metabolites may carry a high sorption, in the order they are listed.
-void CollectHighKocMetabolites(const QString& aGUID, QStringList& aCollectedGUIDs, QStringList& aCodes)
-{
-    for (const int compartment : {CompartmentSoil, CompartmentWater, CompartmentSediment}) {
-        TKORAEntryList metabolites;
-        TKORAInterface::GetMetaboliteGUIDList(aGUID, compartment, true, false, metabolites);
-        for (const TKORAEntry& m : metabolites) {
-            if (aCollectedGUIDs.contains(m.GUID) || !IsHighKoc(m.Info)) continue;
-            aCollectedGUIDs << m.GUID;
-            aCodes << SubstanceCode(m.Info);
-            CollectHighKocMetabolites(m.GUID, aCollectedGUIDs, aCodes);
-        }
-    }
-}
 }  // namespace
 
 QString ResultFromFiles(bool aErrorFile, bool aWarningFile, bool aSummaryFile)
@@ -173,40 +160,17 @@ bool CheckCorrectionFactors(TdciRUNS& aRun, QString& aError)
     return false;
 }
 
-bool IsHighKoc(const QStringList& aInfo)
-{
-    bool ok = false;
-    const double komSed = QLocale::c().toDouble(KORAInfoValue(aInfo, QStringLiteral("KomSed")).trimmed(), &ok);
-    return ok && komSed >= HighKomSed;
-}
-
 QStringList HighKocCompounds(TdciRUNS& aRun)
 {
-    return HighKocCompounds(aRun.SUBSTANCEGUID());
+    return THighSorption::HighKocCompounds(aRun.SUBSTANCEGUID());
 }
 
-QStringList HighKocCompounds(const QString& aSubstanceGUID)
+bool CheckHighKoc(const QList<TdciRUNS*>& aRuns)
 {
-    QStringList info;
-    TKORAInterface::GetSubstanceInfoListByGUID(aSubstanceGUID, false, info);
-    if (info.isEmpty()) return {};
-    QStringList guids, codes;
-    if (IsHighKoc(info)) {
-        guids << aSubstanceGUID;
-        codes << SubstanceCode(info);
-    }
-    CollectHighKocMetabolites(aSubstanceGUID, guids, codes);
-    return codes;
-}
-
-bool CheckHighKoc(const QList<TdciRUNS*>& aRuns, bool aProjectFocus, QStringList& aHighKocRuns)
-{
-    aHighKocRuns.clear();
     QString lines;
     for (TdciRUNS* run : aRuns) {
         const QStringList codes = HighKocCompounds(*run);
         if (codes.isEmpty()) continue;
-        if (aProjectFocus) aHighKocRuns << QString::number(run->RUNID());
         lines += QStringLiteral(" - ") + run->CAPTION() + QStringLiteral(" with the following Substance(s):") + kLFCR;
         for (const QString& code : codes) lines += QStringLiteral("   - ") + code + kLFCR;
     }

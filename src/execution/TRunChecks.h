@@ -1,5 +1,7 @@
 #pragma once
 
+#include "THighSorption.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -49,18 +51,14 @@ bool TellRunSubstance(TdciRUNS& aRun, QString& aError);
 bool CheckCorrectionFactors(TdciRUNS& aRun, QString& aError);
 bool TellCorrectionFactors(TdciRUNS& aRun, QString& aError);
 
-// The KomSed bound of a high sediment sorption: 30000 L/kg of organic carbon as organic matter.
-inline constexpr double HighKomSed = 30000 / 1.724;
-bool IsHighKoc(const QStringList& aInfo);
-
-// The codes of the run's compounds of high sediment sorption: its substance
-// when high, then its high metabolites (soil, water, sediment) and theirs.
+using THighSorption::HighKomSed;
+using THighSorption::IsHighKoc;
+using THighSorption::HighKocCompounds;
+// The codes of the run's compounds of high sediment sorption (THighSorption::HighKocCompounds).
 QStringList HighKocCompounds(TdciRUNS& aRun);
-QStringList HighKocCompounds(const QString& aSubstanceGUID);
 
-// Collects the runs with a compound of high sediment sorption; when there is
-// one, warns with OK and Cancel. Runs of a FOCUS project land in aHighKocRuns
-// (run ids as text), which the input file writer reads. False on Cancel.
-bool CheckHighKoc(const QList<TdciRUNS*>& aRuns, bool aProjectFocus, QStringList& aHighKocRuns);
+// Warns with OK and Cancel when a run has a compound of high sediment sorption (a FOCUS
+// project's run gets the thinner sediment: the input file's gathering decides that). False on Cancel.
+bool CheckHighKoc(const QList<TdciRUNS*>& aRuns);
 
 }  // namespace TRunChecks

@@ -10,7 +10,6 @@
 #include "TInputRecord.h"
 #include "TRunChecks.h"
 #include "TRunFiles.h"
-#include "TSaveToKaveloMFile.h"
 #include "TStatusCheck.h"
 
 #include <QDir>
@@ -52,16 +51,8 @@ TRunStatuses::TCurrentInput TRunStatuses::CurrentInput(int aRunID)
     if (runs->Count() == 0) throw EInOutError(Format("Run %d not found", {aRunID}));
     TdciRUNS& run = *runs->Item(0);
     const auto project = TCollectionGenerator::GenProject(static_cast<int>(run.PROJECTID()));
-    TCurrentInputs inputs(TRunFiles::RunDirOf(project->Item(0)->PATH()), project->Item(0)->FOCUS());
+    TCurrentInputs inputs(TRunFiles::RunDirOf(project->Item(0)->PATH()));
     const int id = static_cast<int>(run.RUNID());
-    TSaveToKaveloMFile& writer = inputs.Writer();
-    writer.SetRecordColumns(true);
-    try {
-        inputs.Write(id, run.LATERALENTRYTYPEID(), run.SUBSTANCEGUID(), inputs.RecordedOption(id));
-    } catch (...) {
-        writer.SetRecordColumns(false);
-        throw;
-    }
-    writer.SetRecordColumns(false);
-    return {writer.getInputList(), writer.LineColumns()};
+    TRunInputLines lines = inputs.Lines(id, inputs.RecordedOption(id), true);
+    return {std::move(lines.Lines), std::move(lines.LineColumns)};
 }

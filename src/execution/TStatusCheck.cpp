@@ -116,7 +116,7 @@ QString FirstLine(const QString& aPath)
 
 // --- the inputs written in memory ---
 
-TCurrentInputs::TCurrentInputs(const QString& aRunDir, bool aProjectFocus) : FRunDir(aRunDir), FFocus(aProjectFocus)
+TCurrentInputs::TCurrentInputs(const QString& aRunDir) : FRunDir(aRunDir)
 {
     FUserOption = TApplicationSettings::Created() ? TExecuteOptions::LoadOutputOption(TApplicationSettings::GetSingleton())
                                                   : TOutputOption::SelectedPerRun;
@@ -136,40 +136,25 @@ TOutputOption TCurrentInputs::OptionOf(int aRecorded) const
     return FUserOption;
 }
 
-void TCurrentInputs::Write(int aRunID, int aLateralEntryType, const QString& aSubstanceGUID, TOutputOption aOption)
+TRunInput TCurrentInputs::Gather(int aRunID, TOutputOption aOption)
 {
-    // a calculation sends the runs of a FOCUS project with a compound of high sorption to the thinner sediment
-    QStringList highKoc;
-    if (FFocus && HighKoc(aSubstanceGUID)) highKoc << QString::number(aRunID);
-    FWriter.SetHighKOCList(&highKoc);
-    FWriter.SetOutputOption(aOption);
-    try {
-        FWriter.CreateInputFile(aRunID, false, aLateralEntryType);
-    } catch (...) {
-        FWriter.SetHighKOCList(nullptr);
-        throw;
-    }
-    FWriter.SetHighKOCList(nullptr);
+    FGather.SetOutputOption(aOption);
+    return FGather.Gather(aRunID);
 }
 
-QString TCurrentInputs::Sha256(int aRunID, int aLateralEntryType, const QString& aSubstanceGUID, TOutputOption aOption)
+TRunInputLines TCurrentInputs::Lines(int aRunID, TOutputOption aOption, bool aRecordColumns)
+{
+    return TRunInputFormatter::Lines(Gather(aRunID, aOption), aRecordColumns);
+}
+
+QString TCurrentInputs::Sha256Of(const TRunInput& aInput)
 {
     try {
-        Write(aRunID, aLateralEntryType, aSubstanceGUID, aOption);
+        return TRunInputFile::Sha256(TRunInputFormatter::Lines(aInput).Lines);
     } catch (const Exception&) {
         // the run would get no input file now, so none that its results came from
         return QString();
     }
-    return FWriter.InputSha256();
-}
-
-bool TCurrentInputs::HighKoc(const QString& aSubstanceGUID)
-{
-    const auto it = FHighKoc.constFind(aSubstanceGUID);
-    if (it != FHighKoc.constEnd()) return *it;
-    const bool high = !TRunChecks::HighKocCompounds(aSubstanceGUID).isEmpty();
-    FHighKoc.insert(aSubstanceGUID, high);
-    return high;
 }
 
 // --- the check ---
@@ -178,7 +163,6 @@ TStatusCheck::TStatusCheck(int aProjectID, const QList<int>& aRunIDs) : FProject
 {
     const auto project = TCollectionGenerator::GenProject(aProjectID);
     FRunDir = TRunFiles::RunDirOf(project->Item(0)->PATH());
-    FFocus = project->Item(0)->FOCUS();
     TDACStatement row;
     DB().OpenQuery(QStringLiteral("SELECT * FROM PROJECTS WHERE PROJECTID=?"), {aProjectID}, row);
     if (row->Next()) FProjectDigest = RowDigest(*row, Columns(*row));
@@ -362,25 +346,27 @@ void TStatusCheck::ReadRuns()
             ready.CurrentSha256 = kept->Sha256;
             FReady << ready;
         } else {
-            FToWrite << TToWrite{run.ID, run.LateralEntryType, run.GUID, digest, *record, ready.Status};
+            FToWrite << TToWrite{static_cast<int>(run.ID), digest, *record, ready.Status};
         }
     }
 }
 
 void TStatusCheck::WriteSome()
 {
-    if (!FInputs) FInputs = std::make_unique<TCurrentInputs>(FRunDir, FFocus);
+    if (!FInputs) FInputs = std::make_unique<TCurrentInputs>(FRunDir);
     QElapsedTimer clock;
     clock.start();
     while (FNextToWrite < FToWrite.size() && clock.elapsed() < kWriteMilliseconds) {
         const TToWrite& run = FToWrite.at(FNextToWrite++);
-        // the option as ReadFiles found it, which the stamp covers
-        const QString sha =
-            FInputs->Sha256(run.RunID, run.LateralEntryType, run.SubstanceGUID, FInputs->OptionOf(FOptions.value(run.RunID, -1)));
         ++FWritten;
-        FKept.insert(run.RunID, {run.Stamp, sha});
-        FStampsChanged = true;
-        FReady << TReady{run.RunID, run.Status, true, sha, run.Record};
+        TReady ready{run.RunID, run.Status, true, QString(), run.Record, nullptr, run.Stamp};
+        try {
+            // the option as ReadFiles found it, which the stamp covers; the lines are made off this thread
+            ready.Input = std::make_shared<const TRunInput>(FInputs->Gather(run.RunID, FInputs->OptionOf(FOptions.value(run.RunID, -1))));
+        } catch (const Exception&) {
+            // the run would get no input file now, so none that its results came from
+        }
+        FReady << ready;
     }
 }
 
@@ -393,6 +379,8 @@ QHash<int, QString> TStatusCheck::AtOnce(int aProjectID, const QList<int>& aRunI
         more = check.Step();
         ready << check.TakeReady();
     }
+    HashInputs(ready);
+    check.Keep(ready);
     TFileHashes hashes;
     const QHash<int, QString> statuses = Compare(ready, hashes);
     check.SaveStamps();
@@ -403,6 +391,19 @@ QHash<int, QString> TStatusCheck::AtOnce(int aProjectID, const QList<int>& aRunI
 QList<TStatusCheck::TReady> TStatusCheck::TakeReady()
 {
     return std::exchange(FReady, {});
+}
+
+void TStatusCheck::HashInputs(QList<TReady>& aReady)
+{
+    for (TReady& run : aReady)
+        if (run.Input) run.CurrentSha256 = TCurrentInputs::Sha256Of(*run.Input);
+}
+
+void TStatusCheck::Keep(const QList<TReady>& aReady)
+{
+    std::lock_guard<std::mutex> lock(FKeptMutex);
+    for (const TReady& run : aReady)
+        if (!run.Stamp.isEmpty()) FNewlyKept.insert(run.RunID, {run.Stamp, run.CurrentSha256});
 }
 
 QHash<int, QString> TStatusCheck::Compare(const QList<TReady>& aReady, TFileHashes& aHashes)
@@ -423,7 +424,12 @@ QHash<int, QString> TStatusCheck::Compare(const QList<TReady>& aReady, TFileHash
 
 void TStatusCheck::SaveStamps()
 {
-    if (!FStampsChanged || !QFileInfo(FRunDir).isDir()) return;
+    {
+        std::lock_guard<std::mutex> lock(FKeptMutex);
+        if (FNewlyKept.isEmpty() || !QFileInfo(FRunDir).isDir()) return;
+        for (auto it = FNewlyKept.cbegin(); it != FNewlyKept.cend(); ++it) FKept.insert(it.key(), *it);
+        FNewlyKept.clear();
+    }
     QByteArray text = kStampsHeader + '\n';
     for (auto it = FKept.cbegin(); it != FKept.cend(); ++it)
         text += QByteArray::number(it.key()) + ' ' + it->Stamp.toHex() + ' ' + it->Sha256.toLatin1() + '\n';
@@ -433,5 +439,4 @@ void TStatusCheck::SaveStamps()
         // a folder that cannot be written costs the next check its time, nothing else
         return;
     }
-    FStampsChanged = false;
 }

@@ -2,7 +2,8 @@
 
 #include "TExecuteOptions.h"
 #include "TInputRecord.h"
-#include "TSaveToKaveloMFile.h"
+#include "TRunInputFile.h"
+#include "TRunInputGather.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -12,34 +13,33 @@
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 
 class TdciRUNS;
 class IDACQuery;
 
-// Writes runs' input files in memory as a calculation would write them now: one
-// writer and one answer of the plug-in per substance for all of them.
+// Makes runs' input files in memory as a calculation would write them now: one
+// gathering (shared rows and the plug-in's answers read once) for all of them.
 class TCurrentInputs {
 public:
-    TCurrentInputs(const QString& aRunDir, bool aProjectFocus);
+    explicit TCurrentInputs(const QString& aRunDir);
 
     // The option the run's results were calculated with (its record), else the user's.
     TOutputOption RecordedOption(qint64 aRunID) const;
     // The same of the number a record holds (-1: none).
     TOutputOption OptionOf(int aRecorded) const;
-    // Raises what the writer refuses.
-    void Write(int aRunID, int aLateralEntryType, const QString& aSubstanceGUID, TOutputOption aOption);
-    // The SHA-256 of the run's input file now; empty when the writer refuses it.
-    QString Sha256(int aRunID, int aLateralEntryType, const QString& aSubstanceGUID, TOutputOption aOption);
-    TSaveToKaveloMFile& Writer() { return FWriter; }
+    // The run's input value now; raises what the gathering refuses.
+    TRunInput Gather(int aRunID, TOutputOption aOption);
+    // The run's input file now; raises what the writer refuses.
+    TRunInputLines Lines(int aRunID, TOutputOption aOption, bool aRecordColumns = false);
+    // The SHA-256 of the input file of a gathered value, empty when the writer refuses it
+    // (no database: any thread).
+    static QString Sha256Of(const TRunInput& aInput);
 
 private:
-    bool HighKoc(const QString& aSubstanceGUID);
-
     QString FRunDir;
-    bool FFocus;
     TOutputOption FUserOption;
-    TSaveToKaveloMFile FWriter;
-    QHash<QString, bool> FHighKoc;
+    TRunInputGather FGather;
 };
 
 // The check of a project's runs for results of other inputs than they have now,
@@ -64,6 +64,10 @@ public:
         bool Compare = false;
         QString CurrentSha256;
         TInputRecord Record;
+        // A run whose input was gathered anew: its file is made and hashed off the database's
+        // thread (HashInputs), and its stamp kept with the hash (Keep).
+        std::shared_ptr<const TRunInput> Input;
+        QByteArray Stamp;
     };
 
     // aRunIDs empty: every run of the project. Reads the project row.
@@ -75,6 +79,10 @@ public:
     // The next piece of work on the database; false once every run is ready.
     bool Step();
     QList<TReady> TakeReady();
+    // Makes and hashes the input files of the runs gathered anew (any thread: no database).
+    static void HashInputs(QList<TReady>& aReady);
+    // Keeps the stamps of the runs gathered anew with their hashes, for SaveStamps (any thread).
+    void Keep(const QList<TReady>& aReady);
     // The statuses of aReady: "Outdated" for results of other inputs, else the status.
     static QHash<int, QString> Compare(const QList<TReady>& aReady, TFileHashes& aHashes);
     // Keeps the stamps for the next check (when any changed).
@@ -94,8 +102,6 @@ public:
 private:
     struct TToWrite {
         int RunID;
-        int LateralEntryType;
-        QString SubstanceGUID;
         QByteArray Stamp;
         TInputRecord Record;
         QString Status;
@@ -113,14 +119,15 @@ private:
     int FProjectID;
     QSet<int> FWanted;
     QString FRunDir;
-    bool FFocus = false;
     QByteArray FProjectDigest;
     // filled by ReadFiles
     QSet<qint64> FRecorded, FSummarised;
     QHash<qint64, TInputRecord> FRecords;
     QHash<qint64, int> FOptions;
     QHash<qint64, TKept> FKept;
-    bool FStampsChanged = false;
+    // the stamps of runs gathered anew, kept from the worker
+    std::mutex FKeptMutex;
+    QHash<qint64, TKept> FNewlyKept;
     // shared tables read so far, and their digest once all are
     int FNextShared = 0;
     QByteArray FSharedDigests;

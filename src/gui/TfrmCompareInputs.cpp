@@ -4,7 +4,7 @@
 #include "Exceptions.h"
 #include "IDialogs.h"
 #include "TApplicationTexts.h"
-#include "TSaveToKaveloMFile.h"
+#include "TRunInputFormatter.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -22,7 +22,7 @@
 #include "TRunRules.h"
 #include "TRunService.h"
 #include "TRunStatuses.h"
-#include "TSaveToKaveloMFile.h"
+#include "TRunInputGather.h"
 #include "TSubstanceChanges.h"
 #include "TfrmAbout.h"
 #include "TfrmApplicationSchemes.h"
@@ -857,7 +857,7 @@ void TfrmRuns::ShowExpectedOutput()
     if (!FCompoundCounts.contains(key)) {
         int count = 1;
         try {
-            count = std::max(1, static_cast<int>(TSaveToKaveloMFile::Compounds(run->SUBSTANCEGUID(), run->LATERALENTRYTYPEID()).size()));
+            count = std::max(1, static_cast<int>(TRunInputGather::Compounds(run->SUBSTANCEGUID(), run->LATERALENTRYTYPEID()).size()));
         } catch (const Exception&) {
             // a substance the plug-in cannot give still has its parent
         }
@@ -1241,10 +1241,10 @@ void TfrmRuns::PreviewInputFile()
     TdciRUNS* run = StoredSelectedRun();
     if (!run) return;
     // the run as the calculation would check it; the checks tell their own failures
-    if (!TRunChecks::CheckHighKoc({run}, FService->Project().FOCUS(), FHighKOCRunsList)) return;
+    if (!TRunChecks::CheckHighKoc({run})) return;
     QString error;
     if (!TRunChecks::CheckCorrectionFactors(*run, error)) return;
-    TRunFileViews::PreviewInputFile(static_cast<int>(run->RUNID()), &FHighKOCRunsList, *FViewer);
+    TRunFileViews::PreviewInputFile(static_cast<int>(run->RUNID()), *FViewer);
 }
 
 void TfrmRuns::OpenGraphs()
@@ -1364,7 +1364,6 @@ void TfrmRuns::Calculate()
     // a window that goes while the calculation runs takes it along: cancelled, its processes ended
     auto calculation = std::make_unique<TCalculation>(FProjectID, this);
     if (!calculation->CheckHighKoc(ids)) return;
-    FHighKOCRunsList = calculation->HighKocRuns();
     TCalculationOptions options;
     if (!FOptionsSource(TExecuteOptions::MaxNrOfCores(MachineCoreCount()), options)) return;
 

@@ -220,7 +220,6 @@ private:
     std::unique_ptr<TDACDatabaseClass> FCrops;
     QList<TSubstance> FSubstances;
     QHash<QString, int> FSubstanceIndex;  // by GUID
-    QStringList FHighKOCRunsList;
     QSet<qint64> FOutdated;
     // the check of all runs, while it runs; the runs it has yet to tell, and those told since by others
     QPointer<TOutdatedCheck> FStatusCheck;

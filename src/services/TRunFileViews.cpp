@@ -60,13 +60,12 @@ void ViewInputFile(int aRunID, IHTMLViewer& aViewer)
     view.ShowInBrowser();
 }
 
-void PreviewInputFile(int aRunID, const QStringList* aHighKocRuns, IHTMLViewer& aViewer)
+void PreviewInputFile(int aRunID, IHTMLViewer& aViewer)
 {
     const auto runs = TCollectionGenerator::GenRun(aRunID, false);
     if (runs->Count() == 0) throw Exception(Format("There is no run %d", {aRunID}));
     TSaveToKaveloMFile writer;
-    writer.SetHighKOCList(aHighKocRuns);
-    writer.CreateInputFile(aRunID, false, runs->Item(0)->LATERALENTRYTYPEID());
+    writer.CreateInputFile(aRunID, false);
     TfrmViewInputFile view = View(aViewer);
     view.SetFileName(writer.OutputPath());
     // not the written file: its own page, which the view of the file does not replace

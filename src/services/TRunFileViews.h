@@ -16,9 +16,8 @@ inline constexpr int SummaryPageWidth = 1200;
 
 // The run's input file as it was written for the model.
 void ViewInputFile(int aRunID, IHTMLViewer& aViewer);
-// The input file the run would get now, written in memory only; aHighKocRuns
-// (run ids as text, may be null) as the calculation's high sorption check left them.
-void PreviewInputFile(int aRunID, const QStringList* aHighKocRuns, IHTMLViewer& aViewer);
+// The input file the run would get now, written in memory only.
+void PreviewInputFile(int aRunID, IHTMLViewer& aViewer);
 void ViewSummaryFile(int aRunID, IHTMLViewer& aViewer);
 void ViewLogFile(int aRunID, IHTMLViewer& aViewer);
 void ViewErrorFile(int aRunID, IHTMLViewer& aViewer);

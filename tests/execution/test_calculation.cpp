@@ -318,12 +318,10 @@ TEST_F(CalculationTest, HighSorptionRunsAreListedAndTheUserMayStop)
     EXPECT_TRUE(FDialogs.Log[0].contains(" - D4 pond drift only with the following Substance(s):\n\r   - MetKoc-C1\n\r"))
         << FDialogs.Log[0].toStdString();
     EXPECT_TRUE(FDialogs.Log[0].endsWith("Continue with calculation ?  (warning, default OK)")) << FDialogs.Log[0].toStdString();
-    EXPECT_TRUE(calculation.HighKocRuns().isEmpty());  // not a FOCUS project: the run keeps its sediment
 
     DB().ExecuteDirect(QStringLiteral("UPDATE PROJECTS SET FOCUS='YES' WHERE PROJECTID=3"));
     FDialogs.Expect("question", "MetKoc-C1", QStringLiteral("Cancel"));
     EXPECT_FALSE(calculation.CheckHighKoc({1, 2, 3}));
-    EXPECT_EQ(calculation.HighKocRuns(), QStringList{"2"});
     EXPECT_TRUE(calculation.CheckHighKoc({1, 3}));  // no question without such a run
 }
 
@@ -362,7 +360,7 @@ TEST_F(CalculationTest, ARunWhoseModelStillRunsIsNeitherPreparedNorStarted)
     TWorkLock earlierModel;
     ASSERT_TRUE(earlierModel.TryAcquire(TRunFiles::ModelLockFile(3)));
 
-    EXPECT_EQ(ErrorOf([] { TModel(3, nullptr, 3).PrepareInput(); }), TRunChecks::ModelStillRunsMessage(3).toStdString());
+    EXPECT_EQ(ErrorOf([] { TModel(3).PrepareInput(); }), TRunChecks::ModelStillRunsMessage(3).toStdString());
     FDialogs.Expect("error", "Run 3 is still being calculated by an earlier model process; it was not started again.")
         .Expect("information", "Finished the run.");
     TCalculation calculation(kProject);

@@ -33,13 +33,12 @@ public:
 
 TEST_F(ModelJobTest, ThreeExampleRunsOnTwoCoresLeaveTheirSummaryAndCSVFiles)
 {
-    const QStringList highKoc{QStringLiteral("2")};
     const QList<int> runs{1, 2, 4};
     WriteEntryFiles();  // run 4 drains
     TModelList list(true, 3);
     list.SetCoresToUseCount(2);
     for (int run : runs) {
-        auto model = std::make_unique<TModel>(run, &highKoc, LateralEntryType(run));
+        auto model = std::make_unique<TModel>(run);
         model->SetRunWindowMode(TWindowMode::wmHIDE);
         model->PrepareInput();
         EXPECT_EQ(model->KaveloDir(), RunDir() + QLatin1Char('/'));
@@ -67,7 +66,7 @@ TEST_F(ModelJobTest, AWholeNumberThatFillsItsFieldReachesTheModelWhole)
 {
     DB().ExecuteDirect("UPDATE WATERLAYER SET NUMBEROFSEGMENTS=1234567890 WHERE WATERLAYERID="
                        "(SELECT WATERLAYERID FROM LOCATIONS WHERE LOCATIONID=(SELECT LOCATIONID FROM RUNS WHERE RUNID=1))");
-    TModel model(1, nullptr, LateralEntryType(1));
+    TModel model(1);
     model.SetRunWindowMode(TWindowMode::wmHIDE);
     model.PrepareInput();
     model.Run();
@@ -77,7 +76,7 @@ TEST_F(ModelJobTest, AWholeNumberThatFillsItsFieldReachesTheModelWhole)
 
 TEST_F(ModelJobTest, RunBeforePrepareIsRefusedAndOldResultsGoOnlyAsTheModelStarts)
 {
-    TModel model(6, nullptr, 3);
+    TModel model(6);
     EXPECT_FALSE(model.Prepared());
     try {
         model.Run();
@@ -114,7 +113,7 @@ TEST_F(ModelJobTest, RunBeforePrepareIsRefusedAndOldResultsGoOnlyAsTheModelStart
 
 TEST_F(ModelJobTest, TerminateBeforeTheStartKeepsTheModelFromRunning)
 {
-    TModel model(3, nullptr, 3);
+    TModel model(3);
     model.PrepareInput();
     model.RunTerminate();
     model.Run();

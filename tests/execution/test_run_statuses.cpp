@@ -149,7 +149,7 @@ TEST_F(RunStatusesTest, ChoicesOfTheCalculationThatAreNoRunInputsKeepResultsAvai
     EXPECT_EQ(TRunStatuses::Effective(3), "Available");
     // run 2 is "Available" because its file is written again as the calculation wrote it: with its own sediment it differs
     TSaveToKaveloMFile ownSediment;
-    ownSediment.CreateInputFile(2, false, LateralEntryType(2));
+    ownSediment.CreateInputFile(2, false, false);
     EXPECT_NE(ownSediment.InputSha256(), TInputRecord::Read(RunFile(2, "sha256")).InputSha256);
     // the project's FOCUS flag is in the files of all its runs
     Sql("UPDATE PROJECTS SET FOCUS='NO' WHERE PROJECTID=3");
@@ -419,11 +419,8 @@ TEST_F(RunStatusesTest, TheStampsCoverEveryTableTheWriterReads)
     db.Connect(type, QString(), path, user, TApplicationSettings::GetSingleton().DatabasePassword(), false, clientDir);
     // what connecting itself reads
     watch.Prepared.clear();
-    TCurrentInputs inputs(RunDir(), true);
-    for (int id = 1; id <= 6; ++id) {
-        const auto run = TCollectionGenerator::GenRun(id, false);
-        inputs.Write(id, run->Item(0)->LATERALENTRYTYPEID(), run->Item(0)->SUBSTANCEGUID(), TOutputOption::SelectedPerRun);
-    }
+    TCurrentInputs inputs(RunDir());
+    for (int id = 1; id <= 6; ++id) inputs.Lines(id, TOutputOption::SelectedPerRun);
     db.SetConnectionWrapper({});
 
     const QStringList covered = TStatusCheck::InputTables();

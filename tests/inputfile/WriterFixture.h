@@ -149,11 +149,11 @@ public:
     }
 
     // Writes the run's file and answers its lines.
-    QStringList Write(int aRunID, bool aSave = true, const QStringList* aHighKoc = nullptr)
+    // aHighSorption: the thinner sediment or not, whatever the rule says.
+    QStringList Write(int aRunID, bool aSave = true, std::optional<bool> aHighSorption = std::nullopt)
     {
         TSaveToKaveloMFile writer;
-        writer.SetHighKOCList(aHighKoc);
-        writer.CreateInputFile(aRunID, aSave, LateralEntryType(aRunID));
+        writer.CreateInputFile(aRunID, aSave, aHighSorption);
         EXPECT_EQ(writer.OutputPath(), RunDir() + QStringLiteral("/%1.txw").arg(aRunID));
         return writer.getInputList();
     }
@@ -161,7 +161,7 @@ public:
     {
         try {
             TSaveToKaveloMFile writer;
-            writer.CreateInputFile(aRunID, true, LateralEntryType(aRunID));
+            writer.CreateInputFile(aRunID, true);
         } catch (const Exception& e) {
             return e.Message().toStdString();
         }

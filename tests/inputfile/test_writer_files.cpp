@@ -19,8 +19,7 @@ class WriterGoldenTest : public WriterTest, public ::testing::WithParamInterface
 TEST_P(WriterGoldenTest, FileMatchesTheReviewedReference)
 {
     const TGoldenCase c = GetParam();
-    const QStringList highKoc{QString::number(c.RunID)};
-    Write(c.RunID, true, c.HighKoc ? &highKoc : nullptr);
+    Write(c.RunID, true, c.HighKoc ? std::optional<bool>(true) : std::nullopt);
     QByteArray written = ReadText(RunDir() + QStringLiteral("/%1.txw").arg(c.RunID));
     ASSERT_FALSE(written.isEmpty());
     written.replace(FDir.path().toUtf8(), "<ROOT>");
@@ -68,14 +67,18 @@ TEST_F(WriterTest, FileIsWindows1252WithCRLFOnEveryLine)
     EXPECT_TRUE(ReadText(RunDir() + QStringLiteral("/8.txw")).contains("(OptFloWat is \x91" "Constant\x92 and NumSeg > 1)"));
 }
 
-TEST_F(WriterTest, HighKocRunUsesSediment2WhateverItsLocationSays)
+// Run 2's metabolite sorbs above the bound, run 1's compounds below it.
+TEST_F(WriterTest, AFOCUSProjectsRunOfHighSorptionTakesTheThinnerSedimentWhateverItsLocationSays)
 {
-    const QStringList other{QStringLiteral("20"), QStringLiteral("12")};
-    const QStringList listed{QStringLiteral("20"), QStringLiteral("2")};
-    const QStringList normal = Write(2, false, &other), highKoc = Write(2, false, &listed);
-    EXPECT_TRUE(normal.contains(QStringLiteral("FOCUS                     SedimentTypeID    ! Name of sediment type [1|25 characters]")));
-    EXPECT_TRUE(highKoc.contains(QStringLiteral("FOCUS_HighKoc             SedimentTypeID    ! Name of sediment type [1|25 characters]")));
-    EXPECT_NE(normal.indexOf(QStringLiteral("end_table")), -1);
+    const QString own = QStringLiteral("FOCUS                     SedimentTypeID    ! Name of sediment type [1|25 characters]");
+    const QString thin = QStringLiteral("FOCUS_HighKoc             SedimentTypeID    ! Name of sediment type [1|25 characters]");
+    EXPECT_TRUE(Write(2, false).contains(own));  // not a FOCUS project
+    EXPECT_TRUE(Write(1, false).contains(own));
+    DB().ExecuteDirect("UPDATE PROJECTS SET FOCUS='YES'");
+    const QStringList normal = Write(2, false, false), highKoc = Write(2, false);
+    EXPECT_TRUE(highKoc.contains(thin));
+    EXPECT_TRUE(normal.contains(own));
+    EXPECT_TRUE(Write(1, false).contains(own));
     // the finer segmentation shows in the horizons table
     EXPECT_GT(highKoc.size(), normal.size());
 }
@@ -110,12 +113,11 @@ TEST_F(WriterTest, SavingReplacesTheInputFileAndLeavesTheOldResults)
     EXPECT_EQ(QDir(RunDir()).entryList(QDir::Files).size(), files.size());
 }
 
-TEST_F(WriterTest, PreviewCreatesOnlyAMissingRunFolder)
+TEST_F(WriterTest, APreviewTouchesNoFolder)
 {
     ASSERT_FALSE(QFileInfo::exists(RunDir()));
     const QStringList lines = Write(3, false);
-    EXPECT_TRUE(QFileInfo(RunDir()).isDir());
-    EXPECT_TRUE(QDir(RunDir()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(RunDir()));
     EXPECT_EQ(lines.first(), QStringLiteral("*") + QString(95, QLatin1Char('-')));
 }
 
@@ -164,7 +166,7 @@ TEST_F(WriterTest, RefusalsNameWhatIsWrongAndSaveNothing)
 
     TSaveToKaveloMFile writer;
     try {
-        writer.CreateInputFile(999, true, 3);
+        writer.CreateInputFile(999, true);
         ADD_FAILURE() << "run 999 written";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message().toStdString(), "Unable to fill collections TdcRUNS: no row with RUNID=999");
@@ -193,7 +195,7 @@ TEST_F(WriterTest, NullFlagStopsTheWritingLikeANullNumber)
     DB().ExecuteDirect("UPDATE RUNS SET CONCENTRATIONSTGT=NULL WHERE RUNID=1");
     TSaveToKaveloMFile writer;
     writer.SetOutputOption(TOutputOption::AllGraphs);
-    writer.CreateInputFile(1, false, 3);
+    writer.CreateInputFile(1, false);
     EXPECT_TRUE(writer.getInputList().contains(
         QStringLiteral("Yes         ConcentrationsTgt  ! Concentration in water FOCUS target segment and contents in")));
 }
@@ -309,7 +311,7 @@ TEST_F(WriterTest, OutputOptionDecidesTheSixCSVFlags)
     const auto write = [this](std::optional<TOutputOption> aOption) {
         TSaveToKaveloMFile writer;
         if (aOption) writer.SetOutputOption(*aOption);
-        writer.CreateInputFile(1, false, 3);
+        writer.CreateInputFile(1, false);
         return writer.getInputList();
     };
     EXPECT_EQ(flags(write(TOutputOption::SelectedPerRun)), "Yes Yes Yes Yes Yes No");

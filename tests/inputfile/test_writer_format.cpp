@@ -1,5 +1,5 @@
 #include "DelphiFormat.h"
-#include "TSaveToKaveloMFile.h"
+#include "TRunInputFormatter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-using W = TSaveToKaveloMFile;
+using W = TRunInputFormatter;
 
 TEST(WriterFormat, FixWidthPadsOrCutsToOneLessThanTheField)
 {

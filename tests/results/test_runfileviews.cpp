@@ -64,21 +64,24 @@ TEST_F(RunFileViewsTest, APreviewIsTheFileTheRunWouldGetAndTouchesNoFile)
 {
     ASSERT_TRUE(QDir().mkpath(RunDir()));
     WriteText(RunFile(1, "sum"), "an older result\r\n");
-    const QStringList highKoc{QStringLiteral("1")};
-    for (const QStringList* list : {static_cast<const QStringList*>(nullptr), &highKoc}) {
-        SCOPED_TRACE(list ? "high sorption" : "own sediment");
+    for (const bool focus : {false, true}) {
+        SCOPED_TRACE(focus ? "FOCUS project" : "other project");
+        DB().ExecuteDirect(focus ? "UPDATE PROJECTS SET FOCUS='YES'" : "UPDATE PROJECTS SET FOCUS='NO'");
         FViewer.Pages.clear();
-        TRunFileViews::PreviewInputFile(1, list, FViewer);
+        TRunFileViews::PreviewInputFile(1, FViewer);
         // its own page: viewing the written file later does not replace it, nor it that one
         ASSERT_EQ(FViewer.Pages, QStringList{Temp() + "/1.txw (preview).htm"});
-        EXPECT_EQ(PageText(FViewer.Pages[0]), Escaped(Write(1, false, list)));
+        EXPECT_EQ(PageText(FViewer.Pages[0]), Escaped(Write(1, false)));
         EXPECT_TRUE(QString::fromUtf8(ReadText(FViewer.Pages[0])).contains("<h1>1.txw (preview)</h1>"));
         EXPECT_FALSE(QFileInfo::exists(RunFile(1, "txw")));
         EXPECT_TRUE(QFileInfo::exists(RunFile(1, "sum")));
     }
-    // the run gets the thinner sediment: the two previews differ
-    EXPECT_NE(Write(1, false, &highKoc), Write(1, false));
-    EXPECT_EQ(ErrorOf([&] { TRunFileViews::PreviewInputFile(99, nullptr, FViewer); }), "There is no run 99");
+    // a FOCUS project's run of high sorption gets the thinner sediment in its preview too
+    FViewer.Pages.clear();
+    TRunFileViews::PreviewInputFile(2, FViewer);
+    ASSERT_EQ(FViewer.Pages.size(), 1);
+    EXPECT_TRUE(PageText(FViewer.Pages[0]).join(QLatin1Char('\n')).contains(QStringLiteral("FOCUS_HighKoc")));
+    EXPECT_EQ(ErrorOf([&] { TRunFileViews::PreviewInputFile(99, FViewer); }), "There is no run 99");
 }
 
 struct FileViewCase {

@@ -60,9 +60,9 @@ TEST_F(OutputSizeCompounds, AreTheCompoundsTheInputFileLists)
         qsizetype listed = 0;
         for (qsizetype i = first + 1; i < lines.size() && !lines[i].startsWith(QStringLiteral("end_table")); ++i) ++listed;
         const auto runs = TCollectionGenerator::GenRun(run, false);
-        EXPECT_EQ(TSaveToKaveloMFile::Compounds(runs->Item(0)->SUBSTANCEGUID(), runs->Item(0)->LATERALENTRYTYPEID()).size(), listed) << run;
+        EXPECT_EQ(TRunInputGather::Compounds(runs->Item(0)->SUBSTANCEGUID(), runs->Item(0)->LATERALENTRYTYPEID()).size(), listed) << run;
     }
-    EXPECT_TRUE(TSaveToKaveloMFile::Compounds(QStringLiteral("{00000000-0000-0000-0000-00000000dead}"), 3).isEmpty());
+    EXPECT_TRUE(TRunInputGather::Compounds(QStringLiteral("{00000000-0000-0000-0000-00000000dead}"), 3).isEmpty());
 }
 
 }  // namespace

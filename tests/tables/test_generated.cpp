@@ -22,7 +22,7 @@ TEST(TableGenerator, BuiltClassesAreThoseOfTheCurrentSchema)
 {
     const TSchema schema = TSchema::ReadFolder(KAVELO_SCHEMA_DIR);
     const QMap<QString, QString> files = TClassWriter(schema).Files();
-    ASSERT_EQ(files.size(), 2 * schema.Tables().size() + 1);
+    ASSERT_EQ(files.size(), 3 * schema.Tables().size() + 1);
     for (auto it = files.begin(); it != files.end(); ++it)
         EXPECT_EQ(ReadText(QDir(KAVELO_TABLES_GENERATED).filePath(it.key())), it.value()) << it.key().toStdString() << " is stale";
 }

@@ -200,6 +200,7 @@ QMap<QString, QString> TClassWriter::Files() const
     for (const TSchemaTable& t : FSchema.Tables()) {
         files.insert(HeaderName(t), Header(t));
         files.insert(SourceName(t), Source(t));
+        files.insert(RowHeaderName(t), RowHeader(t));
         umbrella += QStringLiteral("#include \"%1\"\n").arg(HeaderName(t));
         entries += QStringLiteral("        {\"%1\", [](TDACDatabase* aDB) -> std::unique_ptr<TDACDatabaseClass> { return std::make_unique<%2>(aDB); }},\n")
                        .arg(t.Name, Cls(QStringLiteral("Tdc"), t));
@@ -689,4 +690,38 @@ QString TClassWriter::Source(const TSchemaTable& t) const
                  .arg(tdc, p, tdci, field);
     }
     return s;
+}
+
+QString TClassWriter::RowHeader(const TSchemaTable& t) const
+{
+    const QString row = Cls(QStringLiteral("TRow"), t), tdci = Cls(QStringLiteral("Tdci"), t), tdc = Cls(QStringLiteral("Tdc"), t);
+    const TSchemaColumn* key = t.KeyKind == TKeyKind::None ? nullptr : t.Key();
+    QList<const TSchemaColumn*> columns;
+    if (key && key->Kind == TColumnKind::GeneratedKey) columns << key;
+    columns << ValueColumns(t);
+    QString h = QString::fromLatin1(GeneratedNote).arg(t.Name);
+    h += QStringLiteral("#pragma once\n\n#include \"%1\"\n\n#include <QList>\n\n").arg(HeaderName(t));
+    h += QStringLiteral("// The values of one row of %1 as a plain value: read from %2 once, then used without a database.\n").arg(t.Name, tdci);
+    h += QStringLiteral("// The readers have the row class's names, so code written against one reads the other.\n");
+    h += QStringLiteral("struct %1 {\n").arg(row);
+    for (const TSchemaColumn* c : columns) {
+        h += QStringLiteral("    %1 F%2 = %3;\n").arg(CppType(c->Kind), c->PropertyName(), NullValue(c->Kind));
+        if (c->Kind == TColumnKind::Flag) h += QStringLiteral("    bool F%1IsNull = true;\n").arg(c->PropertyName());
+    }
+    h += QStringLiteral("\n");
+    for (const TSchemaColumn* c : columns) {
+        h += QStringLiteral("    %1 %2() const { return F%2; }\n").arg(CppType(c->Kind), c->PropertyName());
+        if (c->Kind == TColumnKind::Flag) h += QStringLiteral("    bool %1IsNull() const { return F%1IsNull; }\n").arg(c->PropertyName());
+    }
+    h += QStringLiteral("};\n\n");
+    h += QStringLiteral("inline %1 RowOf(const %2& aRow)\n{\n    %1 r;\n").arg(row, tdci);
+    for (const TSchemaColumn* c : columns) {
+        h += QStringLiteral("    r.F%1 = aRow.%1();\n").arg(c->PropertyName());
+        if (c->Kind == TColumnKind::Flag) h += QStringLiteral("    r.F%1IsNull = aRow.%1IsNull();\n").arg(c->PropertyName());
+    }
+    h += QStringLiteral("    return r;\n}\n\n");
+    h += QStringLiteral("inline QList<%1> RowsOf(const %2& aList)\n{\n    QList<%1> rows;\n    rows.reserve(aList.Count());\n"
+                        "    for (int i = 0; i < aList.Count(); ++i) rows << RowOf(*aList.Item(i));\n    return rows;\n}\n")
+             .arg(row, tdc);
+    return h;
 }

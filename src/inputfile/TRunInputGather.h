@@ -1,0 +1,47 @@
+#pragma once
+
+#include "TRunInput.h"
+
+#include <QHash>
+#include <QPair>
+
+#include <optional>
+
+// The gathering step of a run's input file: reads the run's rows, the reference rows they
+// name, the substance plug-in's values and the settings into a TRunInput. One gatherer serves
+// many runs: the reference rows and the plug-in's answers per substance are read once, so keep
+// it no longer than the rows stay as they are (one calculation, one check).
+class TRunInputGather {
+public:
+    TRunInputGather();
+    ~TRunInputGather();
+    TRunInputGather(const TRunInputGather&) = delete;
+    TRunInputGather& operator=(const TRunInputGather&) = delete;
+
+    // Which outputs the files ask for; without a call the user's setting, else one per run.
+    void SetOutputOption(TOutputOption aOption) { FOutputOption = aOption; }
+
+    // Raises what cannot be read ("Unable to fill collections ..."), an unknown or incomplete
+    // substance, and a mitigation whose table lacks its setting. aHighSorption overrides the rule
+    // that a FOCUS project's run with a compound of high sorption takes the thinner sediment.
+    TRunInput Gather(int aRunID, std::optional<bool> aHighSorption = std::nullopt);
+
+    // The compounds an input file of substance aGUID lists: the parent first, then each
+    // metabolite once (by its code), as lateral entry type aLatEntryType brings them in;
+    // the parent-daughter pairs in water and sediment go to the lists given. None
+    // when the plug-in does not know the substance.
+    static QList<TRunInputSubstance> Compounds(const QString& aGUID, int aLatEntryType, QStringList* aWaterPairs = nullptr,
+                                               QStringList* aSedimentPairs = nullptr);
+
+private:
+    template <class TDc>
+    TReferenceRow Reference(const char* aTable, const char* aKeyColumn, qint64 aKey);
+    bool HighSorption(const QString& aSubstanceGUID);
+    void ReadSubstance(TRunInput& aInput);
+    void ReadApplications(TRunInput& aInput);
+
+    std::optional<TOutputOption> FOutputOption;
+    QHash<QPair<QString, qint64>, TReferenceRow> FReferences;
+    QHash<QString, bool> FHighSorption;
+    QHash<int, TRowBUILDINGBLOCKS> FBuildingBlocks;
+};

@@ -18,13 +18,16 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <optional>
 #include <ctime>
 
 namespace {
 
 constexpr int kRuns = 1000;
 
-void WriteRuns(benchmark::State& aState, bool aSave)
+// aShared: one writer for all runs, as a calculation and the outdated check write them (the shared
+// rows read once); else one per run, as a single preview does.
+void WriteRuns(benchmark::State& aState, bool aSave, bool aShared)
 {
     const TExampleRunsProgram program(kRuns);
 
@@ -33,8 +36,11 @@ void WriteRuns(benchmark::State& aState, bool aSave)
     for (auto _ : aState) {
         const std::clock_t cpuStart = std::clock();
         const auto start = std::chrono::steady_clock::now();
+        std::optional<TSaveToKaveloMFile> shared;
+        if (aShared) shared.emplace();
         for (int id = 1; id <= kRuns; ++id) {
-            TSaveToKaveloMFile writer;
+            std::optional<TSaveToKaveloMFile> own;
+            TSaveToKaveloMFile& writer = aShared ? *shared : own.emplace();
             writer.CreateInputFile(id, aSave);
             benchmark::DoNotOptimize(writer.getInputList().size());
         }
@@ -48,14 +54,29 @@ void WriteRuns(benchmark::State& aState, bool aSave)
 
 void BM_WriteAndSave1000Runs(benchmark::State& aState)
 {
-    WriteRuns(aState, true);
+    WriteRuns(aState, true, aState.range(0) != 0);
 }
 void BM_Write1000RunsWithoutSaving(benchmark::State& aState)
 {
-    WriteRuns(aState, false);
+    WriteRuns(aState, false, aState.range(0) != 0);
 }
-BENCHMARK(BM_WriteAndSave1000Runs)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_Write1000RunsWithoutSaving)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_WriteAndSave1000Runs)->ArgName("shared")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Write1000RunsWithoutSaving)->ArgName("shared")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The formatter alone on gathered values: no database, settings or plug-in.
+void BM_Format1000GatheredRuns(benchmark::State& aState)
+{
+    const TExampleRunsProgram program(kRuns);
+    QList<TRunInput> inputs;
+    TRunInputGather gather;
+    for (int id = 1; id <= kRuns; ++id) inputs << gather.Gather(id);
+    const std::clock_t cpuStart = std::clock();
+    for (auto _ : aState)
+        for (const TRunInput& input : inputs) benchmark::DoNotOptimize(TRunInputFormatter::Lines(input).Lines.size());
+    aState.counters["cpu_ms_per_run"] =
+        static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC * 1000.0 / (static_cast<double>(aState.iterations()) * kRuns);
+}
+BENCHMARK(BM_Format1000GatheredRuns)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -134,6 +134,14 @@ bool TRunInputGather::HighSorption(const QString& aSubstanceGUID)
     return high;
 }
 
+template <class TRow, class TRead>
+const TRow& TRunInputGather::Shared(QHash<qint64, TRow>& aRows, qint64 aKey, TRead aRead)
+{
+    auto known = aRows.constFind(aKey);
+    if (known == aRows.constEnd()) known = aRows.insert(aKey, aRead());
+    return *known;
+}
+
 TRunInput TRunInputGather::Gather(int aRunID, std::optional<bool> aHighSorption)
 {
     TRunInput in;
@@ -145,17 +153,27 @@ TRunInput TRunInputGather::Gather(int aRunID, std::optional<bool> aHighSorption)
         TdciRUNS* r = run->Item(0);
         in.Run = RowOf(*r);
         in.InitialSediment = RowsOf(*r->INITIALCONCSEDIMENT());
-        in.Project = RowOf(*GenProject(in.Run.PROJECTID())->Item(0));
-        in.Location = RowOf(*GenLocation(in.Run.LOCATIONID())->Item(0));
+        const TRowRUNS& row = in.Run;
+        in.Project = Shared(FProjects, row.PROJECTID(), [&] { return RowOf(*GenProject(row.PROJECTID())->Item(0)); });
+        in.Location = Shared(FLocations, row.LOCATIONID(), [&] { return RowOf(*GenLocation(row.LOCATIONID())->Item(0)); });
         // a calculation sends the runs of a FOCUS project with a compound of high sorption to the thinner sediment
-        in.HighSorptionSediment = aHighSorption ? *aHighSorption : in.Project.FOCUS() && HighSorption(in.Run.SUBSTANCEGUID());
+        in.HighSorptionSediment = aHighSorption ? *aHighSorption : in.Project.FOCUS() && HighSorption(row.SUBSTANCEGUID());
         const int sedimentID = in.HighSorptionSediment ? THighSorption::HighSorptionSedimentID : in.Location.SEDIMENTID();
-        in.Sediment = RowOf(*GenSediment(sedimentID)->Item(0));
-        in.Horizons = RowsOf(*GenSedimentBuildingBlocks(sedimentID));
-        in.WaterLayers = RowsOf(*GenWaterLayer(in.Location.WATERLAYERID()));
-        in.Crop = RowOf(*GenCrop(in.Run.CROPID())->Item(0));
-        in.Scheme = RowOf(*GenApplicationScheme(in.Run.APPLICATIONSCHEMEID())->Item(0));
-        GenLateralEntryType(in.Run.LATERALENTRYTYPEID());
+        const TSediment& sediment = Shared(FSediments, sedimentID, [&] {
+            return TSediment{RowOf(*GenSediment(sedimentID)->Item(0)), RowsOf(*GenSedimentBuildingBlocks(sedimentID))};
+        });
+        in.Sediment = sediment.Row;
+        in.Horizons = sediment.Horizons;
+        in.WaterLayers = Shared(FWaterLayers, in.Location.WATERLAYERID(), [&] { return RowsOf(*GenWaterLayer(in.Location.WATERLAYERID())); });
+        in.Crop = Shared(FCrops, row.CROPID(), [&] { return RowOf(*GenCrop(row.CROPID())->Item(0)); });
+        const TScheme& scheme = Shared(FSchemes, row.APPLICATIONSCHEMEID(), [&] {
+            const int id = row.APPLICATIONSCHEMEID();
+            return TScheme{RowOf(*GenApplicationScheme(id)->Item(0)), RowsOf(*GenAbsoluteApplications(id)), GetPATDateList(id)};
+        });
+        in.Scheme = scheme.Row;
+        in.Applications = scheme.Applications;
+        in.TimedApplicationDates = scheme.TimedDates;
+        Shared(FLateralEntryTypes, row.LATERALENTRYTYPEID(), [&] { return GenLateralEntryType(row.LATERALENTRYTYPEID())->Count() > 0; });
         in.Mitigation = TRunMitigation::OfRun(Database(), aRunID);
     } catch (const Exception& e) {
         throw Exception(QStringLiteral("Unable to fill collections ") + e.Message());
@@ -164,10 +182,8 @@ TRunInput TRunInputGather::Gather(int aRunID, std::optional<bool> aHighSorption)
 
     for (const TRowSEDIMENTXBUILDINGBLOCK& h : in.Horizons) {
         const int id = h.BUILDINGBLOCKID();
-        if (in.BuildingBlocks.contains(id)) continue;
-        auto known = FBuildingBlocks.constFind(id);
-        if (known == FBuildingBlocks.constEnd()) known = FBuildingBlocks.insert(id, RowOf(*GenBuildingBlock(id)->Item(0)));
-        in.BuildingBlocks.insert(id, *known);
+        if (!in.BuildingBlocks.contains(id))
+            in.BuildingBlocks.insert(id, Shared(FBuildingBlocks, id, [id] { return RowOf(*GenBuildingBlock(id)->Item(0)); }));
     }
     const TRowRUNS& r = in.Run;
     const TRowWATERLAYER& w = in.WaterLayers.first();
@@ -180,7 +196,13 @@ TRunInput TRunInputGather::Gather(int aRunID, std::optional<bool> aHighSorption)
     in.LateralEntryModel = Reference<TdcLATERALENTRYMODEL>("LATERALENTRYMODEL", "OPTLATERALENTRYMODEL", r.OPTLATENTRYMODEL());
     in.PrintTimeStep = Reference<TdcDELTIMPRN>("DELTIMPRN", "OPTDELTIMPRN", r.OPTDELTIMPRN());
     in.TargetLayer = Reference<TdcTARGETLAYER>("TARGETLAYER", "OPTTARGETLAYER", r.OPTTARGETLAYER());
-    ReadApplications(in);
+    if (!in.TimedApplicationDates.isEmpty())
+        for (const TRowABSOLUTEAPPLICATIONS& a : in.Applications) {
+            const int method = a.FOCUSPRZMAPPLICATIONMETHODID();
+            if (!in.ApplicationMethods.contains(method))
+                in.ApplicationMethods.insert(
+                    method, Reference<TdcFOCUSPRZMAPPLICATIONMETHODS>("FOCUSPRZMAPPLICATIONMETHODS", "APPLICATIONMETHODID", method));
+        }
     if (w.HYDROLOGYTYPEID() != kHydrologyConstant) {
         TdcCFMETABOLITEUPSTREAMCATCHMENT* factors = run->Item(0)->CFMETABOLITEUPSTREAMCATCHMENT();
         factors->SetOrderBy(QStringLiteral("CFID"));
@@ -200,19 +222,6 @@ TRunInput TRunInputGather::Gather(int aRunID, std::optional<bool> aHighSorption)
     in.DataDir = settings.KaveloDataDir();
     in.DriveRoot = settings.DriveRoot();
     return in;
-}
-
-void TRunInputGather::ReadApplications(TRunInput& aInput)
-{
-    const int scheme = static_cast<int>(aInput.Scheme.APPLICATIONSCHEMEID());
-    aInput.Applications = RowsOf(*GenAbsoluteApplications(scheme));
-    aInput.TimedApplicationDates = GetPATDateList(scheme);
-    if (aInput.TimedApplicationDates.isEmpty()) return;
-    for (const TRowABSOLUTEAPPLICATIONS& a : aInput.Applications) {
-        const int method = a.FOCUSPRZMAPPLICATIONMETHODID();
-        if (!aInput.ApplicationMethods.contains(method))
-            aInput.ApplicationMethods.insert(method, Reference<TdcFOCUSPRZMAPPLICATIONMETHODS>("FOCUSPRZMAPPLICATIONMETHODS", "APPLICATIONMETHODID", method));
-    }
 }
 
 void TRunInputGather::ReadSubstance(TRunInput& aInput)

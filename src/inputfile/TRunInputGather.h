@@ -7,10 +7,11 @@
 
 #include <optional>
 
-// The gathering step of a run's input file: reads the run's rows, the reference rows they
-// name, the substance plug-in's values and the settings into a TRunInput. One gatherer serves
-// many runs: the reference rows and the plug-in's answers per substance are read once, so keep
-// it no longer than the rows stay as they are (one calculation, one check).
+// The gathering step of a run's input file: reads the run's rows, the rows they name, the
+// substance plug-in's values and the settings into a TRunInput. One gatherer serves many runs:
+// the rows they share (project, location, sediment, water layer, crop, scheme, reference rows)
+// and the plug-in's answers per substance are read once, so keep it no longer than those rows
+// stay as they are (one calculation, one check, one window's action).
 class TRunInputGather {
 public:
     TRunInputGather();
@@ -38,10 +39,29 @@ private:
     TReferenceRow Reference(const char* aTable, const char* aKeyColumn, qint64 aKey);
     bool HighSorption(const QString& aSubstanceGUID);
     void ReadSubstance(TRunInput& aInput);
-    void ReadApplications(TRunInput& aInput);
+
+    // The rows many runs share, read once per key.
+    template <class TRow, class TRead>
+    const TRow& Shared(QHash<qint64, TRow>& aRows, qint64 aKey, TRead aRead);
+    struct TSediment {
+        TRowSEDIMENT Row;
+        QList<TRowSEDIMENTXBUILDINGBLOCK> Horizons;
+    };
+    struct TScheme {
+        TRowAPPLICATIONSCHEMES Row;
+        QList<TRowABSOLUTEAPPLICATIONS> Applications;
+        QStringList TimedDates;
+    };
 
     std::optional<TOutputOption> FOutputOption;
     QHash<QPair<QString, qint64>, TReferenceRow> FReferences;
     QHash<QString, bool> FHighSorption;
-    QHash<int, TRowBUILDINGBLOCKS> FBuildingBlocks;
+    QHash<qint64, TRowBUILDINGBLOCKS> FBuildingBlocks;
+    QHash<qint64, TRowPROJECTS> FProjects;
+    QHash<qint64, TRowLOCATIONS> FLocations;
+    QHash<qint64, TSediment> FSediments;
+    QHash<qint64, QList<TRowWATERLAYER>> FWaterLayers;
+    QHash<qint64, TRowFOCUSCROPS> FCrops;
+    QHash<qint64, TScheme> FSchemes;
+    QHash<qint64, bool> FLateralEntryTypes;
 };

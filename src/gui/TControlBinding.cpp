@@ -36,6 +36,13 @@ void Colour(QWidget* aControl, bool aEnabled)
 }
 }  // namespace
 
+QString NumberText(const QVariant& aValue)
+{
+    if (!aValue.isValid()) return QString();
+    if (aValue.typeId() == QMetaType::Double) return FloatToStrGeneral(aValue.toDouble());
+    return aValue.toString();
+}
+
 void TControlBinding::MarkEdit(QLineEdit* aEdit, bool aError, const QColor& aNoErrorColor, const char* aExpected)
 {
     QPalette p = aEdit->palette();

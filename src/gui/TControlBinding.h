@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 
 class QButtonGroup;
 class QCheckBox;
@@ -13,6 +14,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
 class TDateField;
+
+// Number text as the windows show it: shortest text with ".", empty for a null.
+QString NumberText(const QVariant& aValue);
 
 // Moves values between a row and the edit controls of a window: shows a value
 // in a control (enabled or read-only, without firing its change signals), and

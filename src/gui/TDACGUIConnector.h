@@ -156,6 +156,8 @@ public:
     {
         TControlBinding::SetTRadioGroup(aTRadioGroup, aItemIndex, aEnabled);
     }
+    // The values of edit controls, with the decoding error they mark.
+    TControlBinding& Controls() { return FBinding; }
     static QColor ErrorColor() { return TControlBinding::ErrorColor(); }
     static QColor GridRowSelectColor() { return TConnectorGrid::RowSelectColor(); }
     static QColor GridRowSelectDisabledColor() { return TConnectorGrid::RowSelectDisabledColor(); }

@@ -24,6 +24,7 @@
 #include "TRunStatuses.h"
 #include "TSaveToKaveloMFile.h"
 #include "TSubstanceChanges.h"
+#include "TValueMapper.h"
 #include "TfrmAbout.h"
 #include "TfrmApplicationSchemes.h"
 #include "TfrmCompareGraphs.h"
@@ -62,6 +63,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -105,12 +107,6 @@ void FillCombo(QComboBox* aCombo, TDACDatabaseClass& aRows)
     aCombo->clear();
     for (int i = 0; i < aRows.Count(); ++i)
         aCombo->addItem(aRows.Item(i)->Value(QStringLiteral("CAPTION")).toString(), aRows.Item(i)->ItemID());
-}
-
-void SelectData(QComboBox* aCombo, const QVariant& aKey)
-{
-    const QSignalBlocker block(aCombo);
-    aCombo->setCurrentIndex(aKey.isValid() ? aCombo->findData(aKey.toString()) : -1);
 }
 }  // namespace
 
@@ -308,25 +304,17 @@ void TfrmRuns::BuildControls()
 
     // the window's own controls: a change goes through the binding like any other
     const auto changed = [this] { Guarded([this] { Connector().ControlChangeEventHandler(); }); };
-    for (QLineEdit* edit : {FUi->edtTimStpWat, FUi->edtTimeStepSediment, FUi->edtTimeStepOutput, FUi->edtThicknessSedimentOutput1,
-                            FUi->edtThicknessSedimentOutput2})
-        connect(edit, &QLineEdit::textChanged, this, changed);
-    for (QCheckBox* box : {FUi->chkRelaxWaterLayer, FUi->chkRelaxSediment, FUi->chkConcentrationsTgt, FUi->chkMassBalWaterLayer,
-                           FUi->chkMassBalSediment, FUi->chkDistribution, FUi->chkHydrology, FUi->chkLateralFluxes})
-        connect(box, &QCheckBox::toggled, this, changed);
-    for (QComboBox* combo : {FUi->cbxSubstance, FUi->cbxPrintMethod, FUi->cbxTargetLayer})
-        connect(combo, &QComboBox::currentIndexChanged, this, changed);
+    // the second target layer's edit and list follow its tick before the change goes into the run
+    connect(FUi->chkOptThicknessSedimentOutput2, &QCheckBox::toggled, this, [this](bool aTicked) { SecondTargetLayerToggled(aTicked); });
+    MapControls();
+    FMapper->ConnectChanges(this, changed);
+    connect(FUi->cbxSubstance, &QComboBox::currentIndexChanged, this, changed);
     for (QDateTimeEdit* picker : std::initializer_list<QDateTimeEdit*>{FUi->tmpStartTime, FUi->tmpEndTime})
         connect(picker, &QDateTimeEdit::dateTimeChanged, this, changed);
     // a typed date counts once it is complete: an impossible one is refused, naming the field
     for (TDateField* date : {FUi->dtpStartDate, FUi->dtpEndDate}) connect(date, &TDateField::dateChanged, this, changed);
     FUi->dtpStartDate->SetCaption(tr("Begin date simulation"));
     FUi->dtpEndDate->SetCaption(tr("End date simulation"));
-    connect(FUi->memComment, &QPlainTextEdit::textChanged, this, changed);
-    connect(FUi->chkOptThicknessSedimentOutput2, &QCheckBox::toggled, this, [this, changed](bool aTicked) {
-        SecondTargetLayerToggled(aTicked);
-        changed();
-    });
     {
         // what the choices cost on disk, told as they change
         FExpectedOutput = new QLabel(FUi->grpOutputFiles->parentWidget());
@@ -360,6 +348,57 @@ void TfrmRuns::BuildControls()
                        FUi->chkLateralFluxes,
                        FUi->chkOptThicknessSedimentOutput2,
                        FUi->cbxPrintMethod};
+}
+
+void TfrmRuns::MapControls()
+{
+    using TKind = TValueMapper::TKind;
+    FMapper = std::make_unique<TValueMapper>(Connector().Controls());
+    TValueMapper& m = *FMapper;
+    // the settings a standard scenario run keeps adjustable: written past its lock
+    const auto adjustable = [](TDACDatabaseClassItem&) { return true; };
+    const auto second = [](TDACDatabaseClassItem& aRow) { return static_cast<TdciRUNS&>(aRow).OPTTHICKNESSSEDIMENTOUTPUT2(); };
+    const auto unlocked = [](TDACDatabaseClassItem& aRow, const QString& aColumn, const QVariant& aValue) {
+        auto& run = static_cast<TdciRUNS&>(aRow);
+        SetUnlocked(run, [&] { run.SetValue(aColumn, aValue); });
+    };
+    const auto setting = [&](auto* aControl, const char* aColumn, TKind aKind = TKind::Text) -> TValueMapper::TMapping& {
+        TValueMapper::TMapping* mapping = nullptr;
+        if constexpr (std::is_same_v<decltype(aControl), QLineEdit*>)
+            mapping = &m.AddMapping(aControl, QLatin1String(aColumn), aKind);
+        else
+            mapping = &m.AddMapping(aControl, QLatin1String(aColumn));
+        return mapping->EditableWhen(adjustable).WriteThrough(unlocked);
+    };
+    // written in this order, the comment first
+    m.AddMapping(FUi->memComment, QStringLiteral("COMMENT"));
+    setting(FUi->edtTimStpWat, "TIMSTPWAT", TKind::Real);
+    setting(FUi->edtTimeStepSediment, "TIMESTEPSEDIMENT", TKind::Real);
+    setting(FUi->edtTimeStepOutput, "TIMESTEPOUTPUT", TKind::Integer);
+    setting(FUi->cbxPrintMethod, "OPTDELTIMPRN");
+    setting(FUi->edtThicknessSedimentOutput1, "THICKNESSSEDIMENTOUTPUT1", TKind::Real);
+    setting(FUi->chkOptThicknessSedimentOutput2, "OPTTHICKNESSSEDIMENTOUTPUT2");
+    setting(FUi->edtThicknessSedimentOutput2, "THICKNESSSEDIMENTOUTPUT2", TKind::Real).EditableWhen(second).WrittenWhen([this](TDACDatabaseClassItem&) {
+        return FUi->chkOptThicknessSedimentOutput2->isChecked();
+    });
+    setting(FUi->cbxTargetLayer, "OPTTARGETLAYER").EditableWhen(second);
+    for (const auto& [box, column] : std::initializer_list<std::pair<QCheckBox*, const char*>>{
+             {FUi->chkRelaxWaterLayer, "RELAXWATERLAYER"},
+             {FUi->chkRelaxSediment, "RELAXSEDIMENT"},
+             {FUi->chkConcentrationsTgt, "CONCENTRATIONSTGT"},
+             {FUi->chkMassBalWaterLayer, "MASSBALWATERLAYER"},
+             {FUi->chkMassBalSediment, "MASSBALSEDIMENT"},
+             {FUi->chkDistribution, "DISTRIBUTION"},
+             {FUi->chkHydrology, "HYDROLOGY"},
+             {FUi->chkLateralFluxes, "LATERALFLUXES"}})
+        setting(box, column);
+    // a new run has no identifier yet
+    m.AddMapping(FUi->edtRunID, QStringLiteral("RUNID")).ReadOnly([](TDACDatabaseClassItem& aRow, const QVariant&) {
+        return aRow.ItemState() != isInserted ? QString::number(static_cast<TdciRUNS&>(aRow).RUNID()) : QString();
+    });
+    const auto moment = [](TDACDatabaseClassItem&, const QVariant& aValue) { return DateTimeText(aValue, true); };
+    m.AddMapping(FUi->edtCreationDate, QStringLiteral("CREATIONDATE")).ReadOnly(moment);
+    m.AddMapping(FUi->edtModificationDate, QStringLiteral("MODIFICATIONDATE")).ReadOnly(moment);
 }
 
 QWidget* TfrmRuns::NumberControl(const QString& aColumn) const
@@ -769,8 +808,6 @@ void TfrmRuns::ControlsShown(TDACDatabaseClassItem* aItem)
     auto* run = static_cast<TdciRUNS*>(aItem);
     TDACGUIConnector& c = Connector();
     const bool canEdit = run && c.EnableEditing() && run->EnableControls() && run->CanEdit(false);
-    // the settings a standard scenario run keeps adjustable
-    const bool adjustable = run && c.EnableEditing() && run->EnableControls();
 
     c.SetTComboBox(FUi->cbxSubstance, canEdit);
     {
@@ -793,37 +830,11 @@ void TfrmRuns::ControlsShown(TDACDatabaseClassItem* aItem)
     c.SetTDateTimePicker(FUi->tmpStartTime, start, canEdit);
     c.SetTDateField(FUi->dtpEndDate, end.date(), canEdit);
     c.SetTDateTimePicker(FUi->tmpEndTime, end, canEdit);
-    c.SetTMemo(FUi->memComment, run ? run->COMMENT() : QString(), canEdit);
     ShowMitigation(run);
     FLatEntryFileButton->setEnabled(canEdit);
-
-    const auto number = [&](const char* aColumn) { return run ? NumberText(run->Value(QLatin1String(aColumn))) : QString(); };
-    c.SetTEdit(FUi->edtTimStpWat, number("TIMSTPWAT"), adjustable, 0);
-    c.SetTEdit(FUi->edtTimeStepSediment, number("TIMESTEPSEDIMENT"), adjustable, 0);
-    c.SetTEdit(FUi->edtTimeStepOutput, number("TIMESTEPOUTPUT"), adjustable, 0);
-    c.SetTEdit(FUi->edtThicknessSedimentOutput1, number("THICKNESSSEDIMENTOUTPUT1"), adjustable, 0);
-    const bool second = run && run->OPTTHICKNESSSEDIMENTOUTPUT2();
-    c.SetTEdit(FUi->edtThicknessSedimentOutput2, number("THICKNESSSEDIMENTOUTPUT2"), adjustable && second, 0);
-    c.SetTCheckBox(FUi->chkOptThicknessSedimentOutput2, second, adjustable);
-    c.SetTCheckBox(FUi->chkRelaxWaterLayer, run && run->RELAXWATERLAYER(), adjustable);
-    c.SetTCheckBox(FUi->chkRelaxSediment, run && run->RELAXSEDIMENT(), adjustable);
-    c.SetTCheckBox(FUi->chkConcentrationsTgt, run && run->CONCENTRATIONSTGT(), adjustable);
-    c.SetTCheckBox(FUi->chkMassBalWaterLayer, run && run->MASSBALWATERLAYER(), adjustable);
-    c.SetTCheckBox(FUi->chkMassBalSediment, run && run->MASSBALSEDIMENT(), adjustable);
-    c.SetTCheckBox(FUi->chkDistribution, run && run->DISTRIBUTION(), adjustable);
-    c.SetTCheckBox(FUi->chkHydrology, run && run->HYDROLOGY(), adjustable);
-    c.SetTCheckBox(FUi->chkLateralFluxes, run && run->LATERALFLUXES(), adjustable);
-    c.SetTComboBox(FUi->cbxPrintMethod, adjustable);
-    SelectData(FUi->cbxPrintMethod, run ? run->Value(QStringLiteral("OPTDELTIMPRN")) : QVariant());
-    c.SetTComboBox(FUi->cbxTargetLayer, adjustable && second);
-    SelectData(FUi->cbxTargetLayer, run ? run->Value(QStringLiteral("OPTTARGETLAYER")) : QVariant());
+    FMapper->Show(run, c.EnableEditing());
     c.SetTEdit(FUi->edtTargetPercentile, run ? QStringLiteral("0") : QString(), false, 0);
-
-    const bool stored = run && run->ItemState() != isInserted;
-    c.SetTEdit(FUi->edtRunID, stored ? QString::number(run->RUNID()) : QString(), false, 0);
     ShowStatusOf(run);
-    c.SetTEdit(FUi->edtCreationDate, run ? DateTimeText(run->Value(QStringLiteral("CREATIONDATE")), true) : QString(), false, 0);
-    c.SetTEdit(FUi->edtModificationDate, run ? DateTimeText(run->Value(QStringLiteral("MODIFICATIONDATE")), true) : QString(), false, 0);
     ShowCorrectionFactorsButton(run);
     ShowExpectedOutput();
 }
@@ -916,38 +927,7 @@ void TfrmRuns::ControlsToObject(TDACDatabaseClassItem* aItem)
         setMoment("STARTDATE", FUi->dtpStartDate, FUi->tmpStartTime);
         setMoment("ENDDATE", FUi->dtpEndDate, FUi->tmpEndTime);
     }
-    run->SetCOMMENT(FUi->memComment->toPlainText());
-
-    const QColor white(Qt::white);
-    TDACGUIConnector& c = Connector();
-    const auto real = [&](const char* aColumn, QLineEdit* aEdit) {
-        const double v = c.TEditToDouble(aEdit, white);
-        SetUnlocked(*run, [&] { run->SetValue(QLatin1String(aColumn), IsNullDouble(v) ? QVariant() : QVariant(v)); });
-    };
-    const auto flag = [&](const char* aColumn, QCheckBox* aBox) {
-        SetUnlocked(*run, [&] { run->SetValue(QLatin1String(aColumn), aBox->isChecked()); });
-    };
-    const auto option = [&](const char* aColumn, QComboBox* aCombo) {
-        if (aCombo->currentIndex() >= 0) SetUnlocked(*run, [&] { run->SetValue(QLatin1String(aColumn), aCombo->currentData()); });
-    };
-    real("TIMSTPWAT", FUi->edtTimStpWat);
-    real("TIMESTEPSEDIMENT", FUi->edtTimeStepSediment);
-    const int printStep = c.TEditToInteger(FUi->edtTimeStepOutput, white);
-    SetUnlocked(*run,
-                [&] { run->SetValue(QStringLiteral("TIMESTEPOUTPUT"), IsNullInteger(printStep) ? QVariant() : QVariant(printStep)); });
-    option("OPTDELTIMPRN", FUi->cbxPrintMethod);
-    real("THICKNESSSEDIMENTOUTPUT1", FUi->edtThicknessSedimentOutput1);
-    flag("OPTTHICKNESSSEDIMENTOUTPUT2", FUi->chkOptThicknessSedimentOutput2);
-    if (FUi->chkOptThicknessSedimentOutput2->isChecked()) real("THICKNESSSEDIMENTOUTPUT2", FUi->edtThicknessSedimentOutput2);
-    option("OPTTARGETLAYER", FUi->cbxTargetLayer);
-    flag("RELAXWATERLAYER", FUi->chkRelaxWaterLayer);
-    flag("RELAXSEDIMENT", FUi->chkRelaxSediment);
-    flag("CONCENTRATIONSTGT", FUi->chkConcentrationsTgt);
-    flag("MASSBALWATERLAYER", FUi->chkMassBalWaterLayer);
-    flag("MASSBALSEDIMENT", FUi->chkMassBalSediment);
-    flag("DISTRIBUTION", FUi->chkDistribution);
-    flag("HYDROLOGY", FUi->chkHydrology);
-    flag("LATERALFLUXES", FUi->chkLateralFluxes);
+    FMapper->Submit(*run);
     // the percentile year is always taken at 0
     SetUnlocked(*run, [&] { run->SetTARGETPERCENTILE(0); });
     SetUnlocked(*run, [&] { run->AdjustModificationDate(); });

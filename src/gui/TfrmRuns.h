@@ -26,6 +26,7 @@ class TdcLOCATIONS;
 class TRunService;
 class TdciRUNS;
 class TCalculationProgress;
+class TValueMapper;
 struct TMitigationPlan;
 namespace Ui {
 class TfrmRuns;
@@ -174,6 +175,9 @@ protected:
 
 private:
     void BuildControls();
+    // The run's columns that the window's own controls show and edit.
+    void MapControls();
+    std::unique_ptr<TValueMapper> FMapper;
     void BuildActions();
     void FillSubstanceList();
     void FillOwnLookups();

@@ -10,6 +10,7 @@
 #include "TApplicationSettings.h"
 #include "TApplicationTexts.h"
 #include "TCalculationProgress.h"
+#include "TColumnChooser.h"
 #include "TDateField.h"
 #include "TExecuteOptions.h"
 #include "THydrologyType.h"
@@ -81,17 +82,6 @@ TEditorWindow::TTexts Texts()
     };
 }
 
-QString FlagText(TDACDatabaseClassItem* aItem, const char* aColumn)
-{
-    return aItem->Value(QLatin1String(aColumn)).toBool() ? QStringLiteral("Y") : QStringLiteral("N");
-}
-
-QString DateTimeText(const QVariant& aValue, bool aWithTime)
-{
-    if (!aValue.isValid()) return QString();
-    return aValue.toDateTime().toString(aWithTime ? QStringLiteral("dd-MM-yyyy HH:mm:ss") : QStringLiteral("dd-MM-yyyy"));
-}
-
 // Sets a column that stays adjustable on a locked run.
 void SetUnlocked(TdciRUNS& aRun, const std::function<void()>& aSetter)
 {
@@ -136,64 +126,7 @@ TfrmRuns::TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent)
     };
     FSubstanceEditor = [](const QString& aGUID) { TKORAInterface::OpenUI(aGUID, false); };
 
-    const auto text = [](const char* aColumn) {
-        return [column = QString::fromLatin1(aColumn)](TDACDatabaseClassItem* aItem) { return NumberText(aItem->Value(column)); };
-    };
-    const auto flag = [](const char* aColumn) { return [aColumn](TDACDatabaseClassItem* aItem) { return FlagText(aItem, aColumn); }; };
-    AddGridColumn(tr("ID"), 40, QStringLiteral("RUNID"));
-    AddGridColumn(tr("Selected"), 60, QStringLiteral("SELECTED"), [](TDACDatabaseClassItem* aItem) {
-        return static_cast<TdciRUNS*>(aItem)->SELECTED() ? tr("Yes") : QString();
-    });
-    AddGridColumn(tr("Name"), 160, QStringLiteral("CAPTION"));
-    AddGridColumn(tr("Description"), 160, QStringLiteral("DESCRIPTION"));
-    AddGridColumn(tr("Results"), 70, QStringLiteral("RUNRESULTS"),
-                  [this](TDACDatabaseClassItem* aItem) { return ShownStatus(*static_cast<TdciRUNS*>(aItem)); });
-    AddGridColumn(tr("SubstanceCode"), 100, QStringLiteral("SUBSTANCEGUID"),
-                  [this](TDACDatabaseClassItem* aItem) { return SubstanceCode(static_cast<TdciRUNS*>(aItem)->SUBSTANCEGUID()); });
-    AddGridColumn(tr("CreationDate"), 150, QStringLiteral("CREATIONDATE"),
-                  [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("CREATIONDATE")), true); });
-    AddGridColumn(tr("ModificationDate"), 150, QStringLiteral("MODIFICATIONDATE"),
-                  [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("MODIFICATIONDATE")), true); });
-    AddGridColumn(tr("Location"), 100, QStringLiteral("LOCATIONID"));
-    AddGridColumn(tr("FocusCropNr"), 80, QStringLiteral("FOCUSCROPNR"));
-    AddGridColumn(tr("Comment"), 120, QStringLiteral("COMMENT"),
-                  [](TDACDatabaseClassItem* aItem) { return static_cast<TdciRUNS*>(aItem)->COMMENT().simplified(); });
-    AddGridColumn(tr("Locked"), 50, QStringLiteral("LOCKED"), flag("LOCKED"));
-    AddGridColumn(tr("StartDate"), 80, QStringLiteral("STARTDATE"),
-                  [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("STARTDATE")), false); });
-    AddGridColumn(tr("EndDate"), 80, QStringLiteral("ENDDATE"),
-                  [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("ENDDATE")), false); });
-    for (const char* column :
-         {"TimestepSediment", "TimestepOutput", "TimestepHydrology", "ThicknessSedimentOutput1", "ThicknessSedimentOutput2"})
-        AddGridColumn(tr(column), 80, QString::fromLatin1(column).toUpper());
-    AddGridColumn(tr("OptThicknessSedimentOutput2"), 80, QStringLiteral("OPTTHICKNESSSEDIMENTOUTPUT2"),
-                  flag("OPTTHICKNESSSEDIMENTOUTPUT2"));
-    AddGridColumn(tr("NrOfHydrologyCurves"), 80, QStringLiteral("NROFHYDROLOGYCURVES"));
-    // the option columns show the stored option, as the other columns do
-    AddGridColumn(tr("OptSimHydrology"), 80, QStringLiteral("OPTSIMHYDROLOGY"), text("OPTSIMHYDROLOGY"));
-    AddGridColumn(tr("OptLatEntryModel"), 80, QStringLiteral("OPTLATENTRYMODEL"), text("OPTLATENTRYMODEL"));
-    AddGridColumn(tr("LatEntryFile"), 120, QStringLiteral("LATENTRYFILE"));
-    AddGridColumn(tr("OptDelTimPrn"), 80, QStringLiteral("OPTDELTIMPRN"));
-    AddGridColumn(tr("PrintCumulatives"), 80, QStringLiteral("PRINTCUMULATIVES"), flag("PRINTCUMULATIVES"));
-    for (const char* column : {"SedSysPrn", "SedSysLst", "TimStpWat"})
-        AddGridColumn(tr(column), 80, QString::fromLatin1(column).toUpper());
-    AddGridColumn(tr("OptTimStp"), 80, QStringLiteral("OPTTIMSTP"), text("OPTTIMSTP"));
-    AddGridColumn(tr("OptDelOutFiles"), 80, QStringLiteral("OPTDELOUTFILES"), flag("OPTDELOUTFILES"));
-    AddGridColumn(tr("OptReport"), 80, QStringLiteral("OPTREPORT"), flag("OPTREPORT"));
-    AddGridColumn(tr("TableOutputDepths"), 80, QStringLiteral("TABLEOUTPUTDEPTHS"), flag("TABLEOUTPUTDEPTHS"));
-    AddGridColumn(tr("OptLoadingHourDay"), 80, QStringLiteral("OPTLOADINGHOURDAY"), text("OPTLOADINGHOURDAY"));
-    for (const char* column :
-         {"StartDistanceEntries", "EndDistanceEntries", "RatioInfiltration", "ThicknessSedEroAdded", "RatioUpstreamBound"})
-        AddGridColumn(tr(column), 80, QString::fromLatin1(column).toUpper());
-    AddGridColumn(tr("OptInputUpstreamBound"), 80, QStringLiteral("OPTINPUTUPSTREAMBOUND"), flag("OPTINPUTUPSTREAMBOUND"));
-    AddGridColumn(tr("InitYears"), 60, QStringLiteral("INITYEARS"));
-    AddGridColumn(tr("TargetPercentile"), 80, QString(), [](TDACDatabaseClassItem*) { return QStringLiteral("0"); });
-    AddGridColumn(tr("ConcentrationsTgt"), 80, QStringLiteral("CONCENTRATIONSTGT"), flag("CONCENTRATIONSTGT"));
-    AddGridColumn(tr("MassBalWaterlayer"), 80, QStringLiteral("MASSBALWATERLAYER"), flag("MASSBALWATERLAYER"));
-    AddGridColumn(tr("MassBalSediment"), 80, QStringLiteral("MASSBALSEDIMENT"), flag("MASSBALSEDIMENT"));
-    AddGridColumn(tr("Distribution"), 80, QStringLiteral("DISTRIBUTION"), flag("DISTRIBUTION"));
-    AddGridColumn(tr("Hydrology"), 80, QStringLiteral("HYDROLOGY"), flag("HYDROLOGY"));
-    AddGridColumn(tr("LateralFluxes"), 80, QStringLiteral("LATERALFLUXES"), flag("LATERALFLUXES"));
+    AddRunColumns();
 
     BuildControls();
     BuildActions();
@@ -986,9 +919,8 @@ void TfrmRuns::BuildGridTools()
     edtFilter->setClearButtonEnabled(true);
     BrowseLayout()->insertWidget(1, edtFilter);
     connect(edtFilter, &QLineEdit::textChanged, this, [this] { Guarded([this] { ApplyFilter(); }); });
-    Grid()->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Grid()->horizontalHeader(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& aAt) { ColumnMenu()->popup(Grid()->horizontalHeader()->mapToGlobal(aAt)); });
+    FColumnChooser = new TColumnChooser(Connector(), kRunsGrid, this);
+    FColumnChooser->AttachToHeader();
 }
 
 void TfrmRuns::ApplyFilter()
@@ -1002,42 +934,13 @@ void TfrmRuns::ApplyFilter()
 
 void TfrmRuns::GridColumnsMade()
 {
-    if (!TApplicationSettings::Created()) return;
-    QStringList hidden = TApplicationSettings::GetSingleton().HiddenGridColumns(kRunsGrid);
     // the column's caption was misspelt once: a choice kept under that name still counts
-    if (hidden.contains(QStringLiteral("Hydrlogy"))) hidden << QStringLiteral("Hydrology");
-    const TGridProxyModel* model = Connector().Model();
-    for (int c = 0; c < model->columnCount(); ++c)
-        if (hidden.contains(model->Column(c).Header)) Connector().SetColumnHidden(c, true);
+    FColumnChooser->RestoreHidden({{QStringLiteral("Hydrlogy"), QStringLiteral("Hydrology")}});
 }
 
 QMenu* TfrmRuns::ColumnMenu()
 {
-    if (!FColumnMenu) FColumnMenu = new QMenu(this);
-    FColumnMenu->clear();
-    const TGridProxyModel* model = Connector().Model();
-    int shown = 0;
-    for (int c = 0; c < model->columnCount(); ++c) shown += Connector().IsColumnHidden(c) ? 0 : 1;
-    for (int c = 0; c < model->columnCount(); ++c) {
-        QAction* a = FColumnMenu->addAction(model->Column(c).Header);
-        a->setCheckable(true);
-        a->setChecked(!Connector().IsColumnHidden(c));
-        // the last shown column stays
-        a->setEnabled(!(shown == 1 && a->isChecked()));
-        connect(a, &QAction::toggled, this, [this, c](bool aShown) { Guarded([this, c, aShown] { ShowColumn(c, aShown); }); });
-    }
-    return FColumnMenu;
-}
-
-void TfrmRuns::ShowColumn(int aColumn, bool aShown)
-{
-    Connector().SetColumnHidden(aColumn, !aShown);
-    if (!TApplicationSettings::Created()) return;
-    QStringList hidden;
-    const TGridProxyModel* model = Connector().Model();
-    for (int c = 0; c < model->columnCount(); ++c)
-        if (Connector().IsColumnHidden(c)) hidden << model->Column(c).Header;
-    TApplicationSettings::GetSingleton().SetHiddenGridColumns(kRunsGrid, hidden);
+    return FColumnChooser->Menu();
 }
 
 void TfrmRuns::SelectAllRuns(bool aSelected)

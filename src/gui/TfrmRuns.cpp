@@ -10,6 +10,7 @@
 #include "TApplicationSettings.h"
 #include "TApplicationTexts.h"
 #include "TCalculationProgress.h"
+#include "TCalculationStart.h"
 #include "TColumnChooser.h"
 #include "TDateField.h"
 #include "TExecuteOptions.h"
@@ -1235,58 +1236,36 @@ void TfrmRuns::Calculate()
     QList<int> ids;
     for (TdciRUNS* run : RunsInGridOrder())
         if (run->SELECTED()) ids << static_cast<int>(run->RUNID());
-    if (ids.isEmpty()) {
-        // said before the options: a calculation of nothing would end without a word
-        Dialogs().ShowInformation(tr("No run is ticked in the Selected column: tick the runs to calculate."));
-        return;
-    }
-    // runs a calculation that died left "Prepared" are calculated like the others
-    QStringList settled;
-    for (int id : TCalculation::SettleLeftRuns(FProjectID, &settled)) RefreshRunRow(id);
-    if (!settled.isEmpty()) Dialogs().ShowWarning(settled.join(QLatin1Char('\r')));
-    // a window that goes while the calculation runs takes it along: cancelled, its processes ended
-    auto calculation = std::make_unique<TCalculation>(FProjectID, this);
-    if (!calculation->CheckHighKoc(ids)) return;
-    FHighKOCRunsList = calculation->HighKocRuns();
-    TCalculationOptions options;
-    if (!FOptionsSource(TExecuteOptions::MaxNrOfCores(MachineCoreCount()), options)) return;
-
-    const QString caption = windowTitle();
-    calculation->SetProgressCaption(caption);
-    connect(calculation.get(), &TCalculation::RunStatusChanged, this, [this](int aRunID, const QString&) {
-        Guarded([this, aRunID] {
-            // a run being calculated gets results of the inputs it has now
-            FOutdated.remove(aRunID);
-            FChecking.remove(aRunID);
-            FCheckedSince.insert(aRunID);
-            RefreshRunRow(aRunID);
-        });
-    });
-    connect(calculation.get(), &TCalculation::CaptionChanged, this,
-            [this](const QString& aCaption) { Guarded([this, &aCaption] { setWindowTitle(aCaption); }); });
-    FCalculation = calculation.get();
-    SetCommandsEnabled(false);
-    FProgress->Attach(FCalculation);
-    const auto ended = [this, caption, current] {
-        TCalculation* done = FCalculation;
+    // the window's caption as the calculation found it, given back when it ends
+    auto caption = std::make_shared<QString>();
+    TCalculationStart::THooks hooks;
+    hooks.RunSettled = [this](int aRunID) { RefreshRunRow(aRunID); };
+    hooks.HighKocChecked = [this](const QStringList& aRuns) { FHighKOCRunsList = aRuns; };
+    hooks.RunStatusChanged = [this](int aRunID) {
+        // a run being calculated gets results of the inputs it has now
+        FOutdated.remove(aRunID);
+        FChecking.remove(aRunID);
+        FCheckedSince.insert(aRunID);
+        RefreshRunRow(aRunID);
+    };
+    hooks.CaptionChanged = [this](const QString& aCaption) { setWindowTitle(aCaption); };
+    hooks.Taken = [this](TCalculation* aCalculation) {
+        FCalculation = aCalculation;
+        SetCommandsEnabled(false);
+        FProgress->Attach(FCalculation);
+    };
+    hooks.Started = [this](TCalculation* aCalculation) { emit CalculationStarted(aCalculation); };
+    hooks.Ended = [this, caption, current](TCalculation* aCalculation) {
         FCalculation = nullptr;
         FProgress->Attach(nullptr);
         SetCommandsEnabled(true);
-        setWindowTitle(caption);
+        setWindowTitle(*caption);
         // it is still emitting
-        done->deleteLater();
+        aCalculation->deleteLater();
         emit CalculationEnded();
         RefreshOn(current);
     };
-    // after the progress heard of the end
-    connect(FCalculation, &TCalculation::Finished, this, [this, ended] { Guarded(ended); });
-    emit CalculationStarted(FCalculation);
-    try {
-        calculation.release()->Start(ids, options);
-    } catch (...) {
-        ended();
-        throw;
-    }
+    TCalculationStart(FProjectID, this, std::move(hooks)).Start(ids, FOptionsSource, [this, caption] { return *caption = windowTitle(); });
 }
 
 // --- rows ---

@@ -13,7 +13,7 @@ TCalculationStart::TCalculationStart(int aProjectID, QObject* aOwner, THooks aHo
 }
 
 TCalculation* TCalculationStart::Start(const QList<int>& aRunIDs, const TOptionsSource& aOptions,
-                                      const std::function<QString()>& aProgressCaption)
+                                       const std::function<QString()>& aProgressCaption)
 {
     if (aRunIDs.isEmpty()) {
         // said before the options: a calculation of nothing would end without a word
@@ -34,15 +34,15 @@ TCalculation* TCalculationStart::Start(const QList<int>& aRunIDs, const TOptions
 
     calculation->SetProgressCaption(aProgressCaption());
     const THooks hooks = FHooks;
-    QObject::connect(calculation.get(), &TCalculation::RunStatusChanged, FOwner, [hooks](int aRunID, const QString&) {
-        ShowErrorsOf([&hooks, aRunID] { hooks.RunStatusChanged(aRunID); });
-    });
+    QObject::connect(calculation.get(), &TCalculation::RunStatusChanged, FOwner,
+                     [hooks](int aRunID, const QString&) { ShowErrorsOf([&hooks, aRunID] { hooks.RunStatusChanged(aRunID); }); });
     QObject::connect(calculation.get(), &TCalculation::CaptionChanged, FOwner,
                      [hooks](const QString& aCaption) { ShowErrorsOf([&hooks, &aCaption] { hooks.CaptionChanged(aCaption); }); });
     TCalculation* started = calculation.get();
     hooks.Taken(started);
     // after the progress heard of the end
-    QObject::connect(started, &TCalculation::Finished, FOwner, [hooks, started] { ShowErrorsOf([&hooks, started] { hooks.Ended(started); }); });
+    QObject::connect(started, &TCalculation::Finished, FOwner,
+                     [hooks, started] { ShowErrorsOf([&hooks, started] { hooks.Ended(started); }); });
     hooks.Started(started);
     try {
         calculation.release()->Start(aRunIDs, options);

@@ -56,7 +56,8 @@ void TConnectorNavigation::DeferRowChange(int aNewModelRow)
     FDeferredTarget = target;
     if (FDeferredPending) return;
     FDeferredPending = true;
-    QMetaObject::invokeMethod(F.Owner, [this] { AskDeferredRowChange(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        F.Owner, [this] { AskDeferredRowChange(); }, Qt::QueuedConnection);
 }
 
 void TConnectorNavigation::AskDeferredRowChange()

@@ -39,8 +39,7 @@ void TConnectorSelection::SelectAfterRowsChanged(const QString& aItemIDToSelect)
         return;
     }
     // a row the filter hides gives way to the first one without a word
-    const bool hidden =
-        !aItemIDToSelect.isEmpty() && F.Proxy.RowOfItemID(aItemIDToSelect) < 0 && F.Model.RowOfItemID(aItemIDToSelect) >= 0;
+    const bool hidden = !aItemIDToSelect.isEmpty() && F.Proxy.RowOfItemID(aItemIDToSelect) < 0 && F.Model.RowOfItemID(aItemIDToSelect) >= 0;
     SelectRowFromItemID(hidden ? QString() : aItemIDToSelect);
 }
 
@@ -61,7 +60,8 @@ void TConnectorSelection::SelectRowFromItemID(const QString& aItemIDOfRowToSelec
     if (!aItemIDOfRowToSelect.trimmed().isEmpty() && F.ObjectList->Count() > 1) {
         const int found = F.Proxy.RowOfItemID(aItemIDOfRowToSelect);
         if (found < 0)
-            Dialogs().ShowWarning(TConnectorContext::Tr("Could not locate ItemID=\"%1\", jumping to first record.").arg(aItemIDOfRowToSelect));
+            Dialogs().ShowWarning(
+                TConnectorContext::Tr("Could not locate ItemID=\"%1\", jumping to first record.").arg(aItemIDOfRowToSelect));
         else
             row = found + 1;
     }

@@ -54,9 +54,10 @@ void TControlBinding::MarkEdit(QLineEdit* aEdit, bool aError, const QColor& aNoE
     }
     FDecodingError = true;
     // red alone does not say why Save went grey
-    FDecodingErrorText = Format(QCoreApplication::translate(
-                                    "TDACGUIConnector", "\"%s\" is not %s: Save stays off until it is corrected (Escape takes the change back)."),
-                                {aEdit->text().trimmed(), aExpected});
+    FDecodingErrorText =
+        Format(QCoreApplication::translate("TDACGUIConnector",
+                                           "\"%s\" is not %s: Save stays off until it is corrected (Escape takes the change back)."),
+               {aEdit->text().trimmed(), aExpected});
     FDecodingErrorControl = aEdit;
     if (!aEdit->property(kOwnToolTip).isValid()) aEdit->setProperty(kOwnToolTip, aEdit->toolTip());
     aEdit->setToolTip(FDecodingErrorText);

@@ -81,9 +81,8 @@ void TDACGUIConnector::SetObjectControlsInterchange(TObjectControlsInterchange a
 void TDACGUIConnector::AddRowChangingListener(TRowChangingListener aListener)
 {
     F.Require(static_cast<bool>(aListener), "AddRowChangingListener", "RowChangingListener object not assigned");
-    F.RowChangingListeners << [this, listener = std::move(aListener)](int aOldRow, int aNewRow, bool& aAllow) {
-        listener(this, aOldRow, aNewRow, aAllow);
-    };
+    F.RowChangingListeners <<
+        [this, listener = std::move(aListener)](int aOldRow, int aNewRow, bool& aAllow) { listener(this, aOldRow, aNewRow, aAllow); };
 }
 
 void TDACGUIConnector::AddRowChangedListener(TItemEvent aListener)

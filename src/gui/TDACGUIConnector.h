@@ -145,7 +145,10 @@ public:
         TControlBinding::SetTEdit(aTEdit, aText, aEnabled, aMaxLength);
     }
     void SetTMemo(QPlainTextEdit* aTMemo, const QString& aText, bool aEnabled) { TControlBinding::SetTMemo(aTMemo, aText, aEnabled); }
-    void SetTCheckBox(QCheckBox* aTCheckBox, bool aChecked, bool aEnabled) { TControlBinding::SetTCheckBox(aTCheckBox, aChecked, aEnabled); }
+    void SetTCheckBox(QCheckBox* aTCheckBox, bool aChecked, bool aEnabled)
+    {
+        TControlBinding::SetTCheckBox(aTCheckBox, aChecked, aEnabled);
+    }
     void SetTDateTimePicker(QDateTimeEdit* aTDateTimePicker, const QDateTime& aDateTime, bool aEnabled)
     {
         TControlBinding::SetTDateTimePicker(aTDateTimePicker, aDateTime, aEnabled);

@@ -103,8 +103,7 @@ void TfrmRuns::AddRunColumns()
         case TShown::Date: return [aColumn](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(aColumn), false); };
         case TShown::Selected: return [run](TDACDatabaseClassItem* aItem) { return run(aItem)->SELECTED() ? tr("Yes") : QString(); };
         case TShown::Status: return [this, run](TDACDatabaseClassItem* aItem) { return ShownStatus(*run(aItem)); };
-        case TShown::Substance:
-            return [this, run](TDACDatabaseClassItem* aItem) { return SubstanceCode(run(aItem)->SUBSTANCEGUID()); };
+        case TShown::Substance: return [this, run](TDACDatabaseClassItem* aItem) { return SubstanceCode(run(aItem)->SUBSTANCEGUID()); };
         case TShown::Comment: return [run](TDACDatabaseClassItem* aItem) { return run(aItem)->COMMENT().simplified(); };
         case TShown::Zero: return [](TDACDatabaseClassItem*) { return QStringLiteral("0"); };
         }

@@ -1,8 +1,8 @@
 // The value mapper over rows of a real RUNS collection: values into controls
 // and back, nulls, read-only controls, editability and the move to another row.
-#include "TableTest.h"
 #include "TControlBinding.h"
 #include "TValueMapper.h"
+#include "TableTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -131,8 +131,13 @@ TEST_F(ValueMapper, WritesTheControlsIntoTheRowAndEmptyNumbersAsNull)
         QVariant Stored;
     };
     const TCase cases[] = {
-        {"COMMENT", "typed\nover two lines"}, {"TIMSTPWAT", 1000.0}, {"TIMESTEPOUTPUT", 7}, {"RELAXWATERLAYER", "YES"},
-        {"OPTDELTIMPRN", 3},                   {"SEDSYSPRN", 0.125},  {"CAPTION", "Renamed"},
+        {"COMMENT", "typed\nover two lines"},
+        {"TIMSTPWAT", 1000.0},
+        {"TIMESTEPOUTPUT", 7},
+        {"RELAXWATERLAYER", "YES"},
+        {"OPTDELTIMPRN", 3},
+        {"SEDSYSPRN", 0.125},
+        {"CAPTION", "Renamed"},
     };
     for (const TCase& c : cases) {
         const QVariant stored = Fetch(c.Column, "RUNS", where);
@@ -154,7 +159,7 @@ TEST_F(ValueMapper, ANumberThatIsNoneIsMarkedAndTheErrorToldUntilItIsShownAgain)
         bool Error;
     };
     const TCase cases[] = {
-        {"12.5", TKind::Real, false}, {"1.2.3", TKind::Real, true},   {"abc", TKind::Real, true},
+        {"12.5", TKind::Real, false},  {"1.2.3", TKind::Real, true},   {"abc", TKind::Real, true},
         {"12", TKind::Integer, false}, {"12.5", TKind::Integer, true}, {"", TKind::Integer, false},
     };
     for (const TCase& c : cases) {

@@ -33,13 +33,6 @@
 #include <QUrl>
 #include <cmath>
 
-QString NumberText(const QVariant& aValue)
-{
-    if (!aValue.isValid()) return QString();
-    if (aValue.typeId() == QMetaType::Double) return FloatToStrGeneral(aValue.toDouble());
-    return aValue.toString();
-}
-
 bool WindowWasLeftForAnother(QWidget* aWindow)
 {
     if (!aWindow->isVisible() || aWindow->isActiveWindow()) return false;

@@ -270,5 +270,3 @@ private:
 // (its own, or a modal one on top of it), and has not come back.
 bool WindowWasLeftForAnother(QWidget* aWindow);
 
-// Number text as the windows show it: shortest text with ".", empty for a null.
-QString NumberText(const QVariant& aValue);

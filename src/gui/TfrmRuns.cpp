@@ -10,6 +10,8 @@
 #include "TApplicationSettings.h"
 #include "TApplicationTexts.h"
 #include "TCalculationProgress.h"
+#include "TCalculationStart.h"
+#include "TColumnChooser.h"
 #include "TDateField.h"
 #include "TExecuteOptions.h"
 #include "THydrologyType.h"
@@ -24,6 +26,7 @@
 #include "TRunStatuses.h"
 #include "TRunInputGather.h"
 #include "TSubstanceChanges.h"
+#include "TValueMapper.h"
 #include "TfrmAbout.h"
 #include "TfrmApplicationSchemes.h"
 #include "TfrmCompareGraphs.h"
@@ -62,6 +65,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -79,17 +83,6 @@ TEditorWindow::TTexts Texts()
     };
 }
 
-QString FlagText(TDACDatabaseClassItem* aItem, const char* aColumn)
-{
-    return aItem->Value(QLatin1String(aColumn)).toBool() ? QStringLiteral("Y") : QStringLiteral("N");
-}
-
-QString DateTimeText(const QVariant& aValue, bool aWithTime)
-{
-    if (!aValue.isValid()) return QString();
-    return aValue.toDateTime().toString(aWithTime ? QStringLiteral("dd-MM-yyyy HH:mm:ss") : QStringLiteral("dd-MM-yyyy"));
-}
-
 // Sets a column that stays adjustable on a locked run.
 void SetUnlocked(TdciRUNS& aRun, const std::function<void()>& aSetter)
 {
@@ -105,12 +98,6 @@ void FillCombo(QComboBox* aCombo, TDACDatabaseClass& aRows)
     aCombo->clear();
     for (int i = 0; i < aRows.Count(); ++i)
         aCombo->addItem(aRows.Item(i)->Value(QStringLiteral("CAPTION")).toString(), aRows.Item(i)->ItemID());
-}
-
-void SelectData(QComboBox* aCombo, const QVariant& aKey)
-{
-    const QSignalBlocker block(aCombo);
-    aCombo->setCurrentIndex(aKey.isValid() ? aCombo->findData(aKey.toString()) : -1);
 }
 }  // namespace
 
@@ -140,64 +127,7 @@ TfrmRuns::TfrmRuns(TDACDatabase* aDatabase, int aProjectID, QWidget* aParent)
     };
     FSubstanceEditor = [](const QString& aGUID) { TKORAInterface::OpenUI(aGUID, false); };
 
-    const auto text = [](const char* aColumn) {
-        return [column = QString::fromLatin1(aColumn)](TDACDatabaseClassItem* aItem) { return NumberText(aItem->Value(column)); };
-    };
-    const auto flag = [](const char* aColumn) { return [aColumn](TDACDatabaseClassItem* aItem) { return FlagText(aItem, aColumn); }; };
-    AddGridColumn(tr("ID"), 40, QStringLiteral("RUNID"));
-    AddGridColumn(tr("Selected"), 60, QStringLiteral("SELECTED"), [](TDACDatabaseClassItem* aItem) {
-        return static_cast<TdciRUNS*>(aItem)->SELECTED() ? tr("Yes") : QString();
-    });
-    AddGridColumn(tr("Name"), 160, QStringLiteral("CAPTION"));
-    AddGridColumn(tr("Description"), 160, QStringLiteral("DESCRIPTION"));
-    AddGridColumn(tr("Results"), 70, QStringLiteral("RUNRESULTS"),
-                  [this](TDACDatabaseClassItem* aItem) { return ShownStatus(*static_cast<TdciRUNS*>(aItem)); });
-    AddGridColumn(tr("SubstanceCode"), 100, QStringLiteral("SUBSTANCEGUID"),
-                  [this](TDACDatabaseClassItem* aItem) { return SubstanceCode(static_cast<TdciRUNS*>(aItem)->SUBSTANCEGUID()); });
-    AddGridColumn(tr("CreationDate"), 150, QStringLiteral("CREATIONDATE"),
-                  [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("CREATIONDATE")), true); });
-    AddGridColumn(tr("ModificationDate"), 150, QStringLiteral("MODIFICATIONDATE"),
-                  [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("MODIFICATIONDATE")), true); });
-    AddGridColumn(tr("Location"), 100, QStringLiteral("LOCATIONID"));
-    AddGridColumn(tr("FocusCropNr"), 80, QStringLiteral("FOCUSCROPNR"));
-    AddGridColumn(tr("Comment"), 120, QStringLiteral("COMMENT"),
-                  [](TDACDatabaseClassItem* aItem) { return static_cast<TdciRUNS*>(aItem)->COMMENT().simplified(); });
-    AddGridColumn(tr("Locked"), 50, QStringLiteral("LOCKED"), flag("LOCKED"));
-    AddGridColumn(tr("StartDate"), 80, QStringLiteral("STARTDATE"),
-                  [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("STARTDATE")), false); });
-    AddGridColumn(tr("EndDate"), 80, QStringLiteral("ENDDATE"),
-                  [](TDACDatabaseClassItem* aItem) { return DateTimeText(aItem->Value(QStringLiteral("ENDDATE")), false); });
-    for (const char* column :
-         {"TimestepSediment", "TimestepOutput", "TimestepHydrology", "ThicknessSedimentOutput1", "ThicknessSedimentOutput2"})
-        AddGridColumn(tr(column), 80, QString::fromLatin1(column).toUpper());
-    AddGridColumn(tr("OptThicknessSedimentOutput2"), 80, QStringLiteral("OPTTHICKNESSSEDIMENTOUTPUT2"),
-                  flag("OPTTHICKNESSSEDIMENTOUTPUT2"));
-    AddGridColumn(tr("NrOfHydrologyCurves"), 80, QStringLiteral("NROFHYDROLOGYCURVES"));
-    // the option columns show the stored option, as the other columns do
-    AddGridColumn(tr("OptSimHydrology"), 80, QStringLiteral("OPTSIMHYDROLOGY"), text("OPTSIMHYDROLOGY"));
-    AddGridColumn(tr("OptLatEntryModel"), 80, QStringLiteral("OPTLATENTRYMODEL"), text("OPTLATENTRYMODEL"));
-    AddGridColumn(tr("LatEntryFile"), 120, QStringLiteral("LATENTRYFILE"));
-    AddGridColumn(tr("OptDelTimPrn"), 80, QStringLiteral("OPTDELTIMPRN"));
-    AddGridColumn(tr("PrintCumulatives"), 80, QStringLiteral("PRINTCUMULATIVES"), flag("PRINTCUMULATIVES"));
-    for (const char* column : {"SedSysPrn", "SedSysLst", "TimStpWat"})
-        AddGridColumn(tr(column), 80, QString::fromLatin1(column).toUpper());
-    AddGridColumn(tr("OptTimStp"), 80, QStringLiteral("OPTTIMSTP"), text("OPTTIMSTP"));
-    AddGridColumn(tr("OptDelOutFiles"), 80, QStringLiteral("OPTDELOUTFILES"), flag("OPTDELOUTFILES"));
-    AddGridColumn(tr("OptReport"), 80, QStringLiteral("OPTREPORT"), flag("OPTREPORT"));
-    AddGridColumn(tr("TableOutputDepths"), 80, QStringLiteral("TABLEOUTPUTDEPTHS"), flag("TABLEOUTPUTDEPTHS"));
-    AddGridColumn(tr("OptLoadingHourDay"), 80, QStringLiteral("OPTLOADINGHOURDAY"), text("OPTLOADINGHOURDAY"));
-    for (const char* column :
-         {"StartDistanceEntries", "EndDistanceEntries", "RatioInfiltration", "ThicknessSedEroAdded", "RatioUpstreamBound"})
-        AddGridColumn(tr(column), 80, QString::fromLatin1(column).toUpper());
-    AddGridColumn(tr("OptInputUpstreamBound"), 80, QStringLiteral("OPTINPUTUPSTREAMBOUND"), flag("OPTINPUTUPSTREAMBOUND"));
-    AddGridColumn(tr("InitYears"), 60, QStringLiteral("INITYEARS"));
-    AddGridColumn(tr("TargetPercentile"), 80, QString(), [](TDACDatabaseClassItem*) { return QStringLiteral("0"); });
-    AddGridColumn(tr("ConcentrationsTgt"), 80, QStringLiteral("CONCENTRATIONSTGT"), flag("CONCENTRATIONSTGT"));
-    AddGridColumn(tr("MassBalWaterlayer"), 80, QStringLiteral("MASSBALWATERLAYER"), flag("MASSBALWATERLAYER"));
-    AddGridColumn(tr("MassBalSediment"), 80, QStringLiteral("MASSBALSEDIMENT"), flag("MASSBALSEDIMENT"));
-    AddGridColumn(tr("Distribution"), 80, QStringLiteral("DISTRIBUTION"), flag("DISTRIBUTION"));
-    AddGridColumn(tr("Hydrology"), 80, QStringLiteral("HYDROLOGY"), flag("HYDROLOGY"));
-    AddGridColumn(tr("LateralFluxes"), 80, QStringLiteral("LATERALFLUXES"), flag("LATERALFLUXES"));
+    AddRunColumns();
 
     BuildControls();
     BuildActions();
@@ -308,25 +238,17 @@ void TfrmRuns::BuildControls()
 
     // the window's own controls: a change goes through the binding like any other
     const auto changed = [this] { Guarded([this] { Connector().ControlChangeEventHandler(); }); };
-    for (QLineEdit* edit : {FUi->edtTimStpWat, FUi->edtTimeStepSediment, FUi->edtTimeStepOutput, FUi->edtThicknessSedimentOutput1,
-                            FUi->edtThicknessSedimentOutput2})
-        connect(edit, &QLineEdit::textChanged, this, changed);
-    for (QCheckBox* box : {FUi->chkRelaxWaterLayer, FUi->chkRelaxSediment, FUi->chkConcentrationsTgt, FUi->chkMassBalWaterLayer,
-                           FUi->chkMassBalSediment, FUi->chkDistribution, FUi->chkHydrology, FUi->chkLateralFluxes})
-        connect(box, &QCheckBox::toggled, this, changed);
-    for (QComboBox* combo : {FUi->cbxSubstance, FUi->cbxPrintMethod, FUi->cbxTargetLayer})
-        connect(combo, &QComboBox::currentIndexChanged, this, changed);
+    // the second target layer's edit and list follow its tick before the change goes into the run
+    connect(FUi->chkOptThicknessSedimentOutput2, &QCheckBox::toggled, this, [this](bool aTicked) { SecondTargetLayerToggled(aTicked); });
+    MapControls();
+    FMapper->ConnectChanges(this, changed);
+    connect(FUi->cbxSubstance, &QComboBox::currentIndexChanged, this, changed);
     for (QDateTimeEdit* picker : std::initializer_list<QDateTimeEdit*>{FUi->tmpStartTime, FUi->tmpEndTime})
         connect(picker, &QDateTimeEdit::dateTimeChanged, this, changed);
     // a typed date counts once it is complete: an impossible one is refused, naming the field
     for (TDateField* date : {FUi->dtpStartDate, FUi->dtpEndDate}) connect(date, &TDateField::dateChanged, this, changed);
     FUi->dtpStartDate->SetCaption(tr("Begin date simulation"));
     FUi->dtpEndDate->SetCaption(tr("End date simulation"));
-    connect(FUi->memComment, &QPlainTextEdit::textChanged, this, changed);
-    connect(FUi->chkOptThicknessSedimentOutput2, &QCheckBox::toggled, this, [this, changed](bool aTicked) {
-        SecondTargetLayerToggled(aTicked);
-        changed();
-    });
     {
         // what the choices cost on disk, told as they change
         FExpectedOutput = new QLabel(FUi->grpOutputFiles->parentWidget());
@@ -360,6 +282,57 @@ void TfrmRuns::BuildControls()
                        FUi->chkLateralFluxes,
                        FUi->chkOptThicknessSedimentOutput2,
                        FUi->cbxPrintMethod};
+}
+
+void TfrmRuns::MapControls()
+{
+    using TKind = TValueMapper::TKind;
+    FMapper = std::make_unique<TValueMapper>(Connector().Controls());
+    TValueMapper& m = *FMapper;
+    // the settings a standard scenario run keeps adjustable: written past its lock
+    const auto adjustable = [](TDACDatabaseClassItem&) { return true; };
+    const auto second = [](TDACDatabaseClassItem& aRow) { return static_cast<TdciRUNS&>(aRow).OPTTHICKNESSSEDIMENTOUTPUT2(); };
+    const auto unlocked = [](TDACDatabaseClassItem& aRow, const QString& aColumn, const QVariant& aValue) {
+        auto& run = static_cast<TdciRUNS&>(aRow);
+        SetUnlocked(run, [&] { run.SetValue(aColumn, aValue); });
+    };
+    const auto setting = [&](auto* aControl, const char* aColumn, TKind aKind = TKind::Text) -> TValueMapper::TMapping& {
+        TValueMapper::TMapping* mapping = nullptr;
+        if constexpr (std::is_same_v<decltype(aControl), QLineEdit*>)
+            mapping = &m.AddMapping(aControl, QLatin1String(aColumn), aKind);
+        else
+            mapping = &m.AddMapping(aControl, QLatin1String(aColumn));
+        return mapping->EditableWhen(adjustable).WriteThrough(unlocked);
+    };
+    // written in this order, the comment first
+    m.AddMapping(FUi->memComment, QStringLiteral("COMMENT"));
+    setting(FUi->edtTimStpWat, "TIMSTPWAT", TKind::Real);
+    setting(FUi->edtTimeStepSediment, "TIMESTEPSEDIMENT", TKind::Real);
+    setting(FUi->edtTimeStepOutput, "TIMESTEPOUTPUT", TKind::Integer);
+    setting(FUi->cbxPrintMethod, "OPTDELTIMPRN");
+    setting(FUi->edtThicknessSedimentOutput1, "THICKNESSSEDIMENTOUTPUT1", TKind::Real);
+    setting(FUi->chkOptThicknessSedimentOutput2, "OPTTHICKNESSSEDIMENTOUTPUT2");
+    setting(FUi->edtThicknessSedimentOutput2, "THICKNESSSEDIMENTOUTPUT2", TKind::Real).EditableWhen(second).WrittenWhen([this](TDACDatabaseClassItem&) {
+        return FUi->chkOptThicknessSedimentOutput2->isChecked();
+    });
+    setting(FUi->cbxTargetLayer, "OPTTARGETLAYER").EditableWhen(second);
+    for (const auto& [box, column] : std::initializer_list<std::pair<QCheckBox*, const char*>>{
+             {FUi->chkRelaxWaterLayer, "RELAXWATERLAYER"},
+             {FUi->chkRelaxSediment, "RELAXSEDIMENT"},
+             {FUi->chkConcentrationsTgt, "CONCENTRATIONSTGT"},
+             {FUi->chkMassBalWaterLayer, "MASSBALWATERLAYER"},
+             {FUi->chkMassBalSediment, "MASSBALSEDIMENT"},
+             {FUi->chkDistribution, "DISTRIBUTION"},
+             {FUi->chkHydrology, "HYDROLOGY"},
+             {FUi->chkLateralFluxes, "LATERALFLUXES"}})
+        setting(box, column);
+    // a new run has no identifier yet
+    m.AddMapping(FUi->edtRunID, QStringLiteral("RUNID")).ReadOnly([](TDACDatabaseClassItem& aRow, const QVariant&) {
+        return aRow.ItemState() != isInserted ? QString::number(static_cast<TdciRUNS&>(aRow).RUNID()) : QString();
+    });
+    const auto moment = [](TDACDatabaseClassItem&, const QVariant& aValue) { return DateTimeText(aValue, true); };
+    m.AddMapping(FUi->edtCreationDate, QStringLiteral("CREATIONDATE")).ReadOnly(moment);
+    m.AddMapping(FUi->edtModificationDate, QStringLiteral("MODIFICATIONDATE")).ReadOnly(moment);
 }
 
 QWidget* TfrmRuns::NumberControl(const QString& aColumn) const
@@ -769,8 +742,6 @@ void TfrmRuns::ControlsShown(TDACDatabaseClassItem* aItem)
     auto* run = static_cast<TdciRUNS*>(aItem);
     TDACGUIConnector& c = Connector();
     const bool canEdit = run && c.EnableEditing() && run->EnableControls() && run->CanEdit(false);
-    // the settings a standard scenario run keeps adjustable
-    const bool adjustable = run && c.EnableEditing() && run->EnableControls();
 
     c.SetTComboBox(FUi->cbxSubstance, canEdit);
     {
@@ -793,37 +764,11 @@ void TfrmRuns::ControlsShown(TDACDatabaseClassItem* aItem)
     c.SetTDateTimePicker(FUi->tmpStartTime, start, canEdit);
     c.SetTDateField(FUi->dtpEndDate, end.date(), canEdit);
     c.SetTDateTimePicker(FUi->tmpEndTime, end, canEdit);
-    c.SetTMemo(FUi->memComment, run ? run->COMMENT() : QString(), canEdit);
     ShowMitigation(run);
     FLatEntryFileButton->setEnabled(canEdit);
-
-    const auto number = [&](const char* aColumn) { return run ? NumberText(run->Value(QLatin1String(aColumn))) : QString(); };
-    c.SetTEdit(FUi->edtTimStpWat, number("TIMSTPWAT"), adjustable, 0);
-    c.SetTEdit(FUi->edtTimeStepSediment, number("TIMESTEPSEDIMENT"), adjustable, 0);
-    c.SetTEdit(FUi->edtTimeStepOutput, number("TIMESTEPOUTPUT"), adjustable, 0);
-    c.SetTEdit(FUi->edtThicknessSedimentOutput1, number("THICKNESSSEDIMENTOUTPUT1"), adjustable, 0);
-    const bool second = run && run->OPTTHICKNESSSEDIMENTOUTPUT2();
-    c.SetTEdit(FUi->edtThicknessSedimentOutput2, number("THICKNESSSEDIMENTOUTPUT2"), adjustable && second, 0);
-    c.SetTCheckBox(FUi->chkOptThicknessSedimentOutput2, second, adjustable);
-    c.SetTCheckBox(FUi->chkRelaxWaterLayer, run && run->RELAXWATERLAYER(), adjustable);
-    c.SetTCheckBox(FUi->chkRelaxSediment, run && run->RELAXSEDIMENT(), adjustable);
-    c.SetTCheckBox(FUi->chkConcentrationsTgt, run && run->CONCENTRATIONSTGT(), adjustable);
-    c.SetTCheckBox(FUi->chkMassBalWaterLayer, run && run->MASSBALWATERLAYER(), adjustable);
-    c.SetTCheckBox(FUi->chkMassBalSediment, run && run->MASSBALSEDIMENT(), adjustable);
-    c.SetTCheckBox(FUi->chkDistribution, run && run->DISTRIBUTION(), adjustable);
-    c.SetTCheckBox(FUi->chkHydrology, run && run->HYDROLOGY(), adjustable);
-    c.SetTCheckBox(FUi->chkLateralFluxes, run && run->LATERALFLUXES(), adjustable);
-    c.SetTComboBox(FUi->cbxPrintMethod, adjustable);
-    SelectData(FUi->cbxPrintMethod, run ? run->Value(QStringLiteral("OPTDELTIMPRN")) : QVariant());
-    c.SetTComboBox(FUi->cbxTargetLayer, adjustable && second);
-    SelectData(FUi->cbxTargetLayer, run ? run->Value(QStringLiteral("OPTTARGETLAYER")) : QVariant());
+    FMapper->Show(run, c.EnableEditing());
     c.SetTEdit(FUi->edtTargetPercentile, run ? QStringLiteral("0") : QString(), false, 0);
-
-    const bool stored = run && run->ItemState() != isInserted;
-    c.SetTEdit(FUi->edtRunID, stored ? QString::number(run->RUNID()) : QString(), false, 0);
     ShowStatusOf(run);
-    c.SetTEdit(FUi->edtCreationDate, run ? DateTimeText(run->Value(QStringLiteral("CREATIONDATE")), true) : QString(), false, 0);
-    c.SetTEdit(FUi->edtModificationDate, run ? DateTimeText(run->Value(QStringLiteral("MODIFICATIONDATE")), true) : QString(), false, 0);
     ShowCorrectionFactorsButton(run);
     ShowExpectedOutput();
 }
@@ -916,38 +861,7 @@ void TfrmRuns::ControlsToObject(TDACDatabaseClassItem* aItem)
         setMoment("STARTDATE", FUi->dtpStartDate, FUi->tmpStartTime);
         setMoment("ENDDATE", FUi->dtpEndDate, FUi->tmpEndTime);
     }
-    run->SetCOMMENT(FUi->memComment->toPlainText());
-
-    const QColor white(Qt::white);
-    TDACGUIConnector& c = Connector();
-    const auto real = [&](const char* aColumn, QLineEdit* aEdit) {
-        const double v = c.TEditToDouble(aEdit, white);
-        SetUnlocked(*run, [&] { run->SetValue(QLatin1String(aColumn), IsNullDouble(v) ? QVariant() : QVariant(v)); });
-    };
-    const auto flag = [&](const char* aColumn, QCheckBox* aBox) {
-        SetUnlocked(*run, [&] { run->SetValue(QLatin1String(aColumn), aBox->isChecked()); });
-    };
-    const auto option = [&](const char* aColumn, QComboBox* aCombo) {
-        if (aCombo->currentIndex() >= 0) SetUnlocked(*run, [&] { run->SetValue(QLatin1String(aColumn), aCombo->currentData()); });
-    };
-    real("TIMSTPWAT", FUi->edtTimStpWat);
-    real("TIMESTEPSEDIMENT", FUi->edtTimeStepSediment);
-    const int printStep = c.TEditToInteger(FUi->edtTimeStepOutput, white);
-    SetUnlocked(*run,
-                [&] { run->SetValue(QStringLiteral("TIMESTEPOUTPUT"), IsNullInteger(printStep) ? QVariant() : QVariant(printStep)); });
-    option("OPTDELTIMPRN", FUi->cbxPrintMethod);
-    real("THICKNESSSEDIMENTOUTPUT1", FUi->edtThicknessSedimentOutput1);
-    flag("OPTTHICKNESSSEDIMENTOUTPUT2", FUi->chkOptThicknessSedimentOutput2);
-    if (FUi->chkOptThicknessSedimentOutput2->isChecked()) real("THICKNESSSEDIMENTOUTPUT2", FUi->edtThicknessSedimentOutput2);
-    option("OPTTARGETLAYER", FUi->cbxTargetLayer);
-    flag("RELAXWATERLAYER", FUi->chkRelaxWaterLayer);
-    flag("RELAXSEDIMENT", FUi->chkRelaxSediment);
-    flag("CONCENTRATIONSTGT", FUi->chkConcentrationsTgt);
-    flag("MASSBALWATERLAYER", FUi->chkMassBalWaterLayer);
-    flag("MASSBALSEDIMENT", FUi->chkMassBalSediment);
-    flag("DISTRIBUTION", FUi->chkDistribution);
-    flag("HYDROLOGY", FUi->chkHydrology);
-    flag("LATERALFLUXES", FUi->chkLateralFluxes);
+    FMapper->Submit(*run);
     // the percentile year is always taken at 0
     SetUnlocked(*run, [&] { run->SetTARGETPERCENTILE(0); });
     SetUnlocked(*run, [&] { run->AdjustModificationDate(); });
@@ -1006,9 +920,8 @@ void TfrmRuns::BuildGridTools()
     edtFilter->setClearButtonEnabled(true);
     BrowseLayout()->insertWidget(1, edtFilter);
     connect(edtFilter, &QLineEdit::textChanged, this, [this] { Guarded([this] { ApplyFilter(); }); });
-    Grid()->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Grid()->horizontalHeader(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& aAt) { ColumnMenu()->popup(Grid()->horizontalHeader()->mapToGlobal(aAt)); });
+    FColumnChooser = new TColumnChooser(Connector(), kRunsGrid, this);
+    FColumnChooser->AttachToHeader();
 }
 
 void TfrmRuns::ApplyFilter()
@@ -1022,42 +935,13 @@ void TfrmRuns::ApplyFilter()
 
 void TfrmRuns::GridColumnsMade()
 {
-    if (!TApplicationSettings::Created()) return;
-    QStringList hidden = TApplicationSettings::GetSingleton().HiddenGridColumns(kRunsGrid);
     // the column's caption was misspelt once: a choice kept under that name still counts
-    if (hidden.contains(QStringLiteral("Hydrlogy"))) hidden << QStringLiteral("Hydrology");
-    const TGridProxyModel* model = Connector().Model();
-    for (int c = 0; c < model->columnCount(); ++c)
-        if (hidden.contains(model->Column(c).Header)) Connector().SetColumnHidden(c, true);
+    FColumnChooser->RestoreHidden({{QStringLiteral("Hydrlogy"), QStringLiteral("Hydrology")}});
 }
 
 QMenu* TfrmRuns::ColumnMenu()
 {
-    if (!FColumnMenu) FColumnMenu = new QMenu(this);
-    FColumnMenu->clear();
-    const TGridProxyModel* model = Connector().Model();
-    int shown = 0;
-    for (int c = 0; c < model->columnCount(); ++c) shown += Connector().IsColumnHidden(c) ? 0 : 1;
-    for (int c = 0; c < model->columnCount(); ++c) {
-        QAction* a = FColumnMenu->addAction(model->Column(c).Header);
-        a->setCheckable(true);
-        a->setChecked(!Connector().IsColumnHidden(c));
-        // the last shown column stays
-        a->setEnabled(!(shown == 1 && a->isChecked()));
-        connect(a, &QAction::toggled, this, [this, c](bool aShown) { Guarded([this, c, aShown] { ShowColumn(c, aShown); }); });
-    }
-    return FColumnMenu;
-}
-
-void TfrmRuns::ShowColumn(int aColumn, bool aShown)
-{
-    Connector().SetColumnHidden(aColumn, !aShown);
-    if (!TApplicationSettings::Created()) return;
-    QStringList hidden;
-    const TGridProxyModel* model = Connector().Model();
-    for (int c = 0; c < model->columnCount(); ++c)
-        if (Connector().IsColumnHidden(c)) hidden << model->Column(c).Header;
-    TApplicationSettings::GetSingleton().SetHiddenGridColumns(kRunsGrid, hidden);
+    return FColumnChooser->Menu();
 }
 
 void TfrmRuns::SelectAllRuns(bool aSelected)
@@ -1352,57 +1236,35 @@ void TfrmRuns::Calculate()
     QList<int> ids;
     for (TdciRUNS* run : RunsInGridOrder())
         if (run->SELECTED()) ids << static_cast<int>(run->RUNID());
-    if (ids.isEmpty()) {
-        // said before the options: a calculation of nothing would end without a word
-        Dialogs().ShowInformation(tr("No run is ticked in the Selected column: tick the runs to calculate."));
-        return;
-    }
-    // runs a calculation that died left "Prepared" are calculated like the others
-    QStringList settled;
-    for (int id : TCalculation::SettleLeftRuns(FProjectID, &settled)) RefreshRunRow(id);
-    if (!settled.isEmpty()) Dialogs().ShowWarning(settled.join(QLatin1Char('\r')));
-    // a window that goes while the calculation runs takes it along: cancelled, its processes ended
-    auto calculation = std::make_unique<TCalculation>(FProjectID, this);
-    if (!calculation->CheckHighKoc(ids)) return;
-    TCalculationOptions options;
-    if (!FOptionsSource(TExecuteOptions::MaxNrOfCores(MachineCoreCount()), options)) return;
-
-    const QString caption = windowTitle();
-    calculation->SetProgressCaption(caption);
-    connect(calculation.get(), &TCalculation::RunStatusChanged, this, [this](int aRunID, const QString&) {
-        Guarded([this, aRunID] {
-            // a run being calculated gets results of the inputs it has now
-            FOutdated.remove(aRunID);
-            FChecking.remove(aRunID);
-            FCheckedSince.insert(aRunID);
-            RefreshRunRow(aRunID);
-        });
-    });
-    connect(calculation.get(), &TCalculation::CaptionChanged, this,
-            [this](const QString& aCaption) { Guarded([this, &aCaption] { setWindowTitle(aCaption); }); });
-    FCalculation = calculation.get();
-    SetCommandsEnabled(false);
-    FProgress->Attach(FCalculation);
-    const auto ended = [this, caption, current] {
-        TCalculation* done = FCalculation;
+    // the window's caption as the calculation found it, given back when it ends
+    auto caption = std::make_shared<QString>();
+    TCalculationStart::THooks hooks;
+    hooks.RunSettled = [this](int aRunID) { RefreshRunRow(aRunID); };
+    hooks.RunStatusChanged = [this](int aRunID) {
+        // a run being calculated gets results of the inputs it has now
+        FOutdated.remove(aRunID);
+        FChecking.remove(aRunID);
+        FCheckedSince.insert(aRunID);
+        RefreshRunRow(aRunID);
+    };
+    hooks.CaptionChanged = [this](const QString& aCaption) { setWindowTitle(aCaption); };
+    hooks.Taken = [this](TCalculation* aCalculation) {
+        FCalculation = aCalculation;
+        SetCommandsEnabled(false);
+        FProgress->Attach(FCalculation);
+    };
+    hooks.Started = [this](TCalculation* aCalculation) { emit CalculationStarted(aCalculation); };
+    hooks.Ended = [this, caption, current](TCalculation* aCalculation) {
         FCalculation = nullptr;
         FProgress->Attach(nullptr);
         SetCommandsEnabled(true);
-        setWindowTitle(caption);
+        setWindowTitle(*caption);
         // it is still emitting
-        done->deleteLater();
+        aCalculation->deleteLater();
         emit CalculationEnded();
         RefreshOn(current);
     };
-    // after the progress heard of the end
-    connect(FCalculation, &TCalculation::Finished, this, [this, ended] { Guarded(ended); });
-    emit CalculationStarted(FCalculation);
-    try {
-        calculation.release()->Start(ids, options);
-    } catch (...) {
-        ended();
-        throw;
-    }
+    TCalculationStart(FProjectID, this, std::move(hooks)).Start(ids, FOptionsSource, [this, caption] { return *caption = windowTitle(); });
 }
 
 // --- rows ---

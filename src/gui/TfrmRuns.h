@@ -26,6 +26,8 @@ class TdcLOCATIONS;
 class TRunService;
 class TdciRUNS;
 class TCalculationProgress;
+class TColumnChooser;
+class TValueMapper;
 struct TMitigationPlan;
 namespace Ui {
 class TfrmRuns;
@@ -173,7 +175,13 @@ protected:
     void RowDeleted() override;
 
 private:
+    // The grid's 48 columns, from their table.
+    void AddRunColumns();
+    static QString DateTimeText(const QVariant& aValue, bool aWithTime);
     void BuildControls();
+    // The run's columns that the window's own controls show and edit.
+    void MapControls();
+    std::unique_ptr<TValueMapper> FMapper;
     void BuildActions();
     void FillSubstanceList();
     void FillOwnLookups();
@@ -195,8 +203,7 @@ private:
     void ToggleSelected(const QModelIndex& aIndex);
     void BuildGridTools();
     void ApplyFilter();
-    void ShowColumn(int aColumn, bool aShown);
-    QMenu* FColumnMenu = nullptr;
+    TColumnChooser* FColumnChooser = nullptr;
     void SetCommandsEnabled(bool aEnabled);
     void ChooseLateralEntryFile();
     void SecondTargetLayerToggled(bool aTicked);

@@ -350,10 +350,10 @@ void TfrmGraph01::AddSeries(const QString& aTitle, QRgb aColour, const TSeriesVa
     QCPGraph* graph = FChart1->addGraph(FChart1->xAxis, valueAxis);
     graph->setName(aTitle);
     // smoothing thousands of hourly segments per pixel column costs five times the
-    // whole drawing and shows nothing at that density; so does smoothing the edges of their areas
+    // whole drawing and shows nothing at that density (areas stay smoothed: unsmoothed, a
+    // peak narrower than a pixel would lose its top)
     const bool smoothed = aValues.Dates.size() <= kSmoothedPoints;
     graph->setAntialiased(smoothed);
-    graph->setAntialiasedFill(smoothed);
     // unsmoothed lines drawn segment by segment skip the joins, which cost most of their drawing; smoothed
     // segments would show their seams (files always draw whole lines)
     const bool anySmoothed =

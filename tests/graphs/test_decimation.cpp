@@ -108,6 +108,84 @@ INSTANTIATE_TEST_SUITE_P(Views, Decimation,
                                            TDecimationCase{"ViewPastTheEnd", kHours, kHours + 10, kHours + 500, 700, true}),
                          [](const ::testing::TestParamInfo<TDecimationCase>& aInfo) { return std::string(aInfo.param.Name); });
 
+// The top of an area is flat across each column at the column's value farthest from 0, from its
+// first to its last point, so that the fill reaches every column's peak.
+TEST(AreaDecimation, EachColumnIsFlatAtItsPeak)
+{
+    const TSeriesPoints full = Hourly(kHours, kHours / 3, 1000);
+    QVector<double> negative = full.Values;
+    for (double& v : negative) v = -v;
+    for (const QVector<double>* values : {&full.Values, static_cast<const QVector<double>*>(&negative)}) {
+        const double lower = 0, upper = 3600.0 * (kHours - 1);
+        const int columns = 700;
+        const TDecimatedSeries shown = Decimate(full.Keys, *values, SplitIntoColumns(full.Keys, lower, upper, columns), TDecimation::Area);
+        ASSERT_EQ(shown.Keys.size(), shown.Values.size());
+        EXPECT_LE(shown.Keys.size(), 2 * columns);
+        EXPECT_TRUE(std::is_sorted(shown.Keys.begin(), shown.Keys.end()));
+        const double width = (upper - lower) / columns;
+        for (int column = 0; column < columns; ++column) {
+            const double from = lower + column * width, to = column + 1 == columns ? upper + 1 : lower + (column + 1) * width;
+            const auto [low, high] = Extremes(full.Keys, *values, from, to);
+            const double peak = std::abs(high) >= std::abs(low) ? high : low;
+            // the column's first and last key, both at its peak
+            QVector<double> keys;
+            for (qsizetype i = 0; i < shown.Keys.size(); ++i)
+                if (shown.Keys[i] >= from && shown.Keys[i] < to) {
+                    keys << shown.Keys[i];
+                    EXPECT_EQ(shown.Values[i], peak) << "column " << column;
+                }
+            const auto first = std::lower_bound(full.Keys.begin(), full.Keys.end(), from);
+            const auto last = std::lower_bound(full.Keys.begin(), full.Keys.end(), to) - 1;
+            EXPECT_EQ(keys, (QVector<double>{*first, *last})) << "column " << column;
+        }
+    }
+}
+
+// A stacked chart whose top area has a single-hour peak: the peak is filled in the area's
+// colour up to its full height; zoomed in, the areas are drawn from every point.
+TEST(LongStackedChart, APeakNarrowerThanAPixelIsFilledToItsTop)
+{
+    TSettingsSandbox settings;
+    TfrmGraph01 graph(nullptr);
+    graph.setAttribute(Qt::WA_DeleteOnClose, false);
+    const TDateTime start = EncodeDate(1975, 1, 1);
+    constexpr int kPeakAt = 77777;
+    TSeriesValues bottom, top;
+    for (int i = 0; i < kHours; ++i) {
+        bottom.Dates.append(start + i / 24.0);
+        bottom.Values.append(1 + 0.5 * std::sin(i * 0.001));
+        top.Dates.append(bottom.Dates.last());
+        top.Values.append(i == kPeakAt ? 30 : 0.5);
+    }
+    graph.AddStackedAreaSeries("Sediment", 0xB66608, bottom);
+    graph.AddStackedAreaSeries("Water", 0x0000FF, top);
+    graph.ScaleAxes();
+    graph.show();
+    QCustomPlot* chart = graph.Chart1();
+    chart->replot();
+    const QImage image = chart->grab().toImage();
+    const int x = static_cast<int>(std::floor(chart->xAxis->coordToPixel(DateTimeToChartKey(top.Dates[kPeakAt]))));
+    const double peak = bottom.Values[kPeakAt] + 30;
+    // the pixels whose centres lie under the peak's top are the top area's blue
+    const int row = static_cast<int>(std::ceil(chart->yAxis->coordToPixel(peak) + 0.5));
+    EXPECT_EQ(image.pixelColor(x, row), QColor(0, 0, 255)) << x << "," << row;
+    EXPECT_EQ(image.pixelColor(x, (row + static_cast<int>(chart->yAxis->coordToPixel(2))) / 2), QColor(0, 0, 255));
+    // nothing is filled above the peak, nor at that height a few columns away
+    EXPECT_NE(image.pixelColor(x, row - 3), QColor(0, 0, 255));
+    EXPECT_NE(image.pixelColor(x + 5, row + 5), QColor(0, 0, 255));
+
+    const double key = DateTimeToChartKey(top.Dates[kPeakAt]);
+    chart->xAxis->setRange(key - 86400, key + 86400);
+    chart->replot();
+    const auto data = graph.SeriesGraph(1)->data();
+    ASSERT_EQ(data->size(), 2 * 24 + 1 + 2);
+    EXPECT_EQ(std::max_element(data->constBegin(), data->constEnd(),
+                               [](const QCPGraphData& a, const QCPGraphData& b) { return a.value < b.value; })
+                  ->value,
+              peak);
+    EXPECT_TRUE(graph.SeriesGraph(1)->antialiasedFill());
+}
+
 // A chart of 175,000 hourly points with a single-hour spike: drawn from few points, the
 // spike at its full height; zoomed in, from every point; exported, with every point.
 class LongChart : public ::testing::Test {

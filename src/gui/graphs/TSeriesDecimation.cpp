@@ -1,6 +1,7 @@
 #include "TSeriesDecimation.h"
 
 #include <algorithm>
+#include <cmath>
 
 TColumnSplit SplitIntoColumns(const QVector<double>& aKeys, double aLower, double aUpper, int aColumns)
 {
@@ -38,7 +39,7 @@ TColumnSplit SplitIntoColumns(const QVector<double>& aKeys, double aLower, doubl
     return split;
 }
 
-TDecimatedSeries Decimate(const QVector<double>& aKeys, const QVector<double>& aValues, const TColumnSplit& aSplit)
+TDecimatedSeries Decimate(const QVector<double>& aKeys, const QVector<double>& aValues, const TColumnSplit& aSplit, TDecimation aKind)
 {
     TDecimatedSeries out;
     if (aSplit.Starts.size() < 2) return out;
@@ -70,6 +71,16 @@ TDecimatedSeries Decimate(const QVector<double>& aKeys, const QVector<double>& a
                 highValue = v;
                 high = i;
             }
+        }
+        if (aKind == TDecimation::Area) {
+            const double top = std::abs(highValue) >= std::abs(lowValue) ? highValue : lowValue;
+            keys[n] = fromKeys[firstIndex];
+            values[n++] = top;
+            if (last != firstIndex) {
+                keys[n] = fromKeys[last];
+                values[n++] = top;
+            }
+            continue;
         }
         qsizetype picked[4] = {firstIndex, std::min(low, high), std::max(low, high), last};
         for (int p = 0; p < 4; ++p)

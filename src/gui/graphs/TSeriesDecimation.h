@@ -28,7 +28,13 @@ struct TColumnSplit {
     bool AllPoints = false;
 };
 
+// How a column of many points is drawn: as a line through its first, lowest, highest and last
+// point; or as the top of an area filled from 0, flat at its value farthest from 0 from its first to
+// its last key, so that an unsmoothed fill covers the whole column up to its peak.
+enum class TDecimation { Line, Area };
+
 TColumnSplit SplitIntoColumns(const QVector<double>& aKeys, double aLower, double aUpper, int aColumns);
-TDecimatedSeries Decimate(const QVector<double>& aKeys, const QVector<double>& aValues, const TColumnSplit& aSplit);
+TDecimatedSeries Decimate(const QVector<double>& aKeys, const QVector<double>& aValues, const TColumnSplit& aSplit,
+                          TDecimation aKind = TDecimation::Line);
 TDecimatedSeries DecimateToColumns(const QVector<double>& aKeys, const QVector<double>& aValues, double aLower, double aUpper,
                                    int aColumns);

@@ -350,8 +350,7 @@ void TfrmGraph01::AddSeries(const QString& aTitle, QRgb aColour, const TSeriesVa
     QCPGraph* graph = FChart1->addGraph(FChart1->xAxis, valueAxis);
     graph->setName(aTitle);
     // smoothing thousands of hourly segments per pixel column costs five times the
-    // whole drawing and shows nothing at that density (areas stay smoothed: unsmoothed, a
-    // peak narrower than a pixel would lose its top)
+    // whole drawing and shows nothing at that density
     const bool smoothed = aValues.Dates.size() <= kSmoothedPoints;
     graph->setAntialiased(smoothed);
     // unsmoothed lines drawn segment by segment skip the joins, which cost most of their drawing; smoothed
@@ -464,15 +463,22 @@ void TfrmGraph01::UpdateShownPoints()
             splitKeys = &s.Keys;
             split = SplitIntoColumns(s.Keys, view.Lower, view.Upper, view.Columns);
         }
-        const TDecimatedSeries shown = Decimate(s.Keys, s.Drawn, split);
+        // an area of many points per column is filled unsmoothed up to each column's peak; smoothed, the
+        // fill of so many points costs most of the drawing
+        const bool area = s.Graph->brush().style() != Qt::NoBrush;
+        const TDecimatedSeries shown = Decimate(s.Keys, s.Drawn, split, area ? TDecimation::Area : TDecimation::Line);
         s.Graph->setData(shown.Keys, shown.Values, true);
+        if (area) s.Graph->setAntialiasedFill(split.AllPoints);
     }
     FShown = view;
 }
 
 void TfrmGraph01::ShowAllPoints()
 {
-    for (TSeries& s : FSeries) s.Graph->setData(s.Keys, s.Drawn, true);
+    for (TSeries& s : FSeries) {
+        s.Graph->setData(s.Keys, s.Drawn, true);
+        s.Graph->setAntialiasedFill(true);
+    }
     FShown = TShownView();
 }
 

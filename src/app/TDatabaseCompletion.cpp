@@ -1,6 +1,8 @@
 #include "TDatabaseCompletion.h"
 
+#include "RUNPRINTVARIABLES.gen.h"
 #include "RUNS.gen.h"
+#include "RUNSTATUS.gen.h"
 #include "SYSTABLES.gen.h"
 #include "TPrintDefaults.h"
 #include "TSchemaStatements.h"
@@ -76,19 +78,44 @@ void TDatabaseCompletion::Complete(TDACDatabase& aDatabase)
 
 void TDatabaseCompletion::CompleteRuns(TDACDatabase& aDatabase)
 {
-    TdcRUNS runs(&aDatabase);
-    // Only a run without one of the rows that its details make when missing
-    // has anything to complete; asking every other run's details would cost
-    // two queries per run and change nothing.
-    runs.AddWhereClause(QStringLiteral("(NOT EXISTS (SELECT 1 FROM RUNPRINTVARIABLES D WHERE D.RUNID = RUNS.RUNID)"
-                                       " OR NOT EXISTS (SELECT 1 FROM RUNSTATUS D WHERE D.RUNID = RUNS.RUNID))"));
-    runs.Open(omReplace);
-    auto close = qScopeGuard([&runs] { runs.Close(); });
-    if (!runs.HasItems()) return;
+    // A run's missing detail rows are the same for every run but for the run's key (the print
+    // defaults, a clear status). So the first run without one gets it through its class, with every
+    // rule, and the others get copies of that row in one statement per table instead of two queries
+    // and an insert per run.
+    struct TDetail {
+        QString Table;
+        const TDACColumnList& Columns;
+    };
+    const TDetail details[] = {{QStringLiteral("RUNPRINTVARIABLES"), TdcRUNPRINTVARIABLES::Columns()},
+                               {QStringLiteral("RUNSTATUS"), TdcRunStatus::Columns()}};
+    const auto missing = [](const QString& aTable) {
+        return QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 D WHERE D.RUNID = RUNS.RUNID)").arg(aTable);
+    };
+    QVariant anyMissing;
+    aDatabase.SingleValueFetch(QStringLiteral("COUNT(*)"), QStringLiteral("RUNS"), anyMissing,
+                               missing(details[0].Table) + QStringLiteral(" OR ") + missing(details[1].Table));
+    if (anyMissing.toLongLong() == 0) return;
     aDatabase.StartTransaction();
     try {
         const TPrintDefaultsScope defaults(&aDatabase);
-        for (int i = 0; i < runs.Count(); ++i) runs.Item(i)->EnsureDetailDefaults();
+        for (const TDetail& detail : details) {
+            QVariant first;
+            aDatabase.SingleValueFetch(QStringLiteral("MIN(RUNID)"), QStringLiteral("RUNS"), first, missing(detail.Table));
+            if (first.isNull()) continue;
+            TdcRUNS run(&aDatabase);
+            run.SetBoundFilter(TrsdRUNS::NameRUNID(false) + QStringLiteral("=?"), {first.toLongLong()});
+            run.Open(omReplace);
+            auto close = qScopeGuard([&run] { run.Close(); });
+            KAVELO_ASSERT(run.Count() == 1, Format("%s.%s : Run %s not found", {"TDatabaseCompletion", "CompleteRuns", first.toString()}));
+            run.Item(0)->EnsureDetailDefaults();
+            QStringList columns;
+            for (const TDACClassColumn& c : detail.Columns)
+                if (c.Name != QLatin1String("RUNID")) columns << c.Name;
+            aDatabase.Execute(
+                QStringLiteral("INSERT INTO %1 (RUNID, %2) SELECT RUNS.RUNID, T.%3 FROM RUNS JOIN %1 T ON T.RUNID = ? WHERE %4")
+                    .arg(detail.Table, columns.join(QStringLiteral(", ")), columns.join(QStringLiteral(", T.")), missing(detail.Table)),
+                {first});
+        }
         aDatabase.Commit();
     } catch (...) {
         aDatabase.Rollback();

@@ -205,6 +205,7 @@ bool TDACDatabaseClassItem::WriteChanges(TDACSaver& aSaver)
     case isEdited:
     case isInserted:
         _Validate();
+        aSaver.SetKeepModifiedOnly(FItemState == isEdited);
         _AddSaveValues(&aSaver);
         if (FItemState == isEdited)
             aSaver.Update(FTableName, FItemIDFieldName, PrepareItemIDForDB());

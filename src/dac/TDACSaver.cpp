@@ -1,5 +1,6 @@
 #include "TDACSaver.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -57,6 +58,7 @@ TDACSaver::TDACSaver(TDACDatabase* aDBNotOwned) : FDB(aDBNotOwned)
 void TDACSaver::Clear()
 {
     FAValues.clear();
+    FCollected = 0;
     FValuesHasModifications = false;
     FValuesHasMemos = false;
 }
@@ -69,9 +71,17 @@ TDACSaver::TBinding TDACSaver::BindingOf(const QString& aLiteral)
     return {QVariant(), aLiteral};
 }
 
+bool TDACSaver::Skip(const QString& aFieldName, bool aModified)
+{
+    // the name is checked without the copy trimmed() makes: a row passes every column here
+    KAVELO_ASSERT(std::any_of(aFieldName.begin(), aFieldName.end(), [](QChar c) { return !c.isSpace(); }),
+                  Format("%s.%s: Empty field name", {kClass, "AddValue"}));
+    ++FCollected;
+    return FKeepModifiedOnly && !aModified;
+}
+
 void TDACSaver::Add(const QString& aFieldName, TFieldType aType, int aSize, bool aModified, QVariant aParam, const QString& aInlineSQL)
 {
-    KAVELO_ASSERT(!aFieldName.trimmed().isEmpty(), Format("%s.%s: Empty field name", {kClass, "AddValue"}));
     TFieldValue& value = FAValues.emplace_back();
     value.Name = aFieldName;
     value.FieldType = aType;
@@ -85,6 +95,7 @@ void TDACSaver::Add(const QString& aFieldName, TFieldType aType, int aSize, bool
 
 void TDACSaver::AddDeferred(const QString& aFieldName, TFieldType aType, bool aModified, double aValue)
 {
+    if (Skip(aFieldName, aModified)) return;
     Add(aFieldName, aType, -1, aModified, QVariant());
     if (IsNullDouble(aValue)) return;
     FAValues.back().Deferred = true;
@@ -104,12 +115,16 @@ void TDACSaver::Resolve(TFieldValue& aValue) const
 
 void TDACSaver::AddValueAsInteger(const QString& aFieldName, int aFieldValueOld, int aFieldValueNew)
 {
-    Add(aFieldName, ftInteger, -1, aFieldValueOld != aFieldValueNew, IsNullInteger(aFieldValueNew) ? QVariant() : QVariant(aFieldValueNew));
+    const bool modified = aFieldValueOld != aFieldValueNew;
+    if (Skip(aFieldName, modified)) return;
+    Add(aFieldName, ftInteger, -1, modified, IsNullInteger(aFieldValueNew) ? QVariant() : QVariant(aFieldValueNew));
 }
 
 void TDACSaver::AddValueAsInteger(const QString& aFieldName, qint64 aFieldValueOld, qint64 aFieldValueNew)
 {
-    Add(aFieldName, ftLargeint, -1, aFieldValueOld != aFieldValueNew, IsNullInt64(aFieldValueNew) ? QVariant() : QVariant(aFieldValueNew));
+    const bool modified = aFieldValueOld != aFieldValueNew;
+    if (Skip(aFieldName, modified)) return;
+    Add(aFieldName, ftLargeint, -1, modified, IsNullInt64(aFieldValueNew) ? QVariant() : QVariant(aFieldValueNew));
 }
 
 void TDACSaver::AddValueAsDouble(const QString& aFieldName, double aFieldValueOld, double aFieldValueNew)
@@ -119,13 +134,16 @@ void TDACSaver::AddValueAsDouble(const QString& aFieldName, double aFieldValueOl
 
 void TDACSaver::AddValueAsString(const QString& aFieldName, int aFieldSize, const QString& aFieldValueOld, const QString& aFieldValueNew)
 {
+    const bool modified = aFieldValueOld != aFieldValueNew;
+    if (Skip(aFieldName, modified)) return;
     // a null text is written as an empty one, as its literal '' was
-    Add(aFieldName, ftString, aFieldSize, aFieldValueOld != aFieldValueNew, aFieldValueNew.isNull() ? QString(QLatin1String("")) : aFieldValueNew);
+    Add(aFieldName, ftString, aFieldSize, modified, aFieldValueNew.isNull() ? QString(QLatin1String("")) : aFieldValueNew);
 }
 
 void TDACSaver::AddValueAsBoolean(const QString& aFieldName, bool aFieldValueOld, bool aFieldValueNew, bool aOldIsNull, bool aNewIsNull)
 {
     const bool modified = aOldIsNull != aNewIsNull || (!aNewIsNull && aFieldValueOld != aFieldValueNew);
+    if (Skip(aFieldName, modified)) return;
     if (aNewIsNull) {
         Add(aFieldName, ftBoolean, -1, modified, QVariant());
         return;
@@ -143,7 +161,11 @@ void TDACSaver::AddValueAsMemo(const QString& aFieldName, const QString& aFieldV
 {
     if (FDB->DBType() != dtDBXFirebirdEmbedded && FDB->DBType() != dtDBXFirebirdEmbeddedLckFile)
         throw Exception(Format("%s.%s: DBType not supported", {kClass, "AddValueAsMemo"}));
-    Add(aFieldName, ftMemo, -1, aFieldValueOld != aFieldValueNew, aFieldValueNew.isNull() ? QString(QLatin1String("")) : aFieldValueNew);
+    const bool modified = aFieldValueOld != aFieldValueNew;
+    // a memo marks the values as holding one, kept or not, as a key check refuses memos
+    FValuesHasMemos = true;
+    if (Skip(aFieldName, modified)) return;
+    Add(aFieldName, ftMemo, -1, modified, aFieldValueNew.isNull() ? QString(QLatin1String("")) : aFieldValueNew);
 }
 
 void TDACSaver::TStatement::AddValue(const TFieldValue& aValue)

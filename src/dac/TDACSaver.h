@@ -34,8 +34,12 @@ class TDACSaver {
 public:
     explicit TDACSaver(TDACDatabase* aDBNotOwned);
     void Clear();
-    bool PendingUpdates() const { return !FAValues.empty(); }
+    bool PendingUpdates() const { return FCollected > 0; }
+    // The values kept: all collected, or only the modified ones while an update is collected.
     const std::vector<TFieldValue>& Values() const { return FAValues; }
+    // An UPDATE writes only modified values: the others need not be kept (the
+    // rows of a long list differ in a column or two of many). Off by default.
+    void SetKeepModifiedOnly(bool aValue) { FKeepModifiedOnly = aValue; }
 
     void AddValueAsInteger(const QString& aFieldName, int aFieldValueOld, int aFieldValueNew);
     void AddValueAsInteger(const QString& aFieldName, qint64 aFieldValueOld, qint64 aFieldValueNew);
@@ -74,6 +78,8 @@ private:
         QString InlineSQL;
     };
     static TBinding BindingOf(const QString& aLiteral);
+    // Counts a collected value; true when it is not to be kept.
+    bool Skip(const QString& aFieldName, bool aModified);
     void Add(const QString& aFieldName, TFieldType aType, int aSize, bool aModified, QVariant aParam, const QString& aInlineSQL = QString());
     void AddDeferred(const QString& aFieldName, TFieldType aType, bool aModified, double aValue);
     void Resolve(TFieldValue& aValue) const;
@@ -81,6 +87,8 @@ private:
     void CheckOneRow(int aRows, const TStatement& aStatement);
     TDACDatabase* FDB;
     std::vector<TFieldValue> FAValues;
+    int FCollected = 0;
+    bool FKeepModifiedOnly = false;
     bool FValuesHasModifications = false;
     bool FValuesHasMemos = false;
     // a row writes many flags; their two bindings are made once

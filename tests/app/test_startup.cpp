@@ -328,6 +328,72 @@ TEST_F(StartupTest, CompletionGivesEveryRunItsMissingDetailRowsOnly)
     EXPECT_EQ(HighestID(QStringLiteral("RUNSTATUS")), 3);
 }
 
+// Runs lacking their rows in every combination, before and after runs that have them: each
+// gets the rows its class makes (the dictionary's print defaults, a clear status), the rows
+// that were there stay as they were.
+TEST_F(StartupTest, CompletionGivesEachBareRunTheRowsItsClassMakes)
+{
+    QStringList extra = {
+        "INSERT INTO PROJECTS (PROJECTID, CAPTION, PATH) VALUES (3, 'Other', '/tmp/other')",
+        "INSERT INTO APPLICATIONSCHEMES (APPLICATIONSCHEMEID, CAPTION, LOCKED, FOCUS) VALUES (1, 'S', 'NO', 'NO')",
+    };
+    for (int id = 1; id <= 6; ++id)
+        extra << QStringLiteral("INSERT INTO RUNS (RUNID, CAPTION, PROJECTID, LOCATIONID, APPLICATIONSCHEMEID, LOCKED, SELECTED) "
+                                "VALUES (%1, 'Run %1', 3, 1, 1, '%2', 'NO')")
+                     .arg(id)
+                     .arg(id == 5 ? "YES" : "NO");
+    // 1 complete; 2 with a status only; 3 and 5 (locked) bare; 4 and 6 with outputs only
+    extra << "INSERT INTO RUNPRINTVARIABLES (RUNID, QBOU, DEPWAT) VALUES (1, 'NO', 'NO')"
+          << "INSERT INTO RUNSTATUS (RUNID, INCOMPLETE, CHANGED, AMBIGUOUS, EXPORT) VALUES (1, 'YES', 'NO', 'NO', 'NO')"
+          << "INSERT INTO RUNSTATUS (RUNID, INCOMPLETE, CHANGED, AMBIGUOUS, EXPORT) VALUES (2, 'YES', 'YES', 'NO', 'YES')"
+          << "INSERT INTO RUNPRINTVARIABLES (RUNID, QBOU, DEPWAT) VALUES (4, 'NO', 'YES')"
+          << "INSERT INTO RUNPRINTVARIABLES (RUNID, QBOU, AMASED) VALUES (6, 'YES', 'NO')";
+    MakeDatabase(extra);
+    TApplicationLifetime lifetime(Options());
+    TApplicationLifetime::CreateSubstanceInterface();
+    lifetime.StartUp();
+
+    TDACDatabase& db = TDACDatabaseConnection::GetSingleton().GetDACDatabase();
+    // every column of a table's rows by run: "RUNID:COLUMN=value,..."
+    const auto rows = [&db](const QString& aTable) {
+        QStringList result;
+        std::unique_ptr<IDACQuery> query;
+        db.OpenQuery(QStringLiteral("SELECT * FROM %1 ORDER BY RUNID").arg(aTable), query);
+        while (query->Next()) {
+            QStringList fields;
+            for (int i = 1; i < query->ColumnCount(); ++i) fields << query->Column(i).Name + "=" + query->Value(i).toString();
+            result << query->Value(0).toString() + ":" + fields.join(',');
+        }
+        return result;
+    };
+    QHash<QString, QString> defaults;
+    std::unique_ptr<IDACQuery> dictionary;
+    db.OpenQuery(QStringLiteral("SELECT VARIABLENAME, PRINTDEFAULT FROM RUNPRINTVARIABLESDICTIONARY"), dictionary);
+    while (dictionary->Next()) defaults.insert(dictionary->Value(0).toString().trimmed().toUpper(), dictionary->Value(1).toString());
+    dictionary->Close();
+
+    const QStringList outputs = rows("RUNPRINTVARIABLES");
+    ASSERT_EQ(outputs.size(), 6);
+    EXPECT_TRUE(outputs[0].startsWith("1:QBOU=NO,")) << outputs[0].toStdString();
+    EXPECT_TRUE(outputs[3].startsWith("4:QBOU=NO,")) << outputs[3].toStdString();
+    EXPECT_TRUE(outputs[5].startsWith("6:QBOU=YES,")) << outputs[5].toStdString();
+    for (int run : {2, 3, 5}) {
+        const QString row = outputs[run - 1];
+        ASSERT_TRUE(row.startsWith(QString::number(run) + ":")) << row.toStdString();
+        const QStringList fields = row.mid(row.indexOf(':') + 1).split(',');
+        EXPECT_GT(fields.size(), 20);
+        for (const QString& field : fields) {
+            const QString column = field.section('=', 0, 0);
+            ASSERT_TRUE(defaults.contains(column)) << column.toStdString();
+            EXPECT_EQ(field.section('=', 1), defaults.value(column)) << run << " " << column.toStdString();
+        }
+    }
+    const QString clear = "INCOMPLETE=NO,CHANGED=NO,AMBIGUOUS=NO,EXPORT=NO";
+    EXPECT_EQ(rows("RUNSTATUS"), (QStringList{"1:INCOMPLETE=YES,CHANGED=NO,AMBIGUOUS=NO,EXPORT=NO",
+                                              "2:INCOMPLETE=YES,CHANGED=YES,AMBIGUOUS=NO,EXPORT=YES", "3:" + clear, "4:" + clear,
+                                              "5:" + clear, "6:" + clear}));
+}
+
 TEST_F(StartupTest, MakedbBuildsTheExampleDatabaseWithItsProjectFolder)
 {
     const QString file = FDir.filePath("made.fdb");

@@ -404,3 +404,52 @@ TEST_F(CollectionTest, SaveAllWritesEverythingOrNothing)
     EXPECT_EQ(FList->Row(2)->EnsureDetailDefaultsCalls, 1);
     FList->Close();
 }
+
+// Collecting an edited row keeps only what its UPDATE writes; every other
+// collection keeps every value. Either way each value counts as collected.
+TEST_F(CollectionTest, AnUpdateKeepsOnlyTheModifiedValues)
+{
+    const auto collect = [](TDACSaver& aSaver, const QString& aNewName) {
+        aSaver.AddValueAsString("NAME", 40, "item 1", aNewName);
+        aSaver.AddValueAsInteger("COUNTER", 1, 1);
+        aSaver.AddValueAsInteger("BIGNUM", qint64(7), qint64(7));
+        aSaver.AddValueAsDouble("AMOUNT", 0.5, 0.5);
+        aSaver.AddValueAsDateTime("STAMP", 45000.0, 45000.0);
+        aSaver.AddValueAsBoolean("FLAG", false, false);
+        aSaver.AddValueAsMemo("NOTES", "text", "text");
+    };
+    const auto names = [](const TDACSaver& aSaver) {
+        QStringList kept;
+        for (const TFieldValue& v : aSaver.Values()) kept << v.Name;
+        return kept;
+    };
+    struct TCase {
+        bool KeepModifiedOnly;
+        QString NewName;
+        QStringList Kept;
+    };
+    const QStringList all = {"NAME", "COUNTER", "BIGNUM", "AMOUNT", "STAMP", "FLAG", "NOTES"};
+    for (const TCase& c : {TCase{true, "renamed", {"NAME"}}, TCase{true, "item 1", {}}, TCase{false, "renamed", all},
+                           TCase{false, "item 1", all}}) {
+        SCOPED_TRACE(c.KeepModifiedOnly ? "modified only" : "every value");
+        TDACSaver saver(FDB.get());
+        saver.SetKeepModifiedOnly(c.KeepModifiedOnly);
+        collect(saver, c.NewName);
+        EXPECT_EQ(names(saver), c.Kept);
+        EXPECT_TRUE(saver.PendingUpdates());
+        // a memo among the values is refused by a key check even when it was not kept
+        EXPECT_THAT(ErrorOf([&] { saver.PrimaryKeyOK("ITEMS", isEdited, false); }), HasSubstr("Memo fields cannot be part of a key"));
+        EXPECT_FALSE(saver.PendingUpdates());
+    }
+    // the update writes the kept value, and with nothing modified writes nothing
+    FDB->ExecuteDirect("UPDATE ITEMS SET BIGNUM = 7, AMOUNT = 0.5 WHERE ITEMID = 1");
+    for (const QString& name : {QString("renamed"), QString("item 1")}) {
+        TDACSaver saver(FDB.get());
+        saver.SetKeepModifiedOnly(true);
+        collect(saver, name);
+        FDB->ExecuteDirect("UPDATE ITEMS SET COUNTER = 42 WHERE ITEMID = 1");
+        saver.Update("ITEMS", "ITEMID", "1");
+        EXPECT_EQ(Stored(1, "NAME"), "renamed");
+        EXPECT_EQ(Stored(1, "COUNTER"), "42");
+    }
+}

@@ -171,14 +171,19 @@ double TRecord::*FieldOf(const TFieldMap<TRecord>& aFields, const QString& aVari
 template <class TRecord, class TPasses>
 TSeriesValues Fill(const std::vector<TRecord>& aTable, double TRecord::*aField, TPasses aPasses)
 {
+    // written through pointers: appending costs more than the copying itself on hourly tables
     TSeriesValues v;
-    v.Dates.reserve(static_cast<qsizetype>(aTable.size()));
-    v.Values.reserve(static_cast<qsizetype>(aTable.size()));
+    v.Dates.resize(static_cast<qsizetype>(aTable.size()));
+    v.Values.resize(static_cast<qsizetype>(aTable.size()));
+    double* date = v.Dates.data();
+    double* value = v.Values.data();
     for (const TRecord& row : aTable)
         if (aPasses(row)) {
-            v.Dates.append(row.Date);
-            v.Values.append(row.*aField);
+            *date++ = row.Date;
+            *value++ = row.*aField;
         }
+    v.Dates.resize(date - v.Dates.constData());
+    v.Values.resize(value - v.Values.constData());
     return v;
 }
 

@@ -8,6 +8,7 @@
 #include "TCsvText.h"
 #include "TChartTickers.h"
 #include "TChartTools.h"
+#include "TSeriesDecimation.h"
 #include "TfrmGraphOptions.h"
 
 #include <QFontMetrics>
@@ -33,6 +34,8 @@ constexpr int kAxisTitlePixels = 16;
 constexpr int kCheckBoxSize = 11;
 constexpr int kDateLabelPixels = 110;
 constexpr int kSmoothedPoints = 20000;
+// the pixel columns assumed for a chart not laid out yet
+constexpr int kNominalColumns = 1920;
 
 QFont PixelFont(int aPixels, bool aBold = false)
 {
@@ -234,6 +237,7 @@ TfrmGraph01::TfrmGraph01(QWidget* aOwner) : QDialog(aOwner)
     // the end offsets are pixels: they follow the size of the chart
     connect(FChart1, &QCustomPlot::afterLayout, this, [this] {
         if (FScaled && FFollowScale) ApplyRanges();
+        UpdateShownPoints();
         // as many dates as fit side by side
         const int dates = qBound(2, FChart1->axisRect()->width() / kDateLabelPixels, 8);
         if (FChart1->xAxis->ticker()->tickCount() != dates) {
@@ -268,6 +272,7 @@ void TfrmGraph01::LayOutFor(int aWidth)
 {
     const bool screen = aWidth <= 0;
     const int width = screen ? FChart1->width() : aWidth;
+    if (!screen) ShowAllPoints();
     UpdateLegendColumns(width);
     if (auto* title = qobject_cast<QCPTextElement*>(FChart1->plotLayout()->element(0, 0)))
         title->setText(WrappedText(FTitle, title->font(), width - 20));
@@ -346,7 +351,13 @@ void TfrmGraph01::AddSeries(const QString& aTitle, QRgb aColour, const TSeriesVa
     graph->setName(aTitle);
     // smoothing thousands of hourly segments per pixel column costs five times the
     // whole drawing and shows nothing at that density
-    graph->setAntialiased(aValues.Dates.size() <= kSmoothedPoints);
+    const bool smoothed = aValues.Dates.size() <= kSmoothedPoints;
+    graph->setAntialiased(smoothed);
+    // unsmoothed lines drawn segment by segment skip the joins, which cost most of their drawing; smoothed
+    // segments would show their seams (files always draw whole lines)
+    const bool anySmoothed =
+        smoothed || std::any_of(FSeries.begin(), FSeries.end(), [](const TSeries& s) { return s.Graph->antialiased(); });
+    FChart1->setPlottingHint(QCP::phFastPolylines, !anySmoothed);
     const QColor colour(aColour);
     if (aArea) {
         graph->setPen(Qt::NoPen);
@@ -354,9 +365,19 @@ void TfrmGraph01::AddSeries(const QString& aTitle, QRgb aColour, const TSeriesVa
     } else {
         graph->setPen(QPen(colour, 2));
     }
-    QVector<double> keys(aValues.Dates.size());
-    std::transform(aValues.Dates.begin(), aValues.Dates.end(), keys.begin(), DateTimeToChartKey);
-    graph->setData(keys, aDrawn, true);
+    // the series of a chart mostly share their dates: they share their keys, made once
+    QVector<double> keys;
+    for (const TSeries& s : FSeries)
+        if (s.Values.Dates == aValues.Dates) {
+            keys = s.Keys;
+            break;
+        }
+    if (keys.isEmpty() && !aValues.Dates.isEmpty()) {
+        keys.resize(aValues.Dates.size());
+        std::transform(aValues.Dates.begin(), aValues.Dates.end(), keys.begin(), DateTimeToChartKey);
+    }
+    // its points come with the view it is drawn in
+    FShown = TShownView();
     FChart1->legend->addItem(new TCheckLegendItem(FChart1->legend, graph));
     FChart1->legend->setWrap(0);
     UpdateLegendColumns(FChart1->width());
@@ -409,6 +430,7 @@ void TfrmGraph01::ScaleAxes()
     FScaled = true;
     FFollowScale = true;
     ApplyRanges();
+    UpdateShownPoints();
     Redraw();
 }
 
@@ -423,6 +445,41 @@ void TfrmGraph01::Redraw()
 {
     // a hidden chart is drawn when it is shown
     if (FChart1->isVisible()) FChart1->replot();
+}
+
+void TfrmGraph01::UpdateShownPoints()
+{
+    if (FChart1->property(kChartExportingProperty).toBool()) return;
+    const QCPRange range = FChart1->xAxis->range();
+    int columns = FChart1->axisRect()->width();
+    if (columns < 8 * kAxisEndOffset) columns = kNominalColumns;
+    const TShownView view{range.lower, range.upper, columns};
+    if (view == FShown) return;
+    // series over the same keys share where their columns begin
+    const QVector<double>* splitKeys = nullptr;
+    TColumnSplit split;
+    for (TSeries& s : FSeries) {
+        if (!splitKeys || !splitKeys->isSharedWith(s.Keys)) {
+            splitKeys = &s.Keys;
+            split = SplitIntoColumns(s.Keys, view.Lower, view.Upper, view.Columns);
+        }
+        // an area of many points per column is filled unsmoothed up to each column's peak; smoothed, the
+        // fill of so many points costs most of the drawing
+        const bool area = s.Graph->brush().style() != Qt::NoBrush;
+        const TDecimatedSeries shown = Decimate(s.Keys, s.Drawn, split, area ? TDecimation::Area : TDecimation::Line);
+        s.Graph->setData(shown.Keys, shown.Values, true);
+        if (area) s.Graph->setAntialiasedFill(split.AllPoints);
+    }
+    FShown = view;
+}
+
+void TfrmGraph01::ShowAllPoints()
+{
+    for (TSeries& s : FSeries) {
+        s.Graph->setData(s.Keys, s.Drawn, true);
+        s.Graph->setAntialiasedFill(true);
+    }
+    FShown = TShownView();
 }
 
 QCPGraph* TfrmGraph01::AddZeroLine(QCPAxis* aAxis)

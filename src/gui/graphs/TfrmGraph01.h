@@ -54,6 +54,7 @@ public:
     void SetWaterDepthMinimum(THydrologyType aHydrologyType);
 
     int SeriesCount() const { return static_cast<int>(FSeries.size()); }
+    // The series as drawn: of a long series only the points its pixel columns show (see DecimateToColumns).
     QCPGraph* SeriesGraph(int aIndex) const { return FSeries.at(aIndex).Graph; }
     // the series' own values (for stacked areas not the stacked sums)
     const TSeriesValues& SeriesValues(int aIndex) const { return FSeries.at(aIndex).Values; }
@@ -108,6 +109,10 @@ private:
     QCPGraph* AddZeroLine(QCPAxis* aAxis);
     void UserChangedRange();
     void Redraw();
+    // Gives the graphs the points of the time range shown at the chart's width, when either changed.
+    void UpdateShownPoints();
+    // Exports draw from every point, as they always did.
+    void ShowAllPoints();
     // The legend below the chart in as many columns as fit its width.
     void UpdateLegendColumns(int aChartWidth);
     // Legend columns, date labels and the title's lines for a drawing aWidth wide; 0: the screen's chart.
@@ -130,4 +135,10 @@ private:
     // the view follows the scaled ranges until the user zooms or drags
     bool FFollowScale = true;
     bool FApplyingRange = false;
+    // the view the graphs' points were chosen for; no columns: not chosen yet, or every point
+    struct TShownView {
+        double Lower = 0, Upper = 0;
+        int Columns = 0;
+        bool operator==(const TShownView&) const = default;
+    } FShown;
 };

@@ -4,6 +4,7 @@
 #include "CommonKORAConstants.h"
 #include "DelphiFormat.h"
 #include "Exceptions.h"
+#include "FileUtils.h"
 #include "KaveloTables.gen.h"
 #include "TKORAInterface.h"
 #include "TRunChecks.h"
@@ -169,7 +170,13 @@ QList<qint64> TRunService::RefreshRunResults(TdcRUNS& aRuns) const
     // one listing of the run folder instead of three look-ups per run
     enum { kError = 1, kWarning = 2, kSummary = 4 };
     QHash<qint64, int> files;
-    for (const QString& name : QDir(RunDir()).entryList(QDir::Files)) {
+    // a folder of thousands of calculated runs holds tens of thousands of files: only the
+    // names of these three kinds are made into texts
+    const auto wanted = [](std::string_view aName) {
+        return aName.size() > 4 && (aName.ends_with(".err") || aName.ends_with(".wrn") || aName.ends_with(".sum"));
+    };
+    for (const QString& path : FilesNamed(RunDir(), wanted)) {
+        const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
         const int dot = name.indexOf(QLatin1Char('.'));
         bool number = false;
         const qint64 id = QStringView(name).left(dot).toLongLong(&number);

@@ -200,8 +200,10 @@ void TStatusCheck::ReadFiles()
             if (QFileInfo::exists(TRunFiles::RunFileIn(FRunDir, id, QStringLiteral(".sum")))) FSummarised.insert(id);
         }
     } else {
-        for (const QFileInfo& file : QDir(FRunDir).entryInfoList({QStringLiteral("*.sha256"), QStringLiteral("*.sum")}, QDir::Files)) {
-            const QString name = file.fileName();
+        // names only, unsorted: the folder of thousands of calculated runs holds tens of thousands of files
+        const auto wanted = [](std::string_view aName) { return aName.ends_with(".sha256") || aName.ends_with(".sum"); };
+        for (const QString& path : FilesNamed(FRunDir, wanted)) {
+            const QString name = path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
             bool number = false;
             const qint64 id = QStringView(name).left(name.indexOf(QLatin1Char('.'))).toLongLong(&number);
             if (!number) continue;

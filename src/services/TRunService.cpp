@@ -15,6 +15,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 }  // namespace
 
@@ -176,7 +178,7 @@ QList<qint64> TRunService::RefreshRunResults(TdcRUNS& aRuns) const
         return aName.size() > 4 && (aName.ends_with(".err") || aName.ends_with(".wrn") || aName.ends_with(".sum"));
     };
     for (const QString& path : FilesNamed(RunDir(), wanted)) {
-        const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        const QString name = path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
         const int dot = name.indexOf(QLatin1Char('.'));
         bool number = false;
         const qint64 id = QStringView(name).left(dot).toLongLong(&number);
